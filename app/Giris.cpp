@@ -1,0 +1,43 @@
+#include "app/Giris.h"
+
+#include "app/Komutlar.h"
+#include "core/Yol.h"
+
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+#include <unistd.h>
+
+namespace Giris {
+
+bool sifreYardimcisi() {
+    if (!qEnvironmentVariableIsSet("OMBREL_ASKPASS")) return false;
+    QString yol = qEnvironmentVariable("OMBREL_ASKPASS");
+    if (yol.isEmpty()) return false;
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray veri = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    veri.append('\n');
+    const char* p = veri.constData();
+    qsizetype kalan = veri.size();
+    while (kalan > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, p, static_cast<size_t>(kalan));
+        if (n <= 0) break;
+        p += n;
+        kalan -= n;
+    }
+    return true;
+}
+
+int main(int argc, char** argv, UygulamaBaslatici uygulama) {
+    QStringList argumanlar;
+    for (int i = 1; i < argc; ++i) argumanlar << QString::fromLocal8Bit(argv[i]);
+    Yol::denemeyiAyir();
+    if (sifreYardimcisi()) return 0;
+    if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))
+        Komutlar::calistir(argumanlar);
+    return uygulama(argc, argv);
+}
+
+} // namespace Giris

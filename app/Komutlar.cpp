@@ -1,0 +1,79 @@
+#include "app/Komutlar.h"
+
+#include "app/KomutTablosu.h"
+#include "core/Ayarlar.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Komutlar {
+
+namespace {
+
+// Thrown by Baglam::arg and caught by yurut on the same thread: the command ends with status 64.
+struct EksikArgumanHatasi {};
+
+} // namespace
+
+QString Baglam::arg(int sira) const {
+    if (sira < argumanlar.size()) return argumanlar.at(sira);
+    hata << "missing argument\n";
+    hata.flush();
+    throw EksikArgumanHatasi{};
+}
+
+void Baglam::json(const QJsonValue& deger) const {
+    QJsonDocument d;
+    if (deger.isArray()) d = QJsonDocument(deger.toArray());
+    else if (deger.isObject()) d = QJsonDocument(deger.toObject());
+    else {
+        cikti << "\n";
+        return;
+    }
+    // Qt keeps object keys sorted and never escapes "/".
+    cikti << QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed() << "\n";
+}
+
+const QStringList& bayraklar() {
+    static const QStringList l = [] {
+        QStringList r;
+        for (const auto& k : tablo()) r << k.bayrak;
+        return r;
+    }();
+    return l;
+}
+
+int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata) {
+    Ayarlar ayarlar = Ayarlar::yukle();
+    if (argumanlar.isEmpty()) return EksikArguman;
+    for (const auto& k : tablo()) {
+        if (k.bayrak != argumanlar.first()) continue;
+        Baglam b{argumanlar, ayarlar, cikti, hata};
+        int durum;
+        try {
+            durum = k.isleyici(b);
+        } catch (const EksikArgumanHatasi&) {
+            durum = EksikArguman;
+        }
+        cikti.flush();
+        hata.flush();
+        return durum;
+    }
+    return EksikArguman;
+}
+
+void calistir(const QStringList& argumanlar) {
+    QTextStream cikti(stdout);
+    QTextStream hata(stderr);
+    int durum = yurut(argumanlar, cikti, hata);
+    cikti.flush();
+    hata.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(durum);
+}
+
+} // namespace Komutlar

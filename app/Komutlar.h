@@ -1,0 +1,44 @@
+#pragma once
+// The command line: when the first argument is one of the flags, the process runs that one command
+// and ends. Each command is a handler that writes to the streams it is given and returns its status.
+
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+struct Ayarlar;
+
+namespace Komutlar {
+
+// Exit statuses shared by every command.
+enum Durum : int { Basari = 0, Basarisiz = 1, YedekCalisiyor = 2, GuncellemeYok = 3, EksikArguman = 64 };
+
+// What a handler gets: the arguments (the flag first), the settings loaded once, the output streams.
+struct Baglam {
+    QStringList argumanlar;
+    Ayarlar& ayarlar;
+    QTextStream& cikti;
+    QTextStream& hata;
+    // The argument at a position (1 = the first after the flag). When missing, writes
+    // "missing argument" to the error stream and ends the command with status 64.
+    QString arg(int sira) const;
+    // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed.
+    void json(const QJsonValue& deger) const;
+};
+
+using Isleyici = std::function<int(Baglam&)>;
+
+// The flags that work, in the table's order; the entry tests the first argument against them.
+const QStringList& bayraklar();
+
+// Runs the command of the first argument with the given streams and gives its exit status
+// (64 for a first argument that names no command).
+int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata);
+
+// Runs the command with the process's standard streams and ends the process with its status.
+[[noreturn]] void calistir(const QStringList& argumanlar);
+
+} // namespace Komutlar

@@ -1,0 +1,4 @@
+#include "app/Giris.h"
+#include "app/Uygulama.h"
+
+int main(int argc, char** argv) { return Giris::main(argc, argv, Uygulama::calistir); }

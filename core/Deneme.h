@@ -1,0 +1,26 @@
+#pragma once
+// The test-mode switches: a snapshot of the environment, whether the process runs under the test
+// harness (`OMBREL_DURUM` present), and the test hooks that only count in test mode.
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace Deneme {
+
+// The process environment, read once at first use and kept for the life of the process.
+const QHash<QString, QString>& e();
+
+// True when the environment snapshot holds OMBREL_DURUM (any value, the empty text too).
+bool etkin();
+
+// The value of a test hook: the variable's value in test mode, otherwise none.
+std::optional<QString> ayar(const QString& ad);
+
+// The program of the dry runs: OMBREL_PROVA_RSYNC in test mode when set, else the system's rsync.
+QString provaRsync();
+
+// Forgets the snapshot so that the next use reads the environment again. For tests only.
+void testIcinSifirla();
+
+} // namespace Deneme

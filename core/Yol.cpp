@@ -1,0 +1,83 @@
+#include "core/Yol.h"
+
+#include "platform/Paket.h"
+
+#include <QDir>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace Yol {
+
+namespace {
+
+const QString urunKimligi = QStringLiteral("com.dravik.ombrel");
+
+struct Degerler {
+    QString durum, kimlik;
+};
+
+std::mutex hesapKilidi;
+std::shared_ptr<const Degerler> degerler;
+
+QString veriKoku() {
+    QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && xdg.startsWith('/')) return QString::fromLocal8Bit(xdg);
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+const Degerler& hesapla() {
+    std::lock_guard l(hesapKilidi);
+    if (!degerler) {
+        auto d = std::make_shared<Degerler>();
+        QByteArray ortam = qgetenv("OMBREL_DURUM");
+        d->durum = ortam.isEmpty() ? varsayilanDurum() : QString::fromLocal8Bit(ortam);
+        d->kimlik = Paket::kimlik().value_or(urunKimligi);
+        degerler = d;
+    }
+    static std::vector<std::shared_ptr<const Degerler>> tutulan; // outlive every reference handed out
+    if (tutulan.empty() || tutulan.back() != degerler) tutulan.push_back(degerler);
+    return *degerler;
+}
+
+} // namespace
+
+QString varsayilanDurum() { return veriKoku() + QStringLiteral("/Dravik Ombrel"); }
+
+QString durum() { return hesapla().durum; }
+QString ayarlar() { return durum() + QStringLiteral("/ayarlar.json"); }
+QString gunluk() { return durum() + QStringLiteral("/gunluk.log"); }
+QString asama() { return durum() + QStringLiteral("/asama"); }
+QString kilit() { return durum() + QStringLiteral("/kilit"); }
+QString sorulan() { return durum() + QStringLiteral("/sorulan"); }
+QString simdi() { return durum() + QStringLiteral("/simdi"); }
+QString ertelendi() { return durum() + QStringLiteral("/ertelendi"); }
+QString yenidenSor() { return durum() + QStringLiteral("/yeniden-sor"); }
+QString yoklama() { return durum() + QStringLiteral("/yoklama"); }
+QString sonYedek() { return durum() + QStringLiteral("/son-yedek.txt"); }
+QString sonHatalar() { return durum() + QStringLiteral("/son-hatalar.txt"); }
+QString geriYuklemeler() { return durum() + QStringLiteral("/geri-yuklemeler.json"); }
+QString isKlasoru() { return durum() + QStringLiteral("/is"); }
+QString mnt() { return durum() + QStringLiteral("/imaj"); }
+QString yedekler() { return mnt() + QStringLiteral("/yedekler"); }
+QString devam() { return mnt() + QStringLiteral("/yedekler") + QStringLiteral("/.devam"); }
+QString kimlik() { return hesapla().kimlik; }
+QString ajanEtiketi() { return kimlik() + QStringLiteral(".arkaplan"); }
+QString eskiAjanEtiketi() { return kimlik() + QStringLiteral(".ajan"); }
+QString girisEtiketi() { return kimlik() + QStringLiteral(".giris"); }
+
+void denemeyiAyir(const std::optional<QString>& kimlik) {
+    if (!kimlik || *kimlik == urunKimligi) return;
+    if (qEnvironmentVariableIsSet("OMBREL_DURUM")) return;
+    QString klasor = veriKoku() + QStringLiteral("/Dravik Ombrel deneme/") + *kimlik;
+    qputenv("OMBREL_DURUM", klasor.toLocal8Bit());
+}
+
+void denemeyiAyir() { denemeyiAyir(Paket::kimlik()); }
+
+void testIcinSifirla() {
+    std::lock_guard l(hesapKilidi);
+    degerler.reset();
+}
+
+} // namespace Yol

@@ -1,0 +1,43 @@
+#pragma once
+// Starting, signalling and reaping child processes with a clean inheritance: every signal at its
+// default disposition, an empty signal mask, and no descriptor but the three standard ones.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <sys/types.h>
+#include <variant>
+
+struct SurecIstegi {
+    QString program;         // absolute path; no search in PATH
+    QStringList argumanlar;  // passed one by one, never through a shell
+    int girdi = -1;          // descriptor that becomes the child's standard input; -1 inherits ours
+    int cikti = -1;          // ... standard output
+    int hata = -1;           // ... error output
+    bool yeniOturum = false; // setsid(): leaves our session and process group (daemons such as gocryptfs)
+    bool yeniGrup = false;   // a process group of its own, so that the whole group can be signalled
+    std::optional<QStringList> ortam; // "NAME=value" entries; none inherits our environment
+    QString klasor;          // working folder; empty inherits ours
+};
+
+namespace Surec {
+
+// Launches the child. Gives its process id, or the description of the launch error.
+std::variant<pid_t, QString> baslat(const SurecIstegi& istek);
+
+// Blocks until the child has ended without reaping it, so that its id cannot be recycled meanwhile.
+void bitisiBekle(pid_t pid);
+
+// Reaps an ended child. Gives its exit status, or 128 + the signal number when a signal ended it.
+int topla(pid_t pid);
+
+// Sends a signal to one process, or to a process group when `grup` is true. False when it failed.
+bool sinyal(pid_t pid, int sinyalNo, bool grup = false);
+
+// True when a process with this id exists (also a process of another user).
+bool var(pid_t pid);
+
+// The process id of this process.
+pid_t kendi();
+
+} // namespace Surec

@@ -1,0 +1,109 @@
+#include "platform/Surec.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Surec {
+
+namespace {
+
+QString hataMetni(int no) {
+    return QString::fromLocal8Bit(std::strerror(no));
+}
+
+} // namespace
+
+std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
+    if (!istek.program.startsWith(QLatin1Char('/')))
+        return QStringLiteral("The program path is not absolute: %1").arg(istek.program);
+
+    QByteArray program = istek.program.toLocal8Bit();
+    std::vector<QByteArray> argTutucu;
+    argTutucu.push_back(program);
+    for (const QString& a : istek.argumanlar) argTutucu.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& a : argTutucu) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<QByteArray> ortamTutucu;
+    std::vector<char*> envp;
+    char** ortam = environ;
+    if (istek.ortam) {
+        for (const QString& e : *istek.ortam) ortamTutucu.push_back(e.toLocal8Bit());
+        for (auto& e : ortamTutucu) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ortam = envp.data();
+    }
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
+    for (int i = 0; i < 3; ++i)
+        if (hedefler[i] >= 0) posix_spawn_file_actions_adddup2(&fa, hedefler[i], i);
+    QByteArray klasor = istek.klasor.toLocal8Bit();
+    if (!istek.klasor.isEmpty()) posix_spawn_file_actions_addchdir_np(&fa, klasor.constData());
+    // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+
+    posix_spawnattr_t at;
+    posix_spawnattr_init(&at);
+    sigset_t hepsi, bos;
+    sigfillset(&hepsi);
+    sigemptyset(&bos);
+    posix_spawnattr_setsigdefault(&at, &hepsi);
+    posix_spawnattr_setsigmask(&at, &bos);
+    short bayrak = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (istek.yeniOturum) {
+        bayrak |= POSIX_SPAWN_SETSID;
+    } else if (istek.yeniGrup) {
+        bayrak |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&at, 0);
+    }
+    posix_spawnattr_setflags(&at, bayrak);
+
+    pid_t pid = -1;
+    int r = posix_spawn(&pid, program.constData(), &fa, &at, argv.data(), ortam);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&at);
+    if (r != 0) return QStringLiteral("%1: %2").arg(istek.program, hataMetni(r));
+    return pid;
+}
+
+void bitisiBekle(pid_t pid) {
+    siginfo_t bilgi{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &bilgi, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
+int topla(pid_t pid) {
+    int durum = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid, &durum, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return 127;
+    if (WIFEXITED(durum)) return WEXITSTATUS(durum);
+    if (WIFSIGNALED(durum)) return 128 + WTERMSIG(durum);
+    return 127;
+}
+
+bool sinyal(pid_t pid, int sinyalNo, bool grup) {
+    if (pid <= 0) return false;
+    return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+}
+
+bool var(pid_t pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+pid_t kendi() { return ::getpid(); }
+
+} // namespace Surec

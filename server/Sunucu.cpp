@@ -1,0 +1,1 @@
+// The server backup engine's library; its parts join as they are built.

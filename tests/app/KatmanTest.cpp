@@ -1,0 +1,52 @@
+// The layering of the sources: links point downward only, and operating-system checks live in
+// platform/ alone.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Ihlal {
+    QString dosya, satir;
+};
+
+std::vector<Ihlal> tara(const QString& klasor, const QRegularExpression& yasak) {
+    std::vector<Ihlal> r;
+    QDirIterator it(QStringLiteral(OMBREL_KAYNAK_KOKU) + "/" + klasor, {"*.h", "*.cpp"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString yol = it.next();
+        QFile f(yol);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& s : f.readAll().split('\n'))
+            if (yasak.match(QString::fromUtf8(s)).hasMatch()) r.push_back({yol, QString::fromUtf8(s)});
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
+    struct Kural {
+        const char* klasor;
+        const char* yasak;
+    } const kurallar[] = {
+        {"platform", R"(#include\s+"(core|engine|server|app|ui)/)"},
+        {"core", R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
+        {"engine", R"(#include\s+"(server|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
+        {"server", R"(#include\s+"(engine|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
+        {"app", R"(#include\s+"ui/)"},
+    };
+    for (const Kural& k : kurallar)
+        for (const Ihlal& i : tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak))))
+            ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
+}
+
+TEST(KatmanTest, OperatingSystemChecksOnlyInPlatform) {
+    QRegularExpression yasak(R"(Q_OS_|__linux__|__APPLE__)");
+    for (const char* k : {"core", "engine", "server", "app", "ui"})
+        for (const Ihlal& i : tara(QString::fromUtf8(k), yasak))
+            ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
+}

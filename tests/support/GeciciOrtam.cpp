@@ -1,0 +1,46 @@
+#include "tests/support/GeciciOrtam.h"
+
+#include "core/Deneme.h"
+#include "core/Yol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+GeciciOrtam::GeciciOrtam() : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-test-XXXXXX")) {
+    QDir().mkpath(ev());
+    ayarla("HOME", ev());
+    ayarla("XDG_DATA_HOME", ev() + QStringLiteral("/.local/share"));
+    ayarla("XDG_CONFIG_HOME", ev() + QStringLiteral("/.config"));
+    ayarla("XDG_CACHE_HOME", ev() + QStringLiteral("/.cache"));
+    ayarla("OMBREL_DURUM", durum());
+    ayarla("OMBREL_BILDIRIM_YOK", QStringLiteral("1"));
+}
+
+GeciciOrtam::~GeciciOrtam() {
+    for (auto it = eski_.begin(); it != eski_.end(); ++it) {
+        if (it.value()) qputenv(it.key().constData(), *it.value());
+        else qunsetenv(it.key().constData());
+    }
+    Yol::testIcinSifirla();
+    Deneme::testIcinSifirla();
+}
+
+void GeciciOrtam::ayarla(const char* ad, const std::optional<QString>& deger) {
+    QByteArray a(ad);
+    if (!eski_.contains(a)) {
+        eski_.insert(a, qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
+    }
+    if (deger) qputenv(ad, deger->toLocal8Bit());
+    else qunsetenv(ad);
+    Yol::testIcinSifirla();
+    Deneme::testIcinSifirla();
+}
+
+QString GeciciOrtam::dosya(const QString& goreli, const QByteArray& icerik) const {
+    QString y = yol(goreli);
+    QDir().mkpath(QFileInfo(y).absolutePath());
+    QFile f(y);
+    if (f.open(QIODevice::WriteOnly)) f.write(icerik);
+    return y;
+}

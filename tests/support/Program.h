@@ -1,0 +1,28 @@
+#pragma once
+// Runs the built executable (or any program) the way a user or the system would, and gives what it
+// printed and its exit status.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct ProgramSonucu {
+    int kod = -1;
+    QByteArray cikti;
+    QByteArray hata;
+};
+
+struct ProgramIstegi {
+    QString program;                      // empty: the built dravik-ombrel
+    QStringList argumanlar;
+    QHash<QString, std::optional<QString>> ortam; // variables to set (value) or remove (none)
+    QByteArray girdi;
+    int zamanAsimiMs = 120000;
+};
+
+ProgramSonucu programCalistir(const ProgramIstegi& istek);
+
+// The path of the built executable.
+QString ombrelYolu();

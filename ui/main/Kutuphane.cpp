@@ -1,0 +1,1 @@
+// The window views of this group join as they are built.
