@@ -1,0 +1,25 @@
+#pragma once
+// The file systems mounted for this process, as the kernel lists them.
+
+#include <QString>
+#include <vector>
+
+struct Baglama {
+    QString kaynak;      // the mount source (a device node, or a gocryptfs cipher folder)
+    QString hedef;       // the mount point
+    QString tur;         // file-system type ("ext4", "fuse.gocryptfs", ...)
+    QString kok;         // the root of the mount within its file system
+    bool saltOkunur = false;
+    unsigned major = 0, minor = 0; // the device numbers of the mounted file system
+};
+
+namespace Baglamalar {
+
+// Every mount of this process's namespace, in the kernel's order (the newest last). Escapes such as
+// "\040" in paths are decoded.
+std::vector<Baglama> liste();
+
+// The same from the text of a mountinfo file (for tests and fixtures).
+std::vector<Baglama> coz(const QByteArray& mountinfo);
+
+} // namespace Baglamalar

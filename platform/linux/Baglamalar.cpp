@@ -1,0 +1,60 @@
+#include "platform/Baglamalar.h"
+
+#include <QFile>
+
+namespace Baglamalar {
+
+namespace {
+
+// mountinfo writes space, tab, newline and backslash as three octal digits after a backslash.
+QString kacisCoz(const QByteArray& b) {
+    QByteArray r;
+    r.reserve(b.size());
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (b[i] == '\\' && i + 3 < b.size()) {
+            bool tamam = false;
+            int n = b.mid(i + 1, 3).toInt(&tamam, 8);
+            if (tamam) {
+                r.append(char(n));
+                i += 3;
+                continue;
+            }
+        }
+        r.append(b[i]);
+    }
+    return QString::fromUtf8(r);
+}
+
+} // namespace
+
+std::vector<Baglama> coz(const QByteArray& mountinfo) {
+    std::vector<Baglama> r;
+    for (const QByteArray& satir : mountinfo.split('\n')) {
+        if (satir.isEmpty()) continue;
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        QList<QByteArray> p = satir.split(' ');
+        int ayrac = p.indexOf("-");
+        if (p.size() < 7 || ayrac < 6 || ayrac + 2 >= p.size()) continue;
+        Baglama b;
+        QList<QByteArray> aygit = p[2].split(':');
+        if (aygit.size() == 2) {
+            b.major = aygit[0].toUInt();
+            b.minor = aygit[1].toUInt();
+        }
+        b.kok = kacisCoz(p[3]);
+        b.hedef = kacisCoz(p[4]);
+        b.saltOkunur = p[5].split(',').contains("ro");
+        b.tur = kacisCoz(p[ayrac + 1]);
+        b.kaynak = kacisCoz(p[ayrac + 2]);
+        r.push_back(b);
+    }
+    return r;
+}
+
+std::vector<Baglama> liste() {
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return coz(f.readAll());
+}
+
+} // namespace Baglamalar
