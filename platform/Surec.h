@@ -40,4 +40,8 @@ bool var(pid_t pid);
 // The process id of this process.
 pid_t kendi();
 
+// When the process started, in milliseconds since 1970 (to within the kernel's clock tick), or
+// none when it does not exist. Tells a recycled process id from the process that wrote it.
+std::optional<qint64> baslamaZamani(pid_t pid);
+
 } // namespace Surec

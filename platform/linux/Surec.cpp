@@ -1,9 +1,12 @@
 #include "platform/Surec.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -105,5 +108,31 @@ bool var(pid_t pid) {
 }
 
 pid_t kendi() { return ::getpid(); }
+
+std::optional<qint64> baslamaZamani(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray satir = stat.readAll();
+    // The command name in parentheses may hold blanks: the fields start after the last ')'.
+    qsizetype kapanis = satir.lastIndexOf(')');
+    if (kapanis < 0) return std::nullopt;
+    QList<QByteArray> alanlar = satir.mid(kapanis + 2).split(' ');
+    // Field 22 of the file (starttime) is index 19 after the state field (field 3).
+    if (alanlar.size() < 20) return std::nullopt;
+    bool tamam = false;
+    qint64 tik = alanlar.at(19).toLongLong(&tamam);
+    if (!tamam) return std::nullopt;
+    // starttime counts clock ticks since boot; measure the age on the same clock and subtract it from
+    // the wall clock now, which avoids the rounding and drift of the boot time in /proc/stat.
+    static const qint64 saniyedeTik = ::sysconf(_SC_CLK_TCK);
+    if (saniyedeTik <= 0) return std::nullopt;
+    timespec acilistan{}, duvar{};
+    ::clock_gettime(CLOCK_BOOTTIME, &acilistan);
+    ::clock_gettime(CLOCK_REALTIME, &duvar);
+    const qint64 simdiAcilistan = qint64(acilistan.tv_sec) * 1000 + acilistan.tv_nsec / 1000000;
+    const qint64 simdiDuvar = qint64(duvar.tv_sec) * 1000 + duvar.tv_nsec / 1000000;
+    return simdiDuvar - (simdiAcilistan - tik * 1000 / saniyedeTik);
+}
 
 } // namespace Surec
