@@ -25,6 +25,17 @@ QString Baglam::arg(int sira) const {
     throw EksikArgumanHatasi{};
 }
 
+int Baglam::hataVer(const QString& aciklama) const {
+    hata << aciklama << "\n";
+    hata.flush();
+    return Basarisiz;
+}
+
+int Baglam::basarisiz(const QString& metin) const {
+    cikti << metin << "\n";
+    return Basarisiz;
+}
+
 void Baglam::json(const QJsonValue& deger) const {
     QJsonDocument d;
     if (deger.isArray()) d = QJsonDocument(deger.toArray());

@@ -25,6 +25,10 @@ struct Baglam {
     // The argument at a position (1 = the first after the flag). When missing, writes
     // "missing argument" to the error stream and ends the command with status 64.
     QString arg(int sira) const;
+    // Reports a failed operation's error: its text and a line feed on the error stream; gives 1.
+    int hataVer(const QString& aciklama) const;
+    // Prints an operation's error text on the output stream; gives 1.
+    int basarisiz(const QString& metin) const;
     // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed.
     void json(const QJsonValue& deger) const;
 };

@@ -1,0 +1,19 @@
+#pragma once
+// The stop flag of a backup run: set once by the first SIGTERM, SIGINT or SIGHUP, never cleared.
+// The run polls it between its steps and hands it as the stop test to the long steps.
+
+namespace Yedekleme {
+
+// True once a stop signal arrived (or durdur() was called).
+bool durduruldu();
+
+// Arms the stop signals for this process: they are blocked in the calling thread (and so in every
+// thread it starts later) and a thread of its own waits for them; the first one sets the flag and
+// logs "Stopped by user", later ones change nothing. Call once, before other threads start. Child
+// programs start with the signals unblocked and at their default action, so they still stop.
+void durdurmaKur();
+
+// Sets the flag as a stop signal would (logs "Stopped by user" the first time).
+void durdur();
+
+} // namespace Yedekleme
