@@ -5,6 +5,7 @@
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -113,11 +114,13 @@ Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler) {
             break;
         }
     }
-    if (!aygit && yolVeyaAygit.startsWith(QLatin1Char('/')) && !kanonikYol.isEmpty()) {
-        // A path: the volume mounted deepest above it, the newest mount on one point winning.
+    if (!aygit && yolVeyaAygit.startsWith(QLatin1Char('/'))) {
+        // A path: the volume mounted deepest above it, the newest mount on one point winning. The
+        // kernel lists mount points resolved; a path that cannot be resolved is taken as written.
+        const QString yol = kanonikYol.isEmpty() ? QDir::cleanPath(yolVeyaAygit) : kanonikYol;
         const Baglama* en = nullptr;
         for (const Baglama& b : baglamalar)
-            if (altinda(kanonikYol, b.hedef) && (!en || b.hedef.size() >= en->hedef.size())) en = &b;
+            if (altinda(yol, b.hedef) && (!en || b.hedef.size() >= en->hedef.size())) en = &b;
         if (en) aygit = aygitBul(aygitlar, *en);
     }
     if (!aygit) return t;

@@ -134,10 +134,12 @@ TEST_F(DiskFixtureTest, DevicesComeFromSysfsWithWholeDiskAndUsbBus) {
     EXPECT_EQ(t.birimUUID, usbUUID);
     EXPECT_EQ(t.birimAdi, "My Disk");
     EXPECT_EQ(t.bagliYol, o.yol(QStringLiteral("media/usb")));
-    EXPECT_EQ(Disk::bilgi(QStringLiteral("sdb"), *birimler).bolumler, QStringList{"sdb1"});
-    EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
-    // The links answered: the probe was never run.
+    // The udev links answered: the probe was not run.
     EXPECT_TRUE(calistirici.cagrilar.isEmpty());
+    // Without links (the whole disk has no file system here) blkid is asked, with the node last.
+    EXPECT_EQ(Disk::bilgi(QStringLiteral("sdb"), *birimler).bolumler, QStringList{"sdb1"});
+    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -o export -- " + dev() + "/sdb"});
+    EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
 }
 
 TEST_F(DiskFixtureTest, ConnectionStateTable) {
