@@ -62,6 +62,8 @@ std::vector<Birim> disBirimler(Birimler& birimler) {
     return r;
 }
 
-std::vector<Birim> disBirimler() { return disBirimler(Disk::sistemBirimleri()); }
+std::vector<Birim> disBirimler() {
+    return disBirimler(Disk::sistemBirimleri());
+}
 
 } // namespace Kurulum

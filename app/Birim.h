@@ -7,9 +7,9 @@
 #include <vector>
 
 struct Birim {
-    QString id;         // the volume's UUID (stored as Ayarlar::diskUUID when picked)
-    QString ad;         // its label, or the last component of its mount path
-    QString yol;        // the mount path
+    QString id;          // the volume's UUID (stored as Ayarlar::diskUUID when picked)
+    QString ad;          // its label, or the last component of its mount path
+    QString yol;         // the mount path
     double kapasite = 0; // total bytes; 0 when unknown
     double bos = 0;      // available bytes; 0 when unknown
 

@@ -43,19 +43,19 @@ Baglanti imajDurumu() {
 }
 
 double bosYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_bavail) * static_cast<double>(s.f_frsize);
 }
 
 double toplamYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_blocks) * static_cast<double>(s.f_frsize);
 }
 
 double doluYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_blocks - s.f_bfree) * static_cast<double>(s.f_frsize);
 }
@@ -151,7 +151,7 @@ std::optional<QString> birimUUID(const QString& yolVeyaAygit, Birimler& birimler
 std::optional<QString> takilis(const QString& yol, Birimler& birimler) {
     const Tanim t = bilgi(yol, birimler);
     if (!t.aygitDugumu) return std::nullopt;
-    struct stat st{};
+    struct stat st {};
     if (::stat(t.aygitDugumu->toLocal8Bit().constData(), &st) != 0) return std::nullopt;
     // tv_sec is the floor; before 1970 with a fraction, towards zero is one more.
     qint64 saniye = st.st_mtim.tv_sec;
@@ -178,10 +178,13 @@ BaglantiSonucu baglanti(const Ayarlar& ayarlar, Birimler& birimler) {
             // A disk without a partition table carries its file system itself.
             QStringList adaylar = disk.bolumler.isEmpty() ? QStringList{disk.ad} : disk.bolumler;
             for (const QString& ad : adaylar) {
-                auto a = std::find_if(aygitlar.begin(), aygitlar.end(), [&](const BlokAygit& x) { return x.ad == ad; });
-                if (a == aygitlar.end() || !ayniUUID(birimler.kimlik(a->dugum).uuid, *ayarlar.diskUUID)) continue;
+                auto a = std::find_if(aygitlar.begin(), aygitlar.end(),
+                                      [&](const BlokAygit& x) { return x.ad == ad; });
+                if (a == aygitlar.end() || !ayniUUID(birimler.kimlik(a->dugum).uuid, *ayarlar.diskUUID))
+                    continue;
                 const auto u = usbAygittan(disk.ad, birimler);
-                return {DiskBaglantisi::cikarilmis(ad), u ? u->hiz : std::nullopt, u ? u->seri : std::nullopt};
+                return {DiskBaglantisi::cikarilmis(ad), u ? u->hiz : std::nullopt,
+                        u ? u->seri : std::nullopt};
             }
         }
     }
@@ -208,7 +211,9 @@ bool yenidenBagla(const QString& aygit, Birimler& birimler) {
     return !aygit.isEmpty() && birimler.bagla(aygit);
 }
 
-void uyu(std::chrono::milliseconds sure) { std::this_thread::sleep_for(sure); }
+void uyu(std::chrono::milliseconds sure) {
+    std::this_thread::sleep_for(sure);
+}
 
 bool cikar(const QString& yol, Birimler& birimler, const Bekleyici& bekle) {
     const Tanim t = bilgi(yol, birimler);

@@ -30,7 +30,9 @@ bool listelenir(const QString& klasor) {
     return tamam;
 }
 
-QString ortam(const QString& ad) { return Deneme::e().value(ad); }
+QString ortam(const QString& ad) {
+    return Deneme::e().value(ad);
+}
 
 } // namespace
 

@@ -15,11 +15,11 @@
 
 // One block device: a whole disk or a partition of one.
 struct BlokAygit {
-    QString ad;              // kernel name, the device identifier ("sdb1", "loop3")
-    QString dugum;           // device node ("/dev/sdb1")
-    QString butunDisk;       // the whole disk's name ("sdb"); its own name for a whole disk
-    bool bolum = false;      // a partition of `butunDisk`
-    QStringList bolumler;    // for a whole disk: its partitions' names, in the kernel's order
+    QString ad;           // kernel name, the device identifier ("sdb1", "loop3")
+    QString dugum;        // device node ("/dev/sdb1")
+    QString butunDisk;    // the whole disk's name ("sdb"); its own name for a whole disk
+    bool bolum = false;   // a partition of `butunDisk`
+    QStringList bolumler; // for a whole disk: its partitions' names, in the kernel's order
     unsigned major = 0, minor = 0;
     bool cikarilabilir = false; // removable medium
     bool sicakTakilir = false;  // on a bus that can be unplugged (USB, ...), or a loop device
@@ -66,8 +66,8 @@ public:
 
 // Where the Linux implementation looks and what it may run.
 struct BirimlerAyari {
-    QString sys = QStringLiteral("/sys");  // sysfs root
-    QString dev = QStringLiteral("/dev");  // device nodes (and disk/by-uuid, disk/by-label)
+    QString sys = QStringLiteral("/sys"); // sysfs root
+    QString dev = QStringLiteral("/dev"); // device nodes (and disk/by-uuid, disk/by-label)
     // Where a volume is mounted again without udisks (root only); empty: /media/<user>.
     QString baglamaKoku;
     // The mount table; none reads /proc/self/mountinfo.

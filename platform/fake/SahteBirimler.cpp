@@ -55,7 +55,8 @@ bool SahteBirimler::ayir(const QString& ad) {
     islemler << QStringLiteral("ayir ") + ad;
     const BlokAygit* a = bul(ad);
     if (!a) return false;
-    const bool bagli = std::any_of(baglar.begin(), baglar.end(), [&](const Baglama& b) { return b.kaynak == a->dugum; });
+    const bool bagli =
+        std::any_of(baglar.begin(), baglar.end(), [&](const Baglama& b) { return b.kaynak == a->dugum; });
     if (!bagli) return true;
     if (ayirmaHatasi > 0) {
         --ayirmaHatasi;

@@ -11,14 +11,14 @@ class SahteBirimler final : public Birimler {
 public:
     std::vector<Baglama> baglar;
     std::vector<BlokAygit> aygitlarListesi;
-    QHash<QString, BirimKimligi> kimlikler;      // by device node
-    QHash<QString, UsbKimligi> usbler;           // by kernel name of a whole disk
+    QHash<QString, BirimKimligi> kimlikler; // by device node
+    QHash<QString, UsbKimligi> usbler;      // by kernel name of a whole disk
     std::vector<UsbKimligi> usbListesi;
 
     bool baglamaBasarili = true;
-    int ayirmaHatasi = 0;   // the first this many unmounts fail
-    int kapatmaHatasi = 0;  // the first this many power-offs fail
-    QStringList islemler;   // "bagla sdb1", "ayir sdb1", "kapat sdb", "esitle"
+    int ayirmaHatasi = 0;  // the first this many unmounts fail
+    int kapatmaHatasi = 0; // the first this many power-offs fail
+    QStringList islemler;  // "bagla sdb1", "ayir sdb1", "kapat sdb", "esitle"
 
     // A whole disk with partitions (`bolumler` names), external unless told otherwise.
     void diskEkle(const QString& ad, const QStringList& bolumler, bool harici = true, unsigned major = 8,

@@ -15,7 +15,9 @@ QString oku(const QString& yol) {
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-bool var(const QString& yol) { return QFileInfo::exists(yol); }
+bool var(const QString& yol) {
+    return QFileInfo::exists(yol);
+}
 
 QString kanonik(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
@@ -90,9 +92,11 @@ public:
             }
             std::stable_sort(bolumler.begin(), bolumler.end(),
                              [](const auto& x, const auto& y) { return x.first < y.first; });
-            for (const auto& b : bolumler) disk.bolumler << b.second.ad;
+            for (const auto& b : bolumler)
+                disk.bolumler << b.second.ad;
             r.push_back(disk);
-            for (const auto& b : bolumler) r.push_back(b.second);
+            for (const auto& b : bolumler)
+                r.push_back(b.second);
         }
         return r;
     }
@@ -124,7 +128,8 @@ public:
         const QString sinif = a_.sys + QStringLiteral("/class/block/") + ad;
         if (!var(sinif)) return std::nullopt;
         const QString aygitlarKoku = kanonik(a_.sys + QStringLiteral("/devices"));
-        QString d = var(sinif + QStringLiteral("/device")) ? kanonik(sinif + QStringLiteral("/device")) : kanonik(sinif);
+        QString d = var(sinif + QStringLiteral("/device")) ? kanonik(sinif + QStringLiteral("/device"))
+                                                           : kanonik(sinif);
         // Up from the disk through its parents to the first USB device (the one with a link speed).
         while (d.startsWith(aygitlarKoku + QLatin1Char('/'))) {
             if (auto u = usbAygiti(d)) return u;
@@ -149,7 +154,8 @@ public:
         if (!baglamalari(*d).empty()) return true;
         if (udisks()) {
             return c_.calistir(a_.udisksctl, {QStringLiteral("mount"), QStringLiteral("-b"), d->dugum,
-                                              QStringLiteral("--no-user-interaction")}).kod == 0;
+                                              QStringLiteral("--no-user-interaction")})
+                       .kod == 0;
         }
         if (::geteuid() != 0) return false;
         const QString kok = baglamaKoku();
@@ -159,9 +165,11 @@ public:
         if (ad0.isEmpty() || ad0 == QLatin1String(".") || ad0 == QLatin1String("..")) ad0 = d->ad;
         // A free place: a name that does not exist yet, so nothing of the user's is covered.
         QString hedef = kok + QLatin1Char('/') + ad0;
-        for (int n = 2; var(hedef); ++n) hedef = kok + QLatin1Char('/') + ad0 + QLatin1Char(' ') + QString::number(n);
+        for (int n = 2; var(hedef); ++n)
+            hedef = kok + QLatin1Char('/') + ad0 + QLatin1Char(' ') + QString::number(n);
         if (!QDir().mkpath(hedef)) return false;
-        const bool tamam = c_.calistir(QStringLiteral("/usr/bin/mount"), {QStringLiteral("--"), d->dugum, hedef}).kod == 0;
+        const bool tamam =
+            c_.calistir(QStringLiteral("/usr/bin/mount"), {QStringLiteral("--"), d->dugum, hedef}).kod == 0;
         if (!tamam) QDir().rmdir(hedef);
         return tamam;
     }
@@ -178,7 +186,8 @@ public:
             std::vector<Baglama> kalan = baglamalari(*d);
             const QString kok = baglamaKoku() + QLatin1Char('/');
             for (auto it = kalan.rbegin(); it != kalan.rend(); ++it) {
-                if (c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod == 0 &&
+                if (c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod ==
+                        0 &&
                     it->hedef.startsWith(kok))
                     QDir().rmdir(it->hedef); // only an empty folder of our own making
             }
@@ -192,11 +201,13 @@ public:
         if (udisks()) {
             const QString islem = d->dongu ? QStringLiteral("loop-delete") : QStringLiteral("power-off");
             return c_.calistir(a_.udisksctl, {islem, QStringLiteral("-b"), d->dugum,
-                                              QStringLiteral("--no-user-interaction")}).kod == 0;
+                                              QStringLiteral("--no-user-interaction")})
+                       .kod == 0;
         }
         if (::geteuid() != 0) return false;
         if (d->dongu)
-            return c_.calistir(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), d->dugum}).kod == 0;
+            return c_.calistir(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), d->dugum}).kod ==
+                   0;
         // A SCSI (USB mass storage) disk leaves the system when its device is deleted.
         QFile sil(a_.sys + QStringLiteral("/block/") + d->ad + QStringLiteral("/device/delete"));
         return sil.open(QIODevice::WriteOnly) && sil.write("1") == 1;
@@ -270,7 +281,8 @@ private:
     QString baglamaKoku() const {
         if (!a_.baglamaKoku.isEmpty()) return a_.baglamaKoku;
         const passwd* pw = ::getpwuid(::geteuid());
-        return QStringLiteral("/media/") + (pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root"));
+        return QStringLiteral("/media/") +
+               (pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root"));
     }
 
     Calistirici& c_;

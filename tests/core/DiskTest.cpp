@@ -53,7 +53,8 @@ protected:
         dosya(klasor + QStringLiteral("/dev"), numara);
         dosya(klasor + QStringLiteral("/size"), "2048");
         dosya(klasor + QStringLiteral("/ro"), "0");
-        if (bolum) dosya(klasor + QStringLiteral("/partition"), "1");
+        if (bolum)
+            dosya(klasor + QStringLiteral("/partition"), "1");
         else {
             dosya(klasor + QStringLiteral("/removable"), "0");
             bag(klasor, QStringLiteral("sys/block/") + ad);
@@ -77,13 +78,15 @@ protected:
         blok(scsi + QStringLiteral("/block/sdb"), QStringLiteral("sdb"), "8:16", false);
         blok(scsi + QStringLiteral("/block/sdb/sdb1"), QStringLiteral("sdb1"), "8:17", true);
         bag(scsi, scsi + QStringLiteral("/block/sdb/device"));
-        const QString ata = QStringLiteral("sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
+        const QString ata =
+            QStringLiteral("sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
         dosya(ata + QStringLiteral("/vendor"), "ATA");
         blok(ata + QStringLiteral("/block/sda"), QStringLiteral("sda"), "8:0", false);
         blok(ata + QStringLiteral("/block/sda/sda1"), QStringLiteral("sda1"), "8:1", true);
         bag(ata, ata + QStringLiteral("/block/sda/device"));
         for (const QString& d : {QStringLiteral("usb2"), QStringLiteral("2-1"), QStringLiteral("2-2")})
-            bag(hub + (d == QStringLiteral("usb2") ? QString() : QLatin1Char('/') + d), QStringLiteral("sys/bus/usb/devices/") + d);
+            bag(hub + (d == QStringLiteral("usb2") ? QString() : QLatin1Char('/') + d),
+                QStringLiteral("sys/bus/usb/devices/") + d);
         bag(QStringLiteral("dev/sdb1"), QStringLiteral("dev/disk/by-uuid/") + usbUUID);
         bag(QStringLiteral("dev/sda1"), QStringLiteral("dev/disk/by-uuid/") + sataUUID);
         bag(QStringLiteral("dev/sdb1"), QStringLiteral("dev/disk/by-label/My\\x20Disk"));
@@ -152,19 +155,47 @@ TEST_F(DiskFixtureTest, ConnectionStateTable) {
     const auto usbYolu = o.yol(QStringLiteral("media/usb"));
     const auto sataYolu = o.yol(QStringLiteral("media/sata"));
     const Durum durumlar[] = {
-        {"mounted USB volume, UUID in upper case", true, false, usbUUID.toUpper(), std::nullopt,
+        {"mounted USB volume, UUID in upper case",
+         true,
+         false,
+         usbUUID.toUpper(),
+         std::nullopt,
          {Disk::DiskBaglantisi::bagli(usbYolu), 5e9, QStringLiteral("SER123")}},
-        {"mounted internal volume has no speed and no serial", false, true, sataUUID, std::nullopt,
+        {"mounted internal volume has no speed and no serial",
+         false,
+         true,
+         sataUUID,
+         std::nullopt,
          {Disk::DiskBaglantisi::bagli(sataYolu), std::nullopt, std::nullopt}},
-        {"listed but unmounted", false, false, usbUUID.toUpper(), QStringLiteral("SER123"),
+        {"listed but unmounted",
+         false,
+         false,
+         usbUUID.toUpper(),
+         QStringLiteral("SER123"),
          {Disk::DiskBaglantisi::cikarilmis(QStringLiteral("sdb1")), 5e9, QStringLiteral("SER123")}},
-        {"an unmounted internal partition is not offered", false, false, sataUUID, std::nullopt,
+        {"an unmounted internal partition is not offered",
+         false,
+         false,
+         sataUUID,
+         std::nullopt,
          {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
-        {"cable only", false, false, QStringLiteral("ffffffff-0000-4000-8000-000000000000"), QStringLiteral("KABLO9"),
+        {"cable only",
+         false,
+         false,
+         QStringLiteral("ffffffff-0000-4000-8000-000000000000"),
+         QStringLiteral("KABLO9"),
          {Disk::DiskBaglantisi::kabloVar(), 480e6, QStringLiteral("KABLO9")}},
-        {"serial in another case is another device", false, false, std::nullopt, QStringLiteral("kablo9"),
+        {"serial in another case is another device",
+         false,
+         false,
+         std::nullopt,
+         QStringLiteral("kablo9"),
          {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
-        {"nothing recorded", true, true, std::nullopt, std::nullopt,
+        {"nothing recorded",
+         true,
+         true,
+         std::nullopt,
+         std::nullopt,
          {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
     };
     for (const Durum& d : durumlar) {
@@ -229,14 +260,19 @@ TEST(DiskIslemTest, EjectUnmountsEveryPartitionThenPowersOffWithRetries) {
         SahteBirimler b;
         b.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1"), QStringLiteral("sdb2")});
         b.kimlikler.insert(QStringLiteral("/dev/sdb2"), {QStringLiteral("U"), std::nullopt});
-        b.baglar.push_back({QStringLiteral("/dev/sdb1"), QStringLiteral("/media/a"), QStringLiteral("ext4"), QStringLiteral("/"), false, 8, 17});
-        b.baglar.push_back({QStringLiteral("/dev/sdb2"), QStringLiteral("/media/b"), QStringLiteral("ext4"), QStringLiteral("/"), false, 8, 18});
+        b.baglar.push_back({QStringLiteral("/dev/sdb1"), QStringLiteral("/media/a"), QStringLiteral("ext4"),
+                            QStringLiteral("/"), false, 8, 17});
+        b.baglar.push_back({QStringLiteral("/dev/sdb2"), QStringLiteral("/media/b"), QStringLiteral("ext4"),
+                            QStringLiteral("/"), false, 8, 18});
         b.ayirmaHatasi = d.ayirmaHatasi;
         b.kapatmaHatasi = d.kapatmaHatasi;
         std::vector<std::chrono::milliseconds> beklenen;
-        EXPECT_EQ(Disk::cikar(QStringLiteral("/media/b"), b, [&](auto ms) { beklenen.push_back(ms); }), d.beklenen) << d.ad;
+        EXPECT_EQ(Disk::cikar(QStringLiteral("/media/b"), b, [&](auto ms) { beklenen.push_back(ms); }),
+                  d.beklenen)
+            << d.ad;
         EXPECT_EQ(int(beklenen.size()), d.beklemeler) << d.ad;
-        for (auto ms : beklenen) EXPECT_EQ(ms, std::chrono::seconds(5));
+        for (auto ms : beklenen)
+            EXPECT_EQ(ms, std::chrono::seconds(5));
         EXPECT_EQ(b.islemler.count(QStringLiteral("esitle")), 1) << d.ad;
         if (d.ayirmaHatasi == 0 && d.kapatmaHatasi == 0) {
             EXPECT_EQ(b.islemler, (QStringList{"esitle", "ayir sdb1", "ayir sdb2", "ayir sdb", "kapat sdb"}));

@@ -83,10 +83,13 @@ TEST(IzinlerTest, FullDiskAccessProbe) {
     } const durumlar[] = {
         {"Linux guards nothing", std::nullopt, true},
         {"readable file", TamDiskYoklamasi{dosya, QString()}, true},
-        {"missing file, listable folder", TamDiskYoklamasi{o.yol(QStringLiteral("yok.db")), o.yol(QStringLiteral("Mail"))}, true},
-        {"missing file, missing folder", TamDiskYoklamasi{o.yol(QStringLiteral("yok.db")), o.yol(QStringLiteral("yok"))}, false},
+        {"missing file, listable folder",
+         TamDiskYoklamasi{o.yol(QStringLiteral("yok.db")), o.yol(QStringLiteral("Mail"))}, true},
+        {"missing file, missing folder",
+         TamDiskYoklamasi{o.yol(QStringLiteral("yok.db")), o.yol(QStringLiteral("yok"))}, false},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(Izinler::tamDiskErisimi(d.yoklama), d.beklenen) << d.ad;
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(Izinler::tamDiskErisimi(d.yoklama), d.beklenen) << d.ad;
 
     // The test hook names a probe file; the fallback folder is HOME.
     o.ayarla("OMBREL_TCC_YOL", o.yol(QStringLiteral("yok.db")));
@@ -99,7 +102,8 @@ TEST(IzinlerTest, RefusedOpenDeniesWithoutAskingTheFolder) {
     o.ayarla("OMBREL_IZIN_DENE", QStringLiteral("1"));
     // A folder only root can enter holds the file; the fallback folder is open to everyone.
     const QString dosya = o.dosya(QStringLiteral("kapali/TCC.db"), "x");
-    ASSERT_TRUE(QFile::setPermissions(o.yol(QStringLiteral("kapali")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(o.yol(QStringLiteral("kapali")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::setPermissions(o.kok(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                    QFile::ReadOther | QFile::ExeOther));
     QDir().mkpath(o.yol(QStringLiteral("acik")));
@@ -110,7 +114,8 @@ TEST(IzinlerTest, RefusedOpenDeniesWithoutAskingTheFolder) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
             ::_exit(10);
         int kod = 0;
         if (Izinler::tamDiskErisimi(yoklama)) kod |= 1; // EACCES: must deny
@@ -132,10 +137,8 @@ TEST(IzinlerTest, AgentApprovalTable) {
         AjanDurumu durum;
         bool beklenen;
     } const durumlar[] = {
-        {false, AjanDurumu::etkin, false},
-        {true, AjanDurumu::kayitliDegil, true},
-        {true, AjanDurumu::etkin, true},
-        {true, AjanDurumu::onayBekliyor, false},
+        {false, AjanDurumu::etkin, false},    {true, AjanDurumu::kayitliDegil, true},
+        {true, AjanDurumu::etkin, true},      {true, AjanDurumu::onayBekliyor, false},
         {true, AjanDurumu::bulunamadi, true},
     };
     for (const Durum& d : durumlar) {

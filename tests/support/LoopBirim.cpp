@@ -20,9 +20,11 @@ QString kanonik(const QString& yol) {
 
 std::optional<QString> LoopBirim::olmazsa() {
     if (::geteuid() != 0) return QStringLiteral("loop volumes need root");
-    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) return QStringLiteral("no /dev/loop-control");
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+        return QStringLiteral("no /dev/loop-control");
     for (const char* p : {"/usr/sbin/losetup", "/usr/sbin/mkfs.ext4", "/usr/bin/mount", "/usr/bin/umount"})
-        if (!QFileInfo(QString::fromLatin1(p)).isExecutable()) return QStringLiteral("missing ") + QString::fromLatin1(p);
+        if (!QFileInfo(QString::fromLatin1(p)).isExecutable())
+            return QStringLiteral("missing ") + QString::fromLatin1(p);
     return std::nullopt;
 }
 
@@ -45,14 +47,16 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB)
         return;
     }
     f.close();
-    Sonuc s = komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), imaj});
+    Sonuc s = komut(QStringLiteral("/usr/sbin/losetup"),
+                    {QStringLiteral("--find"), QStringLiteral("--show"), imaj});
     if (s.kod != 0) {
         hata_ = QStringLiteral("losetup: ") + s.cikti.trimmed();
         return;
     }
     aygit_ = s.cikti.trimmed();
     s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
-              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_, QStringLiteral("-L"), etiket_, aygit_});
+              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_, QStringLiteral("-L"),
+               etiket_, aygit_});
     if (s.kod != 0) {
         hata_ = QStringLiteral("mkfs.ext4: ") + s.cikti.trimmed();
         return;
@@ -67,18 +71,21 @@ LoopBirim::~LoopBirim() {
     if (aygitVar()) komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), aygit_});
 }
 
-QString LoopBirim::ad() const { return QFileInfo(aygit_).fileName(); }
+QString LoopBirim::ad() const {
+    return QFileInfo(aygit_).fileName();
+}
 
 bool LoopBirim::aygitVar() const {
     if (aygit_.isEmpty()) return false;
     // The device is ours while it is still backed by our image file.
     QFile b(QStringLiteral("/sys/block/") + ad() + QStringLiteral("/loop/backing_file"));
     if (!b.open(QIODevice::ReadOnly)) return false;
-    return kanonik(QString::fromUtf8(b.readAll()).trimmed()) == kanonik(dizin_.filePath(QStringLiteral("birim.img")));
+    return kanonik(QString::fromUtf8(b.readAll()).trimmed()) ==
+           kanonik(dizin_.filePath(QStringLiteral("birim.img")));
 }
 
 bool LoopBirim::bagli() const {
-    struct stat st{};
+    struct stat st {};
     if (aygit_.isEmpty() || ::stat(aygit_.toLocal8Bit().constData(), &st) != 0) return false;
     for (const Baglama& b : Baglamalar::liste())
         if (b.major == major(st.st_rdev) && b.minor == minor(st.st_rdev)) return true;
@@ -87,7 +94,7 @@ bool LoopBirim::bagli() const {
 
 bool LoopBirim::ayir() {
     if (!aygitVar()) return true;
-    struct stat st{};
+    struct stat st {};
     if (::stat(aygit_.toLocal8Bit().constData(), &st) != 0) return true;
     const std::vector<Baglama> liste = Baglamalar::liste();
     for (auto it = liste.rbegin(); it != liste.rend(); ++it)

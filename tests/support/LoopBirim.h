@@ -22,10 +22,10 @@ public:
     bool hazir() const { return hata_.isEmpty(); }
     QString hata() const { return hata_; }
 
-    QString uuid() const { return uuid_; }       // as given to mkfs (mkfs stores it in lower case)
+    QString uuid() const { return uuid_; } // as given to mkfs (mkfs stores it in lower case)
     QString etiket() const { return etiket_; }
-    QString aygit() const { return aygit_; }     // "/dev/loopN"
-    QString ad() const;                          // "loopN"
+    QString aygit() const { return aygit_; } // "/dev/loopN"
+    QString ad() const;                      // "loopN"
     QString baglamaNoktasi() const { return nokta_; }
     QString gecici() const { return dizin_.path(); } // the temporary folder (image file, mount point)
     bool bagli() const;
