@@ -1,10 +1,17 @@
 #include "core/Disk.h"
 
+#include "core/Ayarlar.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 
 namespace Disk {
 
@@ -36,21 +43,199 @@ Baglanti imajDurumu() {
 }
 
 double bosYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_bavail) * static_cast<double>(s.f_frsize);
 }
 
 double toplamYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_blocks) * static_cast<double>(s.f_frsize);
 }
 
 double doluYer(const QString& yol) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (!olc(yol, s)) return 0;
     return static_cast<double>(s.f_blocks - s.f_bfree) * static_cast<double>(s.f_frsize);
+}
+
+namespace {
+
+bool ayniUUID(const std::optional<QString>& a, const QString& b) {
+    return a && !a->isEmpty() && a->toUpper() == b.toUpper();
+}
+
+const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama& b) {
+    for (const BlokAygit& a : aygitlar)
+        if (b.major != 0 && a.major == b.major && a.minor == b.minor) return &a;
+    for (const BlokAygit& a : aygitlar)
+        if (a.dugum == b.kaynak) return &a;
+    return nullptr;
+}
+
+// Whether `yol` is `kok` or lies below it.
+bool altinda(const QString& yol, const QString& kok) {
+    if (yol == kok) return true;
+    return kok == QLatin1String("/") || yol.startsWith(kok + QLatin1Char('/'));
+}
+
+} // namespace
+
+Birimler& sistemBirimleri() {
+    static const std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());
+    return *b;
+}
+
+std::optional<QString> birim(const std::optional<QString>& uuid, Birimler& birimler) {
+    if (!uuid || uuid->isEmpty()) return std::nullopt;
+    const std::vector<BlokAygit> aygitlar = birimler.aygitlar();
+    for (const Baglama& b : birimler.baglamalar()) {
+        // A bind mount of a folder inside a volume is not the volume.
+        if (b.kok != QLatin1String("/")) continue;
+        const BlokAygit* a = aygitBul(aygitlar, b);
+        if (!a) continue;
+        if (ayniUUID(birimler.kimlik(a->dugum).uuid, *uuid)) return b.hedef;
+    }
+    return std::nullopt;
+}
+
+Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler) {
+    Tanim t;
+    if (yolVeyaAygit.isEmpty()) return t;
+    const std::vector<BlokAygit> aygitlar = birimler.aygitlar();
+    const std::vector<Baglama> baglamalar = birimler.baglamalar();
+    const BlokAygit* aygit = nullptr;
+    const QString kanonikYol = QFileInfo(yolVeyaAygit).canonicalFilePath();
+    for (const BlokAygit& a : aygitlar) {
+        if (a.ad == yolVeyaAygit || a.dugum == yolVeyaAygit ||
+            (!kanonikYol.isEmpty() && QFileInfo(a.dugum).canonicalFilePath() == kanonikYol)) {
+            aygit = &a;
+            break;
+        }
+    }
+    if (!aygit && yolVeyaAygit.startsWith(QLatin1Char('/'))) {
+        // A path: the volume mounted deepest above it, the newest mount on one point winning. The
+        // kernel lists mount points resolved; a path that cannot be resolved is taken as written.
+        const QString yol = kanonikYol.isEmpty() ? QDir::cleanPath(yolVeyaAygit) : kanonikYol;
+        const Baglama* en = nullptr;
+        for (const Baglama& b : baglamalar)
+            if (altinda(yol, b.hedef) && (!en || b.hedef.size() >= en->hedef.size())) en = &b;
+        if (en) aygit = aygitBul(aygitlar, *en);
+    }
+    if (!aygit) return t;
+    t.aygitDugumu = aygit->dugum;
+    t.aygitKimligi = aygit->ad;
+    t.butunDisk = aygit->butunDisk;
+    t.bolumler = aygit->bolumler;
+    t.cikarilabilir = aygit->cikarilabilir;
+    t.sicakTakilir = aygit->sicakTakilir;
+    t.dongu = aygit->dongu;
+    t.saltOkunur = aygit->saltOkunur;
+    const BirimKimligi k = birimler.kimlik(aygit->dugum);
+    t.birimUUID = k.uuid;
+    t.birimAdi = k.etiket;
+    for (const Baglama& b : baglamalar) {
+        if (b.kok == QLatin1String("/") && aygitBul(aygitlar, b) == aygit) {
+            t.bagliYol = b.hedef;
+            break;
+        }
+    }
+    return t;
+}
+
+std::optional<QString> birimUUID(const QString& yolVeyaAygit, Birimler& birimler) {
+    return bilgi(yolVeyaAygit, birimler).birimUUID;
+}
+
+std::optional<QString> takilis(const QString& yol, Birimler& birimler) {
+    const Tanim t = bilgi(yol, birimler);
+    if (!t.aygitDugumu) return std::nullopt;
+    struct stat st {};
+    if (::stat(t.aygitDugumu->toLocal8Bit().constData(), &st) != 0) return std::nullopt;
+    // tv_sec is the floor; before 1970 with a fraction, towards zero is one more.
+    qint64 saniye = st.st_mtim.tv_sec;
+    if (saniye < 0 && st.st_mtim.tv_nsec > 0) ++saniye;
+    return t.birimUUID.value_or(QString()) + QLatin1Char(' ') + QString::number(saniye);
+}
+
+bool ayniTakilis(const std::optional<QString>& takilis, const QString& kayit) {
+    return takilis && !takilis->trimmed().isEmpty() && *takilis == kayit;
+}
+
+BaglantiSonucu baglanti(const Ayarlar& ayarlar, Birimler& birimler) {
+    if (auto yol = birim(ayarlar.diskUUID, birimler)) {
+        const Tanim t = bilgi(*yol, birimler);
+        if (t.butunDisk) {
+            const auto u = usbAygittan(*t.butunDisk, birimler);
+            return {DiskBaglantisi::bagli(*yol), u ? u->hiz : std::nullopt, u ? u->seri : std::nullopt};
+        }
+    }
+    if (ayarlar.diskUUID && !ayarlar.diskUUID->isEmpty()) {
+        const std::vector<BlokAygit> aygitlar = birimler.aygitlar();
+        for (const BlokAygit& disk : aygitlar) {
+            if (disk.bolum || !(disk.sicakTakilir || disk.cikarilabilir)) continue;
+            // A disk without a partition table carries its file system itself.
+            QStringList adaylar = disk.bolumler.isEmpty() ? QStringList{disk.ad} : disk.bolumler;
+            for (const QString& ad : adaylar) {
+                auto a = std::find_if(aygitlar.begin(), aygitlar.end(),
+                                      [&](const BlokAygit& x) { return x.ad == ad; });
+                if (a == aygitlar.end() || !ayniUUID(birimler.kimlik(a->dugum).uuid, *ayarlar.diskUUID))
+                    continue;
+                const auto u = usbAygittan(disk.ad, birimler);
+                return {DiskBaglantisi::cikarilmis(ad), u ? u->hiz : std::nullopt,
+                        u ? u->seri : std::nullopt};
+            }
+        }
+    }
+    if (ayarlar.diskSeri && !ayarlar.diskSeri->isEmpty()) {
+        if (auto u = usbSeriden(*ayarlar.diskSeri, birimler))
+            return {DiskBaglantisi::kabloVar(), u->hiz, ayarlar.diskSeri};
+    }
+    return {DiskBaglantisi::yok(), std::nullopt, std::nullopt};
+}
+
+std::optional<UsbKimligi> usbAygittan(const QString& ad, Birimler& birimler) {
+    if (ad.isEmpty()) return std::nullopt;
+    return birimler.usbAygittan(ad);
+}
+
+std::optional<UsbKimligi> usbSeriden(const QString& seri, Birimler& birimler) {
+    if (seri.isEmpty()) return std::nullopt;
+    for (const UsbKimligi& u : birimler.usbAygitlari())
+        if (u.seri == seri) return UsbKimligi{seri, u.hiz};
+    return std::nullopt;
+}
+
+bool yenidenBagla(const QString& aygit, Birimler& birimler) {
+    return !aygit.isEmpty() && birimler.bagla(aygit);
+}
+
+void uyu(std::chrono::milliseconds sure) {
+    std::this_thread::sleep_for(sure);
+}
+
+bool cikar(const QString& yol, Birimler& birimler, const Bekleyici& bekle) {
+    const Tanim t = bilgi(yol, birimler);
+    if (!t.butunDisk) return false;
+    const QString disk = *t.butunDisk;
+    birimler.esitle();
+    const auto dene = [&] {
+        QStringList adlar;
+        for (const BlokAygit& a : birimler.aygitlar())
+            if (a.butunDisk == disk) adlar << a.ad;
+        if (adlar.isEmpty()) return false;
+        // Every partition first, the whole disk (a file system without a partition table) last.
+        for (const QString& ad : adlar)
+            if (ad != disk && !birimler.ayir(ad)) return false;
+        return birimler.ayir(disk) && birimler.kapat(disk);
+    };
+    constexpr int denemeler = 3;
+    for (int i = 0; i < denemeler; ++i) {
+        if (dene()) return true;
+        if (i + 1 < denemeler) bekle(std::chrono::seconds(5));
+    }
+    return false;
 }
 
 } // namespace Disk

@@ -1,0 +1,58 @@
+// The volumes offered as backup disks.
+
+#include "app/Birim.h"
+#include "core/Yol.h"
+#include "platform/fake/SahteBirimler.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(BirimTest, OnlyWritableExternalVolumesSortedByName) {
+    GeciciOrtam o;
+    SahteBirimler b;
+    unsigned minor = 0;
+    // name, whole disk, external, removable, read-only mount, where (relative to the temp folder)
+    struct Birimi {
+        const char *etiket, *disk;
+        bool harici, cikarilabilir, saltOkunur;
+        QString yer;
+    };
+    const Birimi birimler[] = {
+        {"b", "sdb", true, false, false, o.yol("b")},
+        {"B", "sdc", true, false, false, o.yol("B2")},
+        {"a", "sdd", true, false, false, o.yol("a")},
+        {"kart", "mmcblk0", false, true, false, o.yol("kart")},  // internal but removable: listed
+        {"ic", "nvme0n1", false, false, false, o.yol("ic")},     // internal: never
+        {"salt", "sde", true, false, true, o.yol("salt")},       // read-only: never
+        {"kok", "sdf", true, false, false, QStringLiteral("/")}, // root file system: never
+        {"imaj", "sdg", true, false, false, Yol::mnt()},         // inside the state folder: never
+        {nullptr, "sdh", true, false, false, o.yol("adsiz")},    // no label: the folder's name
+    };
+    for (const Birimi& x : birimler) {
+        const QString disk = QString::fromLatin1(x.disk);
+        b.diskEkle(disk, {}, x.harici, 8, minor += 16);
+        b.aygitlarListesi.back().cikarilabilir = x.cikarilabilir;
+        b.kimlikler.insert(QStringLiteral("/dev/") + disk,
+                           {QStringLiteral("UUID-") + disk,
+                            x.etiket ? std::optional(QString::fromUtf8(x.etiket)) : std::nullopt});
+        QDir().mkpath(x.yer);
+        b.baglar.push_back({QStringLiteral("/dev/") + disk, x.yer, QStringLiteral("ext4"),
+                            QStringLiteral("/"), x.saltOkunur, 8, minor});
+    }
+    // A second mount of a listed volume, and a volume without a UUID.
+    b.baglar.push_back({QStringLiteral("/dev/sdb"), o.yol("b-yine"), QStringLiteral("ext4"),
+                        QStringLiteral("/"), false, 8, 16});
+    b.diskEkle(QStringLiteral("sdz"), {}, true, 65, 0);
+    b.baglar.push_back({QStringLiteral("/dev/sdz"), o.yol("uuidsiz"), QStringLiteral("ext4"),
+                        QStringLiteral("/"), false, 65, 0});
+
+    QStringList adlar;
+    for (const Birim& x : Kurulum::disBirimler(b))
+        adlar << x.ad;
+    EXPECT_EQ(adlar, (QStringList{"B", "a", "adsiz", "b", "kart"}));
+    const Birim ilk = Kurulum::disBirimler(b).front();
+    EXPECT_EQ(ilk.id, "UUID-sdc");
+    EXPECT_EQ(ilk.yol, o.yol("B2"));
+    EXPECT_GT(ilk.kapasite, 0);
+}

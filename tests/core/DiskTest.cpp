@@ -1,0 +1,345 @@
+// The backup disk: finding the volume, its description and mounting identity, the connection state
+// over a fixture sysfs tree, ejecting through a double, and the whole road on a real loop volume.
+
+#include "core/Ayarlar.h"
+#include "core/Disk.h"
+#include "core/Komut.h"
+#include "platform/fake/SahteBirimler.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// Answers every program with status 2 (blkid: "nothing found") and records the calls.
+class KayitCalistirici final : public Calistirici {
+public:
+    QStringList cagrilar;
+    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>&,
+                   const std::optional<QString>&, const std::optional<QString>&) override {
+        cagrilar << (program + QLatin1Char(' ') + argumanlar.join(QLatin1Char(' ')));
+        return {2, {}};
+    }
+};
+
+const QString usbUUID = QStringLiteral("a1b2c3d4-0000-4000-8000-00000000000a");
+const QString sataUUID = QStringLiteral("b1b2c3d4-0000-4000-8000-00000000000b");
+
+// A sysfs and /dev tree with a USB disk sdb (partition sdb1, serial "SER123", 5000 Mbit/s), an
+// internal SATA disk sda (sda1), and a second USB device without a disk (serial "KABLO9", 480 Mbit/s).
+class DiskFixtureTest : public ::testing::Test {
+protected:
+    GeciciOrtam o;
+    KayitCalistirici calistirici;
+    std::vector<Baglama> baglar;
+    std::unique_ptr<Birimler> birimler;
+
+    QString sys() const { return o.yol(QStringLiteral("sys")); }
+    QString dev() const { return o.yol(QStringLiteral("dev")); }
+
+    void dosya(const QString& goreli, const QByteArray& icerik) { o.dosya(goreli, icerik); }
+    void bag(const QString& hedef, const QString& link) {
+        QDir().mkpath(QFileInfo(o.yol(link)).absolutePath());
+        ASSERT_TRUE(QFile::link(o.yol(hedef), o.yol(link))) << link.toStdString();
+    }
+    void blok(const QString& klasor, const QString& ad, const char* numara, bool bolum) {
+        dosya(klasor + QStringLiteral("/dev"), numara);
+        dosya(klasor + QStringLiteral("/size"), "2048");
+        dosya(klasor + QStringLiteral("/ro"), "0");
+        if (bolum)
+            dosya(klasor + QStringLiteral("/partition"), "1");
+        else {
+            dosya(klasor + QStringLiteral("/removable"), "0");
+            bag(klasor, QStringLiteral("sys/block/") + ad);
+        }
+        bag(klasor, QStringLiteral("sys/class/block/") + ad);
+        dosya(QStringLiteral("dev/") + ad, "");
+    }
+
+    void SetUp() override {
+        const QString hub = QStringLiteral("sys/devices/pci0000:00/0000:00:14.0/usb2");
+        const QString usb = hub + QStringLiteral("/2-1");
+        const QString scsi = usb + QStringLiteral("/2-1:1.0/host3/target3:0:0/3:0:0:0");
+        for (const QString& d : {hub, usb, hub + QStringLiteral("/2-2")}) {
+            dosya(d + QStringLiteral("/idVendor"), "0781");
+            dosya(d + QStringLiteral("/speed"), d == hub + QStringLiteral("/2-2") ? "480" : "5000");
+        }
+        dosya(hub + QStringLiteral("/serial"), "0000:00:14.0");
+        dosya(usb + QStringLiteral("/serial"), "SER123\n");
+        dosya(hub + QStringLiteral("/2-2/serial"), "KABLO9");
+        dosya(scsi + QStringLiteral("/vendor"), "SanDisk");
+        blok(scsi + QStringLiteral("/block/sdb"), QStringLiteral("sdb"), "8:16", false);
+        blok(scsi + QStringLiteral("/block/sdb/sdb1"), QStringLiteral("sdb1"), "8:17", true);
+        bag(scsi, scsi + QStringLiteral("/block/sdb/device"));
+        const QString ata =
+            QStringLiteral("sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
+        dosya(ata + QStringLiteral("/vendor"), "ATA");
+        blok(ata + QStringLiteral("/block/sda"), QStringLiteral("sda"), "8:0", false);
+        blok(ata + QStringLiteral("/block/sda/sda1"), QStringLiteral("sda1"), "8:1", true);
+        bag(ata, ata + QStringLiteral("/block/sda/device"));
+        for (const QString& d : {QStringLiteral("usb2"), QStringLiteral("2-1"), QStringLiteral("2-2")})
+            bag(hub + (d == QStringLiteral("usb2") ? QString() : QLatin1Char('/') + d),
+                QStringLiteral("sys/bus/usb/devices/") + d);
+        bag(QStringLiteral("dev/sdb1"), QStringLiteral("dev/disk/by-uuid/") + usbUUID);
+        bag(QStringLiteral("dev/sda1"), QStringLiteral("dev/disk/by-uuid/") + sataUUID);
+        bag(QStringLiteral("dev/sdb1"), QStringLiteral("dev/disk/by-label/My\\x20Disk"));
+        bag(QStringLiteral("dev/sda1"), QStringLiteral("dev/disk/by-label/Sistem"));
+        QDir().mkpath(o.yol(QStringLiteral("media/usb")));
+        QDir().mkpath(o.yol(QStringLiteral("media/sata")));
+
+        BirimlerAyari a;
+        a.sys = sys();
+        a.dev = dev();
+        a.baglamaKoku = o.yol(QStringLiteral("media"));
+        a.udisksctl.clear();
+        a.baglamaListesi = [this] { return baglar; };
+        birimler = linuxBirimleri(calistirici, a);
+    }
+
+    void tak(const QString& ad, unsigned minor, const QString& hedef) {
+        Baglama b;
+        b.kaynak = QStringLiteral("/dev/") + ad;
+        b.hedef = o.yol(hedef);
+        b.kok = QStringLiteral("/");
+        b.tur = QStringLiteral("ext4");
+        b.major = 8;
+        b.minor = minor;
+        baglar.push_back(b);
+    }
+};
+
+} // namespace
+
+TEST_F(DiskFixtureTest, DevicesComeFromSysfsWithWholeDiskAndUsbBus) {
+    std::vector<BlokAygit> a = birimler->aygitlar();
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].ad, "sda");
+    EXPECT_FALSE(a[0].sicakTakilir);
+    EXPECT_EQ(a[1].ad, "sda1");
+    EXPECT_EQ(a[2].ad, "sdb");
+    EXPECT_TRUE(a[2].sicakTakilir);
+    EXPECT_EQ(a[2].bolumler, QStringList{"sdb1"});
+    EXPECT_EQ(a[3].butunDisk, "sdb");
+    EXPECT_EQ(a[3].dugum, dev() + "/sdb1");
+    EXPECT_EQ(a[3].minor, 17u);
+
+    tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
+    const Disk::Tanim t = Disk::bilgi(o.yol(QStringLiteral("media/usb")), *birimler);
+    EXPECT_EQ(t.aygitKimligi, "sdb1");
+    EXPECT_EQ(t.butunDisk, "sdb");
+    EXPECT_EQ(t.birimUUID, usbUUID);
+    EXPECT_EQ(t.birimAdi, "My Disk");
+    EXPECT_EQ(t.bagliYol, o.yol(QStringLiteral("media/usb")));
+    // The udev links answered: the probe was not run.
+    EXPECT_TRUE(calistirici.cagrilar.isEmpty());
+    // Without links (the whole disk has no file system here) blkid is asked, with the node last.
+    EXPECT_EQ(Disk::bilgi(QStringLiteral("sdb"), *birimler).bolumler, QStringList{"sdb1"});
+    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -o export -- " + dev() + "/sdb"});
+    EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
+}
+
+TEST_F(DiskFixtureTest, ConnectionStateTable) {
+    struct Durum {
+        const char* ad;
+        bool usbBagli, sataBagli;
+        std::optional<QString> uuid, seri;
+        Disk::BaglantiSonucu beklenen;
+    };
+    const auto usbYolu = o.yol(QStringLiteral("media/usb"));
+    const auto sataYolu = o.yol(QStringLiteral("media/sata"));
+    const Durum durumlar[] = {
+        {"mounted USB volume, UUID in upper case",
+         true,
+         false,
+         usbUUID.toUpper(),
+         std::nullopt,
+         {Disk::DiskBaglantisi::bagli(usbYolu), 5e9, QStringLiteral("SER123")}},
+        {"mounted internal volume has no speed and no serial",
+         false,
+         true,
+         sataUUID,
+         std::nullopt,
+         {Disk::DiskBaglantisi::bagli(sataYolu), std::nullopt, std::nullopt}},
+        {"listed but unmounted",
+         false,
+         false,
+         usbUUID.toUpper(),
+         QStringLiteral("SER123"),
+         {Disk::DiskBaglantisi::cikarilmis(QStringLiteral("sdb1")), 5e9, QStringLiteral("SER123")}},
+        {"an unmounted internal partition is not offered",
+         false,
+         false,
+         sataUUID,
+         std::nullopt,
+         {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
+        {"cable only",
+         false,
+         false,
+         QStringLiteral("ffffffff-0000-4000-8000-000000000000"),
+         QStringLiteral("KABLO9"),
+         {Disk::DiskBaglantisi::kabloVar(), 480e6, QStringLiteral("KABLO9")}},
+        {"serial in another case is another device",
+         false,
+         false,
+         std::nullopt,
+         QStringLiteral("kablo9"),
+         {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
+        {"nothing recorded",
+         true,
+         true,
+         std::nullopt,
+         std::nullopt,
+         {Disk::DiskBaglantisi::yok(), std::nullopt, std::nullopt}},
+    };
+    for (const Durum& d : durumlar) {
+        baglar.clear();
+        if (d.usbBagli) tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
+        if (d.sataBagli) tak(QStringLiteral("sda1"), 1, QStringLiteral("media/sata"));
+        Ayarlar ayar;
+        ayar.diskUUID = d.uuid;
+        ayar.diskSeri = d.seri;
+        EXPECT_EQ(Disk::baglanti(ayar, *birimler), d.beklenen) << d.ad;
+    }
+}
+
+TEST_F(DiskFixtureTest, BindMountsAndEmptyUuidsFindNoVolume) {
+    Baglama b;
+    b.kaynak = QStringLiteral("/dev/sdb1");
+    b.hedef = o.yol(QStringLiteral("media/usb"));
+    b.kok = QStringLiteral("/klasor");
+    b.major = 8;
+    b.minor = 17;
+    baglar.push_back(b);
+    EXPECT_EQ(Disk::birim(usbUUID, *birimler), std::nullopt);
+    tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/sata"));
+    EXPECT_EQ(Disk::birim(usbUUID, *birimler), o.yol(QStringLiteral("media/sata")));
+    EXPECT_EQ(Disk::birim(QString(), *birimler), std::nullopt);
+    EXPECT_EQ(Disk::birim(std::nullopt, *birimler), std::nullopt);
+}
+
+TEST_F(DiskFixtureTest, MountingIdentityCutsSecondsAndMarksUnknownUuid) {
+    tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
+    const timespec zaman[2] = {{1700000000, 900000000}, {1700000000, 900000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dev() + "/sdb1").constData(), zaman, 0), 0);
+    const auto kimlik = Disk::takilis(o.yol(QStringLiteral("media/usb")), *birimler);
+    EXPECT_EQ(kimlik, usbUUID + " 1700000000");
+    EXPECT_TRUE(Disk::ayniTakilis(kimlik, usbUUID + " 1700000000"));
+    EXPECT_FALSE(Disk::ayniTakilis(kimlik, usbUUID + " 1700000001"));
+
+    // Without a UUID the identity still names the mounting, starting with the space.
+    QFile::remove(dev() + "/disk/by-uuid/" + usbUUID);
+    EXPECT_EQ(Disk::takilis(o.yol(QStringLiteral("media/usb")), *birimler), QStringLiteral(" 1700000000"));
+
+    // A path on no block device has no identity; an unknown or blank one never matches a record.
+    EXPECT_EQ(Disk::takilis(o.yol(QStringLiteral("media")), *birimler), std::nullopt);
+    EXPECT_FALSE(Disk::ayniTakilis(std::nullopt, QString()));
+    EXPECT_FALSE(Disk::ayniTakilis(QString(), QString()));
+    EXPECT_FALSE(Disk::ayniTakilis(QStringLiteral(" "), QStringLiteral(" ")));
+}
+
+TEST(DiskIslemTest, EjectUnmountsEveryPartitionThenPowersOffWithRetries) {
+    struct Durum {
+        const char* ad;
+        int ayirmaHatasi, kapatmaHatasi;
+        bool beklenen;
+        int beklemeler;
+    } const durumlar[] = {
+        {"first try", 0, 0, true, 0},
+        {"busy once", 1, 0, true, 1},
+        {"power-off fails twice", 0, 2, true, 2},
+        {"never", 0, 3, false, 2},
+    };
+    for (const Durum& d : durumlar) {
+        SahteBirimler b;
+        b.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1"), QStringLiteral("sdb2")});
+        b.kimlikler.insert(QStringLiteral("/dev/sdb2"), {QStringLiteral("U"), std::nullopt});
+        b.baglar.push_back({QStringLiteral("/dev/sdb1"), QStringLiteral("/media/a"), QStringLiteral("ext4"),
+                            QStringLiteral("/"), false, 8, 17});
+        b.baglar.push_back({QStringLiteral("/dev/sdb2"), QStringLiteral("/media/b"), QStringLiteral("ext4"),
+                            QStringLiteral("/"), false, 8, 18});
+        b.ayirmaHatasi = d.ayirmaHatasi;
+        b.kapatmaHatasi = d.kapatmaHatasi;
+        std::vector<std::chrono::milliseconds> beklenen;
+        EXPECT_EQ(Disk::cikar(QStringLiteral("/media/b"), b, [&](auto ms) { beklenen.push_back(ms); }),
+                  d.beklenen)
+            << d.ad;
+        EXPECT_EQ(int(beklenen.size()), d.beklemeler) << d.ad;
+        for (auto ms : beklenen)
+            EXPECT_EQ(ms, std::chrono::seconds(5));
+        EXPECT_EQ(b.islemler.count(QStringLiteral("esitle")), 1) << d.ad;
+        if (d.ayirmaHatasi == 0 && d.kapatmaHatasi == 0) {
+            EXPECT_EQ(b.islemler, (QStringList{"esitle", "ayir sdb1", "ayir sdb2", "ayir sdb", "kapat sdb"}));
+        }
+    }
+
+    // Not on a known disk: nothing is done, not even the flush.
+    SahteBirimler b;
+    EXPECT_FALSE(Disk::cikar(QStringLiteral("/media/yok"), b, [](auto) { FAIL(); }));
+    EXPECT_TRUE(b.islemler.isEmpty());
+}
+
+TEST(DiskIslemTest, MountAgainAsksTheSystemForTheDevice) {
+    SahteBirimler b;
+    b.diskEkle(QStringLiteral("sdc"), {QStringLiteral("sdc1")}, true, 8, 32);
+    EXPECT_FALSE(Disk::yenidenBagla(QString(), b));
+    EXPECT_TRUE(b.islemler.isEmpty());
+    EXPECT_TRUE(Disk::yenidenBagla(QStringLiteral("sdc1"), b));
+    EXPECT_EQ(b.islemler, QStringList{"bagla sdc1"});
+    b.baglamaBasarili = false;
+    EXPECT_FALSE(Disk::yenidenBagla(QStringLiteral("sdc1"), b));
+}
+
+// The real road on a loop-mounted ext4 volume: found by UUID, unmounted but listed, mounted again,
+// and ejected (which detaches the loop device).
+TEST(DiskLoopTest, LoopVolumeFoundUnmountedMountedAgainAndEjected) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    GeciciOrtam o;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    BirimlerAyari a;
+    a.baglamaKoku = o.yol(QStringLiteral("media"));
+    a.udisksctl.clear(); // the fallback path is the one under test, udisks or not
+    std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi(), a);
+
+    EXPECT_EQ(Disk::birim(birim.uuid().toLower(), *b), birim.baglamaNoktasi());
+    EXPECT_EQ(Disk::birim(birim.uuid().toUpper(), *b), birim.baglamaNoktasi());
+    const Disk::Tanim t = Disk::bilgi(birim.baglamaNoktasi(), *b);
+    EXPECT_EQ(t.aygitDugumu, birim.aygit());
+    EXPECT_EQ(t.butunDisk, birim.ad());
+    EXPECT_EQ(t.birimAdi, birim.etiket());
+    EXPECT_TRUE(t.dongu);
+    auto kimlik = Disk::takilis(birim.baglamaNoktasi(), *b);
+    ASSERT_TRUE(kimlik);
+    EXPECT_TRUE(kimlik->startsWith(birim.uuid() + " ", Qt::CaseInsensitive)) << kimlik->toStdString();
+
+    Ayarlar ayar;
+    ayar.diskUUID = birim.uuid().toLower();
+    Disk::BaglantiSonucu s = Disk::baglanti(ayar, *b);
+    EXPECT_EQ(s.durum, Disk::DiskBaglantisi::bagli(birim.baglamaNoktasi()));
+    EXPECT_EQ(s.hiz, std::nullopt);
+
+    ASSERT_TRUE(birim.ayir());
+    s = Disk::baglanti(ayar, *b);
+    EXPECT_EQ(s.durum, Disk::DiskBaglantisi::cikarilmis(birim.ad()));
+    EXPECT_EQ(Disk::birim(ayar.diskUUID, *b), std::nullopt);
+
+    ASSERT_TRUE(Disk::yenidenBagla(s.durum.deger, *b));
+    const auto yeni = Disk::birim(ayar.diskUUID, *b);
+    ASSERT_TRUE(yeni);
+    EXPECT_TRUE(yeni->startsWith(o.yol(QStringLiteral("media/")))) << yeni->toStdString();
+    EXPECT_EQ(Disk::bosYer(*yeni) > 0, true);
+
+    std::vector<std::chrono::milliseconds> beklemeler;
+    EXPECT_TRUE(Disk::cikar(*yeni, *b, [&](auto ms) { beklemeler.push_back(ms); }));
+    EXPECT_TRUE(beklemeler.empty());
+    EXPECT_FALSE(birim.aygitVar());
+    EXPECT_FALSE(QFileInfo::exists(*yeni)); // the mount point of our own making is gone
+    EXPECT_EQ(Disk::baglanti(ayar, *b).durum, Disk::DiskBaglantisi::yok());
+}

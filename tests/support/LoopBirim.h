@@ -1,0 +1,43 @@
+#pragma once
+// A file-backed ext4 volume on a loop device, mounted in a temporary folder, for tests that need a
+// real disk: created with a fixed UUID and label, removed by its own device when the object ends.
+// Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
+
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+class LoopBirim {
+public:
+    // Creates the volume (`boyutMiB` MiB) and mounts it. On failure `hazir()` is false.
+    explicit LoopBirim(const QString& uuid = QStringLiteral("5D1C2F4A-0B7E-4C55-9E21-6A3B8D0F1E42"),
+                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32);
+    ~LoopBirim();
+    LoopBirim(const LoopBirim&) = delete;
+    LoopBirim& operator=(const LoopBirim&) = delete;
+
+    // Why a loop volume cannot be made here (not root, no loop devices), or none when it can.
+    static std::optional<QString> olmazsa();
+
+    bool hazir() const { return hata_.isEmpty(); }
+    QString hata() const { return hata_; }
+
+    QString uuid() const { return uuid_; } // as given to mkfs (mkfs stores it in lower case)
+    QString etiket() const { return etiket_; }
+    QString aygit() const { return aygit_; } // "/dev/loopN"
+    QString ad() const;                      // "loopN"
+    QString baglamaNoktasi() const { return nokta_; }
+    QString gecici() const { return dizin_.path(); } // the temporary folder (image file, mount point)
+    bool bagli() const;
+
+    // Unmounts the volume, leaving the loop device attached. True when it is no longer mounted.
+    bool ayir();
+    // Mounts it again at its mount point.
+    bool bagla();
+    // Forgets the device after someone else detached it (so the destructor leaves it alone).
+    bool aygitVar() const;
+
+private:
+    QTemporaryDir dizin_;
+    QString uuid_, etiket_, aygit_, nokta_, hata_;
+};
