@@ -22,5 +22,6 @@ function(ombrel_test name)
     OMBREL_KAYNAK_KOKU="${CMAKE_SOURCE_DIR}"
     OMBREL_CALISTIRILABILIR="${CMAKE_BINARY_DIR}/bin/dravik-ombrel"
     OMBREL_INSA_KOKU="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
