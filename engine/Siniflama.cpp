@@ -62,7 +62,6 @@ std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringLi
         return Siniflama::HataSatiri{anahtarlaTur(m) == HataTuru::kaybolan ? HataTuru::bilinmeyen : anahtarlaTur(m), m};
     }
     const bool kayboldu = s.startsWith(QLatin1String("file has vanished: "));
-    if (!kayboldu && !s.startsWith(QLatin1String("rsync: "))) return std::nullopt;
 
     // The path lies between the first and the last double quote; rsync's own words never hold one.
     const qsizetype bas = s.indexOf(QLatin1Char('"'));
@@ -76,7 +75,7 @@ std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringLi
     const bool gonderen = kayboldu || mesaj.startsWith(QLatin1String("rsync: [sender] "));
     QString oge = yol;
     if (oge.isEmpty()) {
-        oge = s.startsWith(QLatin1String("rsync: [")) ? s.mid(s.indexOf(QLatin1Char(']')) + 2) : s.mid(7);
+        oge = kayboldu ? s : s.mid(s.indexOf(QLatin1Char(']')) + 2);
     }
 
     HataTuru tur = anahtarlaTur(mesaj);
@@ -103,7 +102,7 @@ std::optional<HataSatiri> satir(const QString& ham, const QStringList& kaynaklar
     QString s = ham;
     if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
     if (s.isEmpty()) return std::nullopt;
-    if (s.startsWith(QLatin1String("rsync: ")) || s.startsWith(QLatin1String("rsync error: ")) ||
+    if (s.startsWith(QLatin1String("rsync: [")) || s.startsWith(QLatin1String("rsync error: ")) ||
         s.startsWith(QLatin1String("rsync warning: ")) || s.startsWith(QLatin1String("file has vanished: ")))
         return yeniBicim(s, kaynaklar);
     return eskiBicim(s);
