@@ -1,4 +1,4 @@
-// Commands that run single pieces of the backup engine on given input.
+// Commands that run one step of the backup engine on input the user gives.
 
 #include "app/KomutTablosu.h"
 #include "engine/Yedekleme.h"
