@@ -19,4 +19,7 @@ const std::vector<Komut>& tablo();
 int surum(Baglam& b);
 int durumKlasoru(Baglam& b);
 
+// Handlers of the engine family.
+int hataSinifla(Baglam& b);
+
 } // namespace Komutlar

@@ -1,0 +1,81 @@
+#include "engine/Karar.h"
+
+#include "core/Deneme.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "platform/Paket.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <chrono>
+#include <thread>
+
+std::optional<Karar> Karar::fromJson(const QJsonValue& v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    const QJsonValue islem = o.value(QStringLiteral("islem"));
+    const QJsonValue sec = o.value(QStringLiteral("sec"));
+    if (!islem.isString() || !sec.isArray()) return std::nullopt;
+    Karar k;
+    k.islem = islem.toString();
+    for (const QJsonValue& e : sec.toArray()) {
+        qint64 n = 0;
+        if (!Json::tamSayiDegeri(e, n)) return std::nullopt;
+        k.sec.push_back(n);
+    }
+    return k;
+}
+
+QJsonValue Karar::toJson() const {
+    QJsonArray a;
+    for (qint64 n : sec) a.append(n);
+    return QJsonObject{{"islem", islem}, {"sec", a}};
+}
+
+namespace Yedekleme {
+
+QString kararYolu() { return Yol::isKlasoru() + QStringLiteral("/karar.json"); }
+
+void pencereyiAc() {
+    if (!Paket::paketten() || Deneme::etkin()) return;
+    SurecIstegi istek;
+    istek.program = Paket::calistirilabilir();
+    istek.yeniOturum = true;
+    // Not entered in the child registry: the window outlives this run and must not be stopped with it.
+    // The reaper thread collects it whenever it ends.
+    Cocuk pencere(istek);
+    (void)pencere.baslat();
+}
+
+Karar kararBekle(const KararBekleme& b) {
+    if (auto cevap = Deneme::ayar(QStringLiteral("OMBREL_CEVAP"))) {
+        Karar k;
+        k.islem = *cevap;
+        const QString sec = Deneme::ayar(QStringLiteral("OMBREL_SEC")).value_or(QString());
+        for (const QString& parca : sec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool tamam = false;
+            const qint64 n = parca.toLongLong(&tamam, 10);
+            if (tamam) k.sec.push_back(n);
+        }
+        return k;
+    }
+
+    if (b.uygulamayiAc) b.uygulamayiAc();
+    else pencereyiAc();
+
+    auto saat = b.saat ? b.saat : [] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
+    auto uyu = b.uyu ? b.uyu : [](double sn) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(sn));
+    };
+    const double son = saat() + b.sure;
+    while (saat() < son) {
+        if (b.durdu && b.durdu()) break;
+        if (auto k = jsonOku<Karar>(kararYolu())) return *k;
+        uyu(1);
+    }
+    return Karar{QStringLiteral("iptal"), {}};
+}
+
+} // namespace Yedekleme

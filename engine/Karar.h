@@ -1,0 +1,47 @@
+#pragma once
+// The user's answer to the backup question, "is/karar.json" in the state folder: the window process
+// writes it, the engine waits for it.
+
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct Karar {
+    QString islem;            // "yedekle" back up now, "cikar" eject without a backup, anything else: not now
+    std::vector<qint64> sec;  // numbers of the deleted files to bring back before the backup
+
+    bool operator==(const Karar&) const = default;
+    // Both keys required; a missing key or a wrong type gives none.
+    static std::optional<Karar> fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+};
+
+// What the wait depends on, so that tests can hold the clock and the stop.
+struct KararBekleme {
+    double sure = 7200;                         // seconds until the answer is "iptal"
+    std::function<double()> saat;               // seconds, monotonic enough; empty: the system clock
+    std::function<void(double)> uyu;            // sleeps that many seconds; empty: the thread sleeps
+    std::function<bool()> durdu;                // the run was stopped; empty: never
+    std::function<void()> uygulamayiAc;         // brings the window up; empty: the default below
+};
+
+namespace Yedekleme {
+
+// The decision file's path: the work folder + "/karar.json".
+QString kararYolu();
+
+// Blocks until the user answers, the run is stopped or `b.sure` seconds have passed; the last two give
+// "iptal" with an empty list. In test mode OMBREL_CEVAP (with OMBREL_SEC, whole numbers separated by
+// ",", others skipped) answers at once; outside test mode both are ignored. Otherwise the window is
+// brought up, then the decision file is read once a second; a missing, partial or incomplete file is
+// no answer yet.
+Karar kararBekle(const KararBekleme& b = {});
+
+// The default way to bring the window up: when running from an install prefix and not in test mode,
+// starts the program detached in a session of its own (its single instance raises an open window).
+// Failures are ignored.
+void pencereyiAc();
+
+} // namespace Yedekleme

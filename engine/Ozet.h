@@ -1,0 +1,65 @@
+#pragma once
+// The change summary of a backup's dry run ("is/ozet.json"): files and folders deleted since the last
+// copy, new and changed files, the bytes still to copy, and whether the deletions pass the user's
+// thresholds. The window process reads it to ask the user; the flow sizes the copy's room from it.
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// One file deleted since the last copy, as kept in that copy.
+struct SilinenDosya {
+    qint64 i = 0;    // position in the summary's sorted list; the decision names files by it
+    QString yol;     // path inside a dated copy: the source's folder name, "/", the relative path
+    double boy = 0;  // size in bytes in the last copy; 0 when unreadable
+    double zaman = 0; // modification time, whole seconds since 1970 UTC; 0 when unreadable
+
+    bool operator==(const SilinenDosya&) const = default;
+    // All four keys required.
+    static std::optional<SilinenDosya> fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+};
+
+// A folder under which many files were deleted.
+struct EnCok {
+    QString klasor;  // at most the first four components of the deleted files' folder path
+    qint64 adet = 0; // number of deleted files counted under it
+    double boy = 0;  // their total size in bytes
+
+    bool operator==(const EnCok&) const = default;
+    // All three keys required.
+    static std::optional<EnCok> fromJson(const QJsonValue& v);
+    QJsonValue toJson() const;
+};
+
+struct Ozet {
+    std::vector<SilinenDosya> silinen; // sorted by yol
+    QStringList silinenKlasor;         // deleted folders, name + "/" + path, no trailing "/"
+    double silinenBayt = 0;
+    qint64 yeni = 0;
+    qint64 degisen = 0;
+    double aktarilacakBayt = 0;
+    std::optional<double> hazirBayt;   // already present in the unfinished copy; none when nothing was
+    qint64 oge = 0;                    // itemized entries that are not deletions
+    std::vector<EnCok> enCok;          // at most five
+    bool esik = false;                 // the deletions pass a user threshold
+    std::optional<QString> sonYedek;   // the copy the dry run compared with
+    bool elle = false;                 // the run was started by hand
+
+    Ozet() = default;
+    Ozet(std::vector<SilinenDosya> silinen, QStringList silinenKlasor, double silinenBayt, qint64 yeni,
+         qint64 degisen, double aktarilacakBayt, std::optional<double> hazirBayt, qint64 oge,
+         std::vector<EnCok> enCok, bool esik, std::optional<QString> sonYedek, bool elle);
+
+    bool operator==(const Ozet&) const = default;
+    // Every key required except "hazirBayt" and "sonYedek"; a missing key or a wrong type gives none.
+    static std::optional<Ozet> fromJson(const QJsonValue& v);
+    // Absent optionals are left out.
+    QJsonValue toJson() const;
+
+    // Whether `dosya` deleted files of `bayt` bytes pass the thresholds: strictly more files than
+    // `esikDosya` or strictly more bytes than `esikBayt`.
+    static bool esigiGecer(qint64 dosya, double bayt, qint64 esikDosya, double esikBayt);
+};

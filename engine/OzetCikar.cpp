@@ -1,0 +1,140 @@
+// Building the change summary from the dry-run lists of the work folder.
+
+#include "engine/Yedekleme.h"
+
+#include "core/Ayarlar.h"
+#include "core/Json.h"
+#include "core/Yol.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <algorithm>
+#include <map>
+#include <sys/stat.h>
+
+namespace Yedekleme {
+
+namespace {
+
+struct Durum {
+    double boy = 0;
+    qint64 saniye = 0;
+};
+
+// The item's own status, not following a final symbolic link; none when it cannot be read.
+std::optional<Durum> durum(const QString& yol) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
+    return Durum{static_cast<double>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec)};
+}
+
+// The unfinished copy already holds this file unchanged: both are regular files of the same size and
+// modification second.
+bool ayni(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    if (::lstat(QFile::encodeName(a).constData(), &sa) != 0 || ::lstat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size &&
+           sa.st_mtim.tv_sec == sb.st_mtim.tv_sec;
+}
+
+// The sort key of a copy path: canonically equivalent forms (a composed "ü" and "u" with a combining
+// diaeresis) compare equal, otherwise ascending code points.
+std::u32string siraAnahtari(const QString& yol) {
+    const QList<uint> k = yol.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::u32string(k.begin(), k.end());
+}
+
+// At most the first four folder components of a deleted file's copy path.
+QString klasorAnahtari(const QString& kopyaYolu) {
+    QStringList p = kopyaYolu.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!p.isEmpty()) p.removeLast();
+    return p.mid(0, 4).join(QLatin1Char('/'));
+}
+
+struct Sayac {
+    qint64 adet = 0;
+    double boy = 0;
+    qsizetype sira = 0; // first appearance, for a stable order of full ties
+};
+
+} // namespace
+
+Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
+    Ozet z;
+    z.sonYedek = son;
+    std::vector<SilinenDosya> silinen;
+    std::map<QString, Sayac> klasorler;
+    const auto kaynaklar = ayarlar.kaynakAdlari();
+    for (size_t k = 0; k < kaynaklar.size(); ++k) {
+        const KaynakAdi& kaynak = kaynaklar[k];
+        const QString liste = oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
+        std::optional<QString> sonKlasor;
+        if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
+        const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
+
+        for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            auto g = satirCoz(s);
+            if (!g) continue;
+            const QString kopyaYolu = kaynak.ad + QLatin1Char('/') + g->yol;
+            if (g->kod == QLatin1String("del")) {
+                if (g->yol.endsWith(QLatin1Char('/'))) {
+                    z.silinenKlasor << kopyaYolu.chopped(1);
+                    continue;
+                }
+                SilinenDosya d;
+                d.yol = kopyaYolu;
+                if (sonKlasor) {
+                    if (auto tam = guvenliYol(*sonKlasor, g->yol)) {
+                        if (auto st = durum(*tam)) {
+                            d.boy = st->boy;
+                            d.zaman = static_cast<double>(st->saniye);
+                        }
+                    }
+                }
+                z.silinenBayt += d.boy;
+                Sayac& c = klasorler.try_emplace(klasorAnahtari(kopyaYolu), Sayac{0, 0, qsizetype(klasorler.size())})
+                               .first->second;
+                c.adet += 1;
+                c.boy += d.boy;
+                silinen.push_back(std::move(d));
+                continue;
+            }
+            z.oge += 1;
+            if (!g->kod.startsWith(QLatin1String(">f"))) continue;
+            if (g->kod.contains(QLatin1String("+++"))) z.yeni += 1;
+            else z.degisen += 1;
+            auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
+            if (!kaynakYolu) continue;
+            auto st = durum(*kaynakYolu);
+            if (!st) continue;
+            auto devamYolu = guvenliYol(devamKlasoru, g->yol);
+            if (devamYolu && ayni(*devamYolu, *kaynakYolu)) z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
+            else z.aktarilacakBayt += st->boy;
+        }
+    }
+
+    std::vector<std::pair<std::u32string, SilinenDosya>> sirali;
+    sirali.reserve(silinen.size());
+    for (SilinenDosya& d : silinen) sirali.emplace_back(siraAnahtari(d.yol), std::move(d));
+    std::stable_sort(sirali.begin(), sirali.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < sirali.size(); ++i) {
+        sirali[i].second.i = static_cast<qint64>(i);
+        z.silinen.push_back(std::move(sirali[i].second));
+    }
+
+    std::vector<std::pair<QString, Sayac>> enCok(klasorler.begin(), klasorler.end());
+    std::sort(enCok.begin(), enCok.end(), [](const auto& a, const auto& b) {
+        if (a.second.adet != b.second.adet) return a.second.adet > b.second.adet;
+        if (a.second.boy != b.second.boy) return a.second.boy > b.second.boy;
+        return a.second.sira < b.second.sira;
+    });
+    for (size_t i = 0; i < enCok.size() && i < 5; ++i)
+        z.enCok.push_back(EnCok{enCok[i].first, enCok[i].second.adet, enCok[i].second.boy});
+
+    z.esik = Ozet::esigiGecer(static_cast<qint64>(z.silinen.size()), z.silinenBayt, ayarlar.silmeEsigiDosya,
+                              ayarlar.silmeEsigiBayt);
+    return z;
+}
+
+} // namespace Yedekleme

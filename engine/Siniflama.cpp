@@ -1,0 +1,188 @@
+#include "engine/Siniflama.h"
+
+#include "core/Json.h"
+#include "engine/Yedekleme.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* metin) { return QCoreApplication::translate("Siniflama", metin); }
+
+bool iceriyor(const QString& s, const char* parca) { return s.contains(QLatin1String(parca)); }
+
+// rsync's closing summary lines of statuses 23 and 24 (and of a cut connection).
+bool ozetSatiri(const QString& s) {
+    return iceriyor(s, "unexpected end of file") || iceriyor(s, "some files") || iceriyor(s, "partial transfer");
+}
+
+// The group by the message's keywords, in the order of the table: missing, vanished, refused, disk,
+// space, other. `gonderen`: the sending side (reading the sources) reported it.
+HataTuru anahtarlaTur(const QString& m) {
+    if (iceriyor(m, "No such file or directory") || iceriyor(m, "vanished")) return HataTuru::kaybolan;
+    if (iceriyor(m, "Permission denied") || iceriyor(m, "Operation not permitted")) return HataTuru::izin;
+    // "No such device" also covers Linux's ENXIO text "No such device or address"; a FUSE mount whose
+    // daemon died answers "Transport endpoint is not connected".
+    if (iceriyor(m, "Input/output error") || iceriyor(m, "Device not configured") || iceriyor(m, "No such device") ||
+        iceriyor(m, "Transport endpoint is not connected"))
+        return HataTuru::disk;
+    if (iceriyor(m, "No space left")) return HataTuru::yer;
+    return HataTuru::bilinmeyen;
+}
+
+bool kaynakAltinda(const QString& yol, const QStringList& kaynaklar) {
+    const QString y = yolDuzelt(yol);
+    for (const QString& k : kaynaklar) {
+        const QString kok = yolDuzelt(k);
+        if (y.startsWith(kok == QLatin1String("/") ? kok : kok + QLatin1Char('/')) && y != kok) return true;
+    }
+    return false;
+}
+
+// A line in the form the classification rule was written for ("...error: <item>: <reason>"), also our
+// own large-file copier's "rsync(ombrel): error: <relative path>: <reason>".
+std::optional<Siniflama::HataSatiri> eskiBicim(const QString& s) {
+    if (!iceriyor(s, "error:") && !iceriyor(s, "vanished")) return std::nullopt;
+    if (ozetSatiri(s)) return std::nullopt;
+    QString oge = s;
+    const qsizetype e = s.lastIndexOf(QLatin1String("error: "));
+    if (e >= 0) oge = s.mid(e + 7);
+    const qsizetype a = oge.indexOf(QLatin1String(": "));
+    if (a >= 0) oge = oge.left(a);
+    return Siniflama::HataSatiri{anahtarlaTur(s), Yedekleme::adCoz(oge)};
+}
+
+// rsync 3.x's own messages: "rsync: [sender] send_files failed to open "/p": Permission denied (13)",
+// "rsync: [receiver] write failed on "/p": No space left on device (28)", "file has vanished: "/p"",
+// and the summaries "rsync error: ..." and "rsync warning: ...".
+std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringList& kaynaklar) {
+    if (s.startsWith(QLatin1String("rsync error: ")) || s.startsWith(QLatin1String("rsync warning: "))) {
+        if (ozetSatiri(s)) return std::nullopt;
+        QString m = s.mid(s.indexOf(QLatin1String(": ")) + 2);
+        return Siniflama::HataSatiri{anahtarlaTur(m) == HataTuru::kaybolan ? HataTuru::bilinmeyen : anahtarlaTur(m), m};
+    }
+    const bool kayboldu = s.startsWith(QLatin1String("file has vanished: "));
+
+    // The path lies between the first and the last double quote; rsync's own words never hold one.
+    const qsizetype bas = s.indexOf(QLatin1Char('"'));
+    const qsizetype son = s.lastIndexOf(QLatin1Char('"'));
+    QString yol;
+    QString mesaj = s;
+    if (bas >= 0 && son > bas) {
+        yol = Yedekleme::adCoz(s.mid(bas + 1, son - bas - 1));
+        mesaj = s.left(bas) + s.mid(son + 1);
+    }
+    const bool gonderen = kayboldu || mesaj.startsWith(QLatin1String("rsync: [sender] "));
+    QString oge = yol;
+    if (oge.isEmpty()) {
+        oge = kayboldu ? s : s.mid(s.indexOf(QLatin1Char(']')) + 2);
+    }
+
+    HataTuru tur = anahtarlaTur(mesaj);
+    if (kayboldu) tur = HataTuru::kaybolan;
+    if (tur == HataTuru::kaybolan) {
+        // Only the sender's word that a file below a source folder went away; a missing source folder
+        // itself, or a file missing on the receiving side, is a real failure.
+        const bool kaynakta = kaynaklar.isEmpty() ? kayboldu : (gonderen && kaynakAltinda(yol, kaynaklar));
+        if (!kaynakta || yol.isEmpty()) tur = HataTuru::bilinmeyen;
+    } else if (tur == HataTuru::izin && !gonderen) {
+        // Refused on the receiving side: writing into the backup failed, which is no reading permission.
+        tur = HataTuru::bilinmeyen;
+    }
+    return Siniflama::HataSatiri{tur, oge};
+}
+
+int sayi(qsizetype n) { return static_cast<int>(n); }
+
+} // namespace
+
+namespace Siniflama {
+
+std::optional<HataSatiri> satir(const QString& ham, const QStringList& kaynaklar) {
+    QString s = ham;
+    if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
+    if (s.isEmpty()) return std::nullopt;
+    if (s.startsWith(QLatin1String("rsync: [")) || s.startsWith(QLatin1String("rsync error: ")) ||
+        s.startsWith(QLatin1String("rsync warning: ")) || s.startsWith(QLatin1String("file has vanished: ")))
+        return yeniBicim(s, kaynaklar);
+    return eskiBicim(s);
+}
+
+std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& kaynaklar) {
+    std::map<HataTuru, QStringList> g;
+    for (const QString& s : hata.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (auto h = satir(s, kaynaklar)) g[h->tur].append(h->oge);
+    }
+    return g;
+}
+
+YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
+                           const QStringList& kaynaklar) {
+    (void)dosya;
+    const auto g = sinifla(hata, kaynaklar);
+    const QString kopyalandi = tr("%1 copied in %2.").arg(bayt(aktarilan), sure);
+    QStringList atlanan;
+    for (const auto& [tur, ogeler] : g) atlanan += ogeler;
+    if (atlanan.size() > 200) atlanan = atlanan.mid(0, 200);
+
+    const bool kaybolanVar = g.count(HataTuru::kaybolan) > 0;
+    const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && kaybolanVar && g.size() == 1);
+    YedekSonucu r;
+    if (basarili && kaybolanVar) {
+        r.tur = QStringLiteral("bilgi");
+        r.baslik = tr("Backup complete");
+        r.aciklama = kopyalandi + QLatin1Char(' ') +
+                     tr("%1 files were deleted on the Mac while the backup was running, so they were skipped. "
+                        "That is normal; nothing is missing.")
+                         .arg(sayi(g.at(HataTuru::kaybolan).size()));
+        r.atlanan = atlanan;
+        r.teknik = hata;
+    } else if (basarili) {
+        r.tur = QStringLiteral("tamam");
+        r.baslik = tr("Backup complete");
+        r.aciklama = kopyalandi + QLatin1Char(' ') + tr("Everything is in the backup.");
+    } else if (g.count(HataTuru::disk)) {
+        r.tur = QStringLiteral("sorun");
+        r.baslik = tr("Backup stopped: the backup disk stopped responding");
+        r.aciklama = tr("Files that were already copied are safe in the backup.");
+        r.oneri = tr("Check the cable and connect the disk directly to the Mac, not through a hub. The next backup "
+                     "continues where it stopped.");
+        r.atlanan = atlanan;
+        r.teknik = hata;
+    } else if (g.count(HataTuru::izin)) {
+        r.tur = QStringLiteral("dikkat");
+        r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
+        r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
+        r.oneri = tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "
+                     "backup continues where it stopped.");
+        r.atlanan = atlanan;
+        r.teknik = hata;
+    } else if (g.count(HataTuru::yer)) {
+        return yerYok(hata);
+    } else {
+        r.tur = QStringLiteral("dikkat");
+        r.baslik = tr("Backup incomplete");
+        r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
+                         .arg(atlanan.isEmpty() ? 1 : sayi(atlanan.size()));
+        r.oneri = tr("The next backup tries them again. If it happens again, the technical details below help find "
+                     "the cause.");
+        r.atlanan = atlanan;
+        r.teknik = hata;
+    }
+    r.zaman = YedekSonucu::simdi();
+    return r;
+}
+
+YedekSonucu yerYok(const QString& teknik) {
+    YedekSonucu r;
+    r.tur = QStringLiteral("dikkat");
+    r.baslik = tr("Not enough space on the backup disk");
+    r.aciklama = tr("Ombrel deleted the oldest backups it could, but the new backup still does not fit. Your "
+                    "existing backups are untouched.");
+    r.oneri = tr("Delete other files from the disk (for example ISO files) or use a larger disk.");
+    r.teknik = teknik;
+    r.zaman = YedekSonucu::simdi();
+    return r;
+}
+
+} // namespace Siniflama

@@ -1,0 +1,52 @@
+#pragma once
+// Sorting rsync's error output into failure groups, and the result of a copy step built from them.
+
+#include "engine/YedekSonucu.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+// Failure groups, in the order in which the skipped list shows them.
+enum class HataTuru {
+    kaybolan,  // the file vanished while rsync ran
+    izin,      // reading a source item was refused
+    disk,      // the backup disk (or its encrypted mount) stopped responding
+    yer,       // no space left
+    bilinmeyen // anything else
+};
+
+namespace Siniflama {
+
+// One classified error line: its group and its item (the path it names, else its message).
+struct HataSatiri {
+    HataTuru tur = HataTuru::bilinmeyen;
+    QString oge;
+    bool operator==(const HataSatiri&) const = default;
+};
+
+// Classifies one line of rsync's error output. None when the line is no error line (rsync's closing
+// summary for statuses 23 and 24, or text that is neither an rsync message nor holds "error:" or
+// "vanished"). The keywords are tested on the message without the quoted path, so a name never
+// changes the group. Only the sending side's "file has vanished" (and, with `kaynaklar`, its "No such
+// file or directory") for a path strictly below one of the source folders `kaynaklar` is `kaybolan`;
+// a missing source folder or a file missing on the receiving side is `bilinmeyen`. A refused
+// permission counts as `izin` only on the sending side (reading a source).
+std::optional<HataSatiri> satir(const QString& satir, const QStringList& kaynaklar = {});
+
+// Every error line of `hata` by group, in the order of the lines; a group is present only with at
+// least one item.
+std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& kaynaklar = {});
+
+// The result of a copy step: `kod` is rsync's final status, `hata` its collected error output, `sure`
+// the run's duration as display text, `aktarilan` the bytes transferred, `dosya` the files copied
+// (not shown). The copy succeeded when `kod` is 0, or 23/24 with only vanished files. At most 200
+// skipped items; `zaman` is now. Not written.
+YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
+                           const QStringList& kaynaklar = {});
+
+// The not-enough-room result with the given technical text. Not written.
+YedekSonucu yerYok(const QString& teknik);
+
+} // namespace Siniflama

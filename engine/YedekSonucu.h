@@ -1,0 +1,35 @@
+#pragma once
+// The result of the last disk backup run, stored as "sonuc.json" in the state folder: the agent writes
+// it, the window process shows it as the overview's result card.
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct YedekSonucu {
+    QString tur;                 // "tamam", "bilgi", "dikkat" or "sorun"
+    QString baslik;              // one line
+    QString aciklama;            // one or more sentences
+    std::optional<QString> oneri; // what the user should do; none when nothing
+    QStringList atlanan;         // skipped items (paths or line fragments)
+    QString teknik;              // raw error output for the details view, "" when none
+    double zaman = simdi();      // when the result was made, seconds since 1970 UTC
+
+    bool operator==(const YedekSonucu&) const = default;
+
+    // Every key required except "oneri"; a missing key or a wrong type gives none.
+    static std::optional<YedekSonucu> fromJson(const QJsonValue& v);
+    // "oneri" left out when none.
+    QJsonValue toJson() const;
+
+    // The state folder + "/sonuc.json".
+    static QString yol();
+    // Writes the record atomically to yol(); a failure is ignored and leaves the previous file whole.
+    void yaz() const;
+    // The stored result, or none when the file is missing, unreadable or incomplete.
+    static std::optional<YedekSonucu> oku();
+
+    // The current time in seconds since 1970 UTC, with its fraction.
+    static double simdi();
+};

@@ -1,0 +1,114 @@
+// The decision file and the wait for it.
+
+#include "engine/Karar.h"
+
+#include "core/Json.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// A clock that moves only when the wait sleeps, and counts the reads of the decision file's turns.
+struct SahteSaat {
+    double simdi = 1000;
+    int uyku = 0;
+    std::function<void(int)> her; // called after each sleep with its number
+    KararBekleme bekleme(double sure = 7200) {
+        KararBekleme b;
+        b.sure = sure;
+        b.saat = [this] { return simdi; };
+        b.uyu = [this](double sn) {
+            simdi += sn;
+            ++uyku;
+            if (her) her(uyku);
+        };
+        b.uygulamayiAc = [] {};
+        return b;
+    }
+};
+
+} // namespace
+
+TEST(KararTest, RecordNeedsBothKeys) {
+    EXPECT_EQ(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"cikar","sec":[4,1]})").object()),
+              (Karar{"cikar", {4, 1}}));
+    EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"yedekle"})").object()));
+    EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"sec":[]})").object()));
+    EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"yedekle","sec":[1.5]})").object()));
+    EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":3,"sec":[]})").object()));
+    Karar k{"yedekle", {0, 7}};
+    EXPECT_EQ(Karar::fromJson(k.toJson()), k);
+}
+
+TEST(KararTest, AnswerArrivesAfterAnIncompleteFile) {
+    GeciciOrtam o;
+    SahteSaat s;
+    s.her = [&](int n) {
+        if (n == 3) o.dosya("durum/is/karar.json", R"({"islem":"yedekle"})"); // "sec" missing: not yet
+        if (n == 5) o.dosya("durum/is/karar.json", "{\"islem\":\"yed"); // half a file
+        if (n == 7) (void)jsonYaz(Karar{"cikar", {2, 9}}, Yedekleme::kararYolu());
+    };
+    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"cikar", {2, 9}}));
+    EXPECT_EQ(s.uyku, 7);
+}
+
+TEST(KararTest, DeadlineAndStopGiveIptal) {
+    GeciciOrtam o;
+    SahteSaat s;
+    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"iptal", {}}));
+    EXPECT_EQ(s.uyku, 7200);
+
+    SahteSaat d;
+    KararBekleme b = d.bekleme();
+    b.durdu = [&] { return d.uyku >= 2; };
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"iptal", {}}));
+    EXPECT_EQ(d.uyku, 2);
+}
+
+TEST(KararTest, RealClockStopEndsWithinASecond) {
+    GeciciOrtam o;
+    std::atomic<bool> dur{false};
+    KararBekleme b;
+    b.durdu = [&] { return dur.load(); };
+    b.uygulamayiAc = [] {};
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        dur = true;
+    });
+    QElapsedTimer sayac;
+    sayac.start();
+    EXPECT_EQ(Yedekleme::kararBekle(b).islem, "iptal");
+    t.join();
+    EXPECT_LT(sayac.elapsed(), 2500);
+}
+
+TEST(KararTest, TestAnswersCountOnlyInTestMode) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_CEVAP", QStringLiteral("yedekle"));
+    o.ayarla("OMBREL_SEC", QStringLiteral("3,,x,5"));
+    bool acildi = false;
+    SahteSaat s;
+    KararBekleme b = s.bekleme();
+    b.uygulamayiAc = [&] { acildi = true; };
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"yedekle", {3, 5}}));
+    EXPECT_FALSE(acildi);
+    EXPECT_EQ(s.uyku, 0);
+
+    o.ayarla("OMBREL_CEVAP", QString());
+    o.ayarla("OMBREL_SEC", std::nullopt);
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"", {}}));
+
+    // Outside test mode a stray variable answers nothing: the wait reads the decision file.
+    o.ayarla("OMBREL_CEVAP", QStringLiteral("yedekle"));
+    o.ayarla("OMBREL_DURUM", std::nullopt);
+    SahteSaat u;
+    b = u.bekleme(5);
+    b.uygulamayiAc = [&] { acildi = true; };
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"iptal", {}}));
+    EXPECT_TRUE(acildi);
+    EXPECT_EQ(u.uyku, 5);
+}

@@ -1,0 +1,142 @@
+// Classification of real rsync 3.x error output and the result of a copy step.
+
+#include "engine/Siniflama.h"
+
+#include "tests/support/GeciciOrtam.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fikstur(const char* ad) {
+    QFile f(QStringLiteral(OMBREL_KAYNAK_KOKU "/tests/data/rsync/") + QLatin1String(ad));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ad;
+    return QString::fromUtf8(f.readAll());
+}
+
+const char* const kayip = "file has vanished: \"/k/a\"\n";
+
+} // namespace
+
+TEST(SiniflamaTest, RealRsyncOutputByGroup) {
+    using G = std::map<HataTuru, QStringList>;
+    EXPECT_EQ(Siniflama::sinifla(fikstur("izin-23.err"), {"/tmp/ombrel-fx/kaynak"}),
+              (G{{HataTuru::izin, {"/tmp/ombrel-fx/kaynak/kilitli", "/tmp/ombrel-fx/kaynak/gizli"}},
+                 // Refused on the receiving side: writing the backup failed, not reading a source.
+                 {HataTuru::bilinmeyen, {"/tmp/ombrel-fx/hedef/."}}}));
+    EXPECT_EQ(Siniflama::sinifla(fikstur("kaynak-yok-23.err"), {"/tmp/ombrel-fx/yok"}),
+              (G{{HataTuru::bilinmeyen, {"/tmp/ombrel-fx/yok"}}}));
+    EXPECT_EQ(Siniflama::sinifla(fikstur("yer-11.err"), {"/tmp/ombrel-fx/y/kaynak"}),
+              (G{{HataTuru::yer, {"/tmp/ombrel-fx/y/hedef/buyuk"}},
+                 {HataTuru::bilinmeyen, {"error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]"}}}));
+    EXPECT_EQ(Siniflama::sinifla(fikstur("kaybolan-24.err"), {"/tmp/ombrel-fx/v/kaynak"}).at(HataTuru::kaybolan).size(), 2);
+}
+
+TEST(SiniflamaTest, LineTable) {
+    struct Durum {
+        const char* satir;
+        std::optional<HataTuru> tur;
+        const char* oge;
+    } const durumlar[] = {
+        {"rsync: [sender] read errors mapping \"/k/a\": Input/output error (5)", HataTuru::disk, "/k/a"},
+        {"rsync: [receiver] write failed on \"/m/b\": Transport endpoint is not connected (107)", HataTuru::disk, "/m/b"},
+        {"rsync: [sender] send_files failed to open \"/k/x\": Operation not permitted (1)", HataTuru::izin, "/k/x"},
+        {"rsync: [sender] link_stat \"/k/alt\" failed: No such file or directory (2)", HataTuru::kaybolan, "/k/alt"},
+        {"rsync: [sender] change_dir \"/k\" failed: No such file or directory (2)", HataTuru::bilinmeyen, "/k"},
+        {"rsync: [sender] opendir \"/k/Input/output error\" failed: Permission denied (13)", HataTuru::izin,
+         "/k/Input/output error"},
+        {"rsync: [sender] write error: Broken pipe (32)", HataTuru::bilinmeyen, "write error: Broken pipe (32)"},
+        {"rsync error: some files/attrs were not transferred (see previous errors) (code 23)", std::nullopt, ""},
+        {"rsync error: error in rsync protocol data stream (code 12) at io.c(232)", HataTuru::bilinmeyen,
+         "error in rsync protocol data stream (code 12) at io.c(232)"},
+        // The older form with "error: " (and our large-file copier's lines).
+        {"rsync(ombrel): error: Belgeler/x.iso: write: No space left on device", HataTuru::yer, "Belgeler/x.iso"},
+        {"rsync: send_files: error: /a: Input/output error, Permission denied", HataTuru::izin, "/a"},
+        {"something vanished here", HataTuru::kaybolan, "something vanished here"},
+        {"Permission denied without the words", std::nullopt, ""},
+        {"created directory /m/x", std::nullopt, ""},
+    };
+    for (const Durum& d : durumlar) {
+        auto r = Siniflama::satir(QString::fromUtf8(d.satir), {"/k"});
+        if (!d.tur) {
+            EXPECT_FALSE(r) << d.satir;
+            continue;
+        }
+        ASSERT_TRUE(r) << d.satir;
+        EXPECT_EQ(r->tur, *d.tur) << d.satir;
+        EXPECT_EQ(r->oge, QString::fromUtf8(d.oge)) << d.satir;
+    }
+}
+
+TEST(SiniflamaTest, CopyResultRows) {
+    const QString izin = "rsync: [sender] send_files failed to open \"/k/p\": Permission denied (13)\n";
+    const QString io = "rsync: [receiver] write failed on \"/m/q\": Input/output error (5)\n";
+    struct Durum {
+        int kod;
+        QString hata;
+        const char* tur;
+        const char* baslik;
+        qsizetype atlanan;
+    } const durumlar[] = {
+        {0, "", "tamam", "Backup complete", 0},
+        {0, izin, "tamam", "Backup complete", 0},                       // status 0 ignores other groups
+        {0, QString(kayip) + kayip + izin, "bilgi", "Backup complete", 3},
+        {23, QString(kayip) + fikstur("kaybolan-24.err"), "bilgi", "Backup complete", 3},
+        {12, kayip, "dikkat", "Backup incomplete", 1},
+        {24, "", "dikkat", "Backup incomplete", 0},
+        {23, izin + io, "sorun", "Backup stopped: the backup disk stopped responding", 2},
+        {23, fikstur("izin-23.err"), "dikkat", "Backup incomplete: 2 files could not be read", 3},
+        {11, fikstur("yer-11.err"), "dikkat", "Not enough space on the backup disk", 0},
+        // A missing source folder is never a complete backup.
+        {23, fikstur("kaynak-yok-23.err"), "dikkat", "Backup incomplete", 1},
+    };
+    for (const Durum& d : durumlar) {
+        YedekSonucu r = Siniflama::esitlemeSonucu(d.kod, d.hata, "2 minutes", 1500, 3, {"/k", "/tmp/ombrel-fx/v/kaynak"});
+        EXPECT_EQ(r.tur, d.tur) << d.kod << " " << d.hata.toStdString();
+        EXPECT_EQ(r.baslik, d.baslik) << d.kod << " " << d.hata.toStdString();
+        EXPECT_EQ(r.atlanan.size(), d.atlanan) << d.kod << " " << d.hata.toStdString();
+    }
+    YedekSonucu b = Siniflama::esitlemeSonucu(0, QString(kayip) + kayip + izin, "2 minutes", 1500000, 3, {"/k"});
+    EXPECT_EQ(b.aciklama, "1.5 MB copied in 2 minutes. 2 files were deleted on the Mac while the backup was "
+                          "running, so they were skipped. That is normal; nothing is missing.");
+    EXPECT_EQ(b.teknik, QString(kayip) + kayip + izin);
+    EXPECT_FALSE(b.oneri);
+    YedekSonucu e = Siniflama::esitlemeSonucu(24, "", "1 s", 0, 0);
+    EXPECT_EQ(e.aciklama, "1 files could not be copied. Everything else is in the backup.");
+    YedekSonucu f = Siniflama::esitlemeSonucu(11, fikstur("yer-11.err"), "1 s", 0, 0);
+    EXPECT_EQ(f, [&] { auto y = Siniflama::yerYok(fikstur("yer-11.err")); y.zaman = f.zaman; return y; }());
+    YedekSonucu t = Siniflama::esitlemeSonucu(0, "", "1 s", 0, 0);
+    EXPECT_TRUE(t.atlanan.isEmpty());
+    EXPECT_EQ(t.teknik, "");
+}
+
+TEST(SiniflamaTest, ManyRefusedFilesKeepTheirCountButListTwoHundred) {
+    QString hata;
+    for (int i = 0; i < 250; ++i)
+        hata += QStringLiteral("rsync: [sender] send_files failed to open \"/k/f%1\": Permission denied (13)\n").arg(i);
+    YedekSonucu r = Siniflama::esitlemeSonucu(23, hata, "1 s", 0, 0, {"/k"});
+    EXPECT_EQ(r.baslik, "Backup incomplete: 250 files could not be read");
+    EXPECT_EQ(r.atlanan.size(), 200);
+    EXPECT_EQ(r.atlanan.first(), "/k/f0");
+}
+
+TEST(SiniflamaTest, ResultFileRoundTripAndRequiredKeys) {
+    GeciciOrtam o;
+    YedekSonucu s = Siniflama::yerYok("9 GB needed, 1 GB free");
+    s.zaman = 1700000000.25;
+    s.yaz();
+    EXPECT_EQ(YedekSonucu::yol(), o.durum() + "/sonuc.json");
+    auto r = YedekSonucu::oku();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, s);
+
+    o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
+    r = YedekSonucu::oku();
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->oneri);
+    o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"tamam"})");
+    EXPECT_FALSE(YedekSonucu::oku());
+    o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[1],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
+    EXPECT_FALSE(YedekSonucu::oku());
+}

@@ -1,0 +1,118 @@
+// Reading rsync 3.x's itemized lines and naming the files that vanished during a run.
+
+#include "engine/Yedekleme.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fikstur(const char* ad) {
+    QFile f(QStringLiteral(OMBREL_KAYNAK_KOKU "/tests/data/rsync/") + QLatin1String(ad));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ad;
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(YedeklemeTest, ItemizedLineTable) {
+    struct Durum {
+        const char* satir;
+        std::optional<std::pair<const char*, const char*>> sonuc;
+    } const durumlar[] = {
+        {">f+++++++++ yeni", std::pair{">f+++++++++", "yeni"}},
+        {">f.st...... iki  bosluk ve sonu ", std::pair{">f.st......", "iki  bosluk ve sonu "}},
+        {"cd+++++++++ alt/klasor/", std::pair{"cd+++++++++", "alt/klasor/"}},
+        {".d..t...... dd/", std::pair{".d..t......", "dd/"}},
+        {".d          ./", std::pair{".d", "./"}},                 // -ii: unchanged attributes are blanks
+        {"cL+++++++++ bag -> hedef yol", std::pair{"cL+++++++++", "bag"}},
+        {".L..t...... lk -> a", std::pair{".L..t......", "lk"}},   // a link whose time alone changed
+        {">f+++++++++ ok -> not a link", std::pair{">f+++++++++", "ok -> not a link"}},
+        // Deletions: the code is padded to 11 characters, so the path begins at column 12.
+        {"*deleting   giden dosya", std::pair{"del", "giden dosya"}},
+        {"*deleting    basta bosluk", std::pair{"del", " basta bosluk"}},
+        {"*deleting   silinen-klasor/", std::pair{"del", "silinen-klasor/"}},
+        {"deleting eski/bicim", std::pair{"del", "eski/bicim"}},
+        // Escapes: bytes of a name without -8, a line feed, and a literal backslash-hash.
+        {">f+++++++++ \\#303\\#274n\\#303\\#257", std::pair{">f+++++++++", "\xc3\xbcn\xc3\xaf"}},
+        {">f+++++++++ ne\\#012wline", std::pair{">f+++++++++", "ne\nwline"}},
+        {">f+++++++++ a\\#134#101b", std::pair{">f+++++++++", "a\\#101b"}},
+        {">f+++++++++ M\xc3\xbc\xc3\xa7", std::pair{">f+++++++++", "M\xc3\xbc\xc3\xa7"}},
+        // Not entries.
+        {"created directory /x/y", std::nullopt},
+        {"sending incremental file list", std::nullopt},
+        {"Number of files: 3 (reg: 2, dir: 1)", std::nullopt},
+        {">f+++++++++", std::nullopt},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"> yol", std::nullopt},
+        {"Xf+++++++++ yol", std::nullopt},
+        {"rsync: [sender] change_dir \"/a\" failed: No such file or directory (2)", std::nullopt},
+    };
+    for (const Durum& d : durumlar) {
+        auto r = Yedekleme::satirCoz(QString::fromUtf8(d.satir));
+        if (!d.sonuc) {
+            EXPECT_FALSE(r) << d.satir;
+            continue;
+        }
+        ASSERT_TRUE(r) << d.satir;
+        EXPECT_EQ(r->kod, QString::fromUtf8(d.sonuc->first)) << d.satir;
+        EXPECT_EQ(r->yol, QString::fromUtf8(d.sonuc->second)) << d.satir;
+    }
+}
+
+TEST(YedeklemeTest, RealDryRunReadsTheSameWithAndWithoutEightBitOutput) {
+    auto coz = [](const QString& metin) {
+        std::vector<Yedekleme::Satir> r;
+        for (const QString& s : metin.split('\n', Qt::SkipEmptyParts))
+            if (auto g = Yedekleme::satirCoz(s)) r.push_back(*g);
+        return r;
+    };
+    const auto sekiz = coz(fikstur("prova-8.txt"));
+    EXPECT_EQ(sekiz, coz(fikstur("prova-kacisli.txt")));
+    const std::vector<Yedekleme::Satir> beklenen = {
+        {"del", "silinen-klasor/q"},
+        {"del", "silinen-klasor/"},
+        {"del", QString::fromUtf8("boş klasör/")},
+        {"del", QString::fromUtf8("çıkan")},
+        {"del", "giden dosya"},
+        {"cLc.t......", "bag"},
+        {">f.st......", "degisen"},
+        {">f+++++++++", "yeni"},
+    };
+    EXPECT_EQ(sekiz, beklenen);
+}
+
+TEST(YedeklemeTest, VanishedFilesOnlyWhenEveryErrorIsOne) {
+    const QStringList kok = {"/tmp/ombrel-fx/v/kaynak"};
+    // Real rsync 3.x, status 24: two vanished files (one non-ASCII) and the closing warning.
+    auto r = Yedekleme::kaybolanlar(fikstur("kaybolan-24.err"), kok);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, (QStringList{"/tmp/ombrel-fx/v/kaynak/z", QString::fromUtf8("/tmp/ombrel-fx/v/kaynak/zklasor/ü y")}));
+    // The same without the source folders (the command line) still names them.
+    EXPECT_EQ(Yedekleme::kaybolanlar(fikstur("kaybolan-24.err")), r);
+
+    // A vanished path outside the sources, a missing source folder, a refused read, a full disk.
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("kaybolan-24.err"), {"/baska"}));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("kaynak-yok-23.err"), {"/tmp/ombrel-fx/yok"}));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("kaynak-yok-23.err")));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("izin-23.err")));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("yer-11.err")));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(fikstur("kaybolan-24.err") + fikstur("kaynak-yok-23.err")));
+
+    // The summary line alone is no file, and an empty text names none.
+    EXPECT_FALSE(Yedekleme::kaybolanlar(
+        "rsync warning: some files vanished before they could be transferred (code 24) at main.c(1394)\n"));
+    EXPECT_FALSE(Yedekleme::kaybolanlar(""));
+    // The name of the vanished file may hold the words of other errors.
+    r = Yedekleme::kaybolanlar("file has vanished: \"/k/Permission denied: No space left\"\n", {"/k"});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, QStringList{"/k/Permission denied: No space left"});
+    // Our own large-file copier's form.
+    r = Yedekleme::kaybolanlar("rsync(ombrel): error: Belgeler/b.iso: open /k/b.iso: No such file or directory\n");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, QStringList{"Belgeler/b.iso"});
+    // A file missing on the receiving side is a real error.
+    EXPECT_FALSE(Yedekleme::kaybolanlar(
+        "rsync: [receiver] mkstemp \"/k/.a.XXXX\" failed: No such file or directory (2)\n", {"/k"}));
+}
