@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
+#include <algorithm>
+#include <mutex>
 
 namespace GeriYukle {
 
@@ -57,6 +59,37 @@ std::variant<QString, Sorun> kaynakBul(const QString& kopya, const QString& rel)
     }
     if (!duruyorMu(*kaynak)) return sorun(Hata::yok);
     return *kaynak;
+}
+
+// The dated copies of a folder, remembered while the folder stays unchanged: the version panel
+// asks for many items in turn, and telling dated names apart costs more than reading one status per
+// copy. A folder changed within the last two seconds is listed again each time, so that a change
+// within the file system's time granularity is never missed.
+QStringList kopyaListesi(const QString& klasor) {
+    struct Hafiza {
+        QString klasor;
+        DosyaDurumu durum;
+        qint64 zamanNs = 0;
+        QStringList liste;
+    };
+    static std::mutex kilit;
+    static Hafiza hafiza;
+    const auto d = DosyaSistemi::durum(klasor);
+    if (!d) return {};
+    const qint64 zamanNs = d->zamanNs;
+    {
+        std::lock_guard l(kilit);
+        if (hafiza.klasor == klasor && hafiza.durum.dugum == d->dugum && hafiza.durum.aygit == d->aygit &&
+            hafiza.zamanNs == zamanNs && zamanNs != 0)
+            return hafiza.liste;
+    }
+    QStringList liste = Kopyalar::liste(klasor);
+    const qint64 simdiNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (zamanNs != 0 && simdiNs - zamanNs > 2000000000LL) {
+        std::lock_guard l(kilit);
+        hafiza = Hafiza{klasor, *d, zamanNs, liste};
+    }
+    return liste;
 }
 
 std::optional<GeriYukleme> kayitBul(const QString& id) {
@@ -102,34 +135,41 @@ std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
 
 QList<Surum> surumler(const QString& rel) {
     QList<Surum> sonuc;
-    const QStringList kopyalar = Kopyalar::liste(Yol::yedekler());
+    const QString yedekler = Yol::yedekler();
+    const QStringList kopyalar = kopyaListesi(yedekler);
     if (kopyalar.isEmpty()) return sonuc;
     const auto goreli = copyIciGoreli(rel);
     if (!goreli) return sonuc;
-    const DosyaSistemi::Taban taban(Yol::yedekler());
-    // While `yeni` is set the next item found starts a version; otherwise `dugum` is the inode of the
-    // last file version, at `konum`.
+    const DosyaSistemi::Taban taban(yedekler);
+    // While `yeni` is set the next item found starts a version; otherwise `dugum` (on `aygit`) is
+    // the inode of the last file version, at `konum`.
     bool yeni = true;
-    quint64 dugum = 0;
+    quint64 dugum = 0, aygit = 0;
     qsizetype konum = -1;
     for (const QString& kopya : kopyalar) {
-        const QString yol = goreli->isEmpty() ? kopya : kopya + QLatin1Char('/') + *goreli;
-        const auto d = taban.durum(yol);
+        const QString icte = goreli->isEmpty() ? kopya : kopya + QLatin1Char('/') + *goreli;
+        auto d = DosyaSistemi::durum(yedekler + QLatin1Char('/') + icte);
+        const bool ayni = d && !d->klasor && !yeni && d->dugum == dugum && d->aygit == aygit;
+        // An item that starts a version is read again below the copies without following any
+        // symbolic link: one reached through a linked folder lies outside the copy and counts as
+        // missing. An item that continues a version is the very file already read that way.
+        if (d && !ayni) d = taban.durum(icte);
         if (!d) {
             yeni = true;
             continue;
         }
-        if (d->klasor || yeni || dugum != d->dugum) {
-            sonuc.append(Surum{kopya, kopya, d->boy, static_cast<double>(d->zaman), d->klasor});
-            if (d->klasor) {
-                yeni = true;
-            } else {
-                yeni = false;
-                dugum = d->dugum;
-                konum = sonuc.size() - 1;
-            }
-        } else {
+        if (ayni) {
             sonuc[konum].sonKopya = kopya;
+            continue;
+        }
+        sonuc.append(Surum{kopya, kopya, d->boy, static_cast<double>(d->zaman), d->klasor});
+        if (d->klasor) {
+            yeni = true;
+        } else {
+            yeni = false;
+            dugum = d->dugum;
+            aygit = d->aygit;
+            konum = sonuc.size() - 1;
         }
     }
     std::reverse(sonuc.begin(), sonuc.end());

@@ -15,6 +15,7 @@ struct DosyaDurumu {
     quint64 aygit = 0;    // device of the file system that holds it
     double boy = 0;       // size in bytes of the item itself
     qint64 zaman = 0;     // modification time, whole seconds since 1970-01-01 00:00 UTC
+    qint64 zamanNs = 0;   // the same in nanoseconds
 };
 
 namespace DosyaSistemi {

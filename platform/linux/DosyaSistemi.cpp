@@ -25,6 +25,7 @@ DosyaDurumu donustur(const struct stat& s) {
     d.aygit = s.st_dev;
     d.boy = static_cast<double>(s.st_size);
     d.zaman = static_cast<qint64>(s.st_mtim.tv_sec);
+    d.zamanNs = static_cast<qint64>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec;
     return d;
 }
 
