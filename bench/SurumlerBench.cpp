@@ -35,7 +35,8 @@ template <class F> double enKisa(F islem) {
     for (int i = 0; i < tekrar; ++i) {
         auto bas = std::chrono::steady_clock::now();
         islem();
-        sureler.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - bas).count());
+        sureler.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - bas).count());
     }
     std::sort(sureler.begin(), sureler.end());
     return sureler[sureler.size() / 2];
@@ -62,7 +63,8 @@ int main() {
             const QString hedef = kok + QLatin1Char('/') + d;
             QDir().mkpath(hedef.section(QLatin1Char('/'), 0, -2));
             const bool degisti = d == rel && i % 10 == 0;
-            if (onceki.isEmpty() || degisti) yaz(hedef, QByteArray::number(i));
+            if (onceki.isEmpty() || degisti)
+                yaz(hedef, QByteArray::number(i));
             else if (::link(QFile::encodeName(onceki + QLatin1Char('/') + d).constData(),
                             QFile::encodeName(hedef).constData()) != 0) {
                 std::perror("link");
@@ -85,8 +87,9 @@ int main() {
     int bulunan = 0;
     const double lstatSuresi = enKisa([&] {
         bulunan = 0;
-        struct stat s{};
-        for (const QByteArray& y : yollar) bulunan += ::lstat(y.constData(), &s) == 0;
+        struct stat s {};
+        for (const QByteArray& y : yollar)
+            bulunan += ::lstat(y.constData(), &s) == 0;
     });
     std::printf("surumler: %d copies, %lld versions, median %.1f us\n", kopyaSayisi,
                 static_cast<long long>(surumSayisi), surumSuresi);

@@ -22,15 +22,25 @@ namespace GeriYukle {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("GeriYukle", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("GeriYukle", metin);
+}
 
-Sorun sorun(Hata h, const QString& metin = {}) { return Sorun{h, metin}; }
+Sorun sorun(Hata h, const QString& metin = {}) {
+    return Sorun{h, metin};
+}
 
-bool duruyorMu(const QString& yol) { return DosyaSistemi::durum(yol).has_value(); }
+bool duruyorMu(const QString& yol) {
+    return DosyaSistemi::durum(yol).has_value();
+}
 
-QString yeniKimlik() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString yeniKimlik() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
-double simdiSaniye() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double simdiSaniye() {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 // A name's base and extension: the extension begins at the last "." unless there is none or it is
 // the name's first character.
@@ -102,11 +112,16 @@ std::optional<GeriYukleme> kayitBul(const QString& id) {
 
 QString Sorun::mesaj() const {
     switch (hata) {
-    case Hata::rafta: return tr("Could not move the current item aside: %1").arg(metin);
-    case Hata::kopyalama: return tr("Copy failed: %1").arg(metin);
-    case Hata::yol: return tr("This item cannot be restored (invalid path).");
-    case Hata::yok: return tr("This version is not in the backup.");
-    case Hata::sistem: return metin;
+    case Hata::rafta:
+        return tr("Could not move the current item aside: %1").arg(metin);
+    case Hata::kopyalama:
+        return tr("Copy failed: %1").arg(metin);
+    case Hata::yol:
+        return tr("This item cannot be restored (invalid path).");
+    case Hata::yok:
+        return tr("This version is not in the backup.");
+    case Hata::sistem:
+        return metin;
     }
     return metin;
 }
@@ -120,7 +135,8 @@ std::optional<QString> kopyaYolu(const QString& kopya, const QString& rel) {
 
 std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
     int bas = 0;
-    while (bas < rel.size() && rel[bas] == QLatin1Char('/')) ++bas;
+    while (bas < rel.size() && rel[bas] == QLatin1Char('/'))
+        ++bas;
     const int kesme = rel.indexOf(QLatin1Char('/'), bas);
     if (kesme < 0 || kesme + 1 >= rel.size()) return std::nullopt;
     const QString ad = rel.mid(bas, kesme - bas);
@@ -141,19 +157,21 @@ QList<Surum> surumler(const QString& rel) {
     const auto goreli = copyIciGoreli(rel);
     if (!goreli) return sonuc;
     const DosyaSistemi::Taban taban(yedekler);
+    const QString onek = yedekler + QLatin1Char('/');
+    const QString sonek = goreli->isEmpty() ? QString() : QLatin1Char('/') + *goreli;
     // While `yeni` is set the next item found starts a version; otherwise `dugum` (on `aygit`) is
     // the inode of the last file version, at `konum`.
     bool yeni = true;
     quint64 dugum = 0, aygit = 0;
     qsizetype konum = -1;
     for (const QString& kopya : kopyalar) {
-        const QString icte = goreli->isEmpty() ? kopya : kopya + QLatin1Char('/') + *goreli;
-        auto d = DosyaSistemi::durum(yedekler + QLatin1Char('/') + icte);
+        const QString yol = onek + kopya + sonek;
+        auto d = DosyaSistemi::durum(yol);
         const bool ayni = d && !d->klasor && !yeni && d->dugum == dugum && d->aygit == aygit;
         // An item that starts a version is read again below the copies without following any
         // symbolic link: one reached through a linked folder lies outside the copy and counts as
         // missing. An item that continues a version is the very file already read that way.
-        if (d && !ayni) d = taban.durum(icte);
+        if (d && !ayni) d = taban.durum(yol.mid(onek.size()));
         if (!d) {
             yeni = true;
             continue;
@@ -193,7 +211,9 @@ std::optional<QString> kaydet(const QList<GeriYukleme>& liste) {
             std::optional<QString> hata;
             for (int n = 2; (hata = DosyaSistemi::tasi(yol, yedek)) && duruyorMu(yedek); ++n)
                 yedek = taban + QStringLiteral("-%1").arg(n);
-            if (hata) return QStringLiteral("The restore records could not be read and could not be kept aside as %1: %2")
+            if (hata)
+                return QStringLiteral(
+                           "The restore records could not be read and could not be kept aside as %1: %2")
                     .arg(yedek, *hata);
             Gunluk::yaz(QStringLiteral("WARNING: restore records could not be read; kept as %1").arg(yedek));
         }
@@ -236,7 +256,8 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
 
     std::optional<Sorun> hata;
     const QString ust = QFileInfo(*hedef).absolutePath();
-    if (!QDir().mkpath(ust)) hata = sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust));
+    if (!QDir().mkpath(ust))
+        hata = sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust));
     if (!hata) hata = ditto(kaynak, *hedef);
     if (!hata && kaynakDurumu->klasor && damgali && isDirectory(*damgali))
         hata = sonradanEklenenler(*damgali, *hedef);
@@ -265,7 +286,8 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
         // The files are already restored: report the restore as done, and that it cannot be undone
         // from the records.
         Gunluk::yaz(satir);
-        Gunluk::yaz(QStringLiteral("ERROR: restore record of %1 could not be written: %2").arg(rel, *yazmaHatasi));
+        Gunluk::yaz(
+            QStringLiteral("ERROR: restore record of %1 could not be written: %2").arg(rel, *yazmaHatasi));
         return kayit;
     }
     Gunluk::yaz(satir);
@@ -287,8 +309,8 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
         const QString etiket = QString(kopya).replace(QLatin1Char('_'), QLatin1Char(' '));
         hedef = taban + QLatin1Char('/') + govde + QStringLiteral(" (") + etiket + QLatin1Char(')') + uzanti;
         for (int n = 2; duruyorMu(hedef); ++n)
-            hedef = taban + QLatin1Char('/') + govde + QStringLiteral(" (") + etiket + QStringLiteral(" %1)").arg(n) +
-                    uzanti;
+            hedef = taban + QLatin1Char('/') + govde + QStringLiteral(" (") + etiket +
+                    QStringLiteral(" %1)").arg(n) + uzanti;
     }
     if (auto hata = ditto(kaynak, hedef)) return *hata;
     return hedef;
@@ -321,8 +343,8 @@ std::optional<Sorun> copeAt(const QString& id) {
 QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman) {
     const QFileInfo bilgi(yol);
     const QString klasorYolu = bilgi.path();
-    const auto [govde, uzanti] = klasor ? std::pair<QString, QString>{bilgi.fileName(), QString()}
-                                        : tabanUzanti(bilgi.fileName());
+    const auto [govde, uzanti] =
+        klasor ? std::pair<QString, QString>{bilgi.fileName(), QString()} : tabanUzanti(bilgi.fileName());
     const QString kelime = tr("replaced");
     const QLocale posix(QStringLiteral("en_US_POSIX"));
     const QDateTime yerel = zaman.toLocalTime();
@@ -342,8 +364,8 @@ QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman) {
 }
 
 std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef) {
-    const Sonuc s = komut(QStringLiteral("/usr/bin/cp"), {QStringLiteral("-a"), QStringLiteral("-T"),
-                                                          QStringLiteral("--"), kaynak, hedef});
+    const Sonuc s = komut(QStringLiteral("/usr/bin/cp"),
+                          {QStringLiteral("-a"), QStringLiteral("-T"), QStringLiteral("--"), kaynak, hedef});
     if (s.kod != 0) return sorun(Hata::kopyalama, s.cikti.trimmed());
     return std::nullopt;
 }
@@ -352,7 +374,8 @@ std::optional<Sorun> sonradanEklenenler(const QString& saklanan, const QString& 
     QDir d(saklanan);
     if (!d.exists() || !d.isReadable())
         return sorun(Hata::sistem, QStringLiteral("Could not list the folder %1").arg(saklanan));
-    const QStringList adlar = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList adlar =
+        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& ad : adlar) {
         const QString eski = saklanan + QLatin1Char('/') + ad;
         const QString yeni = geriYuklenen + QLatin1Char('/') + ad;

@@ -18,8 +18,10 @@ std::optional<GeriYukleme> GeriYukleme::fromJson(const QJsonValue& v) {
     if (!zaman.isDouble()) return std::nullopt;
     g.zaman = zaman.toDouble();
     const QJsonValue damgali = o.value(QStringLiteral("damgali"));
-    if (damgali.isString()) g.damgali = damgali.toString();
-    else if (!damgali.isUndefined() && !damgali.isNull()) return std::nullopt;
+    if (damgali.isString())
+        g.damgali = damgali.toString();
+    else if (!damgali.isUndefined() && !damgali.isNull())
+        return std::nullopt;
     return g;
 }
 
@@ -44,7 +46,8 @@ std::optional<QList<GeriYukleme>> GeriYukleme::listeCoz(const QJsonValue& v) {
 
 QJsonValue GeriYukleme::listeJson(const QList<GeriYukleme>& liste) {
     QJsonArray a;
-    for (const GeriYukleme& g : liste) a.append(g.toJson());
+    for (const GeriYukleme& g : liste)
+        a.append(g.toJson());
     return a;
 }
 

@@ -14,11 +14,11 @@ struct GeriYukleme {
     static inline const QString geriAlindi = QStringLiteral("geri-alindi");
     static inline const QString copeAtildi = QStringLiteral("cope-atildi");
 
-    QString id;      // a random UUID, upper-case, 36 characters; the record's identity
+    QString id;       // a random UUID, upper-case, 36 characters; the record's identity
     double zaman = 0; // time of the restore, seconds since 1970-01-01 00:00 UTC, with fraction
-    QString rel;     // the restored item's name across the copies ("Documents/Reports/q1.pdf")
-    QString kopya;   // the dated copy restored from, or "sunucu <snapshot>" for a server restore
-    QString hedef;   // where the restored item now lies
+    QString rel;      // the restored item's name across the copies ("Documents/Reports/q1.pdf")
+    QString kopya;    // the dated copy restored from, or "sunucu <snapshot>" for a server restore
+    QString hedef;    // where the restored item now lies
     std::optional<QString> damgali; // where the item that stood at `hedef` was kept, if one stood there
     QString durum = duruyor;
 

@@ -21,4 +21,6 @@ QJsonValue Surum::toJson() const {
                        {QStringLiteral("klasor"), klasor}};
 }
 
-size_t qHash(const Surum& s, size_t tohum) { return qHashMulti(tohum, s.kopya, s.sonKopya, s.boy, s.zaman, s.klasor); }
+size_t qHash(const Surum& s, size_t tohum) {
+    return qHashMulti(tohum, s.kopya, s.sonKopya, s.boy, s.zaman, s.klasor);
+}

@@ -9,13 +9,13 @@
 
 // The status of one item, read without following a symbolic link at its own name.
 struct DosyaDurumu {
-    bool klasor = false;  // a directory (a symbolic link is never one here)
-    bool bag = false;     // a symbolic link
-    quint64 dugum = 0;    // inode number
-    quint64 aygit = 0;    // device of the file system that holds it
-    double boy = 0;       // size in bytes of the item itself
-    qint64 zaman = 0;     // modification time, whole seconds since 1970-01-01 00:00 UTC
-    qint64 zamanNs = 0;   // the same in nanoseconds
+    bool klasor = false; // a directory (a symbolic link is never one here)
+    bool bag = false;    // a symbolic link
+    quint64 dugum = 0;   // inode number
+    quint64 aygit = 0;   // device of the file system that holds it
+    double boy = 0;      // size in bytes of the item itself
+    qint64 zaman = 0;    // modification time, whole seconds since 1970-01-01 00:00 UTC
+    qint64 zamanNs = 0;  // the same in nanoseconds
 };
 
 namespace DosyaSistemi {

@@ -23,11 +23,14 @@ namespace {
 
 QString copKlasoru() {
     QString veri = qEnvironmentVariable("XDG_DATA_HOME");
-    if (veri.isEmpty() || !veri.startsWith(QLatin1Char('/'))) veri = QDir::homePath() + QStringLiteral("/.local/share");
+    if (veri.isEmpty() || !veri.startsWith(QLatin1Char('/')))
+        veri = QDir::homePath() + QStringLiteral("/.local/share");
     return veri + QStringLiteral("/Trash");
 }
 
-QString hataMetni(int kod) { return QString::fromLocal8Bit(std::strerror(kod)); }
+QString hataMetni(int kod) {
+    return QString::fromLocal8Bit(std::strerror(kod));
+}
 
 bool klasorKur(const QString& yol) {
     if (!QDir().mkpath(yol)) return false;
@@ -56,12 +59,13 @@ std::optional<QString> tasi(const QString& yol) {
         return QStringLiteral("Could not create the Trash folder %1").arg(kok);
     const auto copDurumu = DosyaSistemi::durum(dosyalar);
     if (!copDurumu || copDurumu->aygit != durum->aygit)
-        return QStringLiteral("%1 is on another file system than the Trash (%2) and was left in place.").arg(mutlak, kok);
+        return QStringLiteral("%1 is on another file system than the Trash (%2) and was left in place.")
+            .arg(mutlak, kok);
 
     const QString ad = QFileInfo(mutlak).fileName();
-    const QByteArray icerik = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(mutlak, "/") + "\nDeletionDate=" +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() +
-                              "\n";
+    const QByteArray icerik =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(mutlak, "/") + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
     for (int n = 1; n < 10000; ++n) {
         const QString secilen = aday(ad, n);
         const QString bilgi = bilgiler + QLatin1Char('/') + secilen + QStringLiteral(".trashinfo");
@@ -71,7 +75,8 @@ std::optional<QString> tasi(const QString& yol) {
             if (errno == EEXIST) continue;
             return QStringLiteral("%1: %2").arg(bilgi, hataMetni(errno));
         }
-        const bool yazildi = ::write(fd, icerik.constData(), static_cast<size_t>(icerik.size())) == icerik.size();
+        const bool yazildi =
+            ::write(fd, icerik.constData(), static_cast<size_t>(icerik.size())) == icerik.size();
         const bool kapandi = ::close(fd) == 0;
         if (!yazildi || !kapandi) {
             ::unlink(b.constData());

@@ -29,7 +29,9 @@ DosyaDurumu donustur(const struct stat& s) {
     return d;
 }
 
-QString hataMetni(int kod) { return QString::fromLocal8Bit(std::strerror(kod)); }
+QString hataMetni(int kod) {
+    return QString::fromLocal8Bit(std::strerror(kod));
+}
 
 // The canonical form of a path that exists; none otherwise.
 std::optional<QByteArray> gercekYol(const QByteArray& yol) {
@@ -41,7 +43,7 @@ std::optional<QByteArray> gercekYol(const QByteArray& yol) {
 } // namespace
 
 std::optional<DosyaDurumu> durum(const QString& yol) {
-    struct stat s{};
+    struct stat s {};
     if (::lstat(QFile::encodeName(yol).constData(), &s) != 0) return std::nullopt;
     return donustur(s);
 }
@@ -64,7 +66,7 @@ std::optional<DosyaDurumu> Taban::durum(const QString& goreli) const {
     if (fd < 0) {
         if (errno != ENOSYS) return std::nullopt;
         // A kernel without openat2 (before 5.6): read the status and check the parents instead.
-        struct stat s{};
+        struct stat s {};
         if (::fstatat(fd_, y.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
         char taban[PATH_MAX];
         const QByteArray kendi = "/proc/self/fd/" + QByteArray::number(fd_);
@@ -75,7 +77,7 @@ std::optional<DosyaDurumu> Taban::durum(const QString& goreli) const {
             return std::nullopt;
         return donustur(s);
     }
-    struct stat s{};
+    struct stat s {};
     const int r = ::fstat(static_cast<int>(fd), &s);
     ::close(static_cast<int>(fd));
     if (r != 0) return std::nullopt;
@@ -87,7 +89,8 @@ bool altinda(const QString& taban, const QString& yol) {
     if (!kok) return false;
     // The deepest existing folder above the item (the item's own name is never followed).
     QByteArray ust = QFile::encodeName(yol);
-    while (ust.size() > 1 && ust.endsWith('/')) ust.chop(1);
+    while (ust.size() > 1 && ust.endsWith('/'))
+        ust.chop(1);
     std::optional<QByteArray> gercek;
     for (;;) {
         const int kesme = ust.lastIndexOf('/');
@@ -103,8 +106,8 @@ bool altinda(const QString& taban, const QString& yol) {
 }
 
 std::optional<QString> tasi(const QString& eski, const QString& yeni) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(eski).constData(), AT_FDCWD, QFile::encodeName(yeni).constData(),
-                    RENAME_NOREPLACE) != 0)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(eski).constData(), AT_FDCWD,
+                    QFile::encodeName(yeni).constData(), RENAME_NOREPLACE) != 0)
         return hataMetni(errno);
     return std::nullopt;
 }

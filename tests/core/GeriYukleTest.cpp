@@ -33,13 +33,14 @@ QByteArray icerik(const QString& yol) {
 }
 
 bool duruyor(const QString& yol) {
-    struct stat s{};
+    struct stat s {};
     return ::lstat(QFile::encodeName(yol).constData(), &s) == 0;
 }
 
 void bagla(const QString& eski, const QString& yeni) {
     QDir().mkpath(QFileInfo(yeni).absolutePath());
-    ASSERT_EQ(::link(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()), 0) << yeni.toStdString();
+    ASSERT_EQ(::link(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()), 0)
+        << yeni.toStdString();
 }
 
 void sembolik(const QString& hedef, const QString& yol) {
@@ -65,7 +66,9 @@ protected:
     QString yedekDosya(const QString& kopya, const QString& rel, const QByteArray& veri) const {
         return o.dosya(kopyada(kopya, rel).mid(o.kok().size() + 1), veri);
     }
-    QStringList coptekiler() const { return QDir(o.yol("cop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList coptekiler() const {
+        return QDir(o.yol("cop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
 
     GeriYukleme yerineKoy(const QString& kopya, const QString& rel) {
@@ -101,7 +104,8 @@ TEST_F(GeriYukleTest, VersionsFollowTheInodeChainAcrossCopies) {
     yedekDosya(C, "Documents/degisen.txt", "yeni ve uzun");
     const QString bosluk = yedekDosya(A, "Documents/bosluk.txt", "x");
     bagla(bosluk, kopyada(C, "Documents/bosluk.txt"));
-    for (const QString& k : {A, B, C}) QDir().mkpath(kopyada(k, "Documents/Reports"));
+    for (const QString& k : {A, B, C})
+        QDir().mkpath(kopyada(k, "Documents/Reports"));
     sembolik(QStringLiteral("Reports"), kopyada(A, "Documents/bag"));
     bagla(kopyada(A, "Documents/bag"), kopyada(B, "Documents/bag"));
     sembolik(QStringLiteral("Reports"), kopyada(C, "Documents/bag"));
@@ -168,7 +172,8 @@ TEST_F(GeriYukleTest, PathsNeverLeaveTheirFolder) {
         {"Documents/disari/x.txt", std::nullopt},
         {"Documents/disari", belgeler + "/disari"},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(GeriYukle::macYolu(QString::fromUtf8(d.rel), ayarlar), d.mac) << d.rel;
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(GeriYukle::macYolu(QString::fromUtf8(d.rel), ayarlar), d.mac) << d.rel;
 
     EXPECT_EQ(GeriYukle::kopyaYolu(A, "Documents/q1.pdf"), Yol::yedekler() + "/" + A + "/Documents/q1.pdf");
     EXPECT_EQ(GeriYukle::kopyaYolu(A, ""), Yol::yedekler() + "/" + A);
@@ -180,7 +185,8 @@ TEST_F(GeriYukleTest, PathsNeverLeaveTheirFolder) {
 }
 
 TEST_F(GeriYukleTest, RecordsFileDecodesAsAWholeAndIsKeptAsideWhenBad) {
-    const QByteArray iyi = R"([{"id":"1","zaman":1.5,"rel":"Documents/a","kopya":"k","hedef":"/h","durum":"duruyor"}])";
+    const QByteArray iyi =
+        R"([{"id":"1","zaman":1.5,"rel":"Documents/a","kopya":"k","hedef":"/h","durum":"duruyor"}])";
     o.dosya("durum/geri-yuklemeler.json", iyi);
     QList<GeriYukleme> l = GeriYukle::kayitlar();
     ASSERT_EQ(l.size(), 1);
@@ -215,18 +221,25 @@ TEST(GeriYukleAdTest, KeptNameTakesMinuteThenSecondsThenANumber) {
     const QDateTime an(QDate(2024, 3, 5), QTime(14, 30, 12), Qt::LocalTime);
     const QString klasor = o.yol("k");
     QDir().mkpath(klasor);
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an), klasor + "/q1 (replaced 2024-03-05 14.30).pdf");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30).pdf");
     o.dosya("k/q1 (replaced 2024-03-05 14.30).pdf", "");
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an), klasor + "/q1 (replaced 2024-03-05 14.30.12).pdf");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12).pdf");
     // A dangling symbolic link stands in the way as well.
     sembolik("nowhere", klasor + "/q1 (replaced 2024-03-05 14.30.12).pdf");
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an), klasor + "/q1 (replaced 2024-03-05 14.30.12 2).pdf");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12 2).pdf");
     o.dosya("k/q1 (replaced 2024-03-05 14.30.12 2).pdf", "");
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an), klasor + "/q1 (replaced 2024-03-05 14.30.12 3).pdf");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12 3).pdf");
 
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/Reports.v2", true, an), klasor + "/Reports.v2 (replaced 2024-03-05 14.30)");
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/.zshrc", false, an), klasor + "/.zshrc (replaced 2024-03-05 14.30)");
-    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/a.tar.gz", false, an), klasor + "/a.tar (replaced 2024-03-05 14.30).gz");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/Reports.v2", true, an),
+              klasor + "/Reports.v2 (replaced 2024-03-05 14.30)");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/.zshrc", false, an),
+              klasor + "/.zshrc (replaced 2024-03-05 14.30)");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/a.tar.gz", false, an),
+              klasor + "/a.tar (replaced 2024-03-05 14.30).gz");
 }
 
 TEST_F(GeriYukleTest, RestoreInPlaceKeepsTheReplacedItemAndUndoPutsItBack) {
@@ -238,14 +251,19 @@ TEST_F(GeriYukleTest, RestoreInPlaceKeepsTheReplacedItemAndUndoPutsItBack) {
     const GeriYukleme ilk = yerineKoy(A, "Documents/q1.pdf");
     EXPECT_EQ(icerik(hedef), "A");
     ASSERT_TRUE(ilk.damgali);
-    EXPECT_TRUE(QRegularExpression(R"(/q1 \(replaced \d{4}-\d\d-\d\d \d\d\.\d\d(\.\d\d)?\)\.pdf$)").match(*ilk.damgali).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(/q1 \(replaced \d{4}-\d\d-\d\d \d\d\.\d\d(\.\d\d)?\)\.pdf$)")
+                    .match(*ilk.damgali)
+                    .hasMatch())
         << ilk.damgali->toStdString();
     EXPECT_EQ(icerik(*ilk.damgali), "current");
     EXPECT_EQ(ilk.hedef, hedef);
     EXPECT_EQ(ilk.durum, GeriYukleme::duruyor);
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(ilk.id).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(ilk.id)
+                    .hasMatch());
     EXPECT_NEAR(ilk.zaman, QDateTime::currentMSecsSinceEpoch() / 1000.0, 60);
-    EXPECT_TRUE(gunluk().contains("Restored Documents/q1.pdf from " + A + " → " + QFileInfo(*ilk.damgali).fileName()));
+    EXPECT_TRUE(gunluk().contains("Restored Documents/q1.pdf from " + A + " → " +
+                                  QFileInfo(*ilk.damgali).fileName()));
 
     // Again at once (the same minute, most likely the same second): a second kept item, never over
     // the first one.
@@ -413,7 +431,8 @@ TEST_F(GeriYukleTest, SaveElsewhereNeverOverwrites) {
     EXPECT_EQ(icerik(secilen + "/Documents/q1.pdf"), "backup");
 
     const QString gecersiz = "error: This item cannot be restored (invalid path).";
-    for (const char* rel : {"", ".", "Documents/..", "../../x", "/etc/passwd"}) EXPECT_EQ(yolu(kaydet(rel)), gecersiz) << rel;
+    for (const char* rel : {"", ".", "Documents/..", "../../x", "/etc/passwd"})
+        EXPECT_EQ(yolu(kaydet(rel)), gecersiz) << rel;
     o.dosya("disari/x.txt", "x");
     sembolik(o.yol("disari"), kopyada(kopya, "Documents/arada"));
     EXPECT_EQ(yolu(kaydet("Documents/arada/x.txt")), gecersiz);
@@ -429,10 +448,12 @@ TEST(CopKutusuTest, TheTrashTakesItWithItsFormerPath) {
     EXPECT_FALSE(duruyor(yol));
     EXPECT_EQ(icerik(cop + "/files/a b%.txt"), "1");
     const QString bilgi = QString::fromUtf8(icerik(cop + "/info/a b%.txt.trashinfo"));
-    EXPECT_TRUE(bilgi.startsWith("[Trash Info]\nPath=" + QString::fromLatin1(QUrl::toPercentEncoding(yol, "/")) + "\n"))
+    EXPECT_TRUE(bilgi.startsWith(
+        "[Trash Info]\nPath=" + QString::fromLatin1(QUrl::toPercentEncoding(yol, "/")) + "\n"))
         << bilgi.toStdString();
     EXPECT_TRUE(bilgi.contains("%20"));
-    EXPECT_TRUE(QRegularExpression(R"(\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$)").match(bilgi).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(R"(\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$)").match(bilgi).hasMatch());
 
     // The same name again gets a number; a symbolic link goes itself, not what it points to.
     o.dosya("ev/a b%.txt", "2");
