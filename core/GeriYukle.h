@@ -96,7 +96,7 @@ std::optional<Sorun> geriAl(const QString& id);
 // is gone already; the record becomes "cope-atildi".
 std::optional<Sorun> copeAt(const QString& id);
 
-// --- Pieces ---
+// --- Building blocks ---
 
 // The first free kept-item path beside `yol`: "<base> (replaced yyyy-MM-dd HH.mm)<ext>", then with
 // seconds, then with seconds and " 2", " 3", ... A folder, and a name whose only "." is its first
