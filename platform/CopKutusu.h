@@ -1,0 +1,14 @@
+#pragma once
+// The user's Trash: moving an item there so that the desktop's file manager can show and restore it.
+
+#include <QString>
+#include <optional>
+
+namespace CopKutusu {
+
+// Moves the item at `yol` (a symbolic link itself, not its destination) to the user's Trash. Gives
+// the error's description on failure; then the item is where it was. Items on another file system
+// than the Trash are refused (a move there would be a copy of unbounded size).
+std::optional<QString> tasi(const QString& yol);
+
+} // namespace CopKutusu

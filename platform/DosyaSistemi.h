@@ -1,0 +1,53 @@
+#pragma once
+// File-system steps that the restore engine needs and that plain Qt calls do not give safely: a
+// status read that never follows a symbolic link below a base folder, a containment test through
+// symbolic links, and a rename that never replaces what stands at the new name.
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The status of one item, read without following a symbolic link at its own name.
+struct DosyaDurumu {
+    bool klasor = false; // a directory (a symbolic link is never one here)
+    bool bag = false;    // a symbolic link
+    quint64 dugum = 0;   // inode number
+    quint64 aygit = 0;   // device of the file system that holds it
+    double boy = 0;      // size in bytes of the item itself
+    qint64 zaman = 0;    // modification time, whole seconds since 1970-01-01 00:00 UTC
+    qint64 zamanNs = 0;  // the same in nanoseconds
+};
+
+namespace DosyaSistemi {
+
+// The status of the item at `yol` (lstat); none when nothing stands there or it cannot be read.
+std::optional<DosyaDurumu> durum(const QString& yol);
+
+// A folder held open, below which items are read without any symbolic link being followed (in any
+// component, the last one included) and without leaving the folder. Reads are thread-safe.
+class Taban {
+public:
+    explicit Taban(const QString& yol);
+    ~Taban();
+    Taban(const Taban&) = delete;
+    Taban& operator=(const Taban&) = delete;
+
+    bool acik() const { return fd_ >= 0; }
+    // The status of the item at `goreli` (relative, already standardized) below the folder; none when
+    // it does not exist, a component above it is a symbolic link, or the path would leave the folder.
+    std::optional<DosyaDurumu> durum(const QString& goreli) const;
+
+private:
+    int fd_ = -1;
+};
+
+// True when `yol` stays inside `taban` (or is it) once the symbolic links of its parent folders are
+// resolved; the item's own name is not followed, and folders still missing count as inside when
+// their deepest existing ancestor is.
+bool altinda(const QString& taban, const QString& yol);
+
+// Renames `eski` to `yeni` on the same file system and never replaces an item standing at `yeni`
+// (that gives "File exists"). Atomic. Gives the system error's description on failure.
+std::optional<QString> tasi(const QString& eski, const QString& yeni);
+
+} // namespace DosyaSistemi

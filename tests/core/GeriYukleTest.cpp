@@ -1,0 +1,487 @@
+#include "core/GeriYukle.h"
+
+#include "core/Json.h"
+#include "core/Yol.h"
+#include "platform/CopKutusu.h"
+#include "platform/DosyaSistemi.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const QString A = QStringLiteral("2024-03-01_100000");
+const QString B = QStringLiteral("2024-03-02_100000");
+const QString C = QStringLiteral("2024-03-03_100000");
+
+QByteArray icerik(const QString& yol) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool duruyor(const QString& yol) {
+    struct stat s {};
+    return ::lstat(QFile::encodeName(yol).constData(), &s) == 0;
+}
+
+void bagla(const QString& eski, const QString& yeni) {
+    QDir().mkpath(QFileInfo(yeni).absolutePath());
+    ASSERT_EQ(::link(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()), 0)
+        << yeni.toStdString();
+}
+
+void sembolik(const QString& hedef, const QString& yol) {
+    QDir().mkpath(QFileInfo(yol).absolutePath());
+    ASSERT_EQ(::symlink(QFile::encodeName(hedef).constData(), QFile::encodeName(yol).constData()), 0);
+}
+
+// A state folder with a "mounted image" (a plain folder at Yol::mnt()), one source folder stored as
+// "Documents", and the Trash redirected into a folder of the test.
+class GeriYukleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        o.ayarla("OMBREL_COP", o.yol("cop"));
+        belgeler = o.yol("ev/Documents");
+        QDir().mkpath(belgeler);
+        QDir().mkpath(Yol::yedekler());
+        ayarlar.kaynaklar = {belgeler};
+    }
+
+    QString kopyada(const QString& kopya, const QString& rel) const {
+        return Yol::yedekler() + QLatin1Char('/') + kopya + QLatin1Char('/') + rel;
+    }
+    QString yedekDosya(const QString& kopya, const QString& rel, const QByteArray& veri) const {
+        return o.dosya(kopyada(kopya, rel).mid(o.kok().size() + 1), veri);
+    }
+    QStringList coptekiler() const {
+        return QDir(o.yol("cop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+
+    GeriYukleme yerineKoy(const QString& kopya, const QString& rel) {
+        auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, ayarlar);
+        if (auto* s = std::get_if<GeriYukle::Sorun>(&r)) {
+            ADD_FAILURE() << s->mesaj().toStdString();
+            return {};
+        }
+        return std::get<GeriYukleme>(r);
+    }
+    std::optional<GeriYukle::Sorun> hatasi(const std::variant<GeriYukleme, GeriYukle::Sorun>& r) {
+        if (auto* s = std::get_if<GeriYukle::Sorun>(&r)) return *s;
+        return std::nullopt;
+    }
+
+    GeciciOrtam o;
+    QString belgeler;
+    Ayarlar ayarlar;
+};
+
+using Hata = GeriYukle::Hata;
+
+} // namespace
+
+TEST_F(GeriYukleTest, VersionsFollowTheInodeChainAcrossCopies) {
+    // A-B-C unchanged; changed in C; missing in B and back with the same inode; a folder; a symbolic
+    // link to a folder (its own inode, hard-linked like any file); an item behind a linked folder.
+    const QString ayni = yedekDosya(A, "Documents/ayni.txt", "1");
+    bagla(ayni, kopyada(B, "Documents/ayni.txt"));
+    bagla(ayni, kopyada(C, "Documents/ayni.txt"));
+    const QString degisen = yedekDosya(A, "Documents/degisen.txt", "eski");
+    bagla(degisen, kopyada(B, "Documents/degisen.txt"));
+    yedekDosya(C, "Documents/degisen.txt", "yeni ve uzun");
+    const QString bosluk = yedekDosya(A, "Documents/bosluk.txt", "x");
+    bagla(bosluk, kopyada(C, "Documents/bosluk.txt"));
+    for (const QString& k : {A, B, C})
+        QDir().mkpath(kopyada(k, "Documents/Reports"));
+    sembolik(QStringLiteral("Reports"), kopyada(A, "Documents/bag"));
+    bagla(kopyada(A, "Documents/bag"), kopyada(B, "Documents/bag"));
+    sembolik(QStringLiteral("Reports"), kopyada(C, "Documents/bag"));
+    o.dosya("disari/gizli.txt", "outside");
+    yedekDosya(A, "Documents/arada/gizli.txt", "inside");
+    sembolik(o.yol("disari"), kopyada(B, "Documents/arada"));
+    // Neither the unfinished copy nor a stray folder is a dated copy.
+    yedekDosya(".devam", "Documents/ayni.txt", "devam");
+    yedekDosya("baska", "Documents/ayni.txt", "baska");
+
+    struct Beklenen {
+        QString kopya, sonKopya;
+        bool klasor;
+    };
+    struct Durum {
+        const char* rel;
+        std::vector<Beklenen> surumler;
+    } const durumlar[] = {
+        {"Documents/ayni.txt", {{A, C, false}}},
+        {"Documents/degisen.txt", {{C, C, false}, {A, B, false}}},
+        {"Documents/bosluk.txt", {{C, C, false}, {A, A, false}}},
+        {"Documents/Reports", {{C, C, true}, {B, B, true}, {A, A, true}}},
+        {"Documents/bag", {{C, C, false}, {A, B, false}}},
+        {"Documents/arada/gizli.txt", {{A, A, false}}},
+        {"Documents/yok.txt", {}},
+        {"../../disari/gizli.txt", {}},
+    };
+    for (const Durum& d : durumlar) {
+        const QList<Surum> s = GeriYukle::surumler(QString::fromUtf8(d.rel));
+        ASSERT_EQ(s.size(), static_cast<qsizetype>(d.surumler.size())) << d.rel;
+        for (size_t i = 0; i < d.surumler.size(); ++i) {
+            EXPECT_EQ(s[i].kopya, d.surumler[i].kopya) << d.rel << " #" << i;
+            EXPECT_EQ(s[i].sonKopya, d.surumler[i].sonKopya) << d.rel << " #" << i;
+            EXPECT_EQ(s[i].klasor, d.surumler[i].klasor) << d.rel << " #" << i;
+        }
+    }
+    // Size and time are those of the version's first copy.
+    const QList<Surum> s = GeriYukle::surumler(QStringLiteral("Documents/degisen.txt"));
+    EXPECT_EQ(s[0].boy, 12);
+    EXPECT_EQ(s[1].boy, 4);
+    EXPECT_EQ(s[1].zaman, static_cast<double>(QFileInfo(degisen).lastModified().toSecsSinceEpoch()));
+    EXPECT_EQ(Surum::fromJson(s[0].toJson()), s[0]);
+
+    QDir(Yol::mnt()).removeRecursively();
+    EXPECT_TRUE(GeriYukle::surumler(QStringLiteral("Documents/ayni.txt")).isEmpty());
+}
+
+TEST_F(GeriYukleTest, PathsNeverLeaveTheirFolder) {
+    o.dosya("disari/x.txt", "x");
+    sembolik(o.yol("disari"), belgeler + "/disari");
+    struct Durum {
+        const char* rel;
+        std::optional<QString> mac;
+    } const durumlar[] = {
+        {"Documents", std::nullopt},
+        {"Documents/", std::nullopt},
+        {"Documents/Reports/q1.pdf", belgeler + "/Reports/q1.pdf"},
+        {"//Documents/Reports//q1.pdf", belgeler + "/Reports/q1.pdf"},
+        {"Documents/../x", std::nullopt},
+        {"Documents/.", std::nullopt},
+        {"Documents/x/..", std::nullopt},
+        {"Documents//etc", std::nullopt},
+        {"Other/q1.pdf", std::nullopt},
+        {"Documents/disari/x.txt", std::nullopt},
+        {"Documents/disari", belgeler + "/disari"},
+    };
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(GeriYukle::macYolu(QString::fromUtf8(d.rel), ayarlar), d.mac) << d.rel;
+
+    EXPECT_EQ(GeriYukle::kopyaYolu(A, "Documents/q1.pdf"), Yol::yedekler() + "/" + A + "/Documents/q1.pdf");
+    EXPECT_EQ(GeriYukle::kopyaYolu(A, ""), Yol::yedekler() + "/" + A);
+    EXPECT_EQ(GeriYukle::kopyaYolu(".devam", "Documents/q1.pdf"), std::nullopt);
+    EXPECT_EQ(GeriYukle::kopyaYolu("2024-03-01", "Documents/q1.pdf"), std::nullopt);
+    EXPECT_EQ(GeriYukle::kopyaYolu("../2024-03-01_100000", "Documents"), std::nullopt);
+    EXPECT_EQ(GeriYukle::kopyaYolu(A, "../../x"), std::nullopt);
+    EXPECT_EQ(GeriYukle::kopyaYolu(A, "/etc/passwd"), std::nullopt);
+}
+
+TEST_F(GeriYukleTest, RecordsFileDecodesAsAWholeAndIsKeptAsideWhenBad) {
+    const QByteArray iyi =
+        R"([{"id":"1","zaman":1.5,"rel":"Documents/a","kopya":"k","hedef":"/h","durum":"duruyor"}])";
+    o.dosya("durum/geri-yuklemeler.json", iyi);
+    QList<GeriYukleme> l = GeriYukle::kayitlar();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].damgali, std::nullopt);
+    EXPECT_EQ(l[0].zaman, 1.5);
+    EXPECT_FALSE(GeriYukleme::listeJson(l).toArray()[0].toObject().contains("damgali"));
+
+    // An unknown id writes nothing.
+    ASSERT_FALSE(GeriYukle::degistir("2", GeriYukleme::geriAlindi));
+    EXPECT_EQ(icerik(Yol::geriYuklemeler()), iyi);
+    ASSERT_FALSE(GeriYukle::degistir("1", GeriYukleme::geriAlindi));
+    EXPECT_EQ(GeriYukle::kayitlar()[0].durum, GeriYukleme::geriAlindi);
+
+    // One element without "durum" spoils the list; the next write keeps the old file aside.
+    const QByteArray bozuk =
+        R"([{"id":"1","zaman":1,"rel":"a","kopya":"k","hedef":"/h","durum":"duruyor"},{"id":"2","zaman":1,"rel":"a","kopya":"k","hedef":"/h"}])";
+    o.dosya("durum/geri-yuklemeler.json", bozuk);
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+    GeriYukleme yeni;
+    yeni.id = "3";
+    yeni.damgali = "/h (replaced)";
+    ASSERT_FALSE(GeriYukle::kaydet({yeni}));
+    ASSERT_EQ(GeriYukle::kayitlar(), QList<GeriYukleme>{yeni});
+    const QStringList kenarda = QDir(Yol::durum()).entryList({"geri-yuklemeler.json.bozuk-*"});
+    ASSERT_EQ(kenarda.size(), 1);
+    EXPECT_EQ(icerik(Yol::durum() + "/" + kenarda[0]), bozuk);
+    EXPECT_TRUE(gunluk().contains("WARNING: restore records could not be read"));
+}
+
+TEST(GeriYukleAdTest, KeptNameTakesMinuteThenSecondsThenANumber) {
+    GeciciOrtam o;
+    const QDateTime an(QDate(2024, 3, 5), QTime(14, 30, 12), Qt::LocalTime);
+    const QString klasor = o.yol("k");
+    QDir().mkpath(klasor);
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30).pdf");
+    o.dosya("k/q1 (replaced 2024-03-05 14.30).pdf", "");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12).pdf");
+    // A dangling symbolic link stands in the way as well.
+    sembolik("nowhere", klasor + "/q1 (replaced 2024-03-05 14.30.12).pdf");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12 2).pdf");
+    o.dosya("k/q1 (replaced 2024-03-05 14.30.12 2).pdf", "");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/q1.pdf", false, an),
+              klasor + "/q1 (replaced 2024-03-05 14.30.12 3).pdf");
+
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/Reports.v2", true, an),
+              klasor + "/Reports.v2 (replaced 2024-03-05 14.30)");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/.zshrc", false, an),
+              klasor + "/.zshrc (replaced 2024-03-05 14.30)");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/a.tar.gz", false, an),
+              klasor + "/a.tar (replaced 2024-03-05 14.30).gz");
+}
+
+TEST_F(GeriYukleTest, RestoreInPlaceKeepsTheReplacedItemAndUndoPutsItBack) {
+    yedekDosya(A, "Documents/q1.pdf", "A");
+    yedekDosya(B, "Documents/q1.pdf", "B");
+    o.dosya("ev/Documents/q1.pdf", "current");
+    const QString hedef = belgeler + "/q1.pdf";
+
+    const GeriYukleme ilk = yerineKoy(A, "Documents/q1.pdf");
+    EXPECT_EQ(icerik(hedef), "A");
+    ASSERT_TRUE(ilk.damgali);
+    EXPECT_TRUE(QRegularExpression(R"(/q1 \(replaced \d{4}-\d\d-\d\d \d\d\.\d\d(\.\d\d)?\)\.pdf$)")
+                    .match(*ilk.damgali)
+                    .hasMatch())
+        << ilk.damgali->toStdString();
+    EXPECT_EQ(icerik(*ilk.damgali), "current");
+    EXPECT_EQ(ilk.hedef, hedef);
+    EXPECT_EQ(ilk.durum, GeriYukleme::duruyor);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(ilk.id)
+                    .hasMatch());
+    EXPECT_NEAR(ilk.zaman, QDateTime::currentMSecsSinceEpoch() / 1000.0, 60);
+    EXPECT_TRUE(gunluk().contains("Restored Documents/q1.pdf from " + A + " → " +
+                                  QFileInfo(*ilk.damgali).fileName()));
+
+    // Again at once (the same minute, most likely the same second): a second kept item, never over
+    // the first one.
+    const GeriYukleme ikinci = yerineKoy(B, "Documents/q1.pdf");
+    ASSERT_TRUE(ikinci.damgali);
+    EXPECT_NE(*ikinci.damgali, *ilk.damgali);
+    EXPECT_EQ(icerik(*ikinci.damgali), "A");
+    EXPECT_EQ(icerik(*ilk.damgali), "current");
+    EXPECT_EQ(icerik(hedef), "B");
+    ASSERT_EQ(GeriYukle::kayitlar(), (QList<GeriYukleme>{ilk, ikinci}));
+
+    // Undoing the older restore trashes what stands now and puts the older kept item back; the newer
+    // record stays as it was.
+    ASSERT_FALSE(GeriYukle::geriAl(ilk.id));
+    EXPECT_EQ(icerik(hedef), "current");
+    EXPECT_FALSE(duruyor(*ilk.damgali));
+    ASSERT_EQ(coptekiler().size(), 1);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-q1\\.pdf$").match(coptekiler()[0]).hasMatch());
+    EXPECT_EQ(icerik(o.yol("cop/") + coptekiler()[0]), "B");
+    QList<GeriYukleme> l = GeriYukle::kayitlar();
+    EXPECT_EQ(l[0].durum, GeriYukleme::geriAlindi);
+    EXPECT_EQ(l[1], ikinci);
+    EXPECT_TRUE(gunluk().contains("Undid restore of Documents/q1.pdf"));
+    EXPECT_EQ(GeriYukle::geriAl(ilk.id), GeriYukle::Sorun{Hata::yol});
+    EXPECT_EQ(GeriYukle::geriAl("no such id"), GeriYukle::Sorun{Hata::yol});
+
+    // The newer record's kept item goes to the Trash.
+    ASSERT_FALSE(GeriYukle::copeAt(ikinci.id));
+    EXPECT_FALSE(duruyor(*ikinci.damgali));
+    EXPECT_EQ(coptekiler().size(), 2);
+    EXPECT_EQ(GeriYukle::kayitlar()[1].durum, GeriYukleme::copeAtildi);
+    EXPECT_TRUE(gunluk().contains("Moved to Trash: " + QFileInfo(*ikinci.damgali).fileName()));
+    EXPECT_EQ(GeriYukle::copeAt(ikinci.id), GeriYukle::Sorun{Hata::yol});
+}
+
+TEST_F(GeriYukleTest, RecordStatesDecideUndoAndTrash) {
+    yedekDosya(A, "Documents/Sub/new.txt", "A");
+    yedekDosya(A, "Documents/q1.pdf", "A");
+    // Nothing stood there: parents made, nothing kept, a log line without an arrow.
+    const GeriYukleme yeni = yerineKoy(A, "Documents/Sub/new.txt");
+    EXPECT_EQ(icerik(belgeler + "/Sub/new.txt"), "A");
+    EXPECT_EQ(yeni.damgali, std::nullopt);
+    EXPECT_TRUE(gunluk().contains("Restored Documents/Sub/new.txt from " + A + "\n"));
+    EXPECT_EQ(GeriYukle::copeAt(yeni.id), GeriYukle::Sorun{Hata::yol});
+    ASSERT_FALSE(GeriYukle::geriAl(yeni.id));
+    EXPECT_FALSE(duruyor(belgeler + "/Sub/new.txt"));
+    EXPECT_EQ(GeriYukle::kayitlar()[0].durum, GeriYukleme::geriAlindi);
+
+    // A kept item deleted by hand: undo refuses, trash still closes the record.
+    o.dosya("ev/Documents/q1.pdf", "current");
+    const GeriYukleme r = yerineKoy(A, "Documents/q1.pdf");
+    ASSERT_TRUE(r.damgali);
+    QFile::remove(*r.damgali);
+    const auto s = GeriYukle::geriAl(r.id);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->hata, Hata::yok);
+    EXPECT_EQ(s->mesaj(), "This version is not in the backup.");
+    EXPECT_EQ(icerik(belgeler + "/q1.pdf"), "A");
+    ASSERT_FALSE(GeriYukle::copeAt(r.id));
+    EXPECT_EQ(GeriYukle::kayitlar()[1].durum, GeriYukleme::copeAtildi);
+}
+
+TEST_F(GeriYukleTest, FolderRestoreCarriesOverWhatWasAddedLater) {
+    yedekDosya(A, "Documents/Reports/both.txt", "backup");
+    yedekDosya(A, "Documents/Reports/Sub/old.txt", "backup");
+    o.dosya("ev/Documents/Reports/both.txt", "current");
+    o.dosya("ev/Documents/Reports/new.txt", "added");
+    o.dosya("ev/Documents/Reports/.hidden", "added");
+    o.dosya("ev/Documents/Reports/Sub/later.txt", "added");
+    sembolik("new.txt", belgeler + "/Reports/link");
+
+    const GeriYukleme r = yerineKoy(A, "Documents/Reports");
+    const QString R = belgeler + "/Reports";
+    EXPECT_EQ(icerik(R + "/both.txt"), "backup");
+    EXPECT_EQ(icerik(R + "/Sub/old.txt"), "backup");
+    EXPECT_EQ(icerik(R + "/new.txt"), "added");
+    EXPECT_EQ(icerik(R + "/.hidden"), "added");
+    EXPECT_EQ(icerik(R + "/Sub/later.txt"), "added");
+    EXPECT_TRUE(GeriYukle::isSymlink(R + "/link"));
+    ASSERT_TRUE(r.damgali);
+    EXPECT_TRUE(r.damgali->endsWith(")")) << r.damgali->toStdString();
+    EXPECT_EQ(icerik(*r.damgali + "/both.txt"), "current");
+    EXPECT_EQ(icerik(*r.damgali + "/new.txt"), "added");
+    EXPECT_TRUE(GeriYukle::isDirectory(*r.damgali));
+    EXPECT_FALSE(GeriYukle::isDirectory(R + "/link"));
+}
+
+TEST_F(GeriYukleTest, RestoreRefusesBadPathsAndMissingVersions) {
+    yedekDosya(A, "Documents/q1.pdf", "A");
+    o.dosya("disari/x.txt", "x");
+    sembolik(o.yol("disari"), kopyada(A, "Documents/arada"));
+    struct Durum {
+        QString kopya;
+        const char* rel;
+        Hata hata;
+    } const durumlar[] = {
+        {A, "Documents", Hata::yol},
+        {"baska", "Documents/q1.pdf", Hata::yol},
+        {".devam", "Documents/q1.pdf", Hata::yol},
+        {A, "Documents/yok.pdf", Hata::yok},
+        {B, "Documents/q1.pdf", Hata::yok},
+        {A, "Documents/arada/x.txt", Hata::yol},
+    };
+    for (const Durum& d : durumlar) {
+        auto s = hatasi(GeriYukle::yerineKoy(d.kopya, d.rel, std::nullopt, ayarlar));
+        ASSERT_TRUE(s) << d.rel;
+        EXPECT_EQ(s->hata, d.hata) << d.rel;
+    }
+    EXPECT_EQ(GeriYukle::Sorun{Hata::yol}.mesaj(), "This item cannot be restored (invalid path).");
+    EXPECT_EQ((GeriYukle::Sorun{Hata::rafta, "Permission denied"}.mesaj()),
+              "Could not move the current item aside: Permission denied");
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+    EXPECT_TRUE(QDir(belgeler).isEmpty());
+}
+
+TEST_F(GeriYukleTest, FailedCopyPutsTheKeptItemBack) {
+    // A small file system fills up during the copy: the partial copy goes to the Trash, the current
+    // item is back at its place, nothing is recorded.
+    const QString hacim = o.yol("hacim");
+    QDir().mkpath(hacim);
+    if (::mount("tmpfs", QFile::encodeName(hacim).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    struct Ayir {
+        QByteArray yol;
+        ~Ayir() { ::umount(yol.constData()); }
+    } ayir{QFile::encodeName(hacim)};
+    o.ayarla("OMBREL_COP", hacim + "/cop");
+    ayarlar.kaynaklar = {hacim + "/Documents"};
+    o.dosya("hacim/Documents/big.bin", "current");
+    yedekDosya(A, "Documents/big.bin", QByteArray(1024 * 1024, 'x'));
+
+    auto s = hatasi(GeriYukle::yerineKoy(A, "Documents/big.bin", std::nullopt, ayarlar));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->hata, Hata::kopyalama);
+    EXPECT_TRUE(s->mesaj().startsWith("Copy failed: /usr/bin/cp: ")) << s->mesaj().toStdString();
+    EXPECT_TRUE(s->mesaj().contains("No space left on device")) << s->mesaj().toStdString();
+    EXPECT_FALSE(s->metin.endsWith('\n'));
+    EXPECT_EQ(icerik(hacim + "/Documents/big.bin"), "current");
+    EXPECT_EQ(QDir(hacim + "/Documents").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(hacim + "/cop").entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+}
+
+TEST_F(GeriYukleTest, SaveElsewhereNeverOverwrites) {
+    yedekDosya("2024-03-05_143000", "Documents/q1.pdf", "backup");
+    yedekDosya("2024-03-05_143000", "Documents/.zshrc", "backup");
+    const QString secilen = o.yol("secilen");
+    QDir().mkpath(secilen);
+    const QString kopya = "2024-03-05_143000";
+    auto kaydet = [&](const char* rel) { return GeriYukle::farkliKaydet(kopya, rel, secilen); };
+    auto yolu = [](const std::variant<QString, GeriYukle::Sorun>& r) {
+        if (auto* s = std::get_if<GeriYukle::Sorun>(&r)) return "error: " + s->mesaj();
+        return std::get<QString>(r);
+    };
+
+    EXPECT_EQ(yolu(kaydet("Documents/q1.pdf")), secilen + "/q1.pdf");
+    EXPECT_EQ(yolu(kaydet("Documents/q1.pdf")), secilen + "/q1 (2024-03-05 143000).pdf");
+    EXPECT_EQ(yolu(kaydet("Documents/q1.pdf")), secilen + "/q1 (2024-03-05 143000 2).pdf");
+    EXPECT_EQ(icerik(secilen + "/q1 (2024-03-05 143000 2).pdf"), "backup");
+    o.dosya("secilen/.zshrc", "mine");
+    EXPECT_EQ(yolu(kaydet("Documents/.zshrc")), secilen + "/.zshrc (2024-03-05 143000)");
+    EXPECT_EQ(icerik(secilen + "/.zshrc"), "mine");
+    // The standardized last component: "Documents/x/.." is the folder Documents itself.
+    EXPECT_EQ(yolu(kaydet("Documents/x/..")), secilen + "/Documents");
+    EXPECT_EQ(icerik(secilen + "/Documents/q1.pdf"), "backup");
+
+    const QString gecersiz = "error: This item cannot be restored (invalid path).";
+    for (const char* rel : {"", ".", "Documents/..", "../../x", "/etc/passwd"})
+        EXPECT_EQ(yolu(kaydet(rel)), gecersiz) << rel;
+    o.dosya("disari/x.txt", "x");
+    sembolik(o.yol("disari"), kopyada(kopya, "Documents/arada"));
+    EXPECT_EQ(yolu(kaydet("Documents/arada/x.txt")), gecersiz);
+    EXPECT_EQ(yolu(kaydet("Documents/yok.pdf")), "error: This version is not in the backup.");
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+}
+
+TEST(CopKutusuTest, TheTrashTakesItWithItsFormerPath) {
+    GeciciOrtam o;
+    const QString yol = o.dosya("ev/a b%.txt", "1");
+    ASSERT_FALSE(CopKutusu::tasi(yol));
+    const QString cop = o.ev() + "/.local/share/Trash";
+    EXPECT_FALSE(duruyor(yol));
+    EXPECT_EQ(icerik(cop + "/files/a b%.txt"), "1");
+    const QString bilgi = QString::fromUtf8(icerik(cop + "/info/a b%.txt.trashinfo"));
+    EXPECT_TRUE(bilgi.startsWith(
+        "[Trash Info]\nPath=" + QString::fromLatin1(QUrl::toPercentEncoding(yol, "/")) + "\n"))
+        << bilgi.toStdString();
+    EXPECT_TRUE(bilgi.contains("%20"));
+    EXPECT_TRUE(
+        QRegularExpression(R"(\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$)").match(bilgi).hasMatch());
+
+    // The same name again gets a number; a symbolic link goes itself, not what it points to.
+    o.dosya("ev/a b%.txt", "2");
+    ASSERT_FALSE(CopKutusu::tasi(yol));
+    EXPECT_EQ(icerik(cop + "/files/a b%.2.txt"), "2");
+    EXPECT_TRUE(duruyor(cop + "/info/a b%.2.txt.trashinfo"));
+    sembolik(cop + "/files/a b%.txt", o.ev() + "/bag");
+    ASSERT_FALSE(CopKutusu::tasi(o.ev() + "/bag"));
+    EXPECT_TRUE(GeriYukle::isSymlink(cop + "/files/bag"));
+    EXPECT_EQ(icerik(cop + "/files/a b%.txt"), "1");
+
+    EXPECT_TRUE(CopKutusu::tasi(o.ev() + "/yok"));
+    // Without the test folder, GeriYukle::copeTasi uses the Trash.
+    o.ayarla("OMBREL_COP", std::nullopt);
+    const QString ucuncu = o.dosya("ev/c.txt", "3");
+    ASSERT_FALSE(GeriYukle::copeTasi(ucuncu));
+    EXPECT_EQ(icerik(cop + "/files/c.txt"), "3");
+}
+
+TEST(DosyaSistemiTest, RenameNeverReplacesAFileOrAnEmptyFolder) {
+    GeciciOrtam o;
+    const QString a = o.dosya("a", "a"), b = o.dosya("b", "b");
+    QDir().mkpath(o.yol("bos"));
+    EXPECT_EQ(DosyaSistemi::tasi(a, b), QString::fromLocal8Bit(std::strerror(EEXIST)));
+    EXPECT_TRUE(DosyaSistemi::tasi(a, o.yol("bos")));
+    EXPECT_EQ(icerik(a), "a");
+    EXPECT_EQ(icerik(b), "b");
+    ASSERT_FALSE(DosyaSistemi::tasi(a, o.yol("c")));
+    EXPECT_EQ(icerik(o.yol("c")), "a");
+    EXPECT_FALSE(duruyor(a));
+}
