@@ -117,7 +117,9 @@ TEST_F(OnceKomutTest, RealTimeLimitFromTheTestSetting) {
 
 // The command exits at once but leaves a child behind that ignores SIGTERM: it is killed too.
 TEST_F(OnceKomutTest, ChildLeftBehindIsEndedWithTheGroup) {
-    Ayarlar a = komut(grupYaz() + "(trap '' TERM; sleep 300; sleep 300) &\nsleep 300 &\nexit 0\n");
+    const QByteArray hazir = o.yol(QStringLiteral("hazir")).toLocal8Bit();
+    Ayarlar a = komut(grupYaz() + "(trap '' TERM; touch '" + hazir + "'; sleep 300; sleep 300) &\nsleep 300 &\n" +
+                      "while [ ! -e '" + hazir + "' ]; do sleep 0.01; done\nexit 0\n");
     EXPECT_EQ(OnceKomut::calistir(a, QStringLiteral("disk"), {}, hizli), std::nullopt);
     const pid_t g = grup();
     ASSERT_GT(g, 0);
