@@ -21,7 +21,9 @@ namespace OnceKomut {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("OnceKomut", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("OnceKomut", metin);
+}
 
 // Names never handed to the command: passwords, the helpers that answer password prompts, and
 // every variable of restic (which may hold a repository password or a cloud key).
@@ -32,7 +34,9 @@ bool gizli(const QString& ad) {
     return ad.startsWith(QLatin1String("RESTIC_"), Qt::CaseInsensitive);
 }
 
-int milisaniye(double saniye) { return std::max(1, static_cast<int>(saniye * 1000)); }
+int milisaniye(double saniye) {
+    return std::max(1, static_cast<int>(saniye * 1000));
+}
 
 // Ends what is left of the group after its leader was reaped: SIGTERM, the grace time, SIGKILL.
 // The leader's id stays reserved while the group has members, so the signal never reaches a
@@ -48,7 +52,8 @@ void grubuBitir(pid_t grup, const Zamanlama& zaman) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milisaniye(zaman.bekleme)));
     if (!kalan()) return;
     Surec::sinyal(grup, SIGKILL, true);
-    for (int i = 0; i < 500 && kalan(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && kalan(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 } // namespace
@@ -62,7 +67,9 @@ double zamanAsimi() {
     return 600;
 }
 
-QString cikti() { return Yol::isKlasoru() + QStringLiteral("/once-komut.log"); }
+QString cikti() {
+    return Yol::isKlasoru() + QStringLiteral("/once-komut.log");
+}
 
 QStringList ortam(const QString& yedek) {
     QStringList r;
@@ -77,8 +84,8 @@ QStringList ortam(const QString& yedek) {
     return r;
 }
 
-std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek, const std::function<bool()>& dur,
-                                const Zamanlama& zaman) {
+std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek,
+                                const std::function<bool()>& dur, const Zamanlama& zaman) {
     if (!ayarlar.onceKomut || ayarlar.onceKomut->isEmpty()) return std::nullopt;
     const QString yol = *ayarlar.onceKomut;
     const QString ad = QFileInfo(yol).fileName();
@@ -95,8 +102,9 @@ std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek, co
     }
     // A relative path would name one file for the test above and another from the home folder.
     if (!yol.startsWith(QLatin1Char('/'))) {
-        Gunluk::yaz(QStringLiteral("WARNING: before-backup command could not start: the path is not absolute: ") +
-                    yol);
+        Gunluk::yaz(
+            QStringLiteral("WARNING: before-backup command could not start: the path is not absolute: ") +
+            yol);
         return tr("The command to run before the backup could not start (%1).").arg(ad);
     }
 
@@ -105,7 +113,7 @@ std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek, co
         istek.program = yol;
     } else {
         istek.program = QFileInfo(QStringLiteral("/bin/zsh")).isExecutable() ? QStringLiteral("/bin/zsh")
-                                                                              : QStringLiteral("/bin/sh");
+                                                                             : QStringLiteral("/bin/sh");
         istek.argumanlar = {yol};
     }
     istek.klasor = QDir::homePath();
@@ -187,7 +195,10 @@ std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek, co
         Gunluk::yaz(QStringLiteral("Before-backup command done (%1 s)").arg(sure));
         return std::nullopt;
     }
-    Gunluk::yaz(QStringLiteral("WARNING: before-backup command failed (exit %1, %2 s): %3").arg(kod).arg(sure).arg(kuyruk));
+    Gunluk::yaz(QStringLiteral("WARNING: before-backup command failed (exit %1, %2 s): %3")
+                    .arg(kod)
+                    .arg(sure)
+                    .arg(kuyruk));
     return tr("The command to run before the backup failed (%1); the backup was made anyway.").arg(ad);
 }
 

@@ -71,13 +71,15 @@ TEST_F(OnceKomutTest, OutcomesGiveTheirWarningAndLogLine) {
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
         Ayarlar a;
-        if (d.govde) a = komut(*d.govde);
-        else a.onceKomut = o.yol(QStringLiteral("bin/yok.sh"));
+        if (d.govde)
+            a = komut(*d.govde);
+        else
+            a.onceKomut = o.yol(QStringLiteral("bin/yok.sh"));
         EXPECT_EQ(OnceKomut::calistir(a, QStringLiteral("disk"), {}, hizli), d.uyari);
         EXPECT_TRUE(gunluk().contains(d.satir)) << gunluk().toStdString();
     }
     // An old output file is emptied by the next run.
-    komut("exit 0\n");
+    o.dosya(QStringLiteral("durum/is/once-komut.log"), "old output\n");
     EXPECT_EQ(OnceKomut::calistir(komut("exit 0\n"), QStringLiteral("disk"), {}, hizli), std::nullopt);
     EXPECT_EQ(komutCiktisi(), QString());
 
@@ -98,10 +100,11 @@ TEST_F(OnceKomutTest, OverrunEndsTheWholeGroupAndNamesTheLimitInMinutes) {
     OnceKomut::Zamanlama z = hizli;
     z.saat = [&] { return simdi.fetch_add(50) + 0.0; };
     z.yoklama = 0.1;
-    Ayarlar a = komut("trap '' TERM\n" + grupYaz() + "sleep 300 &\necho started\nwhile :; do sleep 1; done\n");
+    Ayarlar a =
+        komut("trap '' TERM\n" + grupYaz() + "sleep 300 &\necho started\nwhile :; do sleep 1; done\n");
     auto uyari = OnceKomut::calistir(a, QStringLiteral("disk"), {}, z);
     EXPECT_EQ(uyari, QStringLiteral("The command to run before the backup took longer than 1 minutes and was "
-                                     "stopped (once.sh)."));
+                                    "stopped (once.sh)."));
     EXPECT_TRUE(gunluk().contains(QStringLiteral("(time limit): started"))) << gunluk().toStdString();
     EXPECT_TRUE(grupBos(grup()));
 }
@@ -111,15 +114,16 @@ TEST_F(OnceKomutTest, RealTimeLimitFromTheTestSetting) {
     Ayarlar a = komut(grupYaz() + "sleep 300\n");
     auto uyari = OnceKomut::calistir(a, QStringLiteral("disk"), {}, hizli);
     EXPECT_EQ(uyari, QStringLiteral("The command to run before the backup took longer than 0 minutes and was "
-                                     "stopped (once.sh)."));
+                                    "stopped (once.sh)."));
     EXPECT_TRUE(grupBos(grup()));
 }
 
 // The command exits at once but leaves a child behind that ignores SIGTERM: it is killed too.
 TEST_F(OnceKomutTest, ChildLeftBehindIsEndedWithTheGroup) {
     const QByteArray hazir = o.yol(QStringLiteral("hazir")).toLocal8Bit();
-    Ayarlar a = komut(grupYaz() + "(trap '' TERM; touch '" + hazir + "'; sleep 300; sleep 300) &\nsleep 300 &\n" +
-                      "while [ ! -e '" + hazir + "' ]; do sleep 0.01; done\nexit 0\n");
+    Ayarlar a =
+        komut(grupYaz() + "(trap '' TERM; touch '" + hazir + "'; sleep 300; sleep 300) &\nsleep 300 &\n" +
+              "while [ ! -e '" + hazir + "' ]; do sleep 0.01; done\nexit 0\n");
     EXPECT_EQ(OnceKomut::calistir(a, QStringLiteral("disk"), {}, hizli), std::nullopt);
     const pid_t g = grup();
     ASSERT_GT(g, 0);
@@ -141,7 +145,8 @@ TEST_F(OnceKomutTest, FileWithoutExecuteBitRunsThroughTheShell) {
     Ayarlar a = komut("echo \"shell=${ZSH_VERSION:+zsh} script=$0\"\n", false);
     EXPECT_EQ(OnceKomut::calistir(a, QStringLiteral("disk"), {}, hizli), std::nullopt);
     const bool zsh = QFileInfo(QStringLiteral("/bin/zsh")).isExecutable();
-    EXPECT_TRUE(komutCiktisi().contains(QStringLiteral("shell=%1 script=%2").arg(zsh ? "zsh" : "", *a.onceKomut)))
+    EXPECT_TRUE(
+        komutCiktisi().contains(QStringLiteral("shell=%1 script=%2").arg(zsh ? "zsh" : "", *a.onceKomut)))
         << komutCiktisi().toStdString();
 }
 
@@ -158,8 +163,8 @@ TEST_F(OnceKomutTest, EnvironmentCarriesNoSecretsAndNamesTheBackup) {
     Ayarlar a = komut("env\n");
     EXPECT_EQ(OnceKomut::calistir(a, QStringLiteral("sunucu"), {}, hizli), std::nullopt);
     const QStringList satirlar = komutCiktisi().split(QLatin1Char('\n'));
-    for (const char* ad : {"OMBREL_TEST_PAROLA", "OMBREL_TEST_DEPO_PAROLA", "RESTIC_PASSWORD", "RESTIC_REPOSITORY",
-                           "OMBREL_ASKPASS", "SSH_ASKPASS"})
+    for (const char* ad : {"OMBREL_TEST_PAROLA", "OMBREL_TEST_DEPO_PAROLA", "RESTIC_PASSWORD",
+                           "RESTIC_REPOSITORY", "OMBREL_ASKPASS", "SSH_ASKPASS"})
         EXPECT_TRUE(satirlar.filter(QStringLiteral("%1=").arg(ad)).isEmpty()) << ad;
     EXPECT_TRUE(satirlar.contains(QStringLiteral("OMBREL_KALIR=kept")));
     EXPECT_TRUE(satirlar.contains(QStringLiteral("OMBREL_YEDEK=sunucu")));
