@@ -44,4 +44,16 @@ pid_t kendi();
 // none when it does not exist. Tells a recycled process id from the process that wrote it.
 std::optional<qint64> baslamaZamani(pid_t pid);
 
+// Makes this process the reaper of its orphaned descendants (true), or gives that role back (false),
+// so that members of a child's process group whose parent ended become our children and can be
+// reaped by grubuTopla. Gives the setting it had before; false when the system cannot do it.
+bool yetimSahibi(bool acik);
+
+// Reaps, without blocking, every ended child of ours in the process group `grup`. Call it only after
+// the group's leader was reaped by its own waiter, which it would otherwise take away.
+void grubuTopla(pid_t grup);
+
+// True while the process group `grup` has a member (a member not yet reaped counts).
+bool grupVar(pid_t grup);
+
 } // namespace Surec

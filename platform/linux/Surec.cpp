@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,29 @@ bool var(pid_t pid) {
 }
 
 pid_t kendi() { return ::getpid(); }
+
+bool yetimSahibi(bool acik) {
+    int once = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &once, 0, 0, 0) != 0) once = 0;
+    ::prctl(PR_SET_CHILD_SUBREAPER, acik ? 1 : 0, 0, 0, 0);
+    return once != 0;
+}
+
+void grubuTopla(pid_t grup) {
+    if (grup <= 0) return;
+    int durum = 0;
+    for (;;) {
+        pid_t r = ::waitpid(-grup, &durum, WNOHANG);
+        if (r > 0) continue;
+        if (r < 0 && errno == EINTR) continue;
+        break;
+    }
+}
+
+bool grupVar(pid_t grup) {
+    if (grup <= 0) return false;
+    return ::kill(-grup, 0) == 0 || errno == EPERM;
+}
 
 std::optional<qint64> baslamaZamani(pid_t pid) {
     if (pid <= 0) return std::nullopt;
