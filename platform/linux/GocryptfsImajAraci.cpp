@@ -49,9 +49,12 @@ public:
     }
 
     Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override {
-        // setsid puts the tool (and the daemon it leaves) in a session of its own, so that stopping
-        // our process group never takes the mount with it; -w passes its exit status on.
-        QStringList a{QStringLiteral("-w"), gocryptfs, QStringLiteral("-q"), QStringLiteral("-nosyslog")};
+        // setsid puts the tool (and the daemon and syslog helper it leaves) in a session of its own, so
+        // that stopping our process group never takes the mount with it; -w passes its exit status on.
+        // No -nosyslog here: with it the daemon keeps our output pipe open for its whole life, and
+        // reading the tool's answer would never end. Its messages before it detaches (a wrong
+        // password, a bad mount point) still come on the pipe.
+        QStringList a{QStringLiteral("-w"), gocryptfs, QStringLiteral("-q")};
         if (salt) a << QStringLiteral("-ro");
         a << QStringLiteral("--") << kanonikImaj(imaj) << kanonikHedef(hedef);
         return calistirici_.calistir(setsid, a, parola);
