@@ -29,8 +29,8 @@ bool birSeyVar(const QString& yol) {
 
 bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar, Disk::ImajOrtami& ortam) {
     if (satirSonuVar(parola)) return false;
-    Sonuc s = ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(),
-                                QString::fromUtf8(parolaEtiketi), parola);
+    Sonuc s = ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),
+                                parola);
     if (s.kod != 0) return false;
     std::optional<QString> okunan = Disk::parola(ayarlar, ortam.depo);
     return okunan && *okunan == parola;

@@ -20,8 +20,10 @@ namespace {
 QString satirSonlariniAt(const QString& s) {
     qsizetype bas = 0, son = s.size();
     auto satirSonu = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
-    while (bas < son && satirSonu(s[bas])) ++bas;
-    while (son > bas && satirSonu(s[son - 1])) --son;
+    while (bas < son && satirSonu(s[bas]))
+        ++bas;
+    while (son > bas && satirSonu(s[son - 1]))
+        --son;
     return s.mid(bas, son - bas);
 }
 
@@ -30,13 +32,16 @@ double boyut(const QString& imaj, Calistirici& c) {
     Sonuc s = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj}, QString());
     const QString ilk = s.cikti.section(QLatin1Char('\t'), 0, 0);
     qsizetype n = 0;
-    while (n < ilk.size() && ilk[n].isDigit()) ++n;
+    while (n < ilk.size() && ilk[n].isDigit())
+        ++n;
     return n == 0 ? 0 : ilk.left(n).toDouble() * 1024.0;
 }
 
 void bekle(ImajOrtami& o) {
-    if (o.ayirmaBeklemesi) o.ayirmaBeklemesi();
-    else std::this_thread::sleep_for(std::chrono::seconds(5));
+    if (o.ayirmaBeklemesi)
+        o.ayirmaBeklemesi();
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(5));
 }
 
 } // namespace
@@ -56,7 +61,9 @@ std::optional<QString> parola(const Ayarlar& ayarlar, ParolaDeposu& depo) {
     return satirSonlariniAt(s.cikti);
 }
 
-std::optional<QString> parola(const Ayarlar& ayarlar) { return parola(ayarlar, sistemImajOrtami().depo); }
+std::optional<QString> parola(const Ayarlar& ayarlar) {
+    return parola(ayarlar, sistemImajOrtami().depo);
+}
 
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o) {
     // A dead attachment at the mount point is no attachment: it is cleared below like any other.
@@ -132,7 +139,8 @@ SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar, ImajOr
     // gocryptfs stores each file as a file of its own: deleted data is already given back.
     const double sonra = boyut(imaj, o.calistirici);
     const double kazanc = once - sonra > 0 ? once - sonra : 0;
-    Gunluk::yaz(QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
+    Gunluk::yaz(
+        QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
     return {true, kazanc};
 }
 

@@ -20,10 +20,10 @@ namespace Disk {
 struct ImajOrtami {
     ImajAraci& arac;
     ParolaDeposu& depo;
-    Calistirici& calistirici;                 // for du
+    Calistirici& calistirici; // for du
     std::function<Baglanti()> durum = imajDurumu;
-    int ayirmaDenemesi = 5;                   // tries of a detach
-    std::function<void()> ayirmaBeklemesi;    // between two tries; empty: 5 seconds
+    int ayirmaDenemesi = 5;                // tries of a detach
+    std::function<void()> ayirmaBeklemesi; // between two tries; empty: 5 seconds
 };
 
 // The real tools, running their programs through sistemCalistiricisi().

@@ -36,8 +36,14 @@ Sonuc KayitImajAraci::ayir(const QString& hedef, bool tembel) {
     return s;
 }
 
-std::vector<ImajBaglamasi> KayitImajAraci::baglamalar(const QString&, const QString&) { return listelenen; }
+std::vector<ImajBaglamasi> KayitImajAraci::baglamalar(const QString&, const QString&) {
+    return listelenen;
+}
 
-bool KayitImajAraci::canli(const QString& hedef) { return !olular.contains(hedef); }
+bool KayitImajAraci::canli(const QString& hedef) {
+    return !olular.contains(hedef);
+}
 
-void KayitImajAraci::esitle() { kayit << QStringLiteral("esitle"); }
+void KayitImajAraci::esitle() {
+    kayit << QStringLiteral("esitle");
+}

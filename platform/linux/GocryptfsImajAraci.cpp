@@ -40,10 +40,11 @@ public:
         // gocryptfs initializes an existing empty folder; the folder is ours only when we made it.
         if (QFileInfo::exists(imaj)) return {1, QStringLiteral("%1 already exists").arg(imaj)};
         if (!QDir().mkpath(imaj)) return {1, QStringLiteral("could not create %1").arg(imaj)};
-        Sonuc s = calistirici_.calistir(gocryptfs, {QStringLiteral("-init"), QStringLiteral("-q"),
-                                                    QStringLiteral("-nosyslog"), QStringLiteral("--"),
-                                                    kanonikImaj(imaj)},
-                                        parola);
+        Sonuc s =
+            calistirici_.calistir(gocryptfs,
+                                  {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
+                                   QStringLiteral("--"), kanonikImaj(imaj)},
+                                  parola);
         if (s.kod != 0) QDir(imaj).removeRecursively();
         return s;
     }
@@ -81,7 +82,7 @@ public:
 
     bool canli(const QString& hedef) override {
         QByteArray y = QFile::encodeName(kanonikHedef(hedef));
-        struct stat s{};
+        struct stat s {};
         return ::stat(y.constData(), &s) == 0 || errno != ENOTCONN;
     }
 

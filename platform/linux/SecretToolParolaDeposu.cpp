@@ -16,10 +16,10 @@ public:
 
     Sonuc bul(const QString& servis, const QString& hesap) override {
         // Only the secret is captured: the tool's warnings go nowhere, so they never pass for it.
-        return calistirici_.calistir(secretTool,
-                                     {QStringLiteral("lookup"), QStringLiteral("service"), servis,
-                                      QStringLiteral("account"), hesap},
-                                     QString(), std::nullopt, QStringLiteral("/dev/null"));
+        return calistirici_.calistir(
+            secretTool,
+            {QStringLiteral("lookup"), QStringLiteral("service"), servis, QStringLiteral("account"), hesap},
+            QString(), std::nullopt, QStringLiteral("/dev/null"));
     }
 
     Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket,
@@ -47,7 +47,7 @@ std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici) {
 QString hesapAdi() {
     long boy = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> tampon(boy > 0 ? static_cast<size_t>(boy) : 16384);
-    struct passwd pw{};
+    struct passwd pw {};
     struct passwd* sonuc = nullptr;
     if (::getpwuid_r(::getuid(), &pw, tampon.data(), tampon.size(), &sonuc) == 0 && sonuc)
         return QString::fromLocal8Bit(sonuc->pw_name);

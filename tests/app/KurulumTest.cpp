@@ -31,7 +31,8 @@ protected:
 TEST_F(KurulumTest, StoredPasswordMustReadBackEqual) {
     EXPECT_TRUE(Kurulum::parolaKaydet(QStringLiteral("a \"b\" \\c"), ayarlar, o));
     EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("a \"b\" \\c"));
-    EXPECT_EQ(depo.kayit.first(), QStringLiteral("kaydet %1 %2 Dravik Ombrel").arg(anahtar().first, anahtar().second));
+    EXPECT_EQ(depo.kayit.first(),
+              QStringLiteral("kaydet %1 %2 Dravik Ombrel").arg(anahtar().first, anahtar().second));
 
     depo.kaydetKodu = 1;
     EXPECT_FALSE(Kurulum::parolaKaydet(QStringLiteral("yeni"), ayarlar, o));

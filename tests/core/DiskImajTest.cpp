@@ -41,9 +41,12 @@ public:
 
 Disk::Baglanti baglanti(Hal h) {
     switch (h) {
-    case Hal::okuma: return Disk::Baglanti::okuma;
-    case Hal::yazma: return Disk::Baglanti::yazma;
-    default: return Disk::Baglanti::yok;
+    case Hal::okuma:
+        return Disk::Baglanti::okuma;
+    case Hal::yazma:
+        return Disk::Baglanti::yazma;
+    default:
+        return Disk::Baglanti::yok;
     }
 }
 
@@ -54,8 +57,8 @@ protected:
     KayitParolaDeposu depo;
     KayitCalistirici calistirici;
     int bekleme = 0;
-    Disk::ImajOrtami o{arac, depo, calistirici, [this] { return baglanti(arac.hal); }, 5,
-                       [this] { ++bekleme; }};
+    Disk::ImajOrtami o{
+        arac, depo, calistirici, [this] { return baglanti(arac.hal); }, 5, [this] { ++bekleme; }};
     Ayarlar ayarlar;
     const QString imaj = QStringLiteral("/birim/Ombrel.gocryptfs");
 
@@ -89,20 +92,67 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
         {"writable stays, writable asked", Hal::yazma, false, true, {}, {}, std::nullopt, {}, Hal::yazma, 0},
         {"writable stays, read-only asked", Hal::yazma, true, true, {}, {}, std::nullopt, {}, Hal::yazma, 0},
         {"read-only stays, read-only asked", Hal::okuma, true, true, {}, {}, std::nullopt, {}, Hal::okuma, 0},
-        {"read-only replaced by writable", Hal::okuma, false, true, {}, {}, std::nullopt,
-         {"esitle", "ayir MNT", "bagla IMAJ MNT"}, Hal::yazma, 0},
-        {"read-only that cannot be detached", Hal::okuma, false, true, {mesgul, mesgul, mesgul, mesgul, mesgul}, {},
-         mesgul.cikti, {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT"}, Hal::okuma, 4},
-        {"detached on the third try", Hal::okuma, false, true, {mesgul, mesgul}, {}, std::nullopt,
-         {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "bagla IMAJ MNT"}, Hal::yazma, 2},
+        {"read-only replaced by writable",
+         Hal::okuma,
+         false,
+         true,
+         {},
+         {},
+         std::nullopt,
+         {"esitle", "ayir MNT", "bagla IMAJ MNT"},
+         Hal::yazma,
+         0},
+        {"read-only that cannot be detached",
+         Hal::okuma,
+         false,
+         true,
+         {mesgul, mesgul, mesgul, mesgul, mesgul},
+         {},
+         mesgul.cikti,
+         {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT"},
+         Hal::okuma,
+         4},
+        {"detached on the third try",
+         Hal::okuma,
+         false,
+         true,
+         {mesgul, mesgul},
+         {},
+         std::nullopt,
+         {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "bagla IMAJ MNT"},
+         Hal::yazma,
+         2},
         {"no password", Hal::yok, false, false, {}, {}, QStringLiteral("parola yok"), {}, Hal::yok, 0},
-        {"attached read-only", Hal::yok, true, true, {}, {}, std::nullopt, {"bagla IMAJ MNT ro"}, Hal::okuma, 0},
-        {"only deprecation words", Hal::yok, false, true, {},
-         {{12, QStringLiteral("option -x is deprecated\n\n")}}, QStringLiteral("attach failed (12)"),
-         {"bagla IMAJ MNT"}, Hal::yok, 0},
-        {"the tool's words", Hal::yok, false, true, {},
+        {"attached read-only",
+         Hal::yok,
+         true,
+         true,
+         {},
+         {},
+         std::nullopt,
+         {"bagla IMAJ MNT ro"},
+         Hal::okuma,
+         0},
+        {"only deprecation words",
+         Hal::yok,
+         false,
+         true,
+         {},
+         {{12, QStringLiteral("option -x is deprecated\n\n")}},
+         QStringLiteral("attach failed (12)"),
+         {"bagla IMAJ MNT"},
+         Hal::yok,
+         0},
+        {"the tool's words",
+         Hal::yok,
+         false,
+         true,
+         {},
          {{12, QStringLiteral("a deprecated thing\nfailed to unlock master key\nPassword incorrect.\n")}},
-         QStringLiteral("failed to unlock master key Password incorrect."), {"bagla IMAJ MNT"}, Hal::yok, 0},
+         QStringLiteral("failed to unlock master key Password incorrect."),
+         {"bagla IMAJ MNT"},
+         Hal::yok,
+         0},
     };
     for (const BaglamaSatiri& s : satirlar) {
         SCOPED_TRACE(s.ad);
@@ -112,14 +162,17 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
         arac.ayirSonuclari = s.ayir;
         arac.baglaSonuclari = s.bagla;
         bekleme = 0;
-        if (!s.parolaVar) depo.ogeler.clear();
-        else depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
+        if (!s.parolaVar)
+            depo.ogeler.clear();
+        else
+            depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
         Disk::saltAcildi = !s.salt;
 
         EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, s.salt, o), s.beklenen);
 
         QStringList beklenenCagrilar;
-        for (QString c : s.cagrilar) beklenenCagrilar << c.replace("MNT", mnt()).replace("IMAJ", imaj);
+        for (QString c : s.cagrilar)
+            beklenenCagrilar << c.replace("MNT", mnt()).replace("IMAJ", imaj);
         EXPECT_EQ(arac.kayit, beklenenCagrilar);
         EXPECT_EQ(arac.hal, s.sonHal);
         EXPECT_EQ(bekleme, s.beklemeler);
@@ -157,8 +210,9 @@ TEST_F(DiskImajTest, DeadAttachmentAtTheMountPointIsClearedBeforeAttach) {
     arac.listelenen = {{imaj, mnt(), false}, {imaj, QStringLiteral("/baska/yer"), true}};
     arac.ayirSonuclari = {{1, QStringLiteral("busy")}};
     EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), std::nullopt);
-    EXPECT_EQ(arac.kayit, (QStringList{QStringLiteral("ayir ") + mnt(), QStringLiteral("ayir ") + mnt() + " tembel",
-                                       QStringLiteral("bagla %1 %2").arg(imaj, mnt())}));
+    EXPECT_EQ(arac.kayit,
+              (QStringList{QStringLiteral("ayir ") + mnt(), QStringLiteral("ayir ") + mnt() + " tembel",
+                           QStringLiteral("bagla %1 %2").arg(imaj, mnt())}));
     EXPECT_TRUE(gunluk().contains(QStringLiteral("stale attachment detached: ") + mnt()));
     EXPECT_FALSE(gunluk().contains(QStringLiteral("/baska/yer"))); // a live attachment stays
 }
@@ -178,13 +232,38 @@ TEST_F(DiskImajTest, ReadOnlyCloseTable) {
         {"flag not set", false, Hal::okuma, false, {}, std::nullopt, {}, false},
         {"attached writable meanwhile", true, Hal::yazma, false, {}, std::nullopt, {}, true},
         {"closed", true, Hal::okuma, false, {}, std::nullopt, {"ayir MNT"}, false},
-        {"second plain try", true, Hal::okuma, false, {{1, "busy"}}, std::nullopt, {"ayir MNT", "ayir MNT"}, false},
-        {"dead: lazy second try", true, Hal::okuma, true, {{1, "x"}}, std::nullopt,
-         {"ayir MNT", "ayir MNT tembel"}, false},
-        {"fails without words", true, Hal::okuma, false, {{1, ""}, {32, " \n"}},
-         QStringLiteral("detach failed (32)"), {"ayir MNT", "ayir MNT"}, true},
-        {"fails with words", true, Hal::okuma, false, {{1, ""}, {1, " busy \n"}}, QStringLiteral("busy"),
-         {"ayir MNT", "ayir MNT"}, true},
+        {"second plain try",
+         true,
+         Hal::okuma,
+         false,
+         {{1, "busy"}},
+         std::nullopt,
+         {"ayir MNT", "ayir MNT"},
+         false},
+        {"dead: lazy second try",
+         true,
+         Hal::okuma,
+         true,
+         {{1, "x"}},
+         std::nullopt,
+         {"ayir MNT", "ayir MNT tembel"},
+         false},
+        {"fails without words",
+         true,
+         Hal::okuma,
+         false,
+         {{1, ""}, {32, " \n"}},
+         QStringLiteral("detach failed (32)"),
+         {"ayir MNT", "ayir MNT"},
+         true},
+        {"fails with words",
+         true,
+         Hal::okuma,
+         false,
+         {{1, ""}, {1, " busy \n"}},
+         QStringLiteral("busy"),
+         {"ayir MNT", "ayir MNT"},
+         true},
     };
     for (const Satir& s : satirlar) {
         SCOPED_TRACE(s.ad);
@@ -195,7 +274,8 @@ TEST_F(DiskImajTest, ReadOnlyCloseTable) {
         Disk::saltAcildi = s.bayrak;
         EXPECT_EQ(Disk::saltKapat(o), s.beklenen);
         QStringList beklenenCagrilar;
-        for (QString c : s.cagrilar) beklenenCagrilar << c.replace("MNT", mnt());
+        for (QString c : s.cagrilar)
+            beklenenCagrilar << c.replace("MNT", mnt());
         EXPECT_EQ(arac.kayit, beklenenCagrilar); // no sync for a read-only attachment
         EXPECT_EQ(Disk::saltAcildi.load(), s.sonBayrak);
     }
@@ -246,16 +326,26 @@ TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
         {"no password", false, {}, {false, 0}, "WARNING: compact: no password"},
         {"nothing freed", true, {{0, "100\t/x\n"}, {0, "100\t/x\n"}}, {true, 0}, "Image compacted: "},
         {"grew meanwhile", true, {{0, "100\t/x\n"}, {0, "140\t/x\n"}}, {true, 0}, "Image compacted: "},
-        {"shrank meanwhile", true, {{0, "100\t/x\n"}, {0, "90\t/x\n"}}, {true, 10 * 1024.0}, "Image compacted: "},
-        {"du without a number", true, {{1, "du: cannot access\n"}, {0, "7\t/x"}}, {true, 0}, "Image compacted: "},
+        {"shrank meanwhile",
+         true,
+         {{0, "100\t/x\n"}, {0, "90\t/x\n"}},
+         {true, 10 * 1024.0},
+         "Image compacted: "},
+        {"du without a number",
+         true,
+         {{1, "du: cannot access\n"}, {0, "7\t/x"}},
+         {true, 0},
+         "Image compacted: "},
     };
     for (const Satir& s : satirlar) {
         SCOPED_TRACE(s.ad);
         QFile::remove(Yol::gunluk());
         calistirici.kayit.clear();
         calistirici.sonuclar = s.du;
-        if (!s.parolaVar) depo.ogeler.clear();
-        else depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
+        if (!s.parolaVar)
+            depo.ogeler.clear();
+        else
+            depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
         Disk::SikistirmaSonucu r = Disk::sikistirOlc(imaj, ayarlar, o);
         EXPECT_EQ(r.tamam, s.beklenen.tamam);
         EXPECT_EQ(r.kazanc, s.beklenen.kazanc);
@@ -362,7 +452,7 @@ TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     const pid_t pid = imaj->daemonPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    struct stat st{};
+    struct stat st {};
     const QByteArray m = QFile::encodeName(Yol::mnt());
     bool olu = false;
     for (int i = 0; i < 100 && !olu; ++i) {
@@ -373,12 +463,15 @@ TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     EXPECT_FALSE(arac->canli(Yol::mnt()));
 
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
-    EXPECT_TRUE(oku(Yol::gunluk()).value_or(QString()).contains(QStringLiteral("stale attachment detached: ") + Yol::mnt()));
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    .value_or(QString())
+                    .contains(QStringLiteral("stale attachment detached: ") + Yol::mnt()));
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
     EXPECT_TRUE(arac->canli(Yol::mnt()));
     EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
     int sayi = 0;
-    for (const ImajBaglamasi& b : arac->baglamalar(imaj->yol(), Yol::mnt())) sayi += b.hedef == Yol::mnt();
+    for (const ImajBaglamasi& b : arac->baglamalar(imaj->yol(), Yol::mnt()))
+        sayi += b.hedef == Yol::mnt();
     EXPECT_EQ(sayi, 1); // the dead one is gone, not stacked under the new one
     EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);

@@ -28,7 +28,8 @@ AnahtarlikOturumu::AnahtarlikOturumu() : dizin_(QDir::tempPath() + QStringLitera
 }
 
 void AnahtarlikOturumu::ortamAyarla(const char* ad, const QByteArray& deger) {
-    eski_.emplace_back(ad, qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
+    eski_.emplace_back(ad,
+                       qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
     qputenv(ad, deger);
 }
 
@@ -46,8 +47,9 @@ void AnahtarlikOturumu::baslat() {
     QDir().mkpath(calisma);
     ::chmod(QFile::encodeName(calisma).constData(), 0700);
 
-    Sonuc s = komut(dbusDaemon, {QStringLiteral("--session"), QStringLiteral("--fork"),
-                                 QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")},
+    Sonuc s = komut(dbusDaemon,
+                    {QStringLiteral("--session"), QStringLiteral("--fork"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")},
                     QString(), std::nullopt, QStringLiteral("/dev/null"));
     QStringList satirlar = s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (s.kod != 0 || satirlar.size() < 2) {
@@ -97,10 +99,13 @@ void AnahtarlikOturumu::baslat() {
     {
         QDBusConnection bag = QDBusConnection::connectToBus(adres_, baglantiAdi);
         for (int i = 0; i < 100 && !hazir; ++i) {
-            if (bag.isConnected() && bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+            if (bag.isConnected() &&
+                bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
                 hazir = true;
-            else if (anahtarlik_->bitti()) break;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            else if (anahtarlik_->bitti())
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     QDBusConnection::disconnectFromBus(baglantiAdi);
@@ -117,8 +122,10 @@ AnahtarlikOturumu::~AnahtarlikOturumu() {
     }
     if (dbusPid_ > 0) ::kill(dbusPid_, SIGTERM);
     for (auto it = eski_.rbegin(); it != eski_.rend(); ++it) {
-        if (it->second) qputenv(it->first.constData(), *it->second);
-        else qunsetenv(it->first.constData());
+        if (it->second)
+            qputenv(it->first.constData(), *it->second);
+        else
+            qunsetenv(it->first.constData());
     }
     Deneme::testIcinSifirla();
 }

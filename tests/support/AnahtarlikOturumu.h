@@ -38,7 +38,7 @@ private:
 };
 
 // Skips the running test when the keyring session could not be started.
-#define ANAHTARLIK_YOKSA_ATLA(oturum)                                                                      \
-    do {                                                                                                   \
-        if ((oturum).hata()) GTEST_SKIP() << (oturum).hata()->toStdString();                               \
+#define ANAHTARLIK_YOKSA_ATLA(oturum)                                                                        \
+    do {                                                                                                     \
+        if ((oturum).hata()) GTEST_SKIP() << (oturum).hata()->toStdString();                                 \
     } while (0)

@@ -34,10 +34,12 @@ TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString
         hata_ = QStringLiteral("could not create ") + yol_;
         return;
     }
-    Sonuc s = komut(gocryptfs, {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
-                                QStringLiteral("--"), yol_},
+    Sonuc s = komut(gocryptfs,
+                    {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
+                     QStringLiteral("--"), yol_},
                     parola);
-    if (s.kod != 0) hata_ = QStringLiteral("gocryptfs -init failed (%1): %2").arg(s.kod).arg(s.cikti.trimmed());
+    if (s.kod != 0)
+        hata_ = QStringLiteral("gocryptfs -init failed (%1): %2").arg(s.kod).arg(s.cikti.trimmed());
 }
 
 TestImaji::~TestImaji() {
@@ -63,7 +65,7 @@ pid_t TestImaji::daemonPid() const {
 void TestImaji::hepsiniAyir() const {
     for (const Baglama& b : Baglamalar::liste()) {
         if (b.tur != QLatin1String("fuse.gocryptfs") || b.kaynak != yol_) continue;
-        struct stat st{};
+        struct stat st {};
         const bool olu = ::stat(QFile::encodeName(b.hedef).constData(), &st) != 0 && errno == ENOTCONN;
         if (komut(fusermount, {QStringLiteral("-u"), QStringLiteral("--"), b.hedef}).kod != 0 || olu)
             komut(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), b.hedef});

@@ -9,7 +9,8 @@
 class TestImaji {
 public:
     // Creates `klasor`/`ad` with `parola`. hata() tells why it could not.
-    TestImaji(const QString& klasor, const QString& parola, const QString& ad = QStringLiteral("Ombrel.gocryptfs"));
+    TestImaji(const QString& klasor, const QString& parola,
+              const QString& ad = QStringLiteral("Ombrel.gocryptfs"));
     ~TestImaji();
     TestImaji(const TestImaji&) = delete;
     TestImaji& operator=(const TestImaji&) = delete;
@@ -34,7 +35,7 @@ private:
 };
 
 // Skips the running test when gocryptfs cannot be used here or the image could not be made.
-#define TEST_IMAJI_YOKSA_ATLA(imaj)                                                                        \
-    do {                                                                                                   \
-        if ((imaj).hata()) GTEST_SKIP() << (imaj).hata()->toStdString();                                   \
+#define TEST_IMAJI_YOKSA_ATLA(imaj)                                                                          \
+    do {                                                                                                     \
+        if ((imaj).hata()) GTEST_SKIP() << (imaj).hata()->toStdString();                                     \
     } while (0)
