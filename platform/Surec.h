@@ -16,7 +16,9 @@ struct SurecIstegi {
     int hata = -1;           // ... error output
     bool yeniOturum = false; // setsid(): leaves our session and process group (daemons such as gocryptfs)
     bool yeniGrup = false;   // a process group of its own, so that the whole group can be signalled
-    std::optional<QStringList> ortam; // "NAME=value" entries; none inherits our environment
+    // "NAME=value" entries; none inherits our environment. OMBREL_TEST_PAROLA (the image password of
+    // the test harness) is dropped from either, so no child ever sees it.
+    std::optional<QStringList> ortam;
     QString klasor;          // working folder; empty inherits ours
 };
 

@@ -36,15 +36,20 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     for (auto& a : argTutucu) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The test password never reaches a child, whatever environment it is given.
+    auto gizli = [](const char* e) { return std::strncmp(e, "OMBREL_TEST_PAROLA=", 19) == 0; };
     std::vector<QByteArray> ortamTutucu;
     std::vector<char*> envp;
-    char** ortam = environ;
     if (istek.ortam) {
         for (const QString& e : *istek.ortam) ortamTutucu.push_back(e.toLocal8Bit());
-        for (auto& e : ortamTutucu) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ortam = envp.data();
+        for (auto& e : ortamTutucu)
+            if (!gizli(e.constData())) envp.push_back(e.data());
+    } else {
+        for (char** e = environ; e && *e; ++e)
+            if (!gizli(*e)) envp.push_back(*e);
     }
+    envp.push_back(nullptr);
+    char** ortam = envp.data();
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

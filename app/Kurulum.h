@@ -1,0 +1,36 @@
+#pragma once
+// Setting up the encrypted image on a chosen backup volume: storing its password in the user's
+// keyring and creating the image, without erasing or reformatting the volume.
+
+#include "core/Ayarlar.h"
+#include "core/DiskImaj.h"
+
+#include <QString>
+#include <optional>
+
+namespace Kurulum {
+
+// The label of the keyring item that holds the image password.
+inline constexpr const char* parolaEtiketi = "Dravik Ombrel";
+
+// Stores `parola` as the keyring item of service `ayarlar.anahtar` and the user's account (label
+// "Dravik Ombrel"), replacing an item of the same service and account, then reads it back with
+// Disk::parola. True only when it was stored and reads back exactly equal. A password holding a line
+// break is never stored (it could not be read back whole): false. Blocks while the store runs.
+bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar,
+                  Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// Creates the image `ayarlar.imajAdi` on the volume mounted at `birimYolu`, protected by `parola`.
+// Anything already at that path is kept and counts as success; nothing is created or checked. A
+// password with a line break is refused. None on success, else the image tool's words, trimmed.
+std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
+                                   Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// The whole setup step in the order that keeps an existing image usable: a password with a line
+// break is refused; an existing image is kept together with the password already stored for it;
+// otherwise the password is stored and read back, and only then is the image created. None on
+// success, else the text to show.
+std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
+                               Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+} // namespace Kurulum

@@ -1,0 +1,151 @@
+#include "core/DiskImaj.h"
+
+#include "core/Deneme.h"
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <chrono>
+#include <thread>
+
+namespace Disk {
+
+std::atomic<bool> saltAcildi{false};
+
+namespace {
+
+QString satirSonlariniAt(const QString& s) {
+    qsizetype bas = 0, son = s.size();
+    auto satirSonu = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    while (bas < son && satirSonu(s[bas]))
+        ++bas;
+    while (son > bas && satirSonu(s[son - 1]))
+        --son;
+    return s.mid(bas, son - bas);
+}
+
+// The image's size on its disk in bytes, from du's kibibytes; 0 when du gives no number.
+double boyut(const QString& imaj, Calistirici& c) {
+    Sonuc s = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj}, QString());
+    const QString ilk = s.cikti.section(QLatin1Char('\t'), 0, 0);
+    qsizetype n = 0;
+    while (n < ilk.size() && ilk[n].isDigit())
+        ++n;
+    return n == 0 ? 0 : ilk.left(n).toDouble() * 1024.0;
+}
+
+void bekle(ImajOrtami& o) {
+    if (o.ayirmaBeklemesi)
+        o.ayirmaBeklemesi();
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+}
+
+} // namespace
+
+ImajOrtami& sistemImajOrtami() {
+    static std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    static std::unique_ptr<ParolaDeposu> depo = ParolaDepolari::sistem(sistemCalistiricisi());
+    static ImajOrtami ortam{*arac, *depo, sistemCalistiricisi()};
+    return ortam;
+}
+
+std::optional<QString> parola(const Ayarlar& ayarlar, ParolaDeposu& depo) {
+    // Only the test harness may hand the password over; the runner keeps it from every child.
+    if (auto p = Deneme::ayar(QStringLiteral("OMBREL_TEST_PAROLA")); p && !p->isEmpty()) return *p;
+    Sonuc s = depo.bul(ayarlar.anahtar, ParolaDepolari::hesapAdi());
+    if (s.kod != 0) return std::nullopt;
+    return satirSonlariniAt(s.cikti);
+}
+
+std::optional<QString> parola(const Ayarlar& ayarlar) {
+    return parola(ayarlar, sistemImajOrtami().depo);
+}
+
+std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o) {
+    // A dead attachment at the mount point is no attachment: it is cleared below like any other.
+    Baglanti hal = o.durum();
+    if (hal != Baglanti::yok && !o.arac.canli(Yol::mnt())) hal = Baglanti::yok;
+    if (hal == Baglanti::yazma) return std::nullopt;
+    if (hal == Baglanti::okuma) {
+        if (salt) return std::nullopt;
+        if (auto hata = imajiAyir(o)) return hata;
+    }
+    std::optional<QString> p = parola(ayarlar, o.depo);
+    if (!p) return QStringLiteral("parola yok");
+    artiklariAyir(imaj, o);
+    QDir().mkpath(Yol::mnt());
+    Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
+    if (s.kod == 0) {
+        saltAcildi = salt;
+        return std::nullopt;
+    }
+    QStringList kalan;
+    for (const QString& satir : s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!satir.contains(QLatin1String("deprecated"))) kalan << satir;
+    QString metin = kalan.join(QLatin1Char(' '));
+    if (!metin.isEmpty()) return metin;
+    return QStringLiteral("attach failed (%1)").arg(s.kod);
+}
+
+std::optional<QString> imajiAyir(ImajOrtami& o) {
+    if (o.durum() == Baglanti::yok) return std::nullopt;
+    o.arac.esitle();
+    Sonuc s;
+    for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
+        s = o.arac.ayir(Yol::mnt(), false);
+        if (s.kod == 0) return std::nullopt;
+        if (deneme < o.ayirmaDenemesi) bekle(o);
+    }
+    Gunluk::yaz(QStringLiteral("UYARI: imaj ayrılamadı: ") + s.cikti.trimmed());
+    if (!s.cikti.isEmpty()) return s.cikti;
+    return QStringLiteral("meşgul");
+}
+
+void artiklariAyir(const QString& imaj, ImajOrtami& o) {
+    for (const ImajBaglamasi& b : o.arac.baglamalar(imaj, Yol::mnt())) {
+        if (o.arac.canli(b.hedef)) continue;
+        Gunluk::yaz(QStringLiteral("stale attachment detached: ") + b.hedef);
+        if (o.arac.ayir(b.hedef, false).kod != 0) o.arac.ayir(b.hedef, true);
+    }
+}
+
+std::optional<QString> saltKapat(ImajOrtami& o) {
+    if (!saltAcildi || o.durum() != Baglanti::okuma) return std::nullopt;
+    if (o.arac.ayir(Yol::mnt(), false).kod == 0) {
+        saltAcildi = false;
+        return std::nullopt;
+    }
+    // A lazy detach only when the attachment is dead; a live one gets a second plain try.
+    Sonuc s = o.arac.ayir(Yol::mnt(), !o.arac.canli(Yol::mnt()));
+    if (s.kod == 0) {
+        saltAcildi = false;
+        return std::nullopt;
+    }
+    QString metin = s.cikti.trimmed();
+    if (!metin.isEmpty()) return metin;
+    return QStringLiteral("detach failed (%1)").arg(s.kod);
+}
+
+SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
+    if (!parola(ayarlar, o.depo)) {
+        Gunluk::yaz(QStringLiteral("WARNING: compact: no password"));
+        return {false, 0};
+    }
+    const double once = boyut(imaj, o.calistirici);
+    // gocryptfs stores each file as a file of its own: deleted data is already given back.
+    const double sonra = boyut(imaj, o.calistirici);
+    const double kazanc = once - sonra > 0 ? once - sonra : 0;
+    Gunluk::yaz(
+        QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
+    return {true, kazanc};
+}
+
+bool sikistir(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
+    return sikistirOlc(imaj, ayarlar, o).tamam;
+}
+
+} // namespace Disk

@@ -1,0 +1,70 @@
+#pragma once
+// The encrypted image on the backup disk: its password in the user's keyring, attaching it at the
+// state folder's mount point (read-only for browsing, writable for a backup), detaching it, clearing
+// dead attachments of it, and compaction.
+
+#include "core/Ayarlar.h"
+#include "core/Disk.h"
+#include "platform/ImajAraci.h"
+#include "platform/ParolaDeposu.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace Disk {
+
+// What the image operations work with. The system's one uses the real tools; tests hold doubles,
+// another state measure and waits that do not sleep.
+struct ImajOrtami {
+    ImajAraci& arac;
+    ParolaDeposu& depo;
+    Calistirici& calistirici; // for du
+    std::function<Baglanti()> durum = imajDurumu;
+    int ayirmaDenemesi = 5;                // tries of a detach
+    std::function<void()> ayirmaBeklemesi; // between two tries; empty: 5 seconds
+};
+
+// The real tools, running their programs through sistemCalistiricisi().
+ImajOrtami& sistemImajOrtami();
+
+// True after this process attached the image read-only (until saltKapat closes it, or a writable
+// attach by this process). The window's quit logic reads it.
+extern std::atomic<bool> saltAcildi;
+
+// The image password: in test mode OMBREL_TEST_PAROLA when not empty; otherwise the keyring item of
+// service `ayarlar.anahtar` and the user's account, with leading and trailing line breaks removed
+// (spaces kept). None when it is missing or the keyring refuses.
+std::optional<QString> parola(const Ayarlar& ayarlar, ParolaDeposu& depo);
+std::optional<QString> parola(const Ayarlar& ayarlar);
+
+// Attaches the image `imaj` at Yol::mnt(), read-only when `salt`. Already writable, or read-only
+// when read-only is asked: nothing to do. A read-only attachment is detached before a writable one.
+// None on success, else the error text ("parola yok", the tool's words, "attach failed (N)").
+std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
+                                  ImajOrtami& ortam = sistemImajOrtami());
+
+// Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily.
+// None on success or when nothing is attached; else the tool's last output, or "meşgul".
+std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
+
+// Detaches the dead attachments of `imaj`, and a dead one at Yol::mnt(): a plain detach, then a lazy
+// one when that fails. Live attachments are left alone. Each one is logged.
+void artiklariAyir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
+
+// Closes this process's read-only attachment. None on success or when there is nothing to close.
+std::optional<QString> saltKapat(ImajOrtami& ortam = sistemImajOrtami());
+
+struct SikistirmaSonucu {
+    bool tamam = false;
+    double kazanc = 0; // bytes freed on the disk, never negative
+};
+
+// Compaction. The Linux image (a folder of encrypted files) has nothing to compact: the password is
+// checked and the size measured before and after, so the gain is what changed meanwhile (usually 0).
+SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar,
+                             ImajOrtami& ortam = sistemImajOrtami());
+bool sikistir(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& ortam = sistemImajOrtami());
+
+} // namespace Disk

@@ -1,0 +1,32 @@
+#pragma once
+// The user's password store (the keyring): generic secrets found by a service and an account name.
+
+#include "platform/Calistirici.h"
+
+#include <QString>
+#include <memory>
+
+class ParolaDeposu {
+public:
+    virtual ~ParolaDeposu() = default;
+
+    // Looks the secret of (`servis`, `hesap`) up. Exit status 0 with the secret as the output (as the
+    // store gives it, line breaks included); any other status when it is missing or access is denied.
+    // The store's own messages never appear in the output.
+    virtual Sonuc bul(const QString& servis, const QString& hesap) = 0;
+
+    // Stores `parola` for (`servis`, `hesap`) under the label `etiket`, replacing an item of the same
+    // service and account. The secret goes on standard input, never as an argument. Status 0 when stored.
+    virtual Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket,
+                         const QString& parola) = 0;
+};
+
+namespace ParolaDepolari {
+
+// The system's store (the Secret Service through secret-tool on Linux).
+std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici);
+
+// The login name of the user this process runs as; empty when it is unknown.
+QString hesapAdi();
+
+} // namespace ParolaDepolari

@@ -1,0 +1,103 @@
+// The encrypted image on Linux: a gocryptfs cipher folder, attached through FUSE.
+
+#include "platform/ImajAraci.h"
+
+#include "platform/Baglamalar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString gocryptfs = QStringLiteral("/usr/bin/gocryptfs");
+const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
+const QString setsid = QStringLiteral("/usr/bin/setsid");
+
+// A path with its parent resolved and its own name kept: a mount point is never resolved itself,
+// since a dead FUSE mount there fails every access.
+QString kanonikHedef(const QString& yol) {
+    QFileInfo bilgi(QDir::cleanPath(yol));
+    QString ust = QFileInfo(bilgi.absolutePath()).canonicalFilePath();
+    if (ust.isEmpty()) return bilgi.absoluteFilePath();
+    return ust == QLatin1String("/") ? ust + bilgi.fileName() : ust + QLatin1Char('/') + bilgi.fileName();
+}
+
+// The cipher folder fully resolved when it exists (it lives on a live file system).
+QString kanonikImaj(const QString& yol) {
+    QString k = QFileInfo(yol).canonicalFilePath();
+    return k.isEmpty() ? kanonikHedef(yol) : k;
+}
+
+class GocryptfsImajAraci final : public ImajAraci {
+public:
+    explicit GocryptfsImajAraci(Calistirici& c) : calistirici_(c) {}
+
+    Sonuc olustur(const QString& imaj, const QString& parola) override {
+        // gocryptfs initializes an existing empty folder; the folder is ours only when we made it.
+        if (QFileInfo::exists(imaj)) return {1, QStringLiteral("%1 already exists").arg(imaj)};
+        if (!QDir().mkpath(imaj)) return {1, QStringLiteral("could not create %1").arg(imaj)};
+        Sonuc s =
+            calistirici_.calistir(gocryptfs,
+                                  {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
+                                   QStringLiteral("--"), kanonikImaj(imaj)},
+                                  parola);
+        if (s.kod != 0) QDir(imaj).removeRecursively();
+        return s;
+    }
+
+    Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override {
+        // setsid puts the tool (and the daemon and syslog helper it leaves) in a session of its own, so
+        // that stopping our process group never takes the mount with it; -w passes its exit status on.
+        // No -nosyslog here: with it the daemon keeps our output pipe open for its whole life, and
+        // reading the tool's answer would never end. Its messages before it detaches (a wrong
+        // password, a bad mount point) still come on the pipe.
+        QStringList a{QStringLiteral("-w"), gocryptfs, QStringLiteral("-q")};
+        if (salt) a << QStringLiteral("-ro");
+        a << QStringLiteral("--") << kanonikImaj(imaj) << kanonikHedef(hedef);
+        return calistirici_.calistir(setsid, a, parola);
+    }
+
+    Sonuc ayir(const QString& hedef, bool tembel) override {
+        QStringList a{QStringLiteral("-u")};
+        if (tembel) a << QStringLiteral("-z");
+        a << QStringLiteral("--") << kanonikHedef(hedef);
+        return calistirici_.calistir(fusermount, a);
+    }
+
+    std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override {
+        const QString i = kanonikImaj(imaj);
+        const QString h = kanonikHedef(hedef);
+        std::vector<ImajBaglamasi> r;
+        for (const Baglama& b : Baglamalar::liste()) {
+            if (b.tur != QLatin1String("fuse.gocryptfs")) continue;
+            if (b.hedef != h && b.kaynak != i && kanonikImaj(b.kaynak) != i) continue;
+            r.push_back({b.kaynak, b.hedef, b.saltOkunur});
+        }
+        return r;
+    }
+
+    bool canli(const QString& hedef) override {
+        QByteArray y = QFile::encodeName(kanonikHedef(hedef));
+        struct stat s {};
+        return ::stat(y.constData(), &s) == 0 || errno != ENOTCONN;
+    }
+
+    void esitle() override { ::sync(); }
+
+private:
+    Calistirici& calistirici_;
+};
+
+} // namespace
+
+namespace ImajAraclari {
+
+std::unique_ptr<ImajAraci> sistem(Calistirici& calistirici) {
+    return std::make_unique<GocryptfsImajAraci>(calistirici);
+}
+
+} // namespace ImajAraclari

@@ -1,0 +1,492 @@
+#include "core/DiskImaj.h"
+
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "platform/fake/KayitImajAraci.h"
+#include "platform/fake/KayitParolaDeposu.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/TestImaji.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+using Hal = KayitImajAraci::Hal;
+
+namespace {
+
+// Answers du with scripted outputs and records the calls.
+class KayitCalistirici final : public Calistirici {
+public:
+    QStringList kayit;
+    std::deque<Sonuc> sonuclar;
+    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>&,
+                   const std::optional<QString>&, const std::optional<QString>&) override {
+        kayit << (QStringList{program} + argumanlar).join(QLatin1Char(' '));
+        if (sonuclar.empty()) return {};
+        Sonuc s = sonuclar.front();
+        sonuclar.pop_front();
+        return s;
+    }
+};
+
+Disk::Baglanti baglanti(Hal h) {
+    switch (h) {
+    case Hal::okuma:
+        return Disk::Baglanti::okuma;
+    case Hal::yazma:
+        return Disk::Baglanti::yazma;
+    default:
+        return Disk::Baglanti::yok;
+    }
+}
+
+class DiskImajTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    KayitImajAraci arac;
+    KayitParolaDeposu depo;
+    KayitCalistirici calistirici;
+    int bekleme = 0;
+    Disk::ImajOrtami o{
+        arac, depo, calistirici, [this] { return baglanti(arac.hal); }, 5, [this] { ++bekleme; }};
+    Ayarlar ayarlar;
+    const QString imaj = QStringLiteral("/birim/Ombrel.gocryptfs");
+
+    void SetUp() override {
+        Disk::saltAcildi = false;
+        depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
+    }
+    QString mnt() const { return Yol::mnt(); }
+    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+};
+
+} // namespace
+
+// One row: the attachment found, what is asked, the scripted tool, and what must follow.
+struct BaglamaSatiri {
+    const char* ad;
+    Hal baslangic;
+    bool salt;
+    bool parolaVar;
+    std::deque<Sonuc> ayir;
+    std::deque<Sonuc> bagla;
+    std::optional<QString> beklenen;
+    QStringList cagrilar; // with MNT for the mount point and IMAJ for the image
+    Hal sonHal;
+    int beklemeler;
+};
+
+TEST_F(DiskImajTest, AttachTransitionTable) {
+    const Sonuc mesgul{1, QStringLiteral("fusermount3: failed to unmount: Device or resource busy\n")};
+    const std::vector<BaglamaSatiri> satirlar = {
+        {"writable stays, writable asked", Hal::yazma, false, true, {}, {}, std::nullopt, {}, Hal::yazma, 0},
+        {"writable stays, read-only asked", Hal::yazma, true, true, {}, {}, std::nullopt, {}, Hal::yazma, 0},
+        {"read-only stays, read-only asked", Hal::okuma, true, true, {}, {}, std::nullopt, {}, Hal::okuma, 0},
+        {"read-only replaced by writable",
+         Hal::okuma,
+         false,
+         true,
+         {},
+         {},
+         std::nullopt,
+         {"esitle", "ayir MNT", "bagla IMAJ MNT"},
+         Hal::yazma,
+         0},
+        {"read-only that cannot be detached",
+         Hal::okuma,
+         false,
+         true,
+         {mesgul, mesgul, mesgul, mesgul, mesgul},
+         {},
+         mesgul.cikti,
+         {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT", "ayir MNT"},
+         Hal::okuma,
+         4},
+        {"detached on the third try",
+         Hal::okuma,
+         false,
+         true,
+         {mesgul, mesgul},
+         {},
+         std::nullopt,
+         {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "bagla IMAJ MNT"},
+         Hal::yazma,
+         2},
+        {"no password", Hal::yok, false, false, {}, {}, QStringLiteral("parola yok"), {}, Hal::yok, 0},
+        {"attached read-only",
+         Hal::yok,
+         true,
+         true,
+         {},
+         {},
+         std::nullopt,
+         {"bagla IMAJ MNT ro"},
+         Hal::okuma,
+         0},
+        {"only deprecation words",
+         Hal::yok,
+         false,
+         true,
+         {},
+         {{12, QStringLiteral("option -x is deprecated\n\n")}},
+         QStringLiteral("attach failed (12)"),
+         {"bagla IMAJ MNT"},
+         Hal::yok,
+         0},
+        {"the tool's words",
+         Hal::yok,
+         false,
+         true,
+         {},
+         {{12, QStringLiteral("a deprecated thing\nfailed to unlock master key\nPassword incorrect.\n")}},
+         QStringLiteral("failed to unlock master key Password incorrect."),
+         {"bagla IMAJ MNT"},
+         Hal::yok,
+         0},
+    };
+    for (const BaglamaSatiri& s : satirlar) {
+        SCOPED_TRACE(s.ad);
+        arac.kayit.clear();
+        arac.parolalar.clear();
+        arac.hal = s.baslangic;
+        arac.ayirSonuclari = s.ayir;
+        arac.baglaSonuclari = s.bagla;
+        bekleme = 0;
+        if (!s.parolaVar)
+            depo.ogeler.clear();
+        else
+            depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
+        Disk::saltAcildi = !s.salt;
+
+        EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, s.salt, o), s.beklenen);
+
+        QStringList beklenenCagrilar;
+        for (QString c : s.cagrilar)
+            beklenenCagrilar << c.replace("MNT", mnt()).replace("IMAJ", imaj);
+        EXPECT_EQ(arac.kayit, beklenenCagrilar);
+        EXPECT_EQ(arac.hal, s.sonHal);
+        EXPECT_EQ(bekleme, s.beklemeler);
+        if (arac.kayit.contains(QStringLiteral("bagla %1 %2").arg(imaj, mnt()) + (s.salt ? " ro" : ""))) {
+            EXPECT_EQ(arac.parolalar, QStringList{QStringLiteral("gizli")}); // on stdin, as it is
+            if (!s.beklenen) {
+                EXPECT_EQ(Disk::saltAcildi.load(), s.salt);
+            }
+        }
+        if (!s.beklenen && arac.kayit.contains(QStringLiteral("bagla %1 %2").arg(imaj, mnt()))) {
+            EXPECT_TRUE(QFileInfo(mnt()).isDir()); // the mount point is made before the attach
+        }
+    }
+    EXPECT_TRUE(gunluk().contains(QStringLiteral("UYARI: imaj ayrılamadı: fusermount3: failed to unmount: "
+                                                 "Device or resource busy\n")));
+}
+
+TEST_F(DiskImajTest, DetachWithNothingAttachedRunsNothing) {
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_TRUE(arac.kayit.isEmpty()); // no sync either
+}
+
+TEST_F(DiskImajTest, DetachFailingWithoutOutputIsBusy) {
+    arac.hal = Hal::yazma;
+    arac.ayirSonuclari = {{1, {}}, {1, {}}, {1, {}}, {1, {}}, {1, {}}};
+    EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("meşgul"));
+    EXPECT_EQ(arac.kayit.count(QStringLiteral("ayir ") + mnt()), 5); // never lazily
+    EXPECT_EQ(bekleme, 4);
+}
+
+TEST_F(DiskImajTest, DeadAttachmentAtTheMountPointIsClearedBeforeAttach) {
+    // The mount table still lists the mount of a killed daemon: it is no attachment.
+    arac.hal = Hal::yazma;
+    arac.olular << mnt();
+    arac.listelenen = {{imaj, mnt(), false}, {imaj, QStringLiteral("/baska/yer"), true}};
+    arac.ayirSonuclari = {{1, QStringLiteral("busy")}};
+    EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), std::nullopt);
+    EXPECT_EQ(arac.kayit,
+              (QStringList{QStringLiteral("ayir ") + mnt(), QStringLiteral("ayir ") + mnt() + " tembel",
+                           QStringLiteral("bagla %1 %2").arg(imaj, mnt())}));
+    EXPECT_TRUE(gunluk().contains(QStringLiteral("stale attachment detached: ") + mnt()));
+    EXPECT_FALSE(gunluk().contains(QStringLiteral("/baska/yer"))); // a live attachment stays
+}
+
+TEST_F(DiskImajTest, ReadOnlyCloseTable) {
+    struct Satir {
+        const char* ad;
+        bool bayrak;
+        Hal hal;
+        bool olu;
+        std::deque<Sonuc> ayir;
+        std::optional<QString> beklenen;
+        QStringList cagrilar;
+        bool sonBayrak;
+    };
+    const std::vector<Satir> satirlar = {
+        {"flag not set", false, Hal::okuma, false, {}, std::nullopt, {}, false},
+        {"attached writable meanwhile", true, Hal::yazma, false, {}, std::nullopt, {}, true},
+        {"closed", true, Hal::okuma, false, {}, std::nullopt, {"ayir MNT"}, false},
+        {"second plain try",
+         true,
+         Hal::okuma,
+         false,
+         {{1, "busy"}},
+         std::nullopt,
+         {"ayir MNT", "ayir MNT"},
+         false},
+        {"dead: lazy second try",
+         true,
+         Hal::okuma,
+         true,
+         {{1, "x"}},
+         std::nullopt,
+         {"ayir MNT", "ayir MNT tembel"},
+         false},
+        {"fails without words",
+         true,
+         Hal::okuma,
+         false,
+         {{1, ""}, {32, " \n"}},
+         QStringLiteral("detach failed (32)"),
+         {"ayir MNT", "ayir MNT"},
+         true},
+        {"fails with words",
+         true,
+         Hal::okuma,
+         false,
+         {{1, ""}, {1, " busy \n"}},
+         QStringLiteral("busy"),
+         {"ayir MNT", "ayir MNT"},
+         true},
+    };
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.ad);
+        arac.kayit.clear();
+        arac.hal = s.hal;
+        arac.olular = s.olu ? QStringList{mnt()} : QStringList{};
+        arac.ayirSonuclari = s.ayir;
+        Disk::saltAcildi = s.bayrak;
+        EXPECT_EQ(Disk::saltKapat(o), s.beklenen);
+        QStringList beklenenCagrilar;
+        for (QString c : s.cagrilar)
+            beklenenCagrilar << c.replace("MNT", mnt());
+        EXPECT_EQ(arac.kayit, beklenenCagrilar); // no sync for a read-only attachment
+        EXPECT_EQ(Disk::saltAcildi.load(), s.sonBayrak);
+    }
+}
+
+TEST_F(DiskImajTest, PasswordSources) {
+    const QString hesap = ParolaDepolari::hesapAdi();
+    ASSERT_FALSE(hesap.isEmpty());
+    depo.ogeler[{ayarlar.anahtar, hesap}] = QStringLiteral("\n\r gizli sifre \n");
+    EXPECT_EQ(Disk::parola(ayarlar, depo), QStringLiteral(" gizli sifre ")); // only line breaks go
+    EXPECT_EQ(depo.kayit, QStringList{QStringLiteral("bul %1 %2").arg(ayarlar.anahtar, hesap)});
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("deneme"));
+    depo.kayit.clear();
+    EXPECT_EQ(Disk::parola(ayarlar, depo), QStringLiteral("deneme"));
+    EXPECT_TRUE(depo.kayit.isEmpty());
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QString());
+    EXPECT_EQ(Disk::parola(ayarlar, depo), QStringLiteral(" gizli sifre ")); // empty: the keyring is asked
+
+    // Outside the test harness the variable counts for nothing.
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("deneme"));
+    ortam.ayarla("OMBREL_DURUM", std::nullopt);
+    EXPECT_EQ(Disk::parola(ayarlar, depo), QStringLiteral(" gizli sifre "));
+
+    depo.ogeler.clear();
+    EXPECT_EQ(Disk::parola(ayarlar, depo), std::nullopt);
+}
+
+TEST_F(DiskImajTest, TestPasswordNeverReachesAChild) {
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("cok-gizli"));
+    ortam.ayarla("OMBREL_BASKA", QStringLiteral("gorunur"));
+    Sonuc s = komut(QStringLiteral("/usr/bin/env"), {});
+    EXPECT_TRUE(s.cikti.contains(QStringLiteral("OMBREL_BASKA=gorunur")));
+    EXPECT_FALSE(s.cikti.contains(QStringLiteral("OMBREL_TEST_PAROLA")));
+    EXPECT_FALSE(s.cikti.contains(QStringLiteral("cok-gizli")));
+}
+
+TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
+    struct Satir {
+        const char* ad;
+        bool parolaVar;
+        std::deque<Sonuc> du;
+        Disk::SikistirmaSonucu beklenen;
+        const char* gunlukte;
+    };
+    const std::vector<Satir> satirlar = {
+        {"no password", false, {}, {false, 0}, "WARNING: compact: no password"},
+        {"nothing freed", true, {{0, "100\t/x\n"}, {0, "100\t/x\n"}}, {true, 0}, "Image compacted: "},
+        {"grew meanwhile", true, {{0, "100\t/x\n"}, {0, "140\t/x\n"}}, {true, 0}, "Image compacted: "},
+        {"shrank meanwhile",
+         true,
+         {{0, "100\t/x\n"}, {0, "90\t/x\n"}},
+         {true, 10 * 1024.0},
+         "Image compacted: "},
+        {"du without a number",
+         true,
+         {{1, "du: cannot access\n"}, {0, "7\t/x"}},
+         {true, 0},
+         "Image compacted: "},
+    };
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.ad);
+        QFile::remove(Yol::gunluk());
+        calistirici.kayit.clear();
+        calistirici.sonuclar = s.du;
+        if (!s.parolaVar)
+            depo.ogeler.clear();
+        else
+            depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
+        Disk::SikistirmaSonucu r = Disk::sikistirOlc(imaj, ayarlar, o);
+        EXPECT_EQ(r.tamam, s.beklenen.tamam);
+        EXPECT_EQ(r.kazanc, s.beklenen.kazanc);
+        EXPECT_TRUE(gunluk().contains(QString::fromUtf8(s.gunlukte))) << gunluk().toStdString();
+        if (s.parolaVar) {
+            EXPECT_EQ(calistirici.kayit, QStringList(2, QStringLiteral("/usr/bin/du -sk ") + imaj));
+        }
+        EXPECT_TRUE(arac.kayit.isEmpty()); // neither attaches nor detaches
+    }
+}
+
+// ---- With real gocryptfs ----
+
+namespace {
+
+class GercekImajTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    KayitParolaDeposu depo; // the tests give the password through OMBREL_TEST_PAROLA
+    Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {}};
+    Ayarlar ayarlar;
+    std::unique_ptr<TestImaji> imaj;
+
+    void SetUp() override {
+        Disk::saltAcildi = false;
+        imaj = std::make_unique<TestImaji>(ortam.yol("birim"), QStringLiteral("dogru parola"));
+        TEST_IMAJI_YOKSA_ATLA(*imaj);
+        ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
+    }
+    void TearDown() override {
+        if (imaj) imaj->hepsiniAyir();
+    }
+    // Every file of the cipher folder with its bytes: what must stay as it was.
+    QMap<QString, QByteArray> icerik() const {
+        QMap<QString, QByteArray> r;
+        QDirIterator it(imaj->yol(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            r.insert(f.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+        }
+        return r;
+    }
+};
+
+bool yazilabilir(const QString& klasor) {
+    QFile f(klasor + QStringLiteral("/deneme.txt"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write("x") == 1;
+}
+
+} // namespace
+
+TEST_F(GercekImajTest, ReadOnlyThenWritableThenDetached) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    EXPECT_TRUE(Disk::saltAcildi);
+    EXPECT_FALSE(yazilabilir(Yol::mnt()));
+
+    // A backup's writable attach replaces the browsing one.
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    EXPECT_FALSE(Disk::saltAcildi);
+    EXPECT_TRUE(yazilabilir(Yol::mnt()));
+    // Read-only asked while writable: stays writable.
+    EXPECT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_FALSE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+
+    // The written file is in the image, and the browsing attachment closes.
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_FALSE(Disk::saltAcildi);
+}
+
+TEST_F(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    QDir().mkpath(Yol::yedekler() + QStringLiteral("/2024-03-05_143000"));
+    ASSERT_TRUE(yazilabilir(Yol::yedekler() + QStringLiteral("/2024-03-05_143000")));
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    const auto once = icerik();
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->contains(QStringLiteral("Password incorrect"))) << hata->toStdString();
+    EXPECT_FALSE(hata->contains(QLatin1Char('\n')));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_EQ(icerik(), once);
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Yol::yedekler() + QStringLiteral("/2024-03-05_143000/deneme.txt")));
+}
+
+TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_TRUE(yazilabilir(Yol::mnt()));
+    const pid_t pid = imaj->daemonPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    struct stat st {};
+    const QByteArray m = QFile::encodeName(Yol::mnt());
+    bool olu = false;
+    for (int i = 0; i < 100 && !olu; ++i) {
+        olu = ::stat(m.constData(), &st) != 0 && errno == ENOTCONN;
+        if (!olu) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(olu);
+    EXPECT_FALSE(arac->canli(Yol::mnt()));
+
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    .value_or(QString())
+                    .contains(QStringLiteral("stale attachment detached: ") + Yol::mnt()));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    EXPECT_TRUE(arac->canli(Yol::mnt()));
+    EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    int sayi = 0;
+    for (const ImajBaglamasi& b : arac->baglamalar(imaj->yol(), Yol::mnt()))
+        sayi += b.hedef == Yol::mnt();
+    EXPECT_EQ(sayi, 1); // the dead one is gone, not stacked under the new one
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+TEST_F(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
+    ASSERT_TRUE(QDir().mkpath(ortam.yol("gercek")));
+    ASSERT_TRUE(QFile::link(ortam.yol("gercek"), ortam.yol("bag")));
+    ortam.ayarla("OMBREL_DURUM", ortam.kok() + QStringLiteral("//bag/durum"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    // Attaching again does not mount a second time over the first.
+    EXPECT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_EQ(arac->baglamalar(imaj->yol(), Yol::mnt()).size(), 1u);
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_TRUE(arac->baglamalar(imaj->yol(), Yol::mnt()).empty());
+}

@@ -1,0 +1,131 @@
+#include "tests/support/AnahtarlikOturumu.h"
+
+#include "core/Deneme.h"
+#include "core/Komut.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString dbusDaemon = QStringLiteral("/usr/bin/dbus-daemon");
+const QString keyringDaemon = QStringLiteral("/usr/bin/gnome-keyring-daemon");
+const QByteArray keyringParolasi = "anahtarlik-parolasi";
+
+} // namespace
+
+AnahtarlikOturumu::AnahtarlikOturumu() : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-anahtar-XXXXXX")) {
+    baslat();
+}
+
+void AnahtarlikOturumu::ortamAyarla(const char* ad, const QByteArray& deger) {
+    eski_.emplace_back(ad,
+                       qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
+    qputenv(ad, deger);
+}
+
+void AnahtarlikOturumu::baslat() {
+    for (const QString& p : {dbusDaemon, keyringDaemon, QStringLiteral("/usr/bin/secret-tool")})
+        if (!QFileInfo(p).isExecutable()) {
+            hata_ = p + QStringLiteral(" is not installed");
+            return;
+        }
+    if (!dizin_.isValid()) {
+        hata_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QString calisma = dizin_.path() + QStringLiteral("/run");
+    QDir().mkpath(calisma);
+    ::chmod(QFile::encodeName(calisma).constData(), 0700);
+
+    Sonuc s = komut(dbusDaemon,
+                    {QStringLiteral("--session"), QStringLiteral("--fork"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")},
+                    QString(), std::nullopt, QStringLiteral("/dev/null"));
+    QStringList satirlar = s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (s.kod != 0 || satirlar.size() < 2) {
+        hata_ = QStringLiteral("dbus-daemon did not start: ") + s.cikti.trimmed();
+        return;
+    }
+    adres_ = satirlar[0].trimmed();
+    dbusPid_ = satirlar[1].trimmed().toInt();
+
+    // The keyring keeps its files below XDG_DATA_HOME and its socket below XDG_RUNTIME_DIR: both are
+    // ours while the session lives.
+    ortamAyarla("DBUS_SESSION_BUS_ADDRESS", adres_.toUtf8());
+    ortamAyarla("XDG_RUNTIME_DIR", QFile::encodeName(calisma));
+    ortamAyarla("XDG_DATA_HOME", QFile::encodeName(dizin_.path() + QStringLiteral("/data")));
+    Deneme::testIcinSifirla();
+
+    int boru[2];
+    if (::pipe2(boru, O_CLOEXEC) != 0) {
+        hata_ = QStringLiteral("no pipe");
+        return;
+    }
+    int bos = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    SurecIstegi istek;
+    istek.program = keyringDaemon;
+    istek.argumanlar = {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                        QStringLiteral("--components=secrets")};
+    istek.girdi = boru[0];
+    istek.cikti = bos;
+    istek.hata = bos;
+    anahtarlik_ = std::make_shared<Cocuk>(istek);
+    std::optional<QString> baslamadi = anahtarlik_->baslat();
+    ::close(boru[0]);
+    ::close(bos);
+    if (!baslamadi) {
+        (void)!::write(boru[1], keyringParolasi.constData(), static_cast<size_t>(keyringParolasi.size()));
+    }
+    ::close(boru[1]);
+    if (baslamadi) {
+        hata_ = QStringLiteral("gnome-keyring-daemon did not start: ") + *baslamadi;
+        anahtarlik_.reset();
+        return;
+    }
+
+    // Ready once the Secret Service owns its name on our bus.
+    const QString baglantiAdi = QStringLiteral("ombrel-anahtarlik-%1").arg(dbusPid_);
+    bool hazir = false;
+    {
+        QDBusConnection bag = QDBusConnection::connectToBus(adres_, baglantiAdi);
+        for (int i = 0; i < 100 && !hazir; ++i) {
+            if (bag.isConnected() &&
+                bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+                hazir = true;
+            else if (anahtarlik_->bitti())
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    QDBusConnection::disconnectFromBus(baglantiAdi);
+    if (!hazir) hata_ = QStringLiteral("the Secret Service did not appear on the private bus");
+}
+
+AnahtarlikOturumu::~AnahtarlikOturumu() {
+    if (anahtarlik_) {
+        anahtarlik_->sinyal(SIGTERM);
+        if (!anahtarlik_->bekle(3000)) {
+            anahtarlik_->sinyal(SIGKILL);
+            anahtarlik_->bekle();
+        }
+    }
+    if (dbusPid_ > 0) ::kill(dbusPid_, SIGTERM);
+    for (auto it = eski_.rbegin(); it != eski_.rend(); ++it) {
+        if (it->second)
+            qputenv(it->first.constData(), *it->second);
+        else
+            qunsetenv(it->first.constData());
+    }
+    Deneme::testIcinSifirla();
+}
