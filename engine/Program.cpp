@@ -61,7 +61,8 @@ std::optional<Program> Program::fromJson(const QJsonValue& v) {
     p.ad = ad.toString();
     p.kaynak = *k;
     p.elle = elle.toBool();
-    if (!Json::metin(o, QStringLiteral("yol"), p.yol) || !Json::metin(o, QStringLiteral("kimlik"), p.kimlik) ||
+    if (!Json::metin(o, QStringLiteral("yol"), p.yol) ||
+        !Json::metin(o, QStringLiteral("kimlik"), p.kimlik) ||
         !Json::metin(o, QStringLiteral("surum"), p.surum) || !Json::metin(o, QStringLiteral("brew"), p.brew))
         return std::nullopt;
     return p;

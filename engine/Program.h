@@ -9,23 +9,23 @@
 struct Program {
     // Where the program came from; stored in JSON as the case name.
     enum class Kaynak {
-        appStore,  // an application with a store receipt (none on Linux; kept so old lists read)
-        homebrew,  // installed by a Homebrew cask, or a cask whose application was not found
-        indirme,   // any other desktop application
-        arac,      // a Homebrew formula installed on request
-        flatpak,   // a Flatpak application
-        apt,       // a Debian package marked as installed by hand
+        appStore, // an application with a store receipt (none on Linux; kept so old lists read)
+        homebrew, // installed by a Homebrew cask, or a cask whose application was not found
+        indirme,  // any other desktop application
+        arac,     // a Homebrew formula installed on request
+        flatpak,  // a Flatpak application
+        apt,      // a Debian package marked as installed by hand
     };
 
-    QString id;                     // "app:<path>", "cask:<token>", "formula:<full name>",
-                                    // "flatpak:<application id>" or "apt:<package>"
-    QString ad;                     // display name, the sort key
+    QString id; // "app:<path>", "cask:<token>", "formula:<full name>",
+                // "flatpak:<application id>" or "apt:<package>"
+    QString ad; // display name, the sort key
     Kaynak kaynak = Kaynak::indirme;
-    std::optional<QString> yol;     // path of the application's desktop file; applications only
-    std::optional<QString> kimlik;  // desktop file id or Flatpak application id, when known
-    std::optional<QString> surum;   // version text
-    std::optional<QString> brew;    // cask token or formula full name
-    bool elle = false;              // the user added this application by hand
+    std::optional<QString> yol;    // path of the application's desktop file; applications only
+    std::optional<QString> kimlik; // desktop file id or Flatpak application id, when known
+    std::optional<QString> surum;  // version text
+    std::optional<QString> brew;   // cask token or formula full name
+    bool elle = false;             // the user added this application by hand
 
     bool operator==(const Program&) const = default;
 

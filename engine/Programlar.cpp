@@ -41,11 +41,11 @@ QStringList listele(const QString& klasor) {
 
 // What a desktop file's [Desktop Entry] group says, as far as the inventory needs it.
 struct Masaustu {
-    QString tur;        // Type
-    QString ad;         // Name (the untranslated one)
-    bool gizli = false; // Hidden=true: the entry counts as deleted
+    QString tur;           // Type
+    QString ad;            // Name (the untranslated one)
+    bool gizli = false;    // Hidden=true: the entry counts as deleted
     bool gosterme = false; // NoDisplay=true: a helper, not in the menus
-    QString flatpak;    // X-Flatpak: the Flatpak application id
+    QString flatpak;       // X-Flatpak: the Flatpak application id
 };
 
 std::optional<Masaustu> masaustuOku(const QString& yol) {
@@ -68,11 +68,16 @@ std::optional<Masaustu> masaustuOku(const QString& yol) {
         if (esit <= 0) continue;
         const QString anahtar = satir.left(esit).trimmed();
         const QString deger = satir.mid(esit + 1).trimmed();
-        if (anahtar == QLatin1String("Type")) m.tur = deger;
-        else if (anahtar == QLatin1String("Name")) m.ad = deger;
-        else if (anahtar == QLatin1String("Hidden")) m.gizli = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("NoDisplay")) m.gosterme = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("X-Flatpak")) m.flatpak = deger;
+        if (anahtar == QLatin1String("Type"))
+            m.tur = deger;
+        else if (anahtar == QLatin1String("Name"))
+            m.ad = deger;
+        else if (anahtar == QLatin1String("Hidden"))
+            m.gizli = deger == QLatin1String("true");
+        else if (anahtar == QLatin1String("NoDisplay"))
+            m.gosterme = deger == QLatin1String("true");
+        else if (anahtar == QLatin1String("X-Flatpak"))
+            m.flatpak = deger;
     }
     if (!bulundu) return std::nullopt;
     return m;
@@ -140,7 +145,8 @@ std::optional<QString> brewYolu() {
         if (p->isEmpty()) return std::nullopt;
         return *p;
     }
-    for (const char* aday : {"/home/linuxbrew/.linuxbrew/bin/brew", "/opt/homebrew/bin/brew", "/usr/local/bin/brew"}) {
+    for (const char* aday :
+         {"/home/linuxbrew/.linuxbrew/bin/brew", "/opt/homebrew/bin/brew", "/usr/local/bin/brew"}) {
         const QFileInfo f{QString::fromLatin1(aday)};
         if (f.isFile() && f.isExecutable()) return f.filePath();
     }
@@ -163,10 +169,12 @@ std::optional<Homebrew> homebrewCoz(const QByteArray& cikti) {
             const QJsonValue app = artifact.toObject().value(QStringLiteral("app"));
             for (const QJsonValue& a : app.toArray()) {
                 QString ad;
-                if (a.isString()) ad = a.toString();
+                if (a.isString())
+                    ad = a.toString();
                 else if (a.isObject() && a.toObject().value(QStringLiteral("target")).isString())
                     ad = a.toObject().value(QStringLiteral("target")).toString();
-                else continue;
+                else
+                    continue;
                 ad = ad.section(QLatin1Char('/'), -1);
                 if (!ad.isEmpty()) h.uygulamalar.insert(ad, t);
             }
@@ -175,7 +183,8 @@ std::optional<Homebrew> homebrewCoz(const QByteArray& cikti) {
         p.id = QStringLiteral("cask:") + t;
         p.ad = t;
         const QJsonArray adlar = cask.value(QStringLiteral("name")).toArray();
-        if (!adlar.isEmpty() && std::all_of(adlar.begin(), adlar.end(), [](const QJsonValue& v) { return v.isString(); }))
+        if (!adlar.isEmpty() &&
+            std::all_of(adlar.begin(), adlar.end(), [](const QJsonValue& v) { return v.isString(); }))
             p.ad = adlar.first().toString();
         p.kaynak = Program::Kaynak::homebrew;
         if (cask.value(QStringLiteral("installed")).isString())
@@ -195,7 +204,8 @@ std::optional<Homebrew> homebrewCoz(const QByteArray& cikti) {
         p.id = QStringLiteral("formula:") + ad.toString();
         p.ad = ad.toString();
         p.kaynak = Program::Kaynak::arac;
-        if (ilk.value(QStringLiteral("version")).isString()) p.surum = ilk.value(QStringLiteral("version")).toString();
+        if (ilk.value(QStringLiteral("version")).isString())
+            p.surum = ilk.value(QStringLiteral("version")).toString();
         p.brew = ad.toString();
         h.girdiler.push_back(std::move(p));
     }
@@ -216,13 +226,13 @@ Homebrew homebrew(Calistirici& c) {
         if (!brew) return {};
         // Only standard output is JSON: a warning on the error output must not spoil it. The bound
         // keeps a hung brew from holding the backup with the image attached writable.
-        const Sonuc r = c.calistir(QStringLiteral("/usr/bin/timeout"),
-                                   {QStringLiteral("--kill-after=10"), QStringLiteral("600"),
-                                    QStringLiteral("/usr/bin/env"), QStringLiteral("HOMEBREW_NO_AUTO_UPDATE=1"),
-                                    QStringLiteral("HOMEBREW_NO_ANALYTICS=1"), QStringLiteral("HOMEBREW_NO_ENV_HINTS=1"),
-                                    *brew, QStringLiteral("info"), QStringLiteral("--json=v2"),
-                                    QStringLiteral("--installed")},
-                                   std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
+        const Sonuc r = c.calistir(
+            QStringLiteral("/usr/bin/timeout"),
+            {QStringLiteral("--kill-after=10"), QStringLiteral("600"), QStringLiteral("/usr/bin/env"),
+             QStringLiteral("HOMEBREW_NO_AUTO_UPDATE=1"), QStringLiteral("HOMEBREW_NO_ANALYTICS=1"),
+             QStringLiteral("HOMEBREW_NO_ENV_HINTS=1"), *brew, QStringLiteral("info"),
+             QStringLiteral("--json=v2"), QStringLiteral("--installed")},
+            std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
         if (r.kod != 0) {
             Gunluk::yaz(QStringLiteral("WARNING: brew info failed (%1)").arg(r.kod));
             return {};
@@ -240,8 +250,9 @@ Homebrew homebrew(Calistirici& c) {
 std::vector<Program> flatpak(Calistirici& c) {
     const auto yol = programYolu("OMBREL_FLATPAK", QStringLiteral("/usr/bin/flatpak"));
     if (!yol) return {};
-    const Sonuc r = c.calistir(*yol, {QStringLiteral("list"), QStringLiteral("--app"),
-                                      QStringLiteral("--columns=application,name,version")},
+    const Sonuc r = c.calistir(*yol,
+                               {QStringLiteral("list"), QStringLiteral("--app"),
+                                QStringLiteral("--columns=application,name,version")},
                                std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
     if (r.kod != 0) {
         Gunluk::yaz(QStringLiteral("WARNING: flatpak list failed (%1)").arg(r.kod));
@@ -277,8 +288,9 @@ std::vector<Program> apt(Calistirici& c) {
     }
     QHash<QString, QString> surumler;
     if (const auto dpkg = programYolu("OMBREL_DPKG_QUERY", QStringLiteral("/usr/bin/dpkg-query"))) {
-        const Sonuc d = c.calistir(*dpkg, {QStringLiteral("-W"), QStringLiteral("--showformat=${Package}\\t${Version}\\n")},
-                                   std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
+        const Sonuc d = c.calistir(
+            *dpkg, {QStringLiteral("-W"), QStringLiteral("--showformat=${Package}\\t${Version}\\n")},
+            std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
         if (d.kod == 0)
             for (const QString& satir : d.cikti.split(QLatin1Char('\n'))) {
                 const QStringList s = satir.split(QLatin1Char('\t'));
@@ -345,10 +357,12 @@ std::vector<Program> bul(const QStringList& koklar, Calistirici& c) {
     }
     std::vector<Program> sonuc = std::move(uygulamalar);
     for (const Program& p : h.girdiler)
-        if (!(p.kaynak == Program::Kaynak::homebrew && p.brew && listelenenCask.contains(*p.brew))) sonuc.push_back(p);
+        if (!(p.kaynak == Program::Kaynak::homebrew && p.brew && listelenenCask.contains(*p.brew)))
+            sonuc.push_back(p);
     for (Program& p : paketler)
         if (!listelenenFlatpak.contains(*p.kimlik)) sonuc.push_back(std::move(p));
-    for (Program& p : apt(c)) sonuc.push_back(std::move(p));
+    for (Program& p : apt(c))
+        sonuc.push_back(std::move(p));
     sirala(sonuc);
     return sonuc;
 }
@@ -368,7 +382,8 @@ Program elle(const QString& yol) {
     return p;
 }
 
-std::vector<Program> secili(const Ayarlar& a, const std::optional<std::vector<Program>>& bulunan, Calistirici& c) {
+std::vector<Program> secili(const Ayarlar& a, const std::optional<std::vector<Program>>& bulunan,
+                            Calistirici& c) {
     const std::vector<Program> bulunanlar = bulunan ? *bulunan : bul(c);
     std::vector<Program> sonuc;
     QSet<QString> secilen;
@@ -386,7 +401,11 @@ std::vector<Program> secili(const Ayarlar& a, const std::optional<std::vector<Pr
 }
 
 void sirala(std::vector<Program>& liste) {
-    QCollator k(QLocale::system());
+    // The C locale collates by code points and ignores the numeric mode; a user without a locale
+    // still gets names in the order a file manager shows them.
+    QLocale yerel = QLocale::system();
+    if (yerel.language() == QLocale::C) yerel = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator k(yerel);
     k.setNumericMode(true);
     k.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(liste.begin(), liste.end(),
@@ -396,9 +415,11 @@ void sirala(std::vector<Program>& liste) {
 QString brewfile(const std::vector<Program>& liste) {
     QStringList satirlar;
     for (const Program& p : liste)
-        if (p.kaynak == Program::Kaynak::arac && p.brew) satirlar << QStringLiteral("brew \"%1\"").arg(*p.brew);
+        if (p.kaynak == Program::Kaynak::arac && p.brew)
+            satirlar << QStringLiteral("brew \"%1\"").arg(*p.brew);
     for (const Program& p : liste)
-        if (p.kaynak == Program::Kaynak::homebrew && p.brew) satirlar << QStringLiteral("cask \"%1\"").arg(*p.brew);
+        if (p.kaynak == Program::Kaynak::homebrew && p.brew)
+            satirlar << QStringLiteral("cask \"%1\"").arg(*p.brew);
     if (satirlar.isEmpty()) return {};
     return satirlar.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -409,8 +430,10 @@ QString metin(const std::vector<Program>& liste) {
         QString s = p.ad;
         if (p.surum) s += QLatin1Char(' ') + *p.surum;
         s += QStringLiteral("  \u2014  ") + p.kaynakAdi();
-        if (p.brew) s += QStringLiteral(" (%1)").arg(*p.brew);
-        else if (p.kaynak == Program::Kaynak::flatpak && p.kimlik) s += QStringLiteral(" (%1)").arg(*p.kimlik);
+        if (p.brew)
+            s += QStringLiteral(" (%1)").arg(*p.brew);
+        else if (p.kaynak == Program::Kaynak::flatpak && p.kimlik)
+            s += QStringLiteral(" (%1)").arg(*p.kimlik);
         satirlar << s;
     }
     return satirlar.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -63,7 +63,9 @@ std::vector<Program> apt(Calistirici& c);
 // Applications that are hidden, not shown in menus, this program itself or an uninstaller are left
 // out. A Flatpak application with a desktop file is listed once, as the application entry.
 std::vector<Program> bul(const QStringList& koklar, Calistirici& c);
-inline std::vector<Program> bul(Calistirici& c = sistemCalistiricisi()) { return bul(uygulamaKlasorleri(), c); }
+inline std::vector<Program> bul(Calistirici& c = sistemCalistiricisi()) {
+    return bul(uygulamaKlasorleri(), c);
+}
 
 // An application the user added by hand, for any path (a missing one gives an entry too): a
 // readable desktop file gives its name and id; otherwise the name is the file name without

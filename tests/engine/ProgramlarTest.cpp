@@ -43,7 +43,8 @@ std::string ozet(const Program& p) {
 
 std::vector<std::string> ozetler(const std::vector<Program>& l) {
     std::vector<std::string> r;
-    for (const Program& p : l) r.push_back(ozet(p));
+    for (const Program& p : l)
+        r.push_back(ozet(p));
     return r;
 }
 
@@ -59,15 +60,18 @@ protected:
 
     void SetUp() override {
         o.ayarla("LANG", QStringLiteral("en_US.UTF-8"));
-        o.ayarla("OMBREL_UYGULAMALAR", veri + QStringLiteral("/kullanici:") + veri + QStringLiteral("/sistem"));
+        o.ayarla("OMBREL_UYGULAMALAR",
+                 veri + QStringLiteral("/kullanici:") + veri + QStringLiteral("/sistem"));
         o.ayarla("OMBREL_BREW", QString());
         o.ayarla("OMBREL_FLATPAK", QStringLiteral("/sahte/flatpak"));
         o.ayarla("OMBREL_APT_MARK", QStringLiteral("/sahte/apt-mark"));
         o.ayarla("OMBREL_DPKG_QUERY", QStringLiteral("/sahte/dpkg-query"));
         c.cevaplar[QStringLiteral("/sahte/flatpak")] = {
-            0, QStringLiteral("org.gnome.Maps\tMaps\t44.1\norg.other.App\tOther App\t\norg.other.App\tOther App\t\n")};
+            0, QStringLiteral(
+                   "org.gnome.Maps\tMaps\t44.1\norg.other.App\tOther App\t\norg.other.App\tOther App\t\n")};
         c.cevaplar[QStringLiteral("/sahte/apt-mark")] = {0, QStringLiteral("vim\nhtop:i386\n")};
-        c.cevaplar[QStringLiteral("/sahte/dpkg-query")] = {0, QStringLiteral("vim\t2:9.0.1378-2\nhtop\t3.2.2-2\nzsh\t5.9\n")};
+        c.cevaplar[QStringLiteral("/sahte/dpkg-query")] = {
+            0, QStringLiteral("vim\t2:9.0.1378-2\nhtop\t3.2.2-2\nzsh\t5.9\n")};
     }
 
     QString gunluk() const { return QString::fromUtf8(dosyaOku(Yol::gunluk())); }
@@ -83,8 +87,14 @@ protected:
 } // namespace
 
 TEST_F(ProgramlarTest, RecordReadsOnlyCompleteEntries) {
-    Program p{QStringLiteral("app:/a/x.desktop"), QStringLiteral("X"), Program::Kaynak::flatpak,
-              QStringLiteral("/a/x.desktop"), QStringLiteral("org.x.X"), std::nullopt, std::nullopt, true};
+    Program p{QStringLiteral("app:/a/x.desktop"),
+              QStringLiteral("X"),
+              Program::Kaynak::flatpak,
+              QStringLiteral("/a/x.desktop"),
+              QStringLiteral("org.x.X"),
+              std::nullopt,
+              std::nullopt,
+              true};
     const QJsonObject j = p.toJson().toObject();
     EXPECT_FALSE(j.contains(QStringLiteral("surum")));
     EXPECT_FALSE(j.contains(QStringLiteral("brew")));
@@ -104,22 +114,24 @@ TEST_F(ProgramlarTest, RecordReadsOnlyCompleteEntries) {
         {R"({"id":"cask:a","ad":"A","kaynak":"homebrew","elle":false,"yol":3})", false},
     };
     for (const auto& d : durumlar)
-        EXPECT_EQ(Program::fromJson(QJsonDocument::fromJson(d.json).object()).has_value(), d.okunur) << d.json;
+        EXPECT_EQ(Program::fromJson(QJsonDocument::fromJson(d.json).object()).has_value(), d.okunur)
+            << d.json;
 }
 
 TEST_F(ProgramlarTest, BrewJsonGivesCasksThenFormulaeInstalledOnRequest) {
     const auto h = Programlar::homebrewCoz(dosyaOku(veri + QStringLiteral("/brew.json")));
     ASSERT_TRUE(h);
     EXPECT_EQ(ozetler(h->girdiler), (std::vector<std::string>{
-                                         "Old Kasa|homebrew|cask:kasa-old|-|0.1|kasa-old",
-                                         "Kasa Cask|homebrew|cask:kasa|-|1.0|kasa",
-                                         "Lonely|homebrew|cask:lonely|-|2.3|lonely",
-                                         "nameless|homebrew|cask:nameless|-|-|nameless",
-                                         "wget|arac|formula:wget|-|1.21.4|wget",
-                                         "homebrew/tap/jq|arac|formula:homebrew/tap/jq|-|-|homebrew/tap/jq",
-                                     }));
+                                        "Old Kasa|homebrew|cask:kasa-old|-|0.1|kasa-old",
+                                        "Kasa Cask|homebrew|cask:kasa|-|1.0|kasa",
+                                        "Lonely|homebrew|cask:lonely|-|2.3|lonely",
+                                        "nameless|homebrew|cask:nameless|-|-|nameless",
+                                        "wget|arac|formula:wget|-|1.21.4|wget",
+                                        "homebrew/tap/jq|arac|formula:homebrew/tap/jq|-|-|homebrew/tap/jq",
+                                    }));
     // The later cask naming the same file wins; only the file name of a target counts.
-    EXPECT_EQ(h->uygulamalar, (QHash<QString, QString>{{QStringLiteral("kasa.desktop"), QStringLiteral("kasa")}}));
+    EXPECT_EQ(h->uygulamalar,
+              (QHash<QString, QString>{{QStringLiteral("kasa.desktop"), QStringLiteral("kasa")}}));
 
     for (const char* bozuk : {"", "[]", "Warning: something\n{}", "{\"casks\":[", "null"})
         EXPECT_FALSE(Programlar::homebrewCoz(bozuk)) << bozuk;
@@ -133,27 +145,29 @@ TEST_F(ProgramlarTest, ScanListsDesktopApplicationsAndPackagesSortedByName) {
     const QString s = veri + QStringLiteral("/sistem/");
     const QString k = veri + QStringLiteral("/kullanici/");
     const auto l = Programlar::bul(c);
-    EXPECT_EQ(ozetler(l), (std::vector<std::string>{
-                              ("Actions First|indirme|app:" + s + "actions.desktop|actions|-|-").toStdString(),
-                              ("Calc|indirme|app:" + s + "kde/calc.desktop|kde-calc|-|-").toStdString(),
-                              ("editor 9|indirme|app:" + s + "editor9.desktop|editor9|-|-").toStdString(),
-                              ("Editor 10|indirme|app:" + s + "org.example.Editor.desktop|org.example.Editor|-|-")
-                                  .toStdString(),
-                              "homebrew/tap/jq|arac|formula:homebrew/tap/jq|-|-|homebrew/tap/jq",
-                              "htop:i386|apt|apt:htop:i386|-|3.2.2-2|-",
-                              ("Kasa|homebrew|app:" + s + "kasa.desktop|kasa|-|kasa").toStdString(),
-                              "Lonely|homebrew|cask:lonely|-|2.3|lonely",
-                              ("Maps|flatpak|app:" + s + "org.gnome.Maps.desktop|org.gnome.Maps|44.1|-").toStdString(),
-                              "nameless|homebrew|cask:nameless|-|-|nameless",
-                              "Old Kasa|homebrew|cask:kasa-old|-|0.1|kasa-old",
-                              "Other App|flatpak|flatpak:org.other.App|org.other.App|-|-",
-                              ("Shadow User|indirme|app:" + k + "shadow.desktop|shadow|-|-").toStdString(),
-                              "vim|apt|apt:vim|-|2:9.0.1378-2|-",
-                              "wget|arac|formula:wget|-|1.21.4|wget",
-                          }));
-    EXPECT_EQ(c.cagrilar, (QStringList{QStringLiteral("/sahte/flatpak list --app --columns=application,name,version"),
-                                       QStringLiteral("/sahte/apt-mark showmanual"),
-                                       QStringLiteral("/sahte/dpkg-query -W --showformat=${Package}\\t${Version}\\n")}));
+    EXPECT_EQ(ozetler(l),
+              (std::vector<std::string>{
+                  ("Actions First|indirme|app:" + s + "actions.desktop|actions|-|-").toStdString(),
+                  ("Calc|indirme|app:" + s + "kde/calc.desktop|kde-calc|-|-").toStdString(),
+                  ("editor 9|indirme|app:" + s + "editor9.desktop|editor9|-|-").toStdString(),
+                  ("Editor 10|indirme|app:" + s + "org.example.Editor.desktop|org.example.Editor|-|-")
+                      .toStdString(),
+                  "homebrew/tap/jq|arac|formula:homebrew/tap/jq|-|-|homebrew/tap/jq",
+                  "htop:i386|apt|apt:htop:i386|-|3.2.2-2|-",
+                  ("Kasa|homebrew|app:" + s + "kasa.desktop|kasa|-|kasa").toStdString(),
+                  "Lonely|homebrew|cask:lonely|-|2.3|lonely",
+                  ("Maps|flatpak|app:" + s + "org.gnome.Maps.desktop|org.gnome.Maps|44.1|-").toStdString(),
+                  "nameless|homebrew|cask:nameless|-|-|nameless",
+                  "Old Kasa|homebrew|cask:kasa-old|-|0.1|kasa-old",
+                  "Other App|flatpak|flatpak:org.other.App|org.other.App|-|-",
+                  ("Shadow User|indirme|app:" + k + "shadow.desktop|shadow|-|-").toStdString(),
+                  "vim|apt|apt:vim|-|2:9.0.1378-2|-",
+                  "wget|arac|formula:wget|-|1.21.4|wget",
+              }));
+    EXPECT_EQ(c.cagrilar,
+              (QStringList{QStringLiteral("/sahte/flatpak list --app --columns=application,name,version"),
+                           QStringLiteral("/sahte/apt-mark showmanual"),
+                           QStringLiteral("/sahte/dpkg-query -W --showformat=${Package}\\t${Version}\\n")}));
     EXPECT_EQ(l.front().yol, s + QStringLiteral("actions.desktop"));
 }
 
@@ -176,12 +190,14 @@ TEST_F(ProgramlarTest, FailingPackageToolsAreLoggedAndGiveNothing) {
 
 TEST_F(ProgramlarTest, BrewRunsThroughEnvWithATimeLimitAndOnlyItsOutputCounts) {
     o.ayarla("OMBREL_BREW", QStringLiteral("/sahte/brew"));
-    c.cevaplar[QStringLiteral("/usr/bin/timeout")] = {0, QString::fromUtf8(dosyaOku(veri + QStringLiteral("/brew.json")))};
+    c.cevaplar[QStringLiteral("/usr/bin/timeout")] = {
+        0, QString::fromUtf8(dosyaOku(veri + QStringLiteral("/brew.json")))};
     EXPECT_EQ(Programlar::homebrew(c).girdiler.size(), 6u);
     ASSERT_EQ(c.cagrilar.size(), 1);
-    EXPECT_EQ(c.cagrilar[0], QStringLiteral("/usr/bin/timeout --kill-after=10 600 /usr/bin/env HOMEBREW_NO_AUTO_UPDATE=1 "
-                                            "HOMEBREW_NO_ANALYTICS=1 HOMEBREW_NO_ENV_HINTS=1 /sahte/brew info "
-                                            "--json=v2 --installed"));
+    EXPECT_EQ(c.cagrilar[0],
+              QStringLiteral("/usr/bin/timeout --kill-after=10 600 /usr/bin/env HOMEBREW_NO_AUTO_UPDATE=1 "
+                             "HOMEBREW_NO_ANALYTICS=1 HOMEBREW_NO_ENV_HINTS=1 /sahte/brew info "
+                             "--json=v2 --installed"));
     EXPECT_EQ(c.hatalar[0], QStringLiteral("/dev/null"));
 }
 
@@ -213,9 +229,16 @@ TEST_F(ProgramlarTest, UserEditsRemoveFoundAndAddHandPickedApplications) {
     const QString editor = veri + QStringLiteral("/sistem/org.example.Editor.desktop");
     const std::vector<Program> bulunan{
         Programlar::elle(editor), // stands in for the scan's entry of the same path
-        Program{QStringLiteral("formula:wget"), QStringLiteral("wget"), Program::Kaynak::arac, {}, {}, {},
-                QStringLiteral("wget"), false},
-        Program{QStringLiteral("apt:vim"), QStringLiteral("vim"), Program::Kaynak::apt, {}, {}, {}, {}, false},
+        Program{QStringLiteral("formula:wget"),
+                QStringLiteral("wget"),
+                Program::Kaynak::arac,
+                {},
+                {},
+                {},
+                QStringLiteral("wget"),
+                false},
+        Program{
+            QStringLiteral("apt:vim"), QStringLiteral("vim"), Program::Kaynak::apt, {}, {}, {}, {}, false},
     };
     std::vector<Program> bulunanlar = bulunan;
     bulunanlar[0].elle = false;
@@ -238,12 +261,32 @@ TEST_F(ProgramlarTest, UserEditsRemoveFoundAndAddHandPickedApplications) {
 TEST_F(ProgramlarTest, BrewfileAndPlainList) {
     const std::vector<Program> l{
         Program{QStringLiteral("app:/a/kasa.desktop"), QStringLiteral("Kasa"), Program::Kaynak::homebrew,
-                QStringLiteral("/a/kasa.desktop"), QStringLiteral("kasa"), QStringLiteral("1.0"), QStringLiteral("kasa"), false},
-        Program{QStringLiteral("formula:wget"), QStringLiteral("wget"), Program::Kaynak::arac, {}, {},
-                QStringLiteral("1.21"), QStringLiteral("wget"), false},
-        Program{QStringLiteral("flatpak:org.x.X"), QStringLiteral("X"), Program::Kaynak::flatpak, {},
-                QStringLiteral("org.x.X"), {}, {}, false},
-        Program{QStringLiteral("apt:vim"), QStringLiteral("vim"), Program::Kaynak::apt, {}, {}, QStringLiteral("9"), {}, false},
+                QStringLiteral("/a/kasa.desktop"), QStringLiteral("kasa"), QStringLiteral("1.0"),
+                QStringLiteral("kasa"), false},
+        Program{QStringLiteral("formula:wget"),
+                QStringLiteral("wget"),
+                Program::Kaynak::arac,
+                {},
+                {},
+                QStringLiteral("1.21"),
+                QStringLiteral("wget"),
+                false},
+        Program{QStringLiteral("flatpak:org.x.X"),
+                QStringLiteral("X"),
+                Program::Kaynak::flatpak,
+                {},
+                QStringLiteral("org.x.X"),
+                {},
+                {},
+                false},
+        Program{QStringLiteral("apt:vim"),
+                QStringLiteral("vim"),
+                Program::Kaynak::apt,
+                {},
+                {},
+                QStringLiteral("9"),
+                {},
+                false},
     };
     EXPECT_EQ(Programlar::brewfile(l), QStringLiteral("brew \"wget\"\ncask \"kasa\"\n"));
     EXPECT_EQ(Programlar::brewfile({l[2], l[3]}), QString());
@@ -257,8 +300,10 @@ TEST_F(ProgramlarTest, BrewfileAndPlainList) {
 TEST_F(ProgramlarTest, DefaultFoldersFollowXdg) {
     o.ayarla("OMBREL_UYGULAMALAR", std::nullopt);
     o.ayarla("XDG_DATA_HOME", o.yol(QStringLiteral("veri")));
-    o.ayarla("XDG_DATA_DIRS", QStringLiteral("/usr/share/:relative:/var/lib/flatpak/exports/share:/usr/share"));
-    EXPECT_EQ(Programlar::uygulamaKlasorleri(),
-              (QStringList{o.yol(QStringLiteral("veri/applications")), QStringLiteral("/usr/share/applications"),
-                           QStringLiteral("/var/lib/flatpak/exports/share/applications")}));
+    o.ayarla("XDG_DATA_DIRS",
+             QStringLiteral("/usr/share/:relative:/var/lib/flatpak/exports/share:/usr/share"));
+    EXPECT_EQ(
+        Programlar::uygulamaKlasorleri(),
+        (QStringList{o.yol(QStringLiteral("veri/applications")), QStringLiteral("/usr/share/applications"),
+                     QStringLiteral("/var/lib/flatpak/exports/share/applications")}));
 }
