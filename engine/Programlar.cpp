@@ -48,6 +48,33 @@ struct Masaustu {
     QString flatpak;       // X-Flatpak: the Flatpak application id
 };
 
+// A desktop-file string value with its escapes (\s, \n, \t, \r, \\) resolved.
+QString kacisCoz(const QString& deger) {
+    QString r;
+    r.reserve(deger.size());
+    for (qsizetype i = 0; i < deger.size(); ++i) {
+        const QChar ch = deger[i];
+        if (ch != QLatin1Char('\\') || i + 1 == deger.size()) {
+            r += ch;
+            continue;
+        }
+        const QChar sonraki = deger[++i];
+        if (sonraki == QLatin1Char('s'))
+            r += QLatin1Char(' ');
+        else if (sonraki == QLatin1Char('n'))
+            r += QLatin1Char('\n');
+        else if (sonraki == QLatin1Char('t'))
+            r += QLatin1Char('\t');
+        else if (sonraki == QLatin1Char('r'))
+            r += QLatin1Char('\r');
+        else if (sonraki == QLatin1Char('\\'))
+            r += QLatin1Char('\\');
+        else
+            r += QLatin1Char('\\') + QString(sonraki);
+    }
+    return r;
+}
+
 std::optional<Masaustu> masaustuOku(const QString& yol) {
     QFile f(yol);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -71,7 +98,7 @@ std::optional<Masaustu> masaustuOku(const QString& yol) {
         if (anahtar == QLatin1String("Type"))
             m.tur = deger;
         else if (anahtar == QLatin1String("Name"))
-            m.ad = deger;
+            m.ad = kacisCoz(deger);
         else if (anahtar == QLatin1String("Hidden"))
             m.gizli = deger == QLatin1String("true");
         else if (anahtar == QLatin1String("NoDisplay"))
