@@ -1,12 +1,223 @@
 #include "core/Kopyalar.h"
 
+#include "core/Gunluk.h"
+#include "core/Json.h"
+
 #include <QDir>
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace Kopyalar {
 
+namespace {
+
+const QString devamAdi = QStringLiteral(".devam");
+
+bool noktaMi(const char* ad) { return ad[0] == '.' && (ad[1] == 0 || (ad[1] == '.' && ad[2] == 0)); }
+
+// Opens the folder `ad` inside `ust` for reading without following a symbolic link, after giving it
+// the permissions 0700 so that its entries can be read and removed. Gives -1 with errno set when it
+// cannot be opened (ENOTDIR or ELOOP for anything that is not a folder).
+int klasorAc(int ust, const char* ad) {
+    const int bayrak = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(ust, ad, bayrak);
+    if (fd < 0 && errno == EACCES) {
+        // Not readable or searchable for us: change it through the name, still without following links.
+        if (::fchmodat(ust, ad, 0700, AT_SYMLINK_NOFOLLOW) == 0) fd = ::openat(ust, ad, bayrak);
+        else errno = EACCES;
+    }
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0700) (void)::fchmod(fd, 0700);
+    return fd;
+}
+
+// Removes everything inside one copy. Per file it costs one readdir entry and one unlinkat; paths
+// are only built for folders and for error texts.
+class Silici {
+public:
+    std::optional<OmbrelHatasi> ilkHata;
+
+    // Empties the open folder `fd` (taken over and closed); `yol` names it in error texts.
+    // Gives false when something inside stays.
+    bool bosalt(int fd, const QString& yol) {
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            hata(errno, yol);
+            ::close(fd);
+            return false;
+        }
+        bool tamam = true;
+        // Entries removed while reading may make readdir pass over others; a further pass finds them.
+        for (int tur = 0; tur < 4; ++tur) {
+            bool kalanVar = false;
+            bool bosMu = true;
+            errno = 0;
+            while (dirent* e = ::readdir(d)) {
+                if (noktaMi(e->d_name)) continue;
+                bosMu = false;
+                if (!sil(::dirfd(d), e->d_name, e->d_type, yol)) kalanVar = true;
+                errno = 0;
+            }
+            if (errno != 0) {
+                hata(errno, yol);
+                tamam = false;
+                break;
+            }
+            if (kalanVar) {
+                tamam = false;
+                break;
+            }
+            if (bosMu) break;
+            ::rewinddir(d);
+        }
+        ::closedir(d);
+        return tamam;
+    }
+
+    // Removes the entry `ad` of the open folder `ust`; `tur` is its readdir type (DT_UNKNOWN: ask).
+    bool sil(int ust, const char* ad, unsigned char tur, const QString& ustYol) {
+        if (tur == DT_UNKNOWN) {
+            struct stat st{};
+            if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || hataVer(errno, ustYol, ad);
+            tur = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (tur != DT_DIR) {
+            if (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT) return true;
+            // The parent may have lost its write permission since it was opened.
+            return hataVer(errno, ustYol, ad);
+        }
+        const QString yol = ustYol + QLatin1Char('/') + QString::fromLocal8Bit(ad);
+        int alt = klasorAc(ust, ad);
+        if (alt < 0) {
+            if (errno == ENOENT) return true;
+            if (errno == ENOTDIR || errno == ELOOP) { // replaced by a file or link meanwhile
+                if (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT) return true;
+            }
+            hata(errno, yol);
+            return false;
+        }
+        if (!bosalt(alt, yol)) return false;
+        if (::unlinkat(ust, ad, AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+        hata(errno, yol);
+        return false;
+    }
+
+private:
+    void hata(int no, const QString& yol) {
+        if (!ilkHata) ilkHata = OmbrelHatasi::posix(no, yol);
+    }
+    bool hataVer(int no, const QString& ustYol, const char* ad) {
+        hata(no, ustYol + QLatin1Char('/') + QString::fromLocal8Bit(ad));
+        return false;
+    }
+};
+
+// What deleting some copies could free at most: the blocks of every inode whose links all lie in
+// those copies (a file still linked from a kept copy or from ".devam" frees nothing). Gives none
+// when a folder cannot be read, since the bound is then unknown.
+class Olcer {
+public:
+    bool eksik = false;
+
+    void klasor(int fd) {
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            ::close(fd);
+            eksik = true;
+            return;
+        }
+        while (dirent* e = ::readdir(d)) {
+            if (noktaMi(e->d_name)) continue;
+            struct stat st{};
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) eksik = true;
+                continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                toplam_ += static_cast<double>(st.st_blocks) * 512.0;
+                int alt = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (alt < 0) eksik = true;
+                else klasor(alt);
+            } else {
+                Dugum& n = dugumler_[{st.st_dev, st.st_ino}];
+                n.bulunan += 1;
+                n.baglanti = st.st_nlink;
+                n.bayt = static_cast<double>(st.st_blocks) * 512.0;
+            }
+        }
+        ::closedir(d);
+    }
+
+    double toplam() const {
+        double t = toplam_;
+        for (const auto& [anahtar, n] : dugumler_)
+            if (n.bulunan >= n.baglanti) t += n.bayt;
+        return t;
+    }
+
+private:
+    struct Dugum {
+        nlink_t bulunan = 0;
+        nlink_t baglanti = 0;
+        double bayt = 0;
+    };
+    std::map<std::pair<dev_t, ino_t>, Dugum> dugumler_;
+    double toplam_ = 0;
+};
+
+std::optional<double> kazanilabilir(const QString& kok, const QStringList& adlar) {
+    Olcer olcer;
+    for (const QString& ad : adlar) {
+        const QByteArray yol = (kok + QLatin1Char('/') + ad).toLocal8Bit();
+        int fd = ::open(yol.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            olcer.eksik = true;
+            continue;
+        }
+        olcer.klasor(fd);
+    }
+    if (olcer.eksik) return std::nullopt;
+    return olcer.toplam();
+}
+
+std::optional<std::vector<KopyaBilgisi>> bilgiDizisi(const QJsonValue& v) {
+    if (!v.isArray()) return std::nullopt;
+    std::vector<KopyaBilgisi> r;
+    for (const QJsonValue& oge : v.toArray()) {
+        auto k = KopyaBilgisi::fromJson(oge);
+        if (!k) return std::nullopt;
+        r.push_back(std::move(*k));
+    }
+    return r;
+}
+
+} // namespace
+
 QString yeniAd(const QDateTime& an) {
-    return an.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    return QLocale::c().toString(an.toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss"));
+}
+
+QString siradakiAd(const QDateTime& an, const QString& klasor) {
+    QString ad = yeniAd(an);
+    const std::optional<QString> enYeni = son(klasor);
+    if (!enYeni || ad > *enYeni) return ad;
+    QDateTime t = *tarih(*enYeni);
+    do {
+        t = t.addSecs(1);
+        ad = yeniAd(t);
+    } while (ad <= *enYeni);
+    return ad;
 }
 
 std::optional<QDateTime> tarih(const QString& ad) {
@@ -26,6 +237,20 @@ std::optional<QDateTime> tarih(const QString& ad) {
     return t;
 }
 
+QString goster(const QString& ad) {
+    const std::optional<QDateTime> t = tarih(ad);
+    if (!t) return ad;
+    const QLocale yerel;
+    // The locale's long date without the weekday and with the month abbreviated ("Mar 5, 2024",
+    // "5. März 2024"), then its short time.
+    QString bicim = yerel.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression haftaGunu(QStringLiteral("[,\\s]*d{4}[,\\s]*"));
+    bicim.replace(haftaGunu, QString());
+    bicim.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    QString gun = bicim.isEmpty() ? yerel.toString(t->date(), QLocale::ShortFormat) : yerel.toString(t->date(), bicim);
+    return gun + QStringLiteral(", ") + yerel.toString(t->time(), QLocale::ShortFormat);
+}
+
 QStringList liste(const QString& klasor) {
     QDir d(klasor);
     QStringList r;
@@ -39,6 +264,155 @@ std::optional<QString> son(const QString& klasor) {
     QStringList l = liste(klasor);
     if (l.isEmpty()) return std::nullopt;
     return l.last();
+}
+
+QString metaKlasoru() { return Yol::mnt() + QStringLiteral("/meta"); }
+
+void bilgiYaz(const KopyaBilgisi& bilgi) {
+    (void)jsonYaz(bilgi, metaKlasoru() + QLatin1Char('/') + bilgi.ad + QStringLiteral(".json"));
+}
+
+std::vector<KopyaBilgisi> bilgiler() {
+    std::vector<KopyaBilgisi> r;
+    for (const QString& ad : liste(Yol::yedekler())) {
+        KopyaBilgisi k;
+        if (auto okunan = jsonOku<KopyaBilgisi>(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")))
+            k = std::move(*okunan);
+        // A stale or copied file must not make this entry name another copy.
+        k.ad = ad;
+        r.push_back(std::move(k));
+    }
+    return r;
+}
+
+QString gecmisYolu() { return Yol::durum() + QStringLiteral("/gecmis.json"); }
+
+void gecmisEsitle() {
+    if (Disk::imajDurumu() == Disk::Baglanti::yok) return;
+    QJsonArray dizi;
+    for (const KopyaBilgisi& k : bilgiler()) dizi.append(k.toJson());
+    (void)jsonDegerYaz(dizi, gecmisYolu());
+}
+
+std::vector<KopyaBilgisi> gecmis() {
+    auto v = jsonDegerOku(gecmisYolu());
+    if (!v) return {};
+    return bilgiDizisi(*v).value_or(std::vector<KopyaBilgisi>{});
+}
+
+QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama) {
+    std::vector<std::pair<QString, QDateTime>> ciftler;
+    for (const QString& ad : adlar)
+        if (auto t = tarih(ad)) ciftler.emplace_back(ad, *t);
+    std::stable_sort(ciftler.begin(), ciftler.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QSet<QString> sonuc;
+    if (ciftler.empty()) return sonuc;
+    sonuc.insert(ciftler.front().first);
+
+    using Anahtar = QString (*)(const QDateTime&);
+    // Period keys in local time, numbers without leading zeros; weeks are ISO 8601 weeks of the
+    // week-based year (2024-12-30 lies in 2025-W1).
+    static const std::pair<Anahtar, qint64 Saklama::*> turler[] = {
+        {[](const QDateTime& t) {
+             return QStringLiteral("%1-%2-%3-%4").arg(t.date().year()).arg(t.date().month()).arg(t.date().day()).arg(t.time().hour());
+         }, &Saklama::saatlik},
+        {[](const QDateTime& t) { return QStringLiteral("%1-%2-%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day()); },
+         &Saklama::gunluk},
+        {[](const QDateTime& t) {
+             int yil = 0;
+             int hafta = t.date().weekNumber(&yil);
+             return QStringLiteral("%1-W%2").arg(yil).arg(hafta);
+         }, &Saklama::haftalik},
+        {[](const QDateTime& t) { return QStringLiteral("%1-%2").arg(t.date().year()).arg(t.date().month()); }, &Saklama::aylik},
+        {[](const QDateTime& t) { return QString::number(t.date().year()); }, &Saklama::yillik},
+    };
+    for (const auto& [anahtar, sayac] : turler) {
+        const qint64 sinir = saklama.*sayac;
+        QSet<QString> gorulen;
+        for (const auto& [ad, t] : ciftler) {
+            const QString k = anahtar(t.toLocalTime());
+            if (gorulen.contains(k)) continue;
+            if (sinir > 0 && gorulen.size() >= sinir) break;
+            gorulen.insert(k);
+            sonuc.insert(ad);
+        }
+    }
+    return sonuc;
+}
+
+QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya) {
+    const QStringList adlar = liste(Yol::yedekler());
+    if (adlar.isEmpty()) return {};
+    QSet<QString> tut = tutulacaklar(adlar, saklama);
+    if (yeniKopya) tut.insert(*yeniKopya);
+    QStringList silinen;
+    for (const QString& ad : adlar) {
+        if (tut.contains(ad)) continue;
+        if (auto h = sil(ad, Yol::yedekler()))
+            Gunluk::yaz(QStringLiteral("HATA: kopya silinemedi ") + ad + QStringLiteral(": ") + h->mesaj);
+        else
+            silinen << ad;
+    }
+    return silinen;
+}
+
+std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
+    const OmbrelHatasi red{OmbrelHatasi::silmeReddi, QStringLiteral("refused to delete ") + ad};
+    if (!tarih(ad) && ad != devamAdi) return red;
+    const std::optional<QString> yol = guvenliYol(kok, ad);
+    if (!yol || *yol == yolDuzelt(kok)) return red;
+    // Both checks leave a single component, so the copy is `ad` inside the open root.
+    const QByteArray kokYolu = kok.toLocal8Bit();
+    const int ust = ::open(kokYolu.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ust < 0) return OmbrelHatasi::posix(errno, kok);
+    const QByteArray adB = ad.toLocal8Bit();
+    Silici silici;
+    struct stat st{};
+    if (::fstatat(ust, adB.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        OmbrelHatasi h = OmbrelHatasi::posix(errno, *yol);
+        ::close(ust);
+        return h;
+    }
+    silici.sil(ust, adB.constData(), S_ISDIR(st.st_mode) ? DT_DIR : DT_REG, kok);
+    ::close(ust);
+    if (silici.ilkHata) return silici.ilkHata;
+    const QByteArray meta = (metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")).toLocal8Bit();
+    (void)::unlink(meta.constData());
+    return std::nullopt;
+}
+
+YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
+    YerAcSonucu sonuc;
+    double bos = bosYer(Yol::mnt());
+    if (gereken > bos) {
+        const QStringList adlar = liste(Yol::yedekler());
+        // Deleting all but the newest copy is the most this can do; when even that cannot free the
+        // room, deleting some would lose old copies for nothing. A 2 % margin covers the file
+        // system's own bookkeeping.
+        bool ulasilamaz = false;
+        if (adlar.size() >= 2) {
+            const std::optional<double> en = kazanilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1));
+            ulasilamaz = en && bos + *en * 1.02 + 1048576.0 < gereken;
+        }
+        if (ulasilamaz) {
+            Gunluk::yaz(QStringLiteral("NOTE: no old copy deleted: even without them the image would lack room for ")
+                        + bayt(gereken - bos));
+        } else {
+            while (gereken > bos) {
+                const QStringList kalan = liste(Yol::yedekler());
+                if (kalan.size() < 2) break;
+                const QString& enEski = kalan.front();
+                if (sil(enEski, Yol::yedekler())) {
+                    Gunluk::yaz(QStringLiteral("HATA: kopya silinemedi ") + enEski);
+                    break;
+                }
+                sonuc.silinen << enEski;
+                bos = bosYer(Yol::mnt());
+            }
+        }
+    }
+    sonuc.yeterli = bosYer(Yol::mnt()) >= gereken;
+    return sonuc;
 }
 
 } // namespace Kopyalar
