@@ -12,7 +12,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -124,11 +125,28 @@ private:
 };
 
 // What deleting some copies could free at most: the blocks of every inode whose links all lie in
-// those copies (a file still linked from a kept copy or from ".devam" frees nothing). Gives none
-// when a folder cannot be read, since the bound is then unknown.
+// the copies walked so far (a file still linked from a kept copy or from ".devam" frees nothing).
+// The bound only grows as more copies are walked. `eksik` is set when a folder could not be read,
+// since the bound is then unknown.
 class Olcer {
 public:
     bool eksik = false;
+    double toplam = 0;
+
+    void kopya(const QString& yol) {
+        const QByteArray y = yol.toLocal8Bit();
+        int fd = ::open(y.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) eksik = true;
+        else klasor(fd);
+    }
+
+private:
+    struct Dugum {
+        nlink_t bulunan = 0;
+        double bayt = 0;
+    };
+    // Inodes with links not all seen yet; an inode leaves the table once its last link is found.
+    std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, Dugum>> bekleyen_;
 
     void klasor(int fd) {
         DIR* d = ::fdopendir(fd);
@@ -144,51 +162,37 @@ public:
                 if (errno != ENOENT) eksik = true;
                 continue;
             }
+            const double bayt = static_cast<double>(st.st_blocks) * 512.0;
             if (S_ISDIR(st.st_mode)) {
-                toplam_ += static_cast<double>(st.st_blocks) * 512.0;
+                toplam += bayt;
                 int alt = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (alt < 0) eksik = true;
                 else klasor(alt);
+            } else if (st.st_nlink <= 1) {
+                toplam += bayt;
             } else {
-                Dugum& n = dugumler_[{st.st_dev, st.st_ino}];
-                n.bulunan += 1;
-                n.baglanti = st.st_nlink;
-                n.bayt = static_cast<double>(st.st_blocks) * 512.0;
+                auto& cihaz = bekleyen_[static_cast<std::uint64_t>(st.st_dev)];
+                auto it = cihaz.try_emplace(static_cast<std::uint64_t>(st.st_ino), Dugum{0, bayt}).first;
+                if (++it->second.bulunan >= st.st_nlink) {
+                    toplam += it->second.bayt;
+                    cihaz.erase(it);
+                }
             }
         }
         ::closedir(d);
     }
-
-    double toplam() const {
-        double t = toplam_;
-        for (const auto& [anahtar, n] : dugumler_)
-            if (n.bulunan >= n.baglanti) t += n.bayt;
-        return t;
-    }
-
-private:
-    struct Dugum {
-        nlink_t bulunan = 0;
-        nlink_t baglanti = 0;
-        double bayt = 0;
-    };
-    std::map<std::pair<dev_t, ino_t>, Dugum> dugumler_;
-    double toplam_ = 0;
 };
 
-std::optional<double> kazanilabilir(const QString& kok, const QStringList& adlar) {
+// Whether deleting the copies `adlar` of `kok` (oldest first) might free `eksik` bytes. The walk
+// stops as soon as the copies walked so far could; when a folder cannot be read it answers yes.
+// A 2 % margin and 1 MiB cover the file system's own bookkeeping.
+bool yerAcilabilir(const QString& kok, const QStringList& adlar, double eksik) {
     Olcer olcer;
     for (const QString& ad : adlar) {
-        const QByteArray yol = (kok + QLatin1Char('/') + ad).toLocal8Bit();
-        int fd = ::open(yol.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            olcer.eksik = true;
-            continue;
-        }
-        olcer.klasor(fd);
+        olcer.kopya(kok + QLatin1Char('/') + ad);
+        if (olcer.eksik || olcer.toplam * 1.02 + 1048576.0 >= eksik) return true;
     }
-    if (olcer.eksik) return std::nullopt;
-    return olcer.toplam();
+    return false;
 }
 
 std::optional<std::vector<KopyaBilgisi>> bilgiDizisi(const QJsonValue& v) {
@@ -269,6 +273,8 @@ std::optional<QString> son(const QString& klasor) {
 QString metaKlasoru() { return Yol::mnt() + QStringLiteral("/meta"); }
 
 void bilgiYaz(const KopyaBilgisi& bilgi) {
+    // The name becomes a file name in the meta folder; one that would land elsewhere is dropped.
+    if (bilgi.ad.contains(QLatin1Char('/'))) return;
     (void)jsonYaz(bilgi, metaKlasoru() + QLatin1Char('/') + bilgi.ad + QStringLiteral(".json"));
 }
 
@@ -387,13 +393,8 @@ YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
     if (gereken > bos) {
         const QStringList adlar = liste(Yol::yedekler());
         // Deleting all but the newest copy is the most this can do; when even that cannot free the
-        // room, deleting some would lose old copies for nothing. A 2 % margin covers the file
-        // system's own bookkeeping.
-        bool ulasilamaz = false;
-        if (adlar.size() >= 2) {
-            const std::optional<double> en = kazanilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1));
-            ulasilamaz = en && bos + *en * 1.02 + 1048576.0 < gereken;
-        }
+        // room, deleting some would lose old copies for nothing.
+        const bool ulasilamaz = adlar.size() >= 2 && !yerAcilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1), gereken - bos);
         if (ulasilamaz) {
             Gunluk::yaz(QStringLiteral("NOTE: no old copy deleted: even without them the image would lack room for ")
                         + bayt(gereken - bos));

@@ -193,6 +193,9 @@ TEST(KopyalarTest, RecordsOnePerCopyNamedByTheCopy) {
     o.dosya(QStringLiteral("durum/imaj/meta/2024-03-05_143000.json"), "{ bozuk");
     KopyaBilgisi sahipsiz{QStringLiteral("2023-01-01_000000")};
     Kopyalar::bilgiYaz(sahipsiz);
+    // A name that would put the file outside the meta folder writes nothing.
+    Kopyalar::bilgiYaz(KopyaBilgisi{QStringLiteral("../kacak")});
+    EXPECT_FALSE(QFile::exists(Yol::mnt() + QStringLiteral("/kacak.json")));
 
     EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/meta/2024-03-05_140000.json")));
     KopyaBilgisi ortadaki{QStringLiteral("2024-03-05_143000")};
