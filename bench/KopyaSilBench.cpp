@@ -53,7 +53,8 @@ bool sonrakiYap(const std::string& kopya, const std::string& onceki, int sayi) {
         const std::string alt = "/k" + std::to_string(i / klasorBasina);
         if (i % klasorBasina == 0 && ::mkdir((kopya + alt).c_str(), 0755) != 0) return false;
         const std::string ad = alt + "/d" + std::to_string(i % klasorBasina);
-        bool tamam = i % 10 == 0 ? dosyaYaz(kopya + ad, -i) : ::link((onceki + ad).c_str(), (kopya + ad).c_str()) == 0;
+        bool tamam =
+            i % 10 == 0 ? dosyaYaz(kopya + ad, -i) : ::link((onceki + ad).c_str(), (kopya + ad).c_str()) == 0;
         if (!tamam) return false;
     }
     return true;
@@ -112,8 +113,13 @@ int main(int argc, char** argv) {
             }
             rmSuresi += static_cast<double>(s.nsecsElapsed()) / 1e9;
         };
-        if (t % 2 == 0) { olcSil(); olcRm(); }
-        else { olcRm(); olcSil(); }
+        if (t % 2 == 0) {
+            olcSil();
+            olcRm();
+        } else {
+            olcRm();
+            olcSil();
+        }
         if (QDir(QString::fromStdString(a)).exists() || QDir(QString::fromStdString(b)).exists()) {
             std::fprintf(stderr, "kopya_sil_bench: a tree was left behind\n");
             return 1;

@@ -17,15 +17,15 @@ std::optional<KopyaBilgisi> KopyaBilgisi::fromJson(const QJsonValue& v) {
     if (!ad.isString()) return std::nullopt;
     KopyaBilgisi k;
     k.ad = ad.toString();
-    bool tamam = Json::sayi(o, QStringLiteral("aktarilan"), k.aktarilan)
-                 && Json::tamSayi(o, QStringLiteral("kopyalanan"), k.kopyalanan)
-                 && Json::tamSayi(o, QStringLiteral("yeni"), k.yeni)
-                 && Json::tamSayi(o, QStringLiteral("degisen"), k.degisen)
-                 && Json::tamSayi(o, QStringLiteral("silinen"), k.silinen)
-                 && Json::sayi(o, QStringLiteral("silinenBayt"), k.silinenBayt)
-                 && Json::sayi(o, QStringLiteral("sure"), k.sure)
-                 && Json::sayi(o, QStringLiteral("toplamBoyut"), k.toplamBoyut)
-                 && Json::tamSayi(o, QStringLiteral("dosyaSayisi"), k.dosyaSayisi);
+    bool tamam = Json::sayi(o, QStringLiteral("aktarilan"), k.aktarilan) &&
+                 Json::tamSayi(o, QStringLiteral("kopyalanan"), k.kopyalanan) &&
+                 Json::tamSayi(o, QStringLiteral("yeni"), k.yeni) &&
+                 Json::tamSayi(o, QStringLiteral("degisen"), k.degisen) &&
+                 Json::tamSayi(o, QStringLiteral("silinen"), k.silinen) &&
+                 Json::sayi(o, QStringLiteral("silinenBayt"), k.silinenBayt) &&
+                 Json::sayi(o, QStringLiteral("sure"), k.sure) &&
+                 Json::sayi(o, QStringLiteral("toplamBoyut"), k.toplamBoyut) &&
+                 Json::tamSayi(o, QStringLiteral("dosyaSayisi"), k.dosyaSayisi);
     if (!tamam) return std::nullopt;
     const QJsonValue kaynaklar = o.value(QStringLiteral("kaynaklar"));
     if (!kaynaklar.isUndefined() && !kaynaklar.isNull()) {
@@ -61,7 +61,8 @@ QJsonValue KopyaBilgisi::toJson() const {
     tam("dosyaSayisi", dosyaSayisi);
     if (kaynaklar) {
         QJsonObject ko;
-        for (const auto& [ad, boyut] : *kaynaklar) ko.insert(ad, boyut);
+        for (const auto& [ad, boyut] : *kaynaklar)
+            ko.insert(ad, boyut);
         o.insert(QStringLiteral("kaynaklar"), ko);
     }
     return o;

@@ -10,16 +10,16 @@
 #include <optional>
 
 struct KopyaBilgisi {
-    QString ad;                           // the copy's dated name
-    std::optional<double> aktarilan;      // bytes sent to the image during the run
-    std::optional<qint64> kopyalanan;     // files written into the copy during the run
-    std::optional<qint64> yeni;           // new files since the previous copy
-    std::optional<qint64> degisen;        // changed files since the previous copy
-    std::optional<qint64> silinen;        // deleted files in the change summary
-    std::optional<double> silinenBayt;    // bytes of the deleted files
-    std::optional<double> sure;           // seconds the copying took
-    std::optional<double> toplamBoyut;    // total size of the copy's content, in bytes
-    std::optional<qint64> dosyaSayisi;    // number of files in the copy
+    QString ad;                                         // the copy's dated name
+    std::optional<double> aktarilan;                    // bytes sent to the image during the run
+    std::optional<qint64> kopyalanan;                   // files written into the copy during the run
+    std::optional<qint64> yeni;                         // new files since the previous copy
+    std::optional<qint64> degisen;                      // changed files since the previous copy
+    std::optional<qint64> silinen;                      // deleted files in the change summary
+    std::optional<double> silinenBayt;                  // bytes of the deleted files
+    std::optional<double> sure;                         // seconds the copying took
+    std::optional<double> toplamBoyut;                  // total size of the copy's content, in bytes
+    std::optional<qint64> dosyaSayisi;                  // number of files in the copy
     std::optional<std::map<QString, double>> kaynaklar; // source folder name in the copy -> bytes
 
     bool operator==(const KopyaBilgisi&) const = default;
@@ -37,4 +37,6 @@ struct KopyaBilgisi {
 };
 
 // Equal records have the same `ad`, so the name alone is a sound hash.
-inline size_t qHash(const KopyaBilgisi& k, size_t tohum = 0) noexcept { return qHash(k.ad, tohum); }
+inline size_t qHash(const KopyaBilgisi& k, size_t tohum = 0) noexcept {
+    return qHash(k.ad, tohum);
+}

@@ -24,7 +24,9 @@ namespace {
 
 const QString devamAdi = QStringLiteral(".devam");
 
-bool noktaMi(const char* ad) { return ad[0] == '.' && (ad[1] == 0 || (ad[1] == '.' && ad[2] == 0)); }
+bool noktaMi(const char* ad) {
+    return ad[0] == '.' && (ad[1] == 0 || (ad[1] == '.' && ad[2] == 0));
+}
 
 // Opens the folder `ad` inside `ust` for reading without following a symbolic link, after giving it
 // the permissions 0700 so that its entries can be read and removed. Gives -1 with errno set when it
@@ -34,11 +36,13 @@ int klasorAc(int ust, const char* ad) {
     int fd = ::openat(ust, ad, bayrak);
     if (fd < 0 && errno == EACCES) {
         // Not readable or searchable for us: change it through the name, still without following links.
-        if (::fchmodat(ust, ad, 0700, AT_SYMLINK_NOFOLLOW) == 0) fd = ::openat(ust, ad, bayrak);
-        else errno = EACCES;
+        if (::fchmodat(ust, ad, 0700, AT_SYMLINK_NOFOLLOW) == 0)
+            fd = ::openat(ust, ad, bayrak);
+        else
+            errno = EACCES;
     }
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0700) (void)::fchmod(fd, 0700);
     return fd;
 }
@@ -89,13 +93,13 @@ public:
     // Removes the entry `ad` of the open folder `ust`; `tur` is its readdir type (DT_UNKNOWN: ask).
     bool sil(int ust, const char* ad, unsigned char tur, const QString& ustYol) {
         if (tur == DT_UNKNOWN) {
-            struct stat st{};
-            if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || hataVer(errno, ustYol, ad);
+            struct stat st {};
+            if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno == ENOENT || hataVer(errno, ustYol, ad);
             tur = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (tur != DT_DIR) {
             if (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT) return true;
-            // The parent may have lost its write permission since it was opened.
             return hataVer(errno, ustYol, ad);
         }
         const QString yol = ustYol + QLatin1Char('/') + QString::fromLocal8Bit(ad);
@@ -136,8 +140,10 @@ public:
     void kopya(const QString& yol) {
         const QByteArray y = yol.toLocal8Bit();
         int fd = ::open(y.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) eksik = true;
-        else klasor(fd);
+        if (fd < 0)
+            eksik = true;
+        else
+            klasor(fd);
     }
 
 private:
@@ -157,7 +163,7 @@ private:
         }
         while (dirent* e = ::readdir(d)) {
             if (noktaMi(e->d_name)) continue;
-            struct stat st{};
+            struct stat st {};
             if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) eksik = true;
                 continue;
@@ -166,8 +172,10 @@ private:
             if (S_ISDIR(st.st_mode)) {
                 toplam += bayt;
                 int alt = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (alt < 0) eksik = true;
-                else klasor(alt);
+                if (alt < 0)
+                    eksik = true;
+                else
+                    klasor(alt);
             } else if (st.st_nlink <= 1) {
                 toplam += bayt;
             } else {
@@ -229,7 +237,8 @@ std::optional<QDateTime> tarih(const QString& ad) {
     static const int rakamlar[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16};
     for (int i : rakamlar)
         if (ad[i] < QLatin1Char('0') || ad[i] > QLatin1Char('9')) return std::nullopt;
-    if (ad[4] != QLatin1Char('-') || ad[7] != QLatin1Char('-') || ad[10] != QLatin1Char('_')) return std::nullopt;
+    if (ad[4] != QLatin1Char('-') || ad[7] != QLatin1Char('-') || ad[10] != QLatin1Char('_'))
+        return std::nullopt;
     auto sayi = [&](int bas, int uzunluk) { return QStringView(ad).mid(bas, uzunluk).toInt(); };
     QDate gun(sayi(0, 4), sayi(5, 2), sayi(8, 2));
     QTime saat(sayi(11, 2), sayi(13, 2), sayi(15, 2));
@@ -251,14 +260,16 @@ QString goster(const QString& ad) {
     static const QRegularExpression haftaGunu(QStringLiteral("[,\\s]*d{4}[,\\s]*"));
     bicim.replace(haftaGunu, QString());
     bicim.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    QString gun = bicim.isEmpty() ? yerel.toString(t->date(), QLocale::ShortFormat) : yerel.toString(t->date(), bicim);
+    QString gun =
+        bicim.isEmpty() ? yerel.toString(t->date(), QLocale::ShortFormat) : yerel.toString(t->date(), bicim);
     return gun + QStringLiteral(", ") + yerel.toString(t->time(), QLocale::ShortFormat);
 }
 
 QStringList liste(const QString& klasor) {
     QDir d(klasor);
     QStringList r;
-    for (const QString& ad : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& ad :
+         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (tarih(ad)) r << ad;
     std::sort(r.begin(), r.end());
     return r;
@@ -270,7 +281,9 @@ std::optional<QString> son(const QString& klasor) {
     return l.last();
 }
 
-QString metaKlasoru() { return Yol::mnt() + QStringLiteral("/meta"); }
+QString metaKlasoru() {
+    return Yol::mnt() + QStringLiteral("/meta");
+}
 
 void bilgiYaz(const KopyaBilgisi& bilgi) {
     // The name becomes a file name in the meta folder; one that would land elsewhere is dropped.
@@ -282,7 +295,8 @@ std::vector<KopyaBilgisi> bilgiler() {
     std::vector<KopyaBilgisi> r;
     for (const QString& ad : liste(Yol::yedekler())) {
         KopyaBilgisi k;
-        if (auto okunan = jsonOku<KopyaBilgisi>(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")))
+        if (auto okunan =
+                jsonOku<KopyaBilgisi>(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")))
             k = std::move(*okunan);
         // A stale or copied file must not make this entry name another copy.
         k.ad = ad;
@@ -291,12 +305,15 @@ std::vector<KopyaBilgisi> bilgiler() {
     return r;
 }
 
-QString gecmisYolu() { return Yol::durum() + QStringLiteral("/gecmis.json"); }
+QString gecmisYolu() {
+    return Yol::durum() + QStringLiteral("/gecmis.json");
+}
 
 void gecmisEsitle() {
     if (Disk::imajDurumu() == Disk::Baglanti::yok) return;
     QJsonArray dizi;
-    for (const KopyaBilgisi& k : bilgiler()) dizi.append(k.toJson());
+    for (const KopyaBilgisi& k : bilgiler())
+        dizi.append(k.toJson());
     (void)jsonDegerYaz(dizi, gecmisYolu());
 }
 
@@ -310,7 +327,8 @@ QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama) {
     std::vector<std::pair<QString, QDateTime>> ciftler;
     for (const QString& ad : adlar)
         if (auto t = tarih(ad)) ciftler.emplace_back(ad, *t);
-    std::stable_sort(ciftler.begin(), ciftler.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(ciftler.begin(), ciftler.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     QSet<QString> sonuc;
     if (ciftler.empty()) return sonuc;
     sonuc.insert(ciftler.front().first);
@@ -320,16 +338,27 @@ QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama) {
     // week-based year (2024-12-30 lies in 2025-W1).
     static const std::pair<Anahtar, qint64 Saklama::*> turler[] = {
         {[](const QDateTime& t) {
-             return QStringLiteral("%1-%2-%3-%4").arg(t.date().year()).arg(t.date().month()).arg(t.date().day()).arg(t.time().hour());
-         }, &Saklama::saatlik},
-        {[](const QDateTime& t) { return QStringLiteral("%1-%2-%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day()); },
+             return QStringLiteral("%1-%2-%3-%4")
+                 .arg(t.date().year())
+                 .arg(t.date().month())
+                 .arg(t.date().day())
+                 .arg(t.time().hour());
+         },
+         &Saklama::saatlik},
+        {[](const QDateTime& t) {
+             return QStringLiteral("%1-%2-%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day());
+         },
          &Saklama::gunluk},
         {[](const QDateTime& t) {
              int yil = 0;
              int hafta = t.date().weekNumber(&yil);
              return QStringLiteral("%1-W%2").arg(yil).arg(hafta);
-         }, &Saklama::haftalik},
-        {[](const QDateTime& t) { return QStringLiteral("%1-%2").arg(t.date().year()).arg(t.date().month()); }, &Saklama::aylik},
+         },
+         &Saklama::haftalik},
+        {[](const QDateTime& t) {
+             return QStringLiteral("%1-%2").arg(t.date().year()).arg(t.date().month());
+         },
+         &Saklama::aylik},
         {[](const QDateTime& t) { return QString::number(t.date().year()); }, &Saklama::yillik},
     };
     for (const auto& [anahtar, sayac] : turler) {
@@ -373,7 +402,7 @@ std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
     if (ust < 0) return OmbrelHatasi::posix(errno, kok);
     const QByteArray adB = ad.toLocal8Bit();
     Silici silici;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(ust, adB.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         OmbrelHatasi h = OmbrelHatasi::posix(errno, *yol);
         ::close(ust);
@@ -394,10 +423,13 @@ YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
         const QStringList adlar = liste(Yol::yedekler());
         // Deleting all but the newest copy is the most this can do; when even that cannot free the
         // room, deleting some would lose old copies for nothing.
-        const bool ulasilamaz = adlar.size() >= 2 && !yerAcilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1), gereken - bos);
+        const bool ulasilamaz =
+            adlar.size() >= 2 &&
+            !yerAcilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1), gereken - bos);
         if (ulasilamaz) {
-            Gunluk::yaz(QStringLiteral("NOTE: no old copy deleted: even without them the image would lack room for ")
-                        + bayt(gereken - bos));
+            Gunluk::yaz(QStringLiteral(
+                            "NOTE: no old copy deleted: even without them the image would lack room for ") +
+                        bayt(gereken - bos));
         } else {
             while (gereken > bos) {
                 const QStringList kalan = liste(Yol::yedekler());

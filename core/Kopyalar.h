@@ -25,7 +25,8 @@ QString yeniAd(const QDateTime& an = QDateTime::currentDateTime());
 // The name for a copy finished at `an` that sorts after every copy in `klasor`: `yeniAd(an)`, or,
 // when that is not greater than the newest name there (the clock went back, daylight-saving time
 // ended, or a copy was finished within the same second), the newest copy's moment plus one second.
-QString siradakiAd(const QDateTime& an = QDateTime::currentDateTime(), const QString& klasor = Yol::yedekler());
+QString siradakiAd(const QDateTime& an = QDateTime::currentDateTime(),
+                   const QString& klasor = Yol::yedekler());
 
 // The moment of a dated name: exactly 17 characters that parse as a real local time; else none.
 std::optional<QDateTime> tarih(const QString& ad);
@@ -79,7 +80,7 @@ QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya
 std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok = Yol::yedekler());
 
 struct YerAcSonucu {
-    QStringList silinen; // deleted copies, oldest first
+    QStringList silinen;  // deleted copies, oldest first
     bool yeterli = false; // at least the requested bytes are free at the end
 };
 

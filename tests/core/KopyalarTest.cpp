@@ -23,7 +23,9 @@
 
 namespace {
 
-QDateTime yerel(int y, int a, int g, int s, int d, int sn) { return QDateTime(QDate(y, a, g), QTime(s, d, sn), Qt::LocalTime); }
+QDateTime yerel(int y, int a, int g, int s, int d, int sn) {
+    return QDateTime(QDate(y, a, g), QTime(s, d, sn), Qt::LocalTime);
+}
 
 // A folder named like a copy in Yol::yedekler(), holding one file.
 QString kopyaYap(const QString& ad, const QByteArray& icerik = "veri") {
@@ -50,10 +52,12 @@ QStringList adlar(const QSet<QString>& s) {
 double kullanilan(const QString& klasor) {
     std::set<std::pair<dev_t, ino_t>> gorulen;
     double t = 0;
-    QDirIterator it(klasor, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(klasor, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        struct stat st{};
-        if (::lstat(it.next().toLocal8Bit().constData(), &st) == 0 && gorulen.insert({st.st_dev, st.st_ino}).second)
+        struct stat st {};
+        if (::lstat(it.next().toLocal8Bit().constData(), &st) == 0 &&
+            gorulen.insert({st.st_dev, st.st_ino}).second)
             t += static_cast<double>(st.st_blocks) * 512.0;
     }
     return t;
@@ -71,7 +75,8 @@ TEST(KopyalarTest, ListingKeepsOnlyDatedNamesOldestFirst) {
     o.dosya(QStringLiteral("durum/imaj/yedekler/2024-03-05_1400"), "x");
     o.dosya(QStringLiteral("durum/imaj/yedekler/2024-13-05_140000"), "x");
 
-    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2023-12-31_235959", "2024-03-05_143000", "2024-03-05_150000"}));
+    EXPECT_EQ(Kopyalar::liste(),
+              (QStringList{"2023-12-31_235959", "2024-03-05_143000", "2024-03-05_150000"}));
     EXPECT_EQ(Kopyalar::son(), std::optional<QString>("2024-03-05_150000"));
 
     EXPECT_TRUE(Kopyalar::liste(o.yol(QStringLiteral("yok"))).isEmpty());
@@ -96,7 +101,7 @@ TEST(KopyalarTest, DateOfNameTable) {
         {"2024-03-05 143015", std::nullopt},
         {"2024-03-05_14301x", std::nullopt},
         {"+024-03-05_143015", std::nullopt},
-        {"2024-03-31_023000", std::nullopt},  // inside the spring-forward gap in Berlin
+        {"2024-03-31_023000", std::nullopt}, // inside the spring-forward gap in Berlin
     };
     for (const Durum& d : durumlar) {
         const QString ad = QString::fromLatin1(d.ad);
@@ -140,8 +145,18 @@ TEST(KopyalarTest, DisplayTextOfNames) {
 }
 
 TEST(KopyaBilgisiTest, JsonDecodingTable) {
-    KopyaBilgisi tam{QStringLiteral("2024-03-05_143015"), 1500.5, 12, 3, 4, 5, 2048, 61.25, 1e9, 4000,
-                     std::map<QString, double>{{QStringLiteral("Belgeler"), 7e8}, {QStringLiteral("Resimler"), 3e8}}};
+    KopyaBilgisi tam{
+        QStringLiteral("2024-03-05_143015"),
+        1500.5,
+        12,
+        3,
+        4,
+        5,
+        2048,
+        61.25,
+        1e9,
+        4000,
+        std::map<QString, double>{{QStringLiteral("Belgeler"), 7e8}, {QStringLiteral("Resimler"), 3e8}}};
     KopyaBilgisi yalin{QStringLiteral("x")};
     KopyaBilgisi sayili{QStringLiteral("x")};
     sayili.kopyalanan = 3;
@@ -168,7 +183,9 @@ TEST(KopyaBilgisiTest, JsonDecodingTable) {
     };
     for (const Durum& d : durumlar) {
         const QJsonDocument belge = QJsonDocument::fromJson(d.json);
-        EXPECT_EQ(KopyaBilgisi::fromJson(belge.isArray() ? QJsonValue(belge.array()) : QJsonValue(belge.object())), d.beklenen)
+        EXPECT_EQ(
+            KopyaBilgisi::fromJson(belge.isArray() ? QJsonValue(belge.array()) : QJsonValue(belge.object())),
+            d.beklenen)
             << d.ad;
     }
 
@@ -239,18 +256,21 @@ TEST(KopyalarTest, HistoryIsRewrittenFromAReadOnlyImage) {
         QString yol;
         ~Ayir() { programCalistir({QStringLiteral("/usr/bin/umount"), {yol}}); }
     } ayir{Yol::mnt()};
-    ASSERT_EQ(programCalistir({QStringLiteral("/usr/bin/mount"), {"-o", "remount,bind,ro", Yol::mnt()}}).kod, 0);
+    ASSERT_EQ(programCalistir({QStringLiteral("/usr/bin/mount"), {"-o", "remount,bind,ro", Yol::mnt()}}).kod,
+              0);
     ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
 
     Kopyalar::gecmisEsitle();
-    EXPECT_EQ(Kopyalar::gecmis(), (std::vector<KopyaBilgisi>{ilk, KopyaBilgisi{QStringLiteral("2024-03-05_150000")}}));
+    EXPECT_EQ(Kopyalar::gecmis(),
+              (std::vector<KopyaBilgisi>{ilk, KopyaBilgisi{QStringLiteral("2024-03-05_150000")}}));
 }
 
 TEST(KopyalarTest, RetentionTable) {
     const QStringList uc{"2024-03-05_140000", "2024-03-05_143000", "2024-03-05_150000"};
     // 31 days with a copy, eleven days apart, across 2024.
     QStringList otuzBir;
-    for (int i = 0; i < 31; ++i) otuzBir << Kopyalar::yeniAd(yerel(2024, 1, 2, 9, 0, 0).addDays(11 * i));
+    for (int i = 0; i < 31; ++i)
+        otuzBir << Kopyalar::yeniAd(yerel(2024, 1, 2, 9, 0, 0).addDays(11 * i));
     const QStringList otuzBirTutulan = otuzBir.mid(1);
 
     struct Durum {
@@ -260,26 +280,46 @@ TEST(KopyalarTest, RetentionTable) {
         QStringList tutulan;
     } const durumlar[] = {
         {"one of everything keeps the newest", uc, {1, 1, 1, 1, 1}, {"2024-03-05_150000"}},
-        {"two hours keep the newest of hour 14", uc, {2, 1, 1, 1, 1}, {"2024-03-05_143000", "2024-03-05_150000"}},
-        {"no limits keep each hour's newest", uc, {0, 0, 0, 0, 0}, {"2024-03-05_143000", "2024-03-05_150000"}},
+        {"two hours keep the newest of hour 14",
+         uc,
+         {2, 1, 1, 1, 1},
+         {"2024-03-05_143000", "2024-03-05_150000"}},
+        {"no limits keep each hour's newest",
+         uc,
+         {0, 0, 0, 0, 0},
+         {"2024-03-05_143000", "2024-03-05_150000"}},
         {"a negative count is no limit", uc, {-1, 1, 1, 1, 1}, {"2024-03-05_143000", "2024-03-05_150000"}},
         {"a single copy is kept", {"2024-03-05_140000"}, {1, 1, 1, 1, 1}, {"2024-03-05_140000"}},
-        {"order of the input does not matter", {"2024-03-05_150000", "2024-03-05_140000"}, {1, 1, 1, 1, 1}, {"2024-03-05_150000"}},
-        {"Sunday and Monday are different ISO weeks", {"2024-03-10_120000", "2024-03-11_120000"}, {1, 1, 2, 1, 1},
+        {"order of the input does not matter",
+         {"2024-03-05_150000", "2024-03-05_140000"},
+         {1, 1, 1, 1, 1},
+         {"2024-03-05_150000"}},
+        {"Sunday and Monday are different ISO weeks",
+         {"2024-03-10_120000", "2024-03-11_120000"},
+         {1, 1, 2, 1, 1},
          {"2024-03-10_120000", "2024-03-11_120000"}},
-        {"30 December 2024 lies in week 1 of 2025", {"2024-12-30_120000", "2025-01-01_120000"}, {1, 1, 2, 1, 1},
+        {"30 December 2024 lies in week 1 of 2025",
+         {"2024-12-30_120000", "2025-01-01_120000"},
+         {1, 1, 2, 1, 1},
          {"2025-01-01_120000"}},
-        {"months count months that hold a copy", {"2023-06-01_120000", "2024-01-15_120000", "2024-01-20_120000", "2024-03-01_120000"},
-         {1, 1, 1, 3, 1}, {"2023-06-01_120000", "2024-01-20_120000", "2024-03-01_120000"}},
-        {"years without limit keep each year's newest", {"2022-05-01_120000", "2022-06-01_120000", "2023-01-01_120000", "2024-01-01_120000"},
-         {1, 1, 1, 1, 0}, {"2022-06-01_120000", "2023-01-01_120000", "2024-01-01_120000"}},
+        {"months count months that hold a copy",
+         {"2023-06-01_120000", "2024-01-15_120000", "2024-01-20_120000", "2024-03-01_120000"},
+         {1, 1, 1, 3, 1},
+         {"2023-06-01_120000", "2024-01-20_120000", "2024-03-01_120000"}},
+        {"years without limit keep each year's newest",
+         {"2022-05-01_120000", "2022-06-01_120000", "2023-01-01_120000", "2024-01-01_120000"},
+         {1, 1, 1, 1, 0},
+         {"2022-06-01_120000", "2023-01-01_120000", "2024-01-01_120000"}},
         {"30 days with a copy however far apart", otuzBir, {1, 30, 1, 1, 1}, otuzBirTutulan},
-        {"names without a date are never kept", {"notes.txt", ".devam", "2024-03-05_140000", "2024-13-01_000000"}, {0, 0, 0, 0, 0},
+        {"names without a date are never kept",
+         {"notes.txt", ".devam", "2024-03-05_140000", "2024-13-01_000000"},
+         {0, 0, 0, 0, 0},
          {"2024-03-05_140000"}},
         {"nothing dated keeps nothing", {"notes.txt", ".devam"}, {1, 1, 1, 1, 1}, {}},
         {"an empty list keeps nothing", {}, {1, 1, 1, 1, 1}, {}},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(adlar(Kopyalar::tutulacaklar(d.adlar, d.saklama)), d.tutulan) << d.ad;
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(adlar(Kopyalar::tutulacaklar(d.adlar, d.saklama)), d.tutulan) << d.ad;
 }
 
 TEST(KopyalarTest, ThinningDeletesWhatTheRuleDropsAndKeepsTheNewCopy) {
@@ -287,7 +327,8 @@ TEST(KopyalarTest, ThinningDeletesWhatTheRuleDropsAndKeepsTheNewCopy) {
     EXPECT_TRUE(Kopyalar::buda(Saklama{}).isEmpty());
     EXPECT_FALSE(QFile::exists(Yol::gunluk()));
 
-    for (const char* ad : {"2024-03-05_140000", "2024-03-05_143000", "2024-03-05_150000", "2024-03-05_151000"}) {
+    for (const char* ad :
+         {"2024-03-05_140000", "2024-03-05_143000", "2024-03-05_150000", "2024-03-05_151000"}) {
         kopyaYap(QString::fromLatin1(ad));
         Kopyalar::bilgiYaz(KopyaBilgisi{QString::fromLatin1(ad)});
     }
@@ -307,12 +348,13 @@ TEST(KopyalarTest, DeletionRefusesAnythingButACopy) {
     o.dosya(QStringLiteral("durum/imaj/yedekler/notes"), "kalmalı");
     o.dosya(QStringLiteral("durum/imaj/x"), "dışarıda");
 
-    for (const char* ad : {"notes", "..", ".", "", "a/../..", "../x", "/etc", "2024-03-05_1400", "2024-03-05_140000/..",
-                           "../yedekler/2024-03-05_140000", ".devam/.."}) {
+    for (const char* ad : {"notes", "..", ".", "", "a/../..", "../x", "/etc", "2024-03-05_1400",
+                           "2024-03-05_140000/..", "../yedekler/2024-03-05_140000", ".devam/.."}) {
         const QString a = QString::fromUtf8(ad);
         const std::optional<OmbrelHatasi> h = Kopyalar::sil(a, kok);
         ASSERT_TRUE(h) << ad;
-        EXPECT_EQ(*h, (OmbrelHatasi{1, QStringLiteral("refused to delete ") + a, QStringLiteral("Ombrel")})) << ad;
+        EXPECT_EQ(*h, (OmbrelHatasi{1, QStringLiteral("refused to delete ") + a, QStringLiteral("Ombrel")}))
+            << ad;
     }
     EXPECT_EQ(Kopyalar::liste(kok), QStringList{"2024-03-05_140000"});
     EXPECT_EQ(dosyaOku(kok + QStringLiteral("/notes")), "kalmalı");
@@ -342,7 +384,7 @@ TEST(KopyalarTest, DeletionNeverFollowsSymbolicLinks) {
     EXPECT_EQ(Kopyalar::sil(QStringLiteral("2024-03-05_150000")), std::nullopt);
     EXPECT_TRUE(Kopyalar::liste().isEmpty());
     EXPECT_EQ(dosyaOku(disari + QStringLiteral("/ic/degerli.txt")), "kalmalı");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(disari.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0555u);
     ::chmod(disari.toLocal8Bit().constData(), 0755);
@@ -445,7 +487,8 @@ TEST(KopyalarTest, MakingRoomCountsHardLinksToTheNewestCopy) {
         const QString kopya = Yol::yedekler() + QLatin1Char('/') + QLatin1String(ad);
         QDir().mkpath(kopya + QStringLiteral("/Belgeler"));
         ASSERT_EQ(::link((yeni + QStringLiteral("/Belgeler/dosya.txt")).toLocal8Bit().constData(),
-                         (kopya + QStringLiteral("/Belgeler/dosya.txt")).toLocal8Bit().constData()), 0);
+                         (kopya + QStringLiteral("/Belgeler/dosya.txt")).toLocal8Bit().constData()),
+                  0);
     }
     const double kapasite = kullanilan(Yol::yedekler()) + 100;
     const auto olc = [&](const QString&) { return kapasite - kullanilan(Yol::yedekler()); };
