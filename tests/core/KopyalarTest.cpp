@@ -497,3 +497,49 @@ TEST(KopyalarTest, MakingRoomCountsHardLinksToTheNewestCopy) {
     EXPECT_FALSE(r.yeterli);
     EXPECT_EQ(Kopyalar::liste().size(), 4);
 }
+
+TEST(KopyalarTest, AFailedDeletionIsLoggedAndTheCopyStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only bind mount inside a copy needs root";
+    GeciciOrtam o;
+    const QByteArray megabayt(1 << 20, 'x');
+    const QString takili = kopyaYap(QStringLiteral("2024-03-01_120000"), megabayt);
+    o.dosya(QStringLiteral("durum/imaj/yedekler/2024-03-01_120000/ust.txt"), "gider");
+    kopyaYap(QStringLiteral("2024-03-02_120000"));
+    kopyaYap(QStringLiteral("2024-03-03_120000"));
+    for (const QString& ad : Kopyalar::liste())
+        Kopyalar::bilgiYaz(KopyaBilgisi{ad});
+
+    // A folder of the oldest copy that the file system does not let go.
+    const QString kilitli = takili + QStringLiteral("/Belgeler");
+    ProgramSonucu bag = programCalistir({QStringLiteral("/usr/bin/mount"), {"--bind", kilitli, kilitli}});
+    if (bag.kod != 0) GTEST_SKIP() << "mount --bind failed: " << bag.hata.toStdString();
+    struct Ayir {
+        QString yol;
+        ~Ayir() { programCalistir({QStringLiteral("/usr/bin/umount"), {yol}}); }
+    } ayir{kilitli};
+    ASSERT_EQ(programCalistir({QStringLiteral("/usr/bin/mount"), {"-o", "remount,bind,ro", kilitli}}).kod, 0);
+
+    const std::optional<OmbrelHatasi> h = Kopyalar::sil(QStringLiteral("2024-03-01_120000"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->alan, "POSIX");
+    EXPECT_EQ(h->kod, EROFS);
+    EXPECT_FALSE(QFile::exists(takili + QStringLiteral("/ust.txt"))); // removed as far as it could be
+    EXPECT_TRUE(QFile::exists(Kopyalar::metaKlasoru() + QStringLiteral("/2024-03-01_120000.json")));
+
+    // Thinning logs the failure with its text and goes on with the next copy.
+    EXPECT_EQ(Kopyalar::buda(Saklama{1, 1, 1, 1, 1}), QStringList{"2024-03-02_120000"});
+    const QString gunluk = QString::fromUtf8(dosyaOku(Yol::gunluk()));
+    EXPECT_TRUE(gunluk.contains(QStringLiteral("HATA: kopya silinemedi 2024-03-01_120000: ") + h->mesaj))
+        << gunluk.toStdString();
+
+    // Making room logs the name alone and stops.
+    const double kapasite = kullanilan(Yol::yedekler()) + 100;
+    const auto olc = [&](const QString&) { return kapasite - kullanilan(Yol::yedekler()); };
+    QFile::remove(Yol::gunluk());
+    const Kopyalar::YerAcSonucu r = Kopyalar::yerAc(100 + (1 << 19), olc);
+    EXPECT_TRUE(r.silinen.isEmpty());
+    EXPECT_FALSE(r.yeterli);
+    EXPECT_TRUE(dosyaOku(Yol::gunluk()).endsWith(" HATA: kopya silinemedi 2024-03-01_120000\n"))
+        << dosyaOku(Yol::gunluk()).toStdString();
+    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-01_120000", "2024-03-03_120000"}));
+}
