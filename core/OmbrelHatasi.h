@@ -19,4 +19,6 @@ struct OmbrelHatasi {
     // An operating-system error: the errno as the code and its text, after `baglam` (a path or a
     // step word) and ": " when `baglam` is not empty.
     static OmbrelHatasi posix(int hataNo, const QString& baglam = {});
+    // The operating system's text for an errno value (thread-safe).
+    static QString sistemMetni(int hataNo);
 };
