@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Kopyalar {
 
@@ -47,84 +49,191 @@ int klasorAc(int ust, const char* ad) {
     return fd;
 }
 
-// Removes everything inside one copy. Per file it costs one readdir entry and one unlinkat; paths
-// are only built for folders and for error texts.
+// Removes one copy with everything in it. Per file it costs one readdir entry and one unlinkat; paths
+// are only built for folders and for error texts. The walk keeps at most `acikSinir` folders open:
+// below that depth it lets the shallower ones go and finds each again through ".." of its child
+// (checking that it is the same folder), so no depth runs out of file descriptors.
 class Silici {
 public:
     std::optional<OmbrelHatasi> ilkHata;
 
-    // Empties the open folder `fd` (taken over and closed); `yol` names it in error texts.
-    // Gives false when something inside stays.
-    bool bosalt(int fd, const QString& yol) {
+    // Removes the entry `ad` of the open folder `ust`, a folder when `klasor`. Gives false when
+    // something stays.
+    bool sil(int ust, const char* ad, bool klasor, const QString& yol) {
+        if (!klasor) {
+            if (::unlinkat(ust, ad, 0) == 0) return true;
+            hata(errno, yol);
+            return false;
+        }
+        const int fd = klasorAc(ust, ad);
+        if (fd < 0) {
+            hata(errno, yol);
+            return false;
+        }
+        if (!seviyeAc(fd, QByteArray(ad), yol)) return false;
+        const bool bos = yuru();
+        if (!bos) return false;
+        if (::unlinkat(ust, ad, AT_REMOVEDIR) == 0) return true;
+        hata(errno, yol);
+        return false;
+    }
+
+private:
+    static constexpr std::size_t acikSinir = 64;
+
+    struct Seviye {
+        DIR* akis = nullptr; // open, or null while let go
+        QByteArray ad;       // name inside the level above
+        QString yol;         // for error texts
+        dev_t aygit = 0;
+        ino_t dugum = 0;
+        QSet<QByteArray> kalan; // entries that could not be removed, passed over when read again
+        bool eksik = false;     // something inside stays
+        bool gordu = false;     // an entry was handled since the stream was last rewound
+        int tur = 0;
+    };
+    std::vector<Seviye> yigin_;
+    std::size_t ilkAcik_ = 0; // the open levels are yigin_[ilkAcik_ ..]
+
+    void hata(int no, const QString& yol) {
+        if (!ilkHata) ilkHata = OmbrelHatasi::posix(no, yol);
+    }
+
+    bool seviyeAc(int fd, QByteArray ad, QString yol) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            hata(errno, yol);
+            ::close(fd);
+            return false;
+        }
         DIR* d = ::fdopendir(fd);
         if (!d) {
             hata(errno, yol);
             ::close(fd);
             return false;
         }
-        bool tamam = true;
-        // Entries removed while reading may make readdir pass over others; a further pass finds them.
-        for (int tur = 0; tur < 4; ++tur) {
-            bool kalanVar = false;
-            bool bosMu = true;
-            errno = 0;
-            while (dirent* e = ::readdir(d)) {
-                if (noktaMi(e->d_name)) continue;
-                bosMu = false;
-                if (!sil(::dirfd(d), e->d_name, e->d_type, yol)) kalanVar = true;
-                errno = 0;
-            }
-            if (errno != 0) {
-                hata(errno, yol);
-                tamam = false;
-                break;
-            }
-            if (kalanVar) {
-                tamam = false;
-                break;
-            }
-            if (bosMu) break;
-            ::rewinddir(d);
+        yigin_.push_back(Seviye{d, std::move(ad), std::move(yol), st.st_dev, st.st_ino});
+        if (yigin_.size() - ilkAcik_ > acikSinir) {
+            ::closedir(yigin_[ilkAcik_].akis);
+            yigin_[ilkAcik_].akis = nullptr;
+            ++ilkAcik_;
         }
-        ::closedir(d);
-        return tamam;
+        return true;
     }
 
-    // Removes the entry `ad` of the open folder `ust`; `tur` is its readdir type (DT_UNKNOWN: ask).
-    bool sil(int ust, const char* ad, unsigned char tur, const QString& ustYol) {
+    void hepsiniKapat() {
+        for (Seviye& s : yigin_)
+            if (s.akis) ::closedir(s.akis);
+        yigin_.clear();
+        ilkAcik_ = 0;
+    }
+
+    // Handles one entry of the top level. Gives true when it descended into a folder.
+    bool oge(std::size_t i, const dirent* e) {
+        const char* ad = e->d_name;
+        const int ust = ::dirfd(yigin_[i].akis);
+        unsigned char tur = e->d_type;
         if (tur == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return errno == ENOENT || hataVer(errno, ustYol, ad);
+            if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) kalsin(i, ad, errno);
+                return false;
+            }
             tur = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (tur != DT_DIR) {
-            if (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT) return true;
-            return hataVer(errno, ustYol, ad);
-        }
-        const QString yol = ustYol + QLatin1Char('/') + QString::fromLocal8Bit(ad);
-        int alt = klasorAc(ust, ad);
-        if (alt < 0) {
-            if (errno == ENOENT) return true;
-            if (errno == ENOTDIR || errno == ELOOP) { // replaced by a file or link meanwhile
-                if (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT) return true;
-            }
-            hata(errno, yol);
+            if (::unlinkat(ust, ad, 0) != 0 && errno != ENOENT) kalsin(i, ad, errno);
             return false;
         }
-        if (!bosalt(alt, yol)) return false;
-        if (::unlinkat(ust, ad, AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
-        hata(errno, yol);
-        return false;
+        const int alt = klasorAc(ust, ad);
+        if (alt < 0) {
+            // A folder replaced by a file or a link meanwhile is removed as that.
+            if (errno == ENOENT ||
+                ((errno == ENOTDIR || errno == ELOOP) && (::unlinkat(ust, ad, 0) == 0 || errno == ENOENT)))
+                return false;
+            kalsin(i, ad, errno);
+            return false;
+        }
+        const QString yol = yigin_[i].yol + QLatin1Char('/') + QString::fromLocal8Bit(ad);
+        if (!seviyeAc(alt, QByteArray(ad), yol)) {
+            yigin_[i].kalan.insert(QByteArray(ad));
+            yigin_[i].eksik = true;
+            return false;
+        }
+        return true;
     }
 
-private:
-    void hata(int no, const QString& yol) {
-        if (!ilkHata) ilkHata = OmbrelHatasi::posix(no, yol);
+    void kalsin(std::size_t i, const char* ad, int no) {
+        hata(no, yigin_[i].yol + QLatin1Char('/') + QString::fromLocal8Bit(ad));
+        yigin_[i].kalan.insert(QByteArray(ad));
+        yigin_[i].eksik = true;
     }
-    bool hataVer(int no, const QString& ustYol, const char* ad) {
-        hata(no, ustYol + QLatin1Char('/') + QString::fromLocal8Bit(ad));
-        return false;
+
+    // Empties the folders on the stack, deepest first, removing each emptied folder from the one
+    // above; the bottom folder stays (emptied when true is given).
+    bool yuru() {
+        while (true) {
+            const std::size_t i = yigin_.size() - 1;
+            bool indi = false;
+            errno = 0;
+            while (dirent* e = ::readdir(yigin_[i].akis)) {
+                if (noktaMi(e->d_name)) continue;
+                Seviye& s = yigin_[i];
+                if (!s.kalan.isEmpty() &&
+                    s.kalan.contains(QByteArray::fromRawData(e->d_name, int(std::strlen(e->d_name)))))
+                    continue;
+                s.gordu = true;
+                if (oge(i, e)) {
+                    indi = true;
+                    break;
+                }
+                errno = 0;
+            }
+            if (indi) continue;
+            Seviye& s = yigin_[i];
+            if (errno != 0) {
+                hata(errno, s.yol);
+                s.eksik = true;
+            } else if (s.gordu && s.tur < 4) {
+                // Entries removed while reading may make readdir pass over others: read once more.
+                s.gordu = false;
+                ++s.tur;
+                ::rewinddir(s.akis);
+                continue;
+            }
+            if (i == 0) {
+                const bool bos = !s.eksik;
+                hepsiniKapat();
+                return bos;
+            }
+            Seviye& u = yigin_[i - 1];
+            if (!u.akis) {
+                // Let go above: find it again from here, and only go on when it is the same folder.
+                const int fd = ::openat(::dirfd(s.akis), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                struct stat st {};
+                const bool ayni =
+                    fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == u.aygit && st.st_ino == u.dugum;
+                if (!ayni || !(u.akis = ::fdopendir(fd))) {
+                    hata(fd < 0 ? errno : ESTALE, u.yol);
+                    if (fd >= 0) ::close(fd);
+                    hepsiniKapat();
+                    return false;
+                }
+                ilkAcik_ = i - 1;
+            }
+            ::closedir(s.akis);
+            const QByteArray ad = std::move(s.ad);
+            const QString yol = std::move(s.yol);
+            const bool bos = !s.eksik;
+            yigin_.pop_back();
+            Seviye& ust = yigin_.back();
+            if (!bos ||
+                (::unlinkat(::dirfd(ust.akis), ad.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
+                if (bos) hata(errno, yol);
+                ust.kalan.insert(ad);
+                ust.eksik = true;
+            }
+        }
     }
 };
 
@@ -408,7 +517,7 @@ std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
         ::close(ust);
         return h;
     }
-    silici.sil(ust, adB.constData(), S_ISDIR(st.st_mode) ? DT_DIR : DT_REG, kok);
+    silici.sil(ust, adB.constData(), S_ISDIR(st.st_mode), *yol);
     ::close(ust);
     if (silici.ilkHata) return silici.ilkHata;
     const QByteArray meta = (metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")).toLocal8Bit();

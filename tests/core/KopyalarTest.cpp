@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -542,4 +543,37 @@ TEST(KopyalarTest, AFailedDeletionIsLoggedAndTheCopyStays) {
     EXPECT_TRUE(dosyaOku(Yol::gunluk()).endsWith(" HATA: kopya silinemedi 2024-03-01_120000\n"))
         << dosyaOku(Yol::gunluk()).toStdString();
     EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-01_120000", "2024-03-03_120000"}));
+}
+
+TEST(KopyalarTest, DeletesATreeDeeperThanTheOpenFileLimit) {
+    GeciciOrtam o;
+    const QString kopya = kopyaYap(QStringLiteral("2024-03-05_140000"));
+    QString yol = kopya;
+    for (int i = 0; i < 400; ++i) {
+        yol += QStringLiteral("/d");
+        if (i % 50 == 0) {
+            QDir().mkpath(yol);
+            QFile f(yol + QStringLiteral("/dosya"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QDir().mkpath(yol + QStringLiteral("/yan/dal"));
+        }
+    }
+    ASSERT_TRUE(QDir().mkpath(yol));
+    ::chmod((kopya + QStringLiteral("/d/d/d")).toLocal8Bit().constData(), 0555);
+
+    // In a child limited to 100 open files, far fewer than the tree's depth.
+    pid_t cocuk = ::fork();
+    ASSERT_GE(cocuk, 0);
+    if (cocuk == 0) {
+        struct rlimit sinir {
+            100, 100
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &sinir) != 0) ::_exit(3);
+        ::_exit(Kopyalar::sil(QStringLiteral("2024-03-05_140000")) ? 1 : 0);
+    }
+    int durum = 0;
+    ASSERT_EQ(::waitpid(cocuk, &durum, 0), cocuk);
+    ASSERT_TRUE(WIFEXITED(durum));
+    EXPECT_EQ(WEXITSTATUS(durum), 0);
+    EXPECT_FALSE(QFileInfo::exists(kopya));
 }
