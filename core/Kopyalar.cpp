@@ -536,9 +536,9 @@ YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
             adlar.size() >= 2 &&
             !yerAcilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1), gereken - bos);
         if (ulasilamaz) {
-            Gunluk::yaz(QStringLiteral(
-                            "NOTE: no old copy deleted: even without them the image would lack room for ") +
-                        bayt(gereken - bos));
+            Gunluk::yaz(
+                QStringLiteral("NOTE: no old copy deleted: even deleting all of them would not make ") +
+                bayt(gereken) + QStringLiteral(" free"));
         } else {
             while (gereken > bos) {
                 const QStringList kalan = liste(Yol::yedekler());
