@@ -472,6 +472,7 @@ TEST(KopyalarTest, MakingRoom) {
     EXPECT_TRUE(r.silinen.isEmpty());
     EXPECT_FALSE(r.yeterli);
     EXPECT_EQ(Kopyalar::liste().size(), 4);
+    EXPECT_TRUE(dosyaOku(Yol::gunluk()).contains("NOTE: no old copy deleted"));
 
     r = Kopyalar::yerAc(100 + 1.5 * (1 << 20), olc);
     EXPECT_EQ(r.silinen, (QStringList{"2024-03-01_120000", "2024-03-02_120000"}));
