@@ -2,10 +2,26 @@
 
 namespace Komutlar {
 
+// In the order of the command line's flag table.
 const std::vector<Komut>& tablo() {
     static const std::vector<Komut> t = {
+        {QStringLiteral("--ajan"), ajan},
+        {QStringLiteral("--yedekle"), yedekle},
+        {QStringLiteral("--cikar"), cikar},
+        {QStringLiteral("--ac"), ac},
+        {QStringLiteral("--kapat"), kapat},
+        {QStringLiteral("--kopyalar"), kopyalar},
+        {QStringLiteral("--bilgiler"), bilgiler},
+        {QStringLiteral("--surumler"), surumler},
+        {QStringLiteral("--yerine-koy"), yerineKoy},
+        {QStringLiteral("--farkli-kaydet"), farkliKaydet},
+        {QStringLiteral("--degistirilmisler"), degistirilmisler},
+        {QStringLiteral("--geri-al"), geriAl},
+        {QStringLiteral("--cope-at"), copeAt},
         {QStringLiteral("--hata-sinifla"), hataSinifla},
         {QStringLiteral("--surum"), surum},
+        {QStringLiteral("--kopya-sil"), kopyaSil},
+        {QStringLiteral("--sikistir"), sikistir},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

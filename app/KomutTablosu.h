@@ -22,4 +22,23 @@ int durumKlasoru(Baglam& b);
 // Handlers of the engine family.
 int hataSinifla(Baglam& b);
 
+// The run commands.
+int ajan(Baglam& b);
+int yedekle(Baglam& b);
+int cikar(Baglam& b);
+
+// The backup-store and restore commands.
+int ac(Baglam& b);
+int kapat(Baglam& b);
+int kopyalar(Baglam& b);
+int bilgiler(Baglam& b);
+int surumler(Baglam& b);
+int yerineKoy(Baglam& b);
+int farkliKaydet(Baglam& b);
+int degistirilmisler(Baglam& b);
+int geriAl(Baglam& b);
+int copeAt(Baglam& b);
+int kopyaSil(Baglam& b);
+int sikistir(Baglam& b);
+
 } // namespace Komutlar

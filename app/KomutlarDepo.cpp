@@ -1,0 +1,149 @@
+// The backup-store and restore commands: attach and detach the image, list copies and their
+// statistics, versions and restores, the replaced items, deleting a copy and compacting the image.
+
+#include "app/KomutTablosu.h"
+#include "core/Ayarlar.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/GeriYukle.h"
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Kilit.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+namespace Komutlar {
+
+namespace {
+
+const QString yedekCalisiyor = QStringLiteral("a backup is running");
+const QString diskYok = QStringLiteral("backup disk not connected");
+
+// The mounted backup volume of the settings, or none after printing the refusal.
+std::optional<QString> birimBul(Baglam& b) {
+    auto birim = Disk::birim(b.ayarlar.diskUUID);
+    if (!birim) b.cikti << diskYok << "\n";
+    return birim;
+}
+
+QString imajYolu(const Baglam& b, const QString& birim) { return birim + QLatin1Char('/') + b.ayarlar.imajAdi; }
+
+template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
+    QJsonArray a;
+    for (const auto& k : kayitlar) a.append(k.toJson());
+    return a;
+}
+
+} // namespace
+
+int ac(Baglam& b) {
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
+    b.cikti << Yol::mnt() << "\n";
+    return Basari;
+}
+
+int kapat(Baglam& b) {
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    return Basari;
+}
+
+int kopyalar(Baglam& b) {
+    b.json(QJsonArray::fromStringList(Kopyalar::liste()));
+    return Basari;
+}
+
+int bilgiler(Baglam& b) {
+    b.json(dizi(Kopyalar::bilgiler()));
+    return Basari;
+}
+
+int surumler(Baglam& b) {
+    b.json(dizi(GeriYukle::surumler(b.arg(1))));
+    return Basari;
+}
+
+int yerineKoy(Baglam& b) {
+    const QString kopya = b.arg(1), rel = b.arg(2);
+    auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, b.ayarlar);
+    if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
+    b.json(std::get<GeriYukleme>(r).toJson());
+    return Basari;
+}
+
+int farkliKaydet(Baglam& b) {
+    const QString kopya = b.arg(1), rel = b.arg(2), klasor = b.arg(3);
+    auto r = GeriYukle::farkliKaydet(kopya, rel, klasor);
+    if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
+    b.cikti << std::get<QString>(r) << "\n";
+    return Basari;
+}
+
+int degistirilmisler(Baglam& b) {
+    b.json(dizi(GeriYukle::kayitlar()));
+    return Basari;
+}
+
+int geriAl(Baglam& b) {
+    if (auto sorun = GeriYukle::geriAl(b.arg(1))) return b.hataVer(sorun->mesaj());
+    return Basari;
+}
+
+int copeAt(Baglam& b) {
+    if (auto sorun = GeriYukle::copeAt(b.arg(1))) return b.hataVer(sorun->mesaj());
+    return Basari;
+}
+
+int kopyaSil(Baglam& b) {
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    const QString ad = b.arg(1);
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
+    const QStringList liste = Kopyalar::liste();
+    const double once = Disk::bosYer(Yol::mnt());
+    if (!liste.contains(ad) || liste.last() == ad) {
+        b.cikti << "refused: " << ad << " is not a dated backup, or it is the newest one\n";
+        Disk::imajiAyir();
+        return Basarisiz;
+    }
+    if (auto hata = Kopyalar::sil(ad, Yol::yedekler())) {
+        Disk::imajiAyir();
+        return b.hataVer(hata->mesaj);
+    }
+    Kopyalar::gecmisEsitle();
+    Gunluk::yaz(QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
+                    .arg(ad, bayt(Disk::bosYer(Yol::mnt()) - once)));
+    b.cikti << "silindi: " << ad << "; imajın içinde açılan yer: " << bayt(Disk::bosYer(Yol::mnt()) - once) << "\n";
+    Disk::imajiAyir();
+    return Basari;
+}
+
+int sikistir(Baglam& b) {
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    if (Disk::imajDurumu() != Disk::Baglanti::yok)
+        if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    const Disk::SikistirmaSonucu s = Disk::sikistirOlc(imajYolu(b, *birim), b.ayarlar);
+    if (!s.tamam) return b.basarisiz(QStringLiteral("sıkıştırılamadı"));
+    b.cikti << "sıkıştırıldı; diskte açılan yer: " << bayt(s.kazanc) << "\n";
+    return Basari;
+}
+
+} // namespace Komutlar

@@ -1,0 +1,482 @@
+// The backup flow: attach, dry runs and summary, the question, then the copy into ".devam" with hard
+// links to the last copy, its dated name, statistics, thinning, the result and the finishing step.
+
+#include "engine/YedeklemeCalistir.h"
+
+#include "core/Bildirim.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Kopyalar.h"
+#include "core/Deneme.h"
+#include "core/Yol.h"
+#include "engine/Asama.h"
+#include "engine/Durdurma.h"
+#include "engine/Karar.h"
+#include "engine/OnceKomut.h"
+#include "engine/Siniflama.h"
+#include "engine/YedekSonucu.h"
+#include "engine/Yedekleme.h"
+#include "platform/DosyaSistemi.h"
+#include "platform/UykuEngeli.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <algorithm>
+#include <map>
+
+namespace Yedekleme {
+
+namespace {
+
+QString tr(const char* metin) { return QCoreApplication::translate("Yedekleme", metin); }
+
+bool varMi(const QString& yol) { return QFileInfo::exists(yol) || QFileInfo(yol).isSymLink(); }
+
+QString metinVeyaBos(const QString& yol) { return oku(yol).value_or(QString()); }
+
+// The last `n` characters of a text, never cutting a surrogate pair.
+QString son(const QString& metin, qsizetype n) {
+    if (metin.size() <= n) return metin;
+    qsizetype bas = metin.size() - n;
+    if (metin.at(bas).isLowSurrogate()) ++bas;
+    return metin.mid(bas);
+}
+
+void ayirBagliysa() {
+    if (Disk::imajDurumu() != Disk::Baglanti::yok) Disk::imajiAyir();
+}
+
+YedekSonucu sonucYap(const QString& tur, const QString& baslik, const QString& aciklama,
+                     const std::optional<QString>& oneri, const QString& teknik) {
+    YedekSonucu r;
+    r.tur = tur;
+    r.baslik = baslik;
+    r.aciklama = aciklama;
+    r.oneri = oneri;
+    r.teknik = teknik;
+    return r;
+}
+
+void sonucBildir(const YedekSonucu& r) { bildir(r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString())); }
+
+void yazVeBildir(const YedekSonucu& r) {
+    r.yaz();
+    sonucBildir(r);
+}
+
+void metinYaz(const QString& yol, const QByteArray& icerik) {
+    QSaveFile f(yol);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(icerik);
+    f.commit();
+}
+
+// The canonical form of a path, or the cleaned text when it does not exist.
+QString kanonik(const QString& yol) {
+    QString k = QFileInfo(yol).canonicalFilePath();
+    return k.isEmpty() ? yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
+}
+
+bool icinde(const QString& yol, const QString& taban) {
+    return yol == taban || yol.startsWith(taban.endsWith(QLatin1Char('/')) ? taban : taban + QLatin1Char('/'));
+}
+
+// Empties the work folder of the engine's own files. A server restore in the window process may be
+// staging in "sunucu-geri" at this moment, so the server's entries stay.
+void isKlasorunuSifirla() {
+    QDir is(isK());
+    static const QStringList sunucunun{QStringLiteral("sunucu-geri"), QStringLiteral("sunucu-haric.txt")};
+    for (const QFileInfo& f : is.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (sunucunun.contains(f.fileName())) continue;
+        if (f.isDir() && !f.isSymLink()) QDir(f.filePath()).removeRecursively();
+        else QFile::remove(f.filePath());
+    }
+    QDir().mkpath(isK() + QStringLiteral("/bos"));
+}
+
+// A number read from rsync's statistics: the first line starting with the label, its first word.
+double istatistik(const QString& metin, const QString& etiket) {
+    for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!satir.startsWith(etiket)) continue;
+        const QString kalan = satir.mid(etiket.size()).trimmed();
+        const QString kelime = kalan.section(QLatin1Char(' '), 0, 0);
+        bool tamam = false;
+        double d = kelime.toDouble(&tamam);
+        return tamam ? d : 0;
+    }
+    return 0;
+}
+
+// Hours and minutes, abbreviated, zero units left out ("1 hr, 5 min"; "0 min" under a minute).
+QString sureMetni(double saniye) {
+    const qint64 toplam = static_cast<qint64>(saniye);
+    const qint64 saat = toplam / 3600, dakika = (toplam % 3600) / 60;
+    QStringList parcalar;
+    if (saat > 0) parcalar << tr("%1 hr").arg(saat);
+    if (dakika > 0 || saat == 0) parcalar << tr("%1 min").arg(dakika);
+    return parcalar.join(QStringLiteral(", "));
+}
+
+QStringList kaynakYollari(const std::vector<KaynakAdi>& kaynaklar) {
+    QStringList r;
+    for (const KaynakAdi& k : kaynaklar) r << k.yol;
+    return r;
+}
+
+// Refuses a source that cannot be backed up as it is set: one without a name of its own (it would
+// map onto the copy's root), or one that lies on the backup disk or in the image (it would be copied
+// into itself). Gives the result to write, or none.
+std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& birim) {
+    const QString disk = kanonik(birim), durum = kanonik(Yol::durum());
+    for (const QString& yol : ayarlar.kaynaklar) {
+        std::optional<QString> neden = Ayarlar::kaynakSorunu(yol);
+        const QString k = kanonik(yol);
+        if (!neden && (icinde(k, disk) || icinde(k, durum)))
+            neden = tr("The folder %1 is on the backup disk or in the app's own folder and cannot be backed up.").arg(yol);
+        if (!neden) continue;
+        Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
+        return sonucYap(QStringLiteral("dikkat"), tr("A folder to back up cannot be used: %1").arg(yol),
+                        tr("No backup was made."), tr("Remove the folder in Settings > Folders and add the folder itself."),
+                        *neden);
+    }
+    return std::nullopt;
+}
+
+int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
+            const std::optional<QString>& L);
+
+} // namespace
+
+int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
+    auto sonYedek = oku(Yol::sonYedek());
+    const QString sonMetin = sonYedek ? sonYedek->trimmed() : tr("never");
+    Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
+
+    if (!varMi(imaj)) {
+        bildir(tr("The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set it up."));
+        Gunluk::yaz(QStringLiteral("no image: ") + imaj);
+        return 0;
+    }
+
+    if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
+        const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
+        YedekSonucu r = okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
+                                           tr("No backup was made."),
+                                           tr("Lock the backups in Restore, then back up again."), *hata)
+                                : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
+                                           tr("No backup was made."),
+                                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > Settings)."),
+                                           *hata);
+        yazVeBildir(r);
+        Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
+        sonuc() = QStringLiteral("hata");
+        return 1;
+    }
+
+    QDir().mkpath(Yol::yedekler());
+    asama(QStringLiteral("prova"));
+    if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
+    isKlasorunuSifirla();
+    metinYaz(isK() + QStringLiteral("/haric.txt"),
+             (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+
+    if (auto red = kaynakReddi(ayarlar, birim)) {
+        yazVeBildir(*red);
+        sonuc() = QStringLiteral("hata");
+        ayirBagliysa();
+        return 1;
+    }
+
+    const std::optional<QString> L = Kopyalar::son();
+    QElapsedTimer kontrol;
+    kontrol.start();
+    const auto kaynaklar = ayarlar.kaynakAdlari();
+    const QStringList yollar = kaynakYollari(kaynaklar);
+    const QString hataDosyasi = isK() + QStringLiteral("/prova.err");
+    bool provaBasarisiz = false;
+    for (size_t k = 0; k < kaynaklar.size() && !provaBasarisiz; ++k) {
+        const QString& N = kaynaklar[k].ad;
+        const QString& P = kaynaklar[k].yol;
+        if (!varMi(P)) {
+            Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + P);
+            yazVeBildir(sonucYap(QStringLiteral("dikkat"),
+                                 tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
+                                 tr("No backup was made."),
+                                 tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
+            sonuc() = QStringLiteral("hata");
+            ayirBagliysa();
+            return 1;
+        }
+        QString karsi = isK() + QStringLiteral("/bos/");
+        if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
+            karsi = Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N + QLatin1Char('/');
+        const QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
+                                     QStringLiteral("--delete"),
+                                     QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt"),
+                                     P + QLatin1Char('/'), karsi, rsyncTemel().first()};
+        Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
+                        isK() + QStringLiteral("/prova-%1.txt").arg(k), hataDosyasi);
+        if (s.kod == 0) continue;
+        if (s.kod == 23 || s.kod == 24) {
+            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+                Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
+                                .arg(V->size())
+                                .arg(V->mid(0, 3).join(QStringLiteral(", "))));
+                continue;
+            }
+        }
+        provaBasarisiz = true;
+    }
+    if (provaBasarisiz) {
+        const QString hata = metinVeyaBos(hataDosyasi);
+        Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + son(hata, 300));
+        yazVeBildir(sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
+                             tr("Try again. If it happens again, the technical details help find the cause."), hata));
+        sonuc() = QStringLiteral("hata");
+        ayirBagliysa();
+        return 1;
+    }
+
+    Ozet ozet = ozetCikar(ayarlar, L);
+    ozet.elle = elle;
+    jsonYaz(ozet, ozetYolu());
+    Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
+                    .arg(kontrol.elapsed() / 1000)
+                    .arg(ozet.silinen.size())
+                    .arg(bayt(ozet.silinenBayt))
+                    .arg(ozet.degisen)
+                    .arg(ozet.yeni));
+
+    Karar karar{QStringLiteral("yedekle"), {}};
+    if (!elle || !ozet.silinen.empty()) {
+        asama(QStringLiteral("soru"));
+        KararBekleme bekleme;
+        bekleme.durdu = [] { return durduruldu(); };
+        karar = kararBekle(bekleme);
+    }
+    if (durduruldu()) {
+        ayirBagliysa();
+        return 1;
+    }
+    if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
+    if (karar.islem == QLatin1String("cikar")) {
+        Gunluk::yaz(tr("Ejecting without backup"));
+        sonuc() = QStringLiteral("iptal");
+        const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);
+        ayirBagliysa();
+        return durum;
+    }
+    Gunluk::yaz(tr("Not now: I will ask again later"));
+    sonuc() = QStringLiteral("ertelendi");
+    ayirBagliysa();
+    return 0;
+}
+
+namespace {
+
+int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
+            const std::optional<QString>& L) {
+    (void)karar;
+    asama(QStringLiteral("once"));
+    const std::optional<QString> W = OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
+    if (durduruldu()) {
+        ayirBagliysa();
+        return 1;
+    }
+
+    if (ozet.hazirBayt)
+        Gunluk::yaz(QStringLiteral("Resume: ") + bayt(*ozet.hazirBayt) +
+                    QStringLiteral(" already in the unfinished backup, not counted again"));
+
+    const double marj = std::clamp(0.02 * Disk::toplamYer(Yol::mnt()), 52428800.0, 1073741824.0);
+    const double gereken =
+        static_cast<double>(ozet.oge + static_cast<qint64>(ozet.silinen.size())) * 4096.0 + ozet.aktarilacakBayt + marj;
+    const Kopyalar::YerAcSonucu yer = Kopyalar::yerAc(gereken);
+    const QStringList& D1 = yer.silinen;
+    if (!D1.isEmpty())
+        Gunluk::yaz(tr("Made room: deleted %1 oldest backup(s): %2").arg(D1.size()).arg(D1.join(QStringLiteral(", "))));
+    if (!yer.yeterli) {
+        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + bayt(gereken) + QStringLiteral(" needed, ") +
+                    bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free)"));
+        yazVeBildir(Siniflama::yerYok(bayt(gereken) + QStringLiteral(" needed, ") + bayt(Disk::bosYer(Yol::mnt())) +
+                                      QStringLiteral(" free")));
+        sonuc() = QStringLiteral("hata");
+        const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
+        ayirBagliysa();
+        return durum;
+    }
+
+    asama(QStringLiteral("esitleme"));
+    bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
+    QDir().mkpath(Yol::devam());
+    const auto kaynaklar = ayarlar.kaynakAdlari();
+    QStringList adlar;
+    for (const KaynakAdi& k : kaynaklar) adlar << k.ad;
+    for (const QFileInfo& f : QDir(Yol::devam()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                QDir::NoDotAndDotDot)) {
+        if (adlar.contains(f.fileName())) continue;
+        auto yol = guvenliYol(Yol::devam(), f.fileName());
+        if (!yol || *yol == yolDuzelt(Yol::devam())) continue;
+        if (f.isDir() && !f.isSymLink()) QDir(*yol).removeRecursively();
+        else QFile::remove(*yol);
+    }
+    metinYaz(isK() + QStringLiteral("/baslangic"),
+             QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
+
+    UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
+    QElapsedTimer kopyaSuresi;
+    kopyaSuresi.start();
+    QStringList atlanan;
+    const QString hataDosyasi = isK() + QStringLiteral("/esitle.err");
+    QFile::remove(hataDosyasi);
+    int kopyaDurumu = 0;
+    const QStringList yollar = kaynakYollari(kaynaklar);
+
+    for (size_t k = 0; k < kaynaklar.size(); ++k) {
+        if (durduruldu()) break;
+        const QString& N = kaynaklar[k].ad;
+        const QString& P = kaynaklar[k].yol;
+        QStringList argumanlar{QStringLiteral("-i"), QStringLiteral("-8"), QStringLiteral("--no-human-readable"),
+                               QStringLiteral("--stats"), QStringLiteral("--delete"),
+                               QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
+        argumanlar << rsyncTemel();
+        if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
+            argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N;
+        argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
+        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
+                        isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
+        if (s.kod == 23 || s.kod == 24) {
+            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+                atlanan << *V;
+                continue;
+            }
+            kopyaDurumu = s.kod;
+            break;
+        }
+        if (s.kod != 0) {
+            kopyaDurumu = s.kod;
+            break;
+        }
+    }
+    const double sure = static_cast<double>(kopyaSuresi.elapsed()) / 1000.0;
+    const QString sureYazi = sureMetni(sure);
+
+    std::vector<QString> ciktilar;
+    QString hepsi;
+    for (size_t k = 0; k < kaynaklar.size(); ++k) {
+        ciktilar.push_back(metinVeyaBos(isK() + QStringLiteral("/esitle-%1.txt").arg(k)));
+        hepsi += ciktilar.back() + QLatin1Char('\n');
+    }
+    double gonderilen = 0;
+    qint64 kopyalanan = 0;
+    for (const QString& satir : hepsi.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (satir.startsWith(QLatin1String("sent "))) {
+            for (QString kelime : satir.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                kelime.remove(QLatin1Char(','));
+                bool tamam = false;
+                double d = kelime.toDouble(&tamam);
+                if (tamam) {
+                    gonderilen += d;
+                    break;
+                }
+            }
+        }
+        if (satir.startsWith(QLatin1String(">f"))) ++kopyalanan;
+    }
+    QFile::remove(Yol::sonHatalar());
+    QFile::copy(hataDosyasi, Yol::sonHatalar());
+
+    if (durduruldu()) {
+        sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
+                 tr("You stopped the backup. Files copied so far are safe; the next backup continues where it stopped."),
+                 std::nullopt, QString())
+            .yaz();
+        sonuc() = QStringLiteral("durduruldu");
+        engel.birak();
+        ayirBagliysa();
+        return 1;
+    }
+
+    const double aktarilan = gonderilen;
+    QStringList D2;
+    bool bitti = false;
+    if (kopyaDurumu == 0) {
+        const QString ad = Kopyalar::siradakiAd();
+        const QString hedef = Yol::yedekler() + QLatin1Char('/') + ad;
+        if (auto hata = DosyaSistemi::tasi(Yol::devam(), hedef)) {
+            Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);
+            kopyaDurumu = 20;
+        } else {
+            bitti = true;
+            sonuc() = QStringLiteral("bitti");
+            metinYaz(Yol::sonYedek(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+            metinYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+            KopyaBilgisi bilgi;
+            bilgi.ad = ad;
+            double aktarilanToplam = 0, toplamBoyut = 0, dosyaSayisi = 0;
+            std::map<QString, double> kaynakBoyutlari;
+            for (size_t k = 0; k < kaynaklar.size(); ++k) {
+                aktarilanToplam += istatistik(ciktilar[k], QStringLiteral("Total transferred file size:"));
+                const double boyut = istatistik(ciktilar[k], QStringLiteral("Total file size:"));
+                toplamBoyut += boyut;
+                dosyaSayisi += istatistik(ciktilar[k], QStringLiteral("Number of files:"));
+                kaynakBoyutlari[kaynaklar[k].ad] = boyut;
+            }
+            bilgi.aktarilan = aktarilanToplam;
+            bilgi.kopyalanan = kopyalanan;
+            bilgi.yeni = ozet.yeni;
+            bilgi.degisen = ozet.degisen;
+            bilgi.silinen = static_cast<qint64>(ozet.silinen.size());
+            bilgi.silinenBayt = ozet.silinenBayt;
+            bilgi.sure = sure;
+            bilgi.toplamBoyut = toplamBoyut;
+            bilgi.dosyaSayisi = static_cast<qint64>(dosyaSayisi);
+            bilgi.kaynaklar = kaynakBoyutlari;
+            Kopyalar::bilgiYaz(bilgi);
+            Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied").arg(ad, sureYazi, bayt(aktarilan)).arg(kopyalanan));
+            asama(QStringLiteral("budama"));
+            if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
+            Kopyalar::gecmisEsitle();
+            const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
+            kurtulus() = Kurtulus{ad, tanim.birimAdi};
+            if (!D2.isEmpty())
+                Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2").arg(D2.size()).arg(D2.join(QStringLiteral(", "))));
+            kopyaDurumu = atlanan.isEmpty() ? 0 : 24;
+        }
+    }
+
+    const QString hataMetni = metinVeyaBos(hataDosyasi);
+    YedekSonucu r = Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+    if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
+        r.tur = QStringLiteral("dikkat");
+        r.aciklama += QLatin1Char(' ') + *W;
+    }
+    r.yaz();
+    for (const QString& a : atlanan.mid(0, 50))
+        Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
+    if (!bitti) {
+        sonuc() = QStringLiteral("hata");
+        Gunluk::yaz(r.baslik);
+        QString kuyruk = son(hataMetni, 400);
+        kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        Gunluk::yaz(QStringLiteral("rsync (%1) %2: %3").arg(kopyaDurumu).arg(sureYazi, kuyruk));
+    }
+    const QString bildirimOzeti = r.baslik + QStringLiteral(". ") + r.oneri.value_or(r.aciklama);
+    const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty() || !D2.isEmpty(), bildirimOzeti);
+    engel.birak();
+    ayirBagliysa();
+    return bitti ? durum : 1;
+}
+
+} // namespace
+
+} // namespace Yedekleme

@@ -1,0 +1,67 @@
+// Finishing a run (detach, compaction, recovery files, eject, one notification) and the manual eject.
+
+#include "engine/YedeklemeCalistir.h"
+
+#include "core/Bildirim.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Gunluk.h"
+#include "engine/Asama.h"
+
+#include <QCoreApplication>
+
+namespace Yedekleme {
+
+namespace {
+
+QString tr(const char* metin) { return QCoreApplication::translate("Yedekleme", metin); }
+
+} // namespace
+
+int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
+          const std::optional<QString>& ozet) {
+    asama(QStringLiteral("cikariliyor"));
+    const bool ayrildi = !Disk::imajiAyir().has_value();
+    if (ayrildi && budandi) {
+        asama(QStringLiteral("sikistirma"));
+        Disk::sikistirOlc(imaj, ayarlar);
+    }
+    const QString onek = ozet ? *ozet + QLatin1Char(' ') : QString();
+    // An image still attached for writing must never be reported as safe to unplug, whatever the
+    // eject setting says.
+    if (!ayrildi) {
+        Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected"));
+        bildir(onek + tr("The disk could NOT be ejected: do not unplug it. Try Eject in Files."));
+        return 1;
+    }
+    if (ozet && !ayarlar.otomatikCikar) {
+        bildir(onek + tr("Eject the disk before unplugging it."));
+        return 0;
+    }
+    if (Disk::cikar(birim)) {
+        Gunluk::yaz(tr("Disk ejected"));
+        bildir(onek + tr("Disk ejected; you can unplug it now."));
+        return 0;
+    }
+    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected"));
+    bildir(onek + tr("The disk could NOT be ejected: do not unplug it. Try Eject in Files."));
+    return 1;
+}
+
+std::pair<int, QString> elleCikar() {
+    if (calisanPid()) return {2, tr("A backup is running; stop it first. Do not unplug the disk.")};
+    const Ayarlar ayarlar = Ayarlar::yukle();
+    const auto birim = Disk::birim(ayarlar.diskUUID);
+    if (!birim)
+        return {0, tr("The backup disk is not connected; if the cable is plugged in, you can unplug it safely.")};
+    if (Disk::imajiAyir())
+        return {1, tr("The backup could not be closed (an open Files window or file?). Do not unplug the disk.")};
+    if (Disk::cikar(*birim)) {
+        Gunluk::yaz(tr("Disk ejected (manually)"));
+        return {0, tr("Disk ejected; you can unplug it now.")};
+    }
+    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected (manually)"));
+    return {1, tr("The disk could not be ejected: an app is using it. Do not unplug it; quit that app and try again.")};
+}
+
+} // namespace Yedekleme

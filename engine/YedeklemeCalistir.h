@@ -1,0 +1,51 @@
+#pragma once
+// One disk backup run: the entry that consumes the markers and takes the lock, the flow from the
+// attach to the user's decision and the copy, and the finishing step that detaches and ejects.
+
+#include "core/Ayarlar.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
+
+namespace Yedekleme {
+
+// The copy a finished run leaves for the recovery files: its dated name and the image volume's name.
+struct Kurtulus {
+    QString kopya;
+    std::optional<QString> imajBirimAdi;
+};
+
+// The outcome word of the current run: "iptal" (initial), "hata", "ertelendi", "durduruldu", "bitti".
+QString& sonuc();
+// The finished copy of this run, for the recovery files; none until a copy got its dated name.
+std::optional<Kurtulus>& kurtulus();
+
+// The base options of every rsync call.
+const QStringList& rsyncTemel();
+// The run's work folder (Yol::isKlasoru()) and the summary's path in it.
+QString isK();
+QString ozetYolu();
+
+// The process id of a live disk or server run holding the lock, or none.
+std::optional<pid_t> calisanPid();
+
+// One disk backup run: automatic (the agent) or manual ("simdi", "--yedekle"). Gives the exit status.
+int calistir(bool elleArg);
+
+// The flow, once the lock is held: attach, dry runs, summary, question, copy, finishing step.
+int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle);
+
+// Ends the use of the image and the disk after a decision: detach, compaction when copies were
+// deleted, recovery files after a finished copy, eject (unless `ozet` is given and ejecting is off),
+// one notification. 0, or 1 when the image could not be detached or the disk not ejected.
+int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
+          const std::optional<QString>& ozet);
+
+// The manual eject: refuses while a backup runs (2), otherwise detaches and ejects. The code and the
+// message to show; no notification.
+std::pair<int, QString> elleCikar();
+
+} // namespace Yedekleme
