@@ -96,10 +96,16 @@ bool LoopBirim::ayir() {
     if (!aygitVar()) return true;
     struct stat st {};
     if (::stat(aygit_.toLocal8Bit().constData(), &st) != 0) return true;
-    const std::vector<Baglama> liste = Baglamalar::liste();
-    for (auto it = liste.rbegin(); it != liste.rend(); ++it)
-        if (it->major == major(st.st_rdev) && it->minor == minor(st.st_rdev))
-            komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
+    // A process that just let go of the volume (a FUSE daemon on top of it) may keep it busy for a
+    // moment: try again for a few seconds.
+    for (int deneme = 0; deneme < 25; ++deneme) {
+        const std::vector<Baglama> liste = Baglamalar::liste();
+        for (auto it = liste.rbegin(); it != liste.rend(); ++it)
+            if (it->major == major(st.st_rdev) && it->minor == minor(st.st_rdev))
+                komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
+        if (!bagli()) return true;
+        ::usleep(200000);
+    }
     return !bagli();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/TestDepo.h"
 
+#include <QUuid>
+
 TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_(std::move(ayarlar)) {
     if (auto n = LoopBirim::olmazsa()) {
         neden_ = *n;
@@ -9,7 +11,9 @@ TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_
         neden_ = *n;
         return;
     }
-    birim_ = std::make_unique<LoopBirim>(QStringLiteral("5D1C2F4A-0B7E-4C55-9E21-6A3B8D0F1E42"),
+    // A UUID of its own, so that stores of tests running at the same time are never mistaken for each
+    // other.
+    birim_ = std::make_unique<LoopBirim>(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
                                          QStringLiteral("OMBRELTEST"), boyutMiB);
     if (!birim_->hazir()) {
         neden_ = birim_->hata();

@@ -70,4 +70,7 @@ void TestImaji::hepsiniAyir() const {
         if (komut(fusermount, {QStringLiteral("-u"), QStringLiteral("--"), b.hedef}).kod != 0 || olu)
             komut(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), b.hedef});
     }
+    // The daemon leaves a moment after the detach and holds the cipher files until then, which keeps
+    // the volume under it busy: wait for it.
+    for (int i = 0; i < 50 && daemonPid() > 0; ++i) ::usleep(100000);
 }

@@ -1,0 +1,207 @@
+// The backup run and the store commands end to end, through the built executable, on a real
+// loop-mounted volume with a gocryptfs image and real rsync.
+
+#include "core/Json.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+#include "tests/support/TestDepo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {}) {
+    ProgramIstegi istek;
+    istek.argumanlar = argumanlar;
+    istek.ortam = std::move(ortam);
+    return programCalistir(istek);
+}
+
+QJsonValue jsonCikti(const ProgramSonucu& s) {
+    QJsonDocument d = QJsonDocument::fromJson(s.cikti);
+    return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
+}
+
+ino_t inode(const QString& yol) {
+    struct stat st{};
+    if (::lstat(yol.toLocal8Bit().constData(), &st) != 0) return 0;
+    return st.st_ino;
+}
+
+class DepoKomutlariTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    QString kaynak = ortam.yol("ev/Belgeler");
+    std::unique_ptr<TestDepo> depo;
+
+    void SetUp() override {
+        ortam.dosya("ev/Belgeler/degismez.txt", "aynı kalır\n");
+        ortam.dosya("ev/Belgeler/degisen.txt", "ilk\n");
+        ortam.dosya("ev/Belgeler/silinecek.txt", "gider\n");
+        ortam.dosya("ev/Belgeler/alt/derin.txt", "derin\n");
+        Ayarlar a;
+        a.kaynaklar = {kaynak};
+        a.otomatikCikar = false;
+        a.seyrelt = false; // copies a second apart would share one hour
+        depo = std::make_unique<TestDepo>(ortam, a);
+    }
+};
+
+} // namespace
+
+TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCommandsAnswer) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+
+    ProgramSonucu s = ombrel({"--yedekle"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << oku(Yol::gunluk())->toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    ASSERT_TRUE(sonuc) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    EXPECT_EQ(sonuc->toObject().value("tur").toString(), "tamam");
+    EXPECT_TRUE(QFileInfo::exists(Yol::sonYedek()));
+    EXPECT_TRUE(oku(Yol::asama())->startsWith("bosta\t"));
+    EXPECT_TRUE(oku(Yol::asama())->trimmed().endsWith("\tbitti"));
+    EXPECT_TRUE(oku(Yol::gunluk())->contains("DONE: "));
+
+    // A change and a deletion: a manual run asks, and the test answer goes ahead.
+    ortam.dosya("ev/Belgeler/degisen.txt", "ikinci sürüm, daha uzun\n");
+    QFile::remove(kaynak + "/silinecek.txt");
+    s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
+    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk())->toStdString();
+
+    s = ombrel({"--ac"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), Yol::mnt());
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+
+    s = ombrel({"--kopyalar"});
+    QJsonArray adlar = jsonCikti(s).toArray();
+    ASSERT_EQ(adlar.size(), 2) << oku(Yol::gunluk())->toStdString();
+    const QString ilk = adlar[0].toString(), ikinci = adlar[1].toString();
+    const QString k1 = Yol::yedekler() + "/" + ilk + "/Belgeler", k2 = Yol::yedekler() + "/" + ikinci + "/Belgeler";
+    EXPECT_EQ(inode(k1 + "/degismez.txt"), inode(k2 + "/degismez.txt"));
+    EXPECT_EQ(inode(k1 + "/alt/derin.txt"), inode(k2 + "/alt/derin.txt"));
+    EXPECT_NE(inode(k1 + "/degisen.txt"), inode(k2 + "/degisen.txt"));
+    EXPECT_TRUE(QFileInfo::exists(k1 + "/silinecek.txt"));
+    EXPECT_FALSE(QFileInfo::exists(k2 + "/silinecek.txt"));
+    EXPECT_EQ(oku(Yol::mnt() + "/_son-yedek.txt"), ikinci + "\n");
+
+    s = ombrel({"--bilgiler"});
+    QJsonArray bilgiler = jsonCikti(s).toArray();
+    ASSERT_EQ(bilgiler.size(), 2);
+    EXPECT_EQ(bilgiler[1].toObject().value("ad").toString(), ikinci);
+    EXPECT_EQ(bilgiler[1].toObject().value("silinen").toInt(), 1);
+    EXPECT_GT(bilgiler[1].toObject().value("toplamBoyut").toDouble(), 0);
+    EXPECT_EQ(bilgiler[1].toObject().value("dosyaSayisi").toInt(), 5); // the folder, alt/ and three files
+    auto gecmis = jsonDegerOku(Yol::durum() + "/gecmis.json");
+    ASSERT_TRUE(gecmis);
+    EXPECT_EQ(gecmis->toArray().size(), 2);
+
+    s = ombrel({"--surumler", "Belgeler/degisen.txt"});
+    QJsonArray surumler = jsonCikti(s).toArray();
+    ASSERT_EQ(surumler.size(), 2);
+    EXPECT_EQ(surumler[0].toObject().value("kopya").toString(), ikinci);
+
+    // Restore the first version in place: the current file is kept aside and recorded.
+    s = ombrel({"--yerine-koy", ilk, "Belgeler/degisen.txt"});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    QJsonObject kayit = jsonCikti(s).toObject();
+    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ilk\n"));
+    const QString damgali = kayit.value("damgali").toString();
+    ASSERT_FALSE(damgali.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(damgali));
+    EXPECT_EQ(jsonCikti(ombrel({"--degistirilmisler"})).toArray().size(), 1);
+
+    s = ombrel({"--geri-al", kayit.value("id").toString()});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ikinci sürüm, daha uzun\n"));
+
+    s = ombrel({"--geri-al", "YOK-BOYLE-BIR-KAYIT"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_FALSE(s.hata.isEmpty());
+
+    // Save elsewhere picks a free name and never overwrites.
+    QDir().mkpath(ortam.yol("hedef"));
+    ortam.dosya("hedef/degisen.txt", "orada\n");
+    s = ombrel({"--farkli-kaydet", ilk, "Belgeler/degisen.txt", ortam.yol("hedef")});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_NE(QString::fromUtf8(s.cikti).trimmed(), ortam.yol("hedef/degisen.txt"));
+    EXPECT_EQ(oku(ortam.yol("hedef/degisen.txt")), QStringLiteral("orada\n"));
+
+    EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 0);
+
+    // Deleting a copy: the newest is refused, an older one goes.
+    for (const QString& ad : {ikinci, QStringLiteral(".devam"), QStringLiteral("../x")}) {
+        s = ombrel({"--kopya-sil", ad});
+        EXPECT_EQ(s.kod, 1) << ad.toStdString();
+        EXPECT_TRUE(s.cikti.startsWith("refused: ")) << s.cikti.toStdString();
+    }
+    s = ombrel({"--kopya-sil", ilk});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("silindi: " + ilk.toUtf8()));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+
+    s = ombrel({"--sikistir"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("sıkıştırıldı"));
+}
+
+TEST_F(DepoKomutlariTest, RefusalsComeBeforeTheImageIsTouched) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    // No argument: 64 and nothing on standard output.
+    for (const char* bayrak : {"--surumler", "--yerine-koy", "--geri-al", "--cope-at"}) {
+        ProgramSonucu s = ombrel({bayrak});
+        EXPECT_EQ(s.kod, 64) << bayrak;
+        EXPECT_EQ(s.hata, "missing argument\n");
+        EXPECT_TRUE(s.cikti.isEmpty());
+    }
+    EXPECT_EQ(ombrel({"--yerine-koy", "2024-01-01_000000"}).kod, 64);
+
+    // A backup holds the lock: the changing commands refuse with 2.
+    QDir().mkpath(Yol::kilit());
+    QFile pid(Yol::kilit() + "/pid");
+    ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
+    pid.write(QByteArray::number(getpid()));
+    pid.close();
+    for (const char* bayrak : {"--kopya-sil", "--sikistir", "--kapat", "--cikar"}) {
+        ProgramSonucu s = ombrel({bayrak, "2024-01-01_000000"});
+        EXPECT_EQ(s.kod, 2) << bayrak;
+    }
+    QDir(Yol::kilit()).removeRecursively();
+
+    // The disk is not connected.
+    depo->ayarlar().diskUUID = "00000000-0000-0000-0000-000000000000";
+    depo->ayarlariKaydet();
+    for (const char* bayrak : {"--ac", "--kopya-sil", "--sikistir"}) {
+        ProgramSonucu s = ombrel({bayrak, "x"});
+        EXPECT_EQ(s.kod, 1) << bayrak;
+        EXPECT_EQ(s.cikti, "backup disk not connected\n");
+    }
+}
+
+TEST_F(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0);
+    ProgramSonucu s = ombrel({"--ac"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış")}});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_FALSE(s.cikti.isEmpty());
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    s = ombrel({"--yedekle"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış")}});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("tur").toString(), "sorun");
+    s = ombrel({"--ac"});
+    ASSERT_EQ(s.kod, 0);
+    EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 1);
+    ombrel({"--kapat"});
+}
