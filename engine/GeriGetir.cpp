@@ -159,7 +159,8 @@ bool geciciYaz(const Saklanan& s, int hedef, const QByteArray& gecici) {
     if (!cikti.acik()) return false;
     // The owner first: a change of owner clears the set-id bits that the mode then restores.
     (void)::fchown(cikti.get(), s.durum.st_uid, s.durum.st_gid);
-    const bool tamam = icerikKopyala(girdi.get(), cikti.get()) && ::fchmod(cikti.get(), s.durum.st_mode & 07777) == 0 &&
+    const bool tamam = icerikKopyala(girdi.get(), cikti.get()) &&
+                       ::fchmod(cikti.get(), s.durum.st_mode & 07777) == 0 &&
                        ::futimens(cikti.get(), zamanlar) == 0 && cikti.kapat();
     if (!tamam) {
         const int e = errno;
@@ -186,7 +187,8 @@ bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
         struct stat d {};
         for (int i = 0; ust.acik() && i + 1 < hedefYolu.size(); ++i)
             ust = klasorAc(ust.get(), hedefYolu[i]);
-        if (ust.acik() && ::fstatat(ust.get(), ad(hedefYolu.last()).constData(), &d, AT_SYMLINK_NOFOLLOW) == 0)
+        if (ust.acik() &&
+            ::fstatat(ust.get(), ad(hedefYolu.last()).constData(), &d, AT_SYMLINK_NOFOLLOW) == 0)
             return false;
         if (!ust.acik() && errno != ENOENT) return false; // a link or a file where a folder should be
     }
@@ -194,7 +196,8 @@ bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
     if (!ust.acik()) return false;
     const QString ustYol = hedef.left(hedef.lastIndexOf(QLatin1Char('/')));
     for (int n = 0; n < 100; ++n) {
-        const QByteArray gecici = ".ombrel-geri-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
+        const QByteArray gecici =
+            ".ombrel-geri-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
         if (!geciciYaz(*s, ust.get(), gecici)) {
             if (errno == EEXIST) continue;
             return false;
@@ -221,7 +224,8 @@ std::pair<int, int> geriGetir(const Ozet& ozet, const Karar& karar, const Ayarla
     const QSet<qint64> secilen(karar.sec.begin(), karar.sec.end());
     // The last copy is one dated name directly below the copies' folder.
     const std::optional<QString> kopyaYolu = guvenliYol(Yol::yedekler(), *ozet.sonYedek);
-    const bool kopyaGecerli = kopyaYolu && !ozet.sonYedek->isEmpty() && !ozet.sonYedek->contains(QLatin1Char('/')) &&
+    const bool kopyaGecerli = kopyaYolu && !ozet.sonYedek->isEmpty() &&
+                              !ozet.sonYedek->contains(QLatin1Char('/')) &&
                               *ozet.sonYedek != QLatin1String(".") && *ozet.sonYedek != QLatin1String("..");
     Fd kopya;
     if (kopyaGecerli)

@@ -126,7 +126,8 @@ TEST_F(EskiDuzenTest, FailedMoveKeepsDriveAndLeavesNoEmptyCopy) {
 TEST_F(EskiDuzenTest, MoveAcrossFileSystemsFailsAndRemovesTheDatedFolderAgain) {
     // "yedekler" on another file system makes the rename fail after the dated folder was made.
     QTemporaryDir baska(QStringLiteral("/dev/shm/ombrel-test-XXXXXX"));
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (!baska.isValid() || ::stat(QFile::encodeName(baska.path()).constData(), &a) != 0 ||
         ::stat(QFile::encodeName(Yol::mnt()).constData(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system for a temporary folder (/dev/shm)";

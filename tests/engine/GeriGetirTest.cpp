@@ -69,8 +69,8 @@ public:
         QStringList r;
         std::function<void(const QString&)> gez = [&](const QString& onek) {
             const QDir d(klasor + QLatin1Char('/') + onek);
-            for (const QFileInfo& i : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                      QDir::NoDotAndDotDot, QDir::Name)) {
+            for (const QFileInfo& i : d.entryInfoList(
+                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
                 r << onek + i.fileName();
                 if (i.isDir() && !i.isSymLink()) gez(onek + i.fileName() + QLatin1Char('/'));
             }
@@ -87,7 +87,9 @@ TEST_F(GeriGetirTest, MarkedFilesComeBackWithModeTimesAndLinks) {
     ASSERT_EQ(::chmod(QFile::encodeName(kopya + "/Docs/alt").constData(), 0750), 0);
     bag(QStringLiteral("../nowhere"), kopya + "/Docs/bag");
 
-    const Ozet z = ozet({{0, "Docs/a.txt", 5, 0}, {1, "Docs/alt/derin/b.txt", 4, 0}, {2, "Docs/bag", 0, 0},
+    const Ozet z = ozet({{0, "Docs/a.txt", 5, 0},
+                         {1, "Docs/alt/derin/b.txt", 4, 0},
+                         {2, "Docs/bag", 0, 0},
                          {3, "Docs/c.txt", 10, 0}});
     // Repeats bring a file back once; a number without an entry counts nowhere.
     EXPECT_EQ(Yedekleme::geriGetir(z, Karar{"yedekle", {2, 0, 1, 0, 99}}, ayarlar), std::make_pair(3, 0));
@@ -131,13 +133,25 @@ TEST_F(GeriGetirTest, RefusedEntriesCountAsNotBroughtBackAndWriteNothing) {
     };
     const std::vector<Durum> durumlar = {
         {"a file of that name exists", "Docs/a.txt",
-         [](GeriGetirTest& t) { QFile f(t.kaynak + "/a.txt"); (void)f.open(QIODevice::WriteOnly); f.write("mine"); }},
+         [](GeriGetirTest& t) {
+             QFile f(t.kaynak + "/a.txt");
+             (void)f.open(QIODevice::WriteOnly);
+             f.write("mine");
+         }},
         {"a dangling link at the target points outside", "Docs/a.txt",
          [](GeriGetirTest& t) { bag(t.disari + "/kurban.txt", t.kaynak + "/a.txt"); }},
         {"a folder below the source is a link to outside", "Docs/alt/b.txt",
          [](GeriGetirTest& t) { bag(t.disari, t.kaynak + "/alt"); }},
+        {"a folder below the source is a link within the source", "Docs/alt/b.txt",
+         [](GeriGetirTest& t) {
+             QDir().mkpath(t.kaynak + "/gercek");
+             bag(QStringLiteral("gercek"), t.kaynak + "/alt");
+         }},
         {"a file stands where a folder should be", "Docs/alt/b.txt",
-         [](GeriGetirTest& t) { QFile f(t.kaynak + "/alt"); (void)f.open(QIODevice::WriteOnly); }},
+         [](GeriGetirTest& t) {
+             QFile f(t.kaynak + "/alt");
+             (void)f.open(QIODevice::WriteOnly);
+         }},
         {"the path climbs out with ..", "Docs/../../../../disari/kacak.txt", [](GeriGetirTest&) {}},
         {"the path climbs into another source", "Docs/../Diger/x.txt", [](GeriGetirTest&) {}},
         {"the source was removed from the settings", "Eski/x.txt",
