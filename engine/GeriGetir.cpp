@@ -1,0 +1,259 @@
+#include "engine/GeriGetir.h"
+
+#include "core/Json.h"
+#include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Yedekleme {
+
+namespace {
+
+// An open file descriptor, closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool acik() const { return fd_ >= 0; }
+    // Closes now and tells whether the close succeeded (a late write error shows here).
+    bool kapat() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+QByteArray ad(const QString& s) {
+    return QFile::encodeName(s);
+}
+
+// Opens the folder `bilesen` inside the folder `ust`, never following a symbolic link; errno tells
+// why on failure.
+Fd klasorAc(int ust, const QString& bilesen) {
+    return Fd(::openat(ust, ad(bilesen).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The kept item: its folder held open (reached without any symbolic link), its name and status, and
+// the modes of the folders on the way, for folders that must be created again at the target.
+struct Saklanan {
+    Fd ust;
+    QString isim;
+    struct stat durum {};
+    std::vector<mode_t> klasorKipleri;
+};
+
+std::optional<Saklanan> saklananiAc(int kopya, const QStringList& bilesenler) {
+    Saklanan s;
+    Fd ust(::fcntl(kopya, F_DUPFD_CLOEXEC, 0));
+    for (int i = 0; i + 1 < bilesenler.size(); ++i) {
+        if (!ust.acik()) return std::nullopt;
+        ust = klasorAc(ust.get(), bilesenler[i]);
+        struct stat k {};
+        if (!ust.acik() || ::fstat(ust.get(), &k) != 0) return std::nullopt;
+        s.klasorKipleri.push_back(k.st_mode & 07777);
+    }
+    if (!ust.acik()) return std::nullopt;
+    s.isim = bilesenler.last();
+    if (::fstatat(ust.get(), ad(s.isim).constData(), &s.durum, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (!S_ISREG(s.durum.st_mode) && !S_ISLNK(s.durum.st_mode)) return std::nullopt;
+    s.ust = std::move(ust);
+    return s;
+}
+
+// Opens the target's folder below the source folder, creating missing folders (with the kept folder's
+// mode, always usable by its owner); an existing component that is a symbolic link or no folder stops.
+Fd hedefKlasoru(int kaynak, const QStringList& bilesenler, const std::vector<mode_t>& kipler) {
+    Fd ust(::fcntl(kaynak, F_DUPFD_CLOEXEC, 0));
+    for (int i = 0; i + 1 < bilesenler.size(); ++i) {
+        if (!ust.acik()) return Fd();
+        Fd alt = klasorAc(ust.get(), bilesenler[i]);
+        if (!alt.acik() && errno == ENOENT) {
+            // The kept path has the source's folder name in front: folder i here is folder i + 1 there.
+            const size_t k = static_cast<size_t>(i) + 1;
+            const mode_t kip = (k < kipler.size() ? kipler[k] : 0755) | S_IRWXU;
+            if (::mkdirat(ust.get(), ad(bilesenler[i]).constData(), kip) == 0 || errno == EEXIST) {
+                alt = klasorAc(ust.get(), bilesenler[i]);
+                if (alt.acik()) (void)::fchmod(alt.get(), kip);
+            }
+        }
+        ust = std::move(alt);
+    }
+    return ust;
+}
+
+bool hepsiniYaz(int fd, const char* veri, ssize_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, veri, static_cast<size_t>(n));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        veri += w;
+        n -= w;
+    }
+    return true;
+}
+
+bool icerikKopyala(int girdi, int cikti) {
+    std::vector<char> tampon(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(girdi, tampon.data(), tampon.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (!hepsiniYaz(cikti, tampon.data(), n)) return false;
+    }
+}
+
+// Creates the copy of the kept item under the new name `gecici` in `hedef` (O_EXCL, no link
+// followed). False when the name is taken (errno EEXIST) or anything fails; what was created is then
+// removed again.
+bool geciciYaz(const Saklanan& s, int hedef, const QByteArray& gecici) {
+    const struct timespec zamanlar[2] = {s.durum.st_atim, s.durum.st_mtim};
+    if (S_ISLNK(s.durum.st_mode)) {
+        QByteArray hedefi(static_cast<qsizetype>(s.durum.st_size) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlinkat(s.ust.get(), ad(s.isim).constData(), hedefi.data(),
+                                       static_cast<size_t>(hedefi.size()));
+        if (n < 0 || n >= hedefi.size()) {
+            errno = EIO; // unreadable, or changed while being read
+            return false;
+        }
+        hedefi.truncate(n);
+        if (::symlinkat(hedefi.constData(), hedef, gecici.constData()) != 0) return false;
+        (void)::fchownat(hedef, gecici.constData(), s.durum.st_uid, s.durum.st_gid, AT_SYMLINK_NOFOLLOW);
+        (void)::utimensat(hedef, gecici.constData(), zamanlar, AT_SYMLINK_NOFOLLOW);
+        return true;
+    }
+    Fd girdi(::openat(s.ust.get(), ad(s.isim).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!girdi.acik()) return false;
+    Fd cikti(::openat(hedef, gecici.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!cikti.acik()) return false;
+    // The owner first: a change of owner clears the set-id bits that the mode then restores.
+    (void)::fchown(cikti.get(), s.durum.st_uid, s.durum.st_gid);
+    const bool tamam = icerikKopyala(girdi.get(), cikti.get()) &&
+                       ::fchmod(cikti.get(), s.durum.st_mode & 07777) == 0 &&
+                       ::futimens(cikti.get(), zamanlar) == 0 && cikti.kapat();
+    if (!tamam) {
+        const int e = errno;
+        (void)::unlinkat(hedef, gecici.constData(), 0);
+        errno = e == EEXIST ? EIO : e; // EEXIST is kept for a taken temporary name
+        return false;
+    }
+    return true;
+}
+
+// Brings one kept item back to the target; true when it now stands there.
+bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak, const QString& hedef,
+              const QStringList& hedefYolu) {
+    auto s = saklananiAc(kopya, saklananYolu);
+    if (!s) return false;
+    if (!DosyaSistemi::altinda(kaynak, hedef)) return false;
+    // The source folder must still be there: recreating it could write onto another file system
+    // (an unmounted drive's mount point) or resurrect a folder the user removed.
+    Fd kaynakFd(::open(ad(kaynak).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!kaynakFd.acik()) return false;
+    // Nothing at the target, a dangling link included, before any folder is created.
+    {
+        Fd ust(::fcntl(kaynakFd.get(), F_DUPFD_CLOEXEC, 0));
+        struct stat d {};
+        for (int i = 0; ust.acik() && i + 1 < hedefYolu.size(); ++i)
+            ust = klasorAc(ust.get(), hedefYolu[i]);
+        if (ust.acik() &&
+            ::fstatat(ust.get(), ad(hedefYolu.last()).constData(), &d, AT_SYMLINK_NOFOLLOW) == 0)
+            return false;
+        if (!ust.acik() && errno != ENOENT) return false; // a link or a file where a folder should be
+    }
+    Fd ust = hedefKlasoru(kaynakFd.get(), hedefYolu, s->klasorKipleri);
+    if (!ust.acik()) return false;
+    const QString ustYol = hedef.left(hedef.lastIndexOf(QLatin1Char('/')));
+    for (int n = 0; n < 100; ++n) {
+        const QByteArray gecici =
+            ".ombrel-geri-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
+        if (!geciciYaz(*s, ust.get(), gecici)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        const QString geciciYol = ustYol + QLatin1Char('/') + QFile::decodeName(gecici);
+        if (!DosyaSistemi::tasi(geciciYol, hedef)) return true;
+        (void)::unlinkat(ust.get(), gecici.constData(), 0); // something appeared at the target meanwhile
+        return false;
+    }
+    return false;
+}
+
+// The components of `yol` below `taban`; both already standardized, `yol` strictly inside.
+QStringList altBilesenler(const QString& taban, const QString& yol) {
+    const QString onek = taban.endsWith(QLatin1Char('/')) ? taban : taban + QLatin1Char('/');
+    if (!yol.startsWith(onek) || yol.size() == onek.size()) return {};
+    return yol.mid(onek.size()).split(QLatin1Char('/'));
+}
+
+} // namespace
+
+std::pair<int, int> geriGetir(const Ozet& ozet, const Karar& karar, const Ayarlar& ayarlar) {
+    if (!ozet.sonYedek || karar.sec.empty()) return {0, 0};
+    const QSet<qint64> secilen(karar.sec.begin(), karar.sec.end());
+    // The last copy is one dated name directly below the copies' folder.
+    const std::optional<QString> kopyaYolu = guvenliYol(Yol::yedekler(), *ozet.sonYedek);
+    const bool kopyaGecerli = kopyaYolu && !ozet.sonYedek->isEmpty() &&
+                              !ozet.sonYedek->contains(QLatin1Char('/')) &&
+                              *ozet.sonYedek != QLatin1String(".") && *ozet.sonYedek != QLatin1String("..");
+    Fd kopya;
+    if (kopyaGecerli)
+        kopya = Fd(::open(ad(*kopyaYolu).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+    int getirilen = 0;
+    int getirilmeyen = 0;
+    for (const SilinenDosya& d : ozet.silinen) {
+        if (!secilen.contains(d.i)) continue;
+        const bool oldu = [&] {
+            if (!kopya.acik()) return false;
+            const qsizetype kesme = d.yol.indexOf(QLatin1Char('/'));
+            if (kesme <= 0 || kesme + 1 >= d.yol.size()) return false;
+            const QString isim = d.yol.left(kesme);
+            const QString goreli = d.yol.mid(kesme + 1);
+            const std::optional<QString> kaynak = ayarlar.kaynakYolu(isim);
+            if (!kaynak) return false;
+            const auto saklanan = guvenliYol(*kopyaYolu, d.yol);
+            const auto hedef = guvenliYol(*kaynak, goreli);
+            if (!saklanan || !hedef) return false;
+            const QStringList saklananYolu = altBilesenler(yolDuzelt(*kopyaYolu), *saklanan);
+            const QStringList hedefYolu = altBilesenler(yolDuzelt(*kaynak), *hedef);
+            if (hedefYolu.isEmpty() || saklananYolu != QStringList{isim} + hedefYolu) return false;
+            return birDosya(kopya.get(), saklananYolu, yolDuzelt(*kaynak), *hedef, hedefYolu);
+        }();
+        ++(oldu ? getirilen : getirilmeyen);
+    }
+    return {getirilen, getirilmeyen};
+}
+
+} // namespace Yedekleme
