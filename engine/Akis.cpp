@@ -14,6 +14,8 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/Durdurma.h"
+#include "engine/EskiDuzen.h"
+#include "engine/GeriGetir.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
 #include "engine/Siniflama.h"
@@ -183,6 +185,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     }
 
     QDir().mkpath(Yol::yedekler());
+    eskiDuzeniTasi(ayarlar);
     asama(QStringLiteral("prova"));
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
@@ -285,13 +288,16 @@ namespace {
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
             const std::optional<QString>& L) {
-    (void)karar;
     asama(QStringLiteral("once"));
     const std::optional<QString> W = OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
     if (durduruldu()) {
         ayirBagliysa();
         return 1;
     }
+
+    const auto [geriGelen, atlananGeri] = geriGetir(ozet, karar, ayarlar);
+    if (geriGelen + atlananGeri > 0)
+        Gunluk::yaz(tr("Restored to Mac: %1, skipped (a file with that name exists): %2").arg(geriGelen).arg(atlananGeri));
 
     if (ozet.hazirBayt)
         Gunluk::yaz(QStringLiteral("Resume: ") + bayt(*ozet.hazirBayt) +
