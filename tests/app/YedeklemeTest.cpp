@@ -1,0 +1,200 @@
+// One disk backup run end to end through the built executable: the question and its answers, stop
+// and pause, and a backup that cannot fit. Real volume, image and rsync.
+
+#include "core/Json.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+#include "tests/support/TestDepo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {}) {
+    ProgramIstegi istek;
+    istek.argumanlar = argumanlar;
+    istek.ortam = std::move(ortam);
+    return programCalistir(istek);
+}
+
+QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
+QString asamaKelimesi() { return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0); }
+QString sonucTuru() {
+    auto s = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    return s ? s->toObject().value("tur").toString() : QString();
+}
+
+// The dated copies, seen by attaching the image read-only for a moment.
+QStringList kopyalar() {
+    ProgramSonucu s = ombrel({"--ac"});
+    if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.cikti)};
+    QStringList l = Kopyalar::liste();
+    ombrel({"--kapat"});
+    return l;
+}
+
+class YedeklemeTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    QString kaynak = ortam.yol("ev/Belgeler");
+    std::unique_ptr<TestDepo> depo;
+
+    void kur(int boyutMiB = 96, bool cikar = false) {
+        ortam.dosya("ev/Belgeler/a.txt", "a\n");
+        ortam.dosya("ev/Belgeler/b.txt", "b\n");
+        ortam.dosya("ev/Belgeler/alt/c.txt", "c\n");
+        Ayarlar a;
+        a.kaynaklar = {kaynak};
+        a.otomatikCikar = cikar;
+        a.seyrelt = false;
+        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB);
+    }
+
+    void rastgeleDosyalar(const QString& klasor, int adet, int boyut) {
+        QDir().mkpath(klasor);
+        for (int i = 0; i < adet; ++i) {
+            QByteArray veri(boyut, Qt::Uninitialized);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(veri.data()), boyut / 4);
+            QFile f(klasor + QStringLiteral("/veri-%1.bin").arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.write(veri);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    QFile::remove(kaynak + "/b.txt");
+
+    // "iptal" postpones: the postponement is recorded, the image detached, exit 0.
+    ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("iptal")}});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_TRUE(gunluk().contains("Not now: I will ask again later"));
+    auto ertelendi = oku(Yol::ertelendi());
+    ASSERT_TRUE(ertelendi);
+    EXPECT_TRUE(ertelendi->startsWith(*oku(Yol::sorulan()) + "\t"));
+    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "ertelendi");
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_EQ(kopyalar().size(), 1);
+    auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet);
+    EXPECT_EQ(ozet->toObject().value("silinen").toArray().size(), 1);
+
+    // An automatic run for the mounting already asked about does nothing; asking again goes ahead.
+    s = ombrel({"--ajan"}, {{"OMBREL_CEVAP", QStringLiteral("iptal")}});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(gunluk().count("Not now"), 1);
+    QFile(Yol::yenidenSor()).open(QIODevice::WriteOnly);
+    s = ombrel({"--ajan"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Yol::ertelendi()));
+    EXPECT_FALSE(QFileInfo::exists(Yol::yenidenSor()));
+    EXPECT_EQ(kopyalar().size(), 2);
+
+    // "cikar" ejects the disk without a backup, whatever the eject setting says.
+    QFile(Yol::simdi()).open(QIODevice::WriteOnly);
+    QFile::remove(kaynak + "/a.txt");
+    s = ombrel({"--ajan"}, {{"OMBREL_CEVAP", QStringLiteral("cikar")}});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Ejecting without backup"));
+    EXPECT_TRUE(gunluk().contains("Disk ejected"));
+    EXPECT_FALSE(depo->loop().bagli());
+    EXPECT_FALSE(Disk::birim(depo->ayarlar().diskUUID));
+}
+
+TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    QFile::remove(kaynak + "/a.txt");
+    QFile::remove(kaynak + "/alt/c.txt");
+    // The summary lists the deletions sorted by path: Belgeler/a.txt is 0, Belgeler/alt/c.txt is 1.
+    ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}, {"OMBREL_SEC", QStringLiteral("1")}});
+    ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
+    EXPECT_EQ(oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_TRUE(gunluk().contains("Restored to Mac: 1, skipped (a file with that name exists): 0"));
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QString son = *Kopyalar::son();
+    EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/alt/c.txt"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/a.txt"));
+    ombrel({"--kapat"});
+}
+
+TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
+    kur(160);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    rastgeleDosyalar(kaynak + "/buyuk", 60, 1 << 20);
+
+    // In a process group of its own, as the agent runs, so that pause and stop reach rsync too.
+    QProcess p;
+    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t grup = static_cast<pid_t>(p.processId());
+    QElapsedTimer t;
+    t.start();
+    while (asamaKelimesi() != "esitleme" && t.elapsed() < 60000 && p.state() == QProcess::Running) QThread::msleep(2);
+    ASSERT_EQ(asamaKelimesi(), "esitleme") << gunluk().toStdString();
+    ASSERT_EQ(::kill(-grup, SIGSTOP), 0);
+    QThread::msleep(300);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(grup));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stat.readAll().split(')').last().trimmed().left(1), "T"); // paused
+
+    ::kill(-grup, SIGTERM);
+    ::kill(-grup, SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
+    EXPECT_EQ(gunluk().count("Stopped by user"), 1);
+    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "durduruldu");
+    EXPECT_EQ(sonucTuru(), "bilgi");
+    // Nothing of the run's group is left.
+    QThread::msleep(200);
+    EXPECT_NE(::kill(-grup, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_TRUE(Kopyalar::liste().isEmpty());
+    EXPECT_TRUE(QFileInfo(Yol::devam()).isDir());
+    ombrel({"--kapat"});
+
+    // The next run resumes into it and finishes.
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_EQ(kopyalar().size(), 1);
+}
+
+TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
+    kur(48, true);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    depo->ayarlar().otomatikCikar = false;
+    depo->ayarlariKaydet();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    rastgeleDosyalar(kaynak + "/cok", 8, 8 << 20); // 64 MiB into a 48 MiB volume
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_TRUE(gunluk().contains("ERROR: not enough space (")) << gunluk().toStdString();
+    EXPECT_EQ(sonucTuru(), "sorun");
+    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "hata");
+    // The disk is ejected whatever the setting says; the one copy is still there.
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_FALSE(depo->loop().bagli());
+    ASSERT_TRUE(depo->loop().bagla());
+    EXPECT_EQ(kopyalar().size(), 1);
+}
