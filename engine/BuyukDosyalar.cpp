@@ -24,9 +24,13 @@ namespace BuyukDosyalar {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("BuyukDosyalar", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("BuyukDosyalar", metin);
+}
 
-QByteArray yerel(const QString& s) { return QFile::encodeName(s); }
+QByteArray yerel(const QString& s) {
+    return QFile::encodeName(s);
+}
 
 // The system's text of an errno value (strerror_r, so any thread may call it).
 QString sistemMetni(int no) {
@@ -34,7 +38,9 @@ QString sistemMetni(int no) {
     return QString::fromLocal8Bit(::strerror_r(no, tampon, sizeof tampon));
 }
 
-Hata adimHatasi(const QString& adim, int no) { return hataYap(adim + QStringLiteral(": ") + sistemMetni(no)); }
+Hata adimHatasi(const QString& adim, int no) {
+    return hataYap(adim + QStringLiteral(": ") + sistemMetni(no));
+}
 
 // An open file descriptor, closed when it goes.
 class Fd {
@@ -88,20 +94,22 @@ std::variant<Fd, Hata> yuru(const QString& taban, const QStringList& parcalar, K
         if (auto h = duzKlasorAc(kok)) return *h;
     }
     Fd fd(::open(yerel(kok).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.acik()) return adimHatasi((kip == Kip::ac ? QStringLiteral("open ") : QStringLiteral("mkdir ")) + kok, errno);
+    if (!fd.acik())
+        return adimHatasi((kip == Kip::ac ? QStringLiteral("open ") : QStringLiteral("mkdir ")) + kok, errno);
     QString onek = taban;
     for (const QString& p : parcalar) {
         onek += QLatin1Char('/') + p;
         const QString adim = (kip == Kip::ac ? QStringLiteral("open ") : QStringLiteral("mkdir ")) + onek;
-        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..")) return adimHatasi(adim, EINVAL);
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
+            return adimHatasi(adim, EINVAL);
         const QByteArray ad = yerel(p);
         Fd alt(::openat(*fd, ad.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!alt.acik()) {
             int e = errno;
             if (kip == Kip::ac) return adimHatasi(adim, e);
             struct stat st {};
-            if (e != ENOENT && kip == Kip::degistir && ::fstatat(*fd, ad.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode)) {
+            if (e != ENOENT && kip == Kip::degistir &&
+                ::fstatat(*fd, ad.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                 // A link left by an earlier rsync run where the source now has a folder: the link
                 // itself goes, its target is never entered.
                 if (::unlinkat(*fd, ad.constData(), 0) != 0) return adimHatasi(adim, errno);
@@ -167,20 +175,22 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
     return QString::fromLatin1(h.result().toHex());
 }
 
-std::variant<Fd, Hata> kaynakAc(const QString& yol) {
-    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC));
+std::variant<Fd, Hata> kaynakAc(const QString& yol, int bayrak = 0) {
+    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | bayrak));
     if (!fd.acik()) return adimHatasi(QStringLiteral("open ") + yol, errno);
     return fd;
 }
 
 // Copies through the temporary name inside the open folder `klasor`; the destination is `ad` there.
-std::variant<QString, Hata> kopyalaAt(int klasor, const QString& ad, const QString& kaynak, const struct stat& durum,
-                                      const DurduMu& durdu) {
+std::variant<QString, Hata> kopyalaAt(int klasor, const QString& ad, const QString& kaynak,
+                                      const struct stat& durum, const DurduMu& durdu) {
     const QByteArray gecici = yerel(QStringLiteral(".ombrel-") + ad);
     ::unlinkat(klasor, gecici.constData(), 0);
-    auto k = kaynakAc(kaynak);
+    // The status came from lstat, so the file opened is that entry itself, never a link's target.
+    auto k = kaynakAc(kaynak, O_NOFOLLOW);
     if (auto* h = std::get_if<Hata>(&k)) return *h;
-    Fd hedef(::openat(klasor, gecici.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd hedef(
+        ::openat(klasor, gecici.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!hedef.acik()) return adimHatasi(QStringLiteral("create"), errno);
     auto birak = [&](std::variant<QString, Hata> sonuc) {
         hedef.kapat();
@@ -205,11 +215,13 @@ std::variant<QString, Hata> kopyalaAt(int klasor, const QString& ad, const QStri
 
 // Same size and modification second, both regular files; the destination examined inside its folder.
 bool ayniAt(int klasor, const QString& ad, const QString& kaynak) {
-    struct stat h {}, k {};
+    struct stat h {
+    }, k{};
     if (::fstatat(klasor, yerel(ad).constData(), &h, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::lstat(yerel(kaynak).constData(), &k) != 0)
         return false;
-    return S_ISREG(h.st_mode) && S_ISREG(k.st_mode) && h.st_size == k.st_size && h.st_mtim.tv_sec == k.st_mtim.tv_sec;
+    return S_ISREG(h.st_mode) && S_ISREG(k.st_mode) && h.st_size == k.st_size &&
+           h.st_mtim.tv_sec == k.st_mtim.tv_sec;
 }
 
 // A file of the last copy, reached without following a link below Yol::yedekler().
@@ -224,7 +236,8 @@ std::optional<Onceki> oncekiAc(const QString& yol) {
     auto fd = yuru(y.taban, y.parcalar, Kip::ac);
     if (!std::holds_alternative<Fd>(fd)) return std::nullopt;
     Onceki o{std::move(std::get<Fd>(fd)), y.ad, {}};
-    if (::fstatat(*o.klasor, yerel(o.ad).constData(), &o.durum, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(o.durum.st_mode))
+    if (::fstatat(*o.klasor, yerel(o.ad).constData(), &o.durum, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(o.durum.st_mode))
         return std::nullopt;
     return o;
 }
@@ -237,7 +250,8 @@ bool esitZaman(const struct timespec& a, const struct timespec& b) {
 // would have to change afterwards: not here, and not by the rsync run that follows (-pgo, -t).
 bool baglanabilir(const struct stat& once, const struct stat& kaynak) {
     return once.st_size == kaynak.st_size && (once.st_mode & 07777) == (kaynak.st_mode & 07777) &&
-           esitZaman(once.st_mtim, kaynak.st_mtim) && once.st_uid == kaynak.st_uid && once.st_gid == kaynak.st_gid;
+           esitZaman(once.st_mtim, kaynak.st_mtim) && once.st_uid == kaynak.st_uid &&
+           once.st_gid == kaynak.st_gid;
 }
 
 enum class Adim { devam, bitti };
@@ -253,7 +267,10 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
     const Fd klasor = std::move(std::get<Fd>(klasorSonuc));
 
     struct stat st {};
-    if (::lstat(yerel(a.kaynak).constData(), &st) != 0) return adimHatasi(QStringLiteral("open ") + a.kaynak, errno);
+    if (::lstat(yerel(a.kaynak).constData(), &st) != 0)
+        return adimHatasi(QStringLiteral("open ") + a.kaynak, errno);
+    // Turned into something else since the dry run: the rsync run that follows handles it.
+    if (!S_ISREG(st.st_mode)) return Adim::devam;
     const double mtime = zaman(st.st_mtim);
 
     if (a.yalnizTarih && a.onceki) {
@@ -267,7 +284,8 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
                 bilinen->mtime == zaman(once->durum.st_mtim)) {
                 oncekiOzeti = bilinen->sha256;
             } else {
-                Fd fd(::openat(*once->klasor, yerel(once->ad).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+                Fd fd(
+                    ::openat(*once->klasor, yerel(once->ad).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
                 if (!fd.acik()) return adimHatasi(QStringLiteral("open ") + *a.onceki, errno);
                 auto r = akis(*fd, -1, durdu);
                 if (auto* h = std::get_if<Hata>(&r)) return *h;
@@ -276,7 +294,8 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
             if (durdu && durdu()) return Adim::bitti;
             const QString& sha = std::get<QString>(kaynakOzeti);
             if (sha == oncekiOzeti) {
-                if (::linkat(*once->klasor, yerel(once->ad).constData(), *klasor, yerel(y.ad).constData(), 0) != 0)
+                if (::linkat(*once->klasor, yerel(once->ad).constData(), *klasor, yerel(y.ad).constData(),
+                             0) != 0)
                     return adimHatasi(QStringLiteral("link"), errno);
                 katalog.kayitlar.insert(a.rel, BuyukKayit{a.boyut, mtime, sha});
                 s.bagli += 1;
@@ -303,7 +322,9 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
 
 } // namespace
 
-Hata hataYap(const QString& metin) { return Hata{2, metin, QStringLiteral("Ombrel")}; }
+Hata hataYap(const QString& metin) {
+    return Hata{2, metin, QStringLiteral("Ombrel")};
+}
 
 double esik() {
     if (auto d = Deneme::ayar(QStringLiteral("OMBREL_BUYUK_ESIK"))) {
@@ -314,11 +335,17 @@ double esik() {
     return 1073741824.0;
 }
 
-QString katalogYolu() { return Yol::mnt() + QStringLiteral("/meta/buyuk-dosyalar.json"); }
+QString katalogYolu() {
+    return Yol::mnt() + QStringLiteral("/meta/buyuk-dosyalar.json");
+}
 
-BuyukKatalog katalogOku() { return jsonOku<BuyukKatalog>(katalogYolu()).value_or(BuyukKatalog{}); }
+BuyukKatalog katalogOku() {
+    return jsonOku<BuyukKatalog>(katalogYolu()).value_or(BuyukKatalog{});
+}
 
-std::optional<QString> katalogYaz(const BuyukKatalog& katalog) { return jsonYaz(katalog, katalogYolu()); }
+std::optional<QString> katalogYaz(const BuyukKatalog& katalog) {
+    return jsonYaz(katalog, katalogYolu());
+}
 
 std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     std::vector<Aday> sonuc;
@@ -387,7 +414,8 @@ Sonuc aktar(const std::vector<Aday>& adaylar, const DurduMu& durdu) {
         if (const auto* h = std::get_if<Hata>(&r)) {
             const Yer y = yerBul(a.hedef, Yol::devam());
             auto fd = yuru(y.taban, y.parcalar, Kip::ac);
-            if (auto* f = std::get_if<Fd>(&fd)) ::unlinkat(**f, yerel(QStringLiteral(".ombrel-") + y.ad).constData(), 0);
+            if (auto* f = std::get_if<Fd>(&fd))
+                ::unlinkat(**f, yerel(QStringLiteral(".ombrel-") + y.ad).constData(), 0);
             s.hata = a.rel + QStringLiteral(": ") + h->mesaj;
             break;
         }
@@ -397,14 +425,16 @@ Sonuc aktar(const std::vector<Aday>& adaylar, const DurduMu& durdu) {
     return s;
 }
 
-std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef, const DurduMu& durdu) {
+std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef,
+                                 const DurduMu& durdu) {
     auto k = kaynakAc(kaynak);
     if (auto* h = std::get_if<Hata>(&k)) return *h;
     if (!hedef) return akis(*std::get<Fd>(k), -1, durdu);
     Fd h(::open(yerel(*hedef).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!h.acik()) return adimHatasi(QStringLiteral("create"), errno);
     auto sonuc = akis(*std::get<Fd>(k), *h, durdu);
-    if (!std::holds_alternative<Hata>(sonuc) && ::fsync(*h) != 0) sonuc = adimHatasi(QStringLiteral("fsync"), errno);
+    if (!std::holds_alternative<Hata>(sonuc) && ::fsync(*h) != 0)
+        sonuc = adimHatasi(QStringLiteral("fsync"), errno);
     h.kapat();
     if (std::holds_alternative<Hata>(sonuc)) ::unlink(yerel(*hedef).constData());
     return sonuc;
@@ -420,10 +450,13 @@ std::variant<QString, Hata> kopyala(const QString& kaynak, const QString& hedef,
     return kopyalaAt(*klasor, y.ad, kaynak, durum, durdu);
 }
 
-std::variant<QString, Hata> ozet(const QString& yol, const DurduMu& durdu) { return akit(yol, std::nullopt, durdu); }
+std::variant<QString, Hata> ozet(const QString& yol, const DurduMu& durdu) {
+    return akit(yol, std::nullopt, durdu);
+}
 
 bool ayni(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::lstat(yerel(a).constData(), &sa) != 0 || ::lstat(yerel(b).constData(), &sb) != 0) return false;
     return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size &&
            sa.st_mtim.tv_sec == sb.st_mtim.tv_sec;
@@ -437,7 +470,9 @@ std::optional<Hata> klasorAc(const QString& klasor, const QString& taban) {
     return std::nullopt;
 }
 
-double zaman(const struct timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) / 1e9; }
+double zaman(const struct timespec& t) {
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void zamaniKoy(const QString& yol, const struct stat& durum) {
     const struct timespec zamanlar[2] = {durum.st_atim, durum.st_mtim};

@@ -57,10 +57,10 @@ struct Aday {
 
 // The outcome of one transfer.
 struct Sonuc {
-    qint64 kopyalanan = 0;        // files copied
-    qint64 bagli = 0;             // files hard-linked to the last copy
-    double bayt = 0;              // sum of `boyut` over the copied files
-    std::optional<QString> hata;  // "<rel>: <error>" of the file at which the transfer stopped
+    qint64 kopyalanan = 0;       // files copied
+    qint64 bagli = 0;            // files hard-linked to the last copy
+    double bayt = 0;             // sum of `boyut` over the copied files
+    std::optional<QString> hata; // "<rel>: <error>" of the file at which the transfer stopped
 };
 
 // The catalog as stored; empty when missing or when any entry does not decode.
@@ -92,7 +92,8 @@ Sonuc aktar(const std::vector<Aday>& adaylar, const DurduMu& durdu);
 // (created or truncated, mode 0600, flushed with fsync). Gives the checksum as lower-case hex. A stop
 // ends early without an error: the checksum is then of the part read, and callers discard it. On an
 // error the destination is removed.
-std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef, const DurduMu& durdu);
+std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef,
+                                 const DurduMu& durdu);
 
 // Copies `kaynak` to `hedef` through its temporary name, gives the temporary file the permission bits
 // and access and modification times of `durum` (the source's lstat), and renames it over `hedef`

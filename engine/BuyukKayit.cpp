@@ -9,7 +9,8 @@ namespace {
 bool onaltilik(const QString& s) {
     if (s.size() != 64) return false;
     for (QChar c : s) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
     return true;
@@ -25,7 +26,8 @@ std::optional<BuyukKayit> BuyukKayit::fromJson(const QJsonValue& v) {
         if (d.isUndefined() || d.isNull()) return std::nullopt;
     }
     BuyukKayit k;
-    if (!Json::sayi(o, QStringLiteral("boyut"), k.boyut) || !Json::sayi(o, QStringLiteral("mtime"), k.mtime) ||
+    if (!Json::sayi(o, QStringLiteral("boyut"), k.boyut) ||
+        !Json::sayi(o, QStringLiteral("mtime"), k.mtime) ||
         !Json::metin(o, QStringLiteral("sha256"), k.sha256) || !onaltilik(k.sha256))
         return std::nullopt;
     return k;
@@ -49,6 +51,7 @@ std::optional<BuyukKatalog> BuyukKatalog::fromJson(const QJsonValue& v) {
 
 QJsonValue BuyukKatalog::toJson() const {
     QJsonObject o;
-    for (auto it = kayitlar.begin(); it != kayitlar.end(); ++it) o.insert(it.key(), it.value().toJson());
+    for (auto it = kayitlar.begin(); it != kayitlar.end(); ++it)
+        o.insert(it.key(), it.value().toJson());
     return o;
 }

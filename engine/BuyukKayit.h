@@ -8,9 +8,9 @@
 #include <optional>
 
 struct BuyukKayit {
-    double boyut = 0;  // size in bytes when the file was selected
-    double mtime = 0;  // modification time: seconds since 1970 + nanoseconds / 1e9
-    QString sha256;    // SHA-256 of the content, 64 lower-case hexadecimal digits
+    double boyut = 0; // size in bytes when the file was selected
+    double mtime = 0; // modification time: seconds since 1970 + nanoseconds / 1e9
+    QString sha256;   // SHA-256 of the content, 64 lower-case hexadecimal digits
 
     bool operator==(const BuyukKayit&) const = default;
     // All three keys required; a checksum that is not 64 lower-case hexadecimal digits is refused.

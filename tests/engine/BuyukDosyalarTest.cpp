@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace BuyukDosyalar;
 
@@ -29,10 +30,9 @@ namespace {
 const QString sonAd = QStringLiteral("2024-01-01_000000");
 
 QByteArray rastgele(qsizetype boy, quint32 tohum) {
-    QByteArray b(boy, Qt::Uninitialized);
-    QRandomGenerator r(tohum);
-    for (qsizetype i = 0; i < boy; ++i) b[i] = char(r.bounded(256));
-    return b;
+    std::vector<quint32> k(size_t(boy / 4 + 1));
+    QRandomGenerator(tohum).fillRange(k.data(), qsizetype(k.size()));
+    return QByteArray(reinterpret_cast<const char*>(k.data()), boy);
 }
 
 QString sha(const QByteArray& b) {
@@ -55,7 +55,9 @@ QByteArray icerik(const QString& yol) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString sistem(int no) { return QString::fromLocal8Bit(std::strerror(no)); }
+QString sistem(int no) {
+    return QString::fromLocal8Bit(std::strerror(no));
+}
 
 // Every temporary ".ombrel-" file below a folder.
 QStringList geciciler(const QString& kok) {
@@ -84,12 +86,16 @@ struct Ortam {
         zamanKoy(y, sn, nsn);
         return y;
     }
-    QString sonda(const QString& rel) const { return Yol::yedekler() + QLatin1Char('/') + sonAd + QStringLiteral("/B/") + rel; }
+    QString sonda(const QString& rel) const {
+        return Yol::yedekler() + QLatin1Char('/') + sonAd + QStringLiteral("/B/") + rel;
+    }
     QString devamda(const QString& rel) const { return Yol::devam() + QStringLiteral("/B/") + rel; }
     void liste(const QStringList& satirlar, int k = 0) {
-        o.dosya(QStringLiteral("durum/is/prova-%1.txt").arg(k), satirlar.join(QLatin1Char('\n')).toUtf8() + "\n");
+        o.dosya(QStringLiteral("durum/is/prova-%1.txt").arg(k),
+                satirlar.join(QLatin1Char('\n')).toUtf8() + "\n");
     }
-    Sonuc calistir(const std::optional<QString>& son = std::nullopt, const DurduMu& durdu = [] { return false; }) {
+    Sonuc calistir(
+        const std::optional<QString>& son = std::nullopt, const DurduMu& durdu = [] { return false; }) {
         const auto c = adaylar(a, son);
         bayatlariTemizle(c);
         return aktar(c, durdu);
@@ -112,7 +118,8 @@ TEST(BuyukDosyalarTest, ThresholdIsInclusiveAndOnlyRegularFilesInsideTheSourceCo
     const auto c = adaylar(t.a, std::nullopt);
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0], (Aday{"B/tam", t.kaynak + "/tam", t.devamda("tam"), std::nullopt, false, 1000}));
-    EXPECT_EQ(c[1], (Aday{"B/alt/cok", t.kaynak + "/alt/cok", t.devamda("alt/cok"), std::nullopt, false, 1001}));
+    EXPECT_EQ(c[1],
+              (Aday{"B/alt/cok", t.kaynak + "/alt/cok", t.devamda("alt/cok"), std::nullopt, false, 1001}));
 
     // The real threshold, 2^30, at and one byte below it (sparse files), without the test setting.
     t.o.ayarla("OMBREL_BUYUK_ESIK", std::nullopt);
@@ -152,8 +159,9 @@ TEST(BuyukDosyalarTest, NewFileIsCopiedInChunksWithItsBitsTimesAndChecksum) {
     EXPECT_GE(soruldu, 4); // before the file and before each of its three chunks
 
     const QString h = t.devamda("alt/film.bin");
+    const struct stat st = durum(h); // before any read of the copy moves its access time
+    EXPECT_EQ(st.st_atim.tv_sec, 1700000000);
     EXPECT_EQ(icerik(h), b);
-    const struct stat st = durum(h);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
@@ -161,7 +169,8 @@ TEST(BuyukDosyalarTest, NewFileIsCopiedInChunksWithItsBitsTimesAndChecksum) {
 
     const BuyukKatalog kat = katalogOku();
     ASSERT_TRUE(kat.kayitlar.contains("B/alt/film.bin"));
-    EXPECT_EQ(kat.kayitlar["B/alt/film.bin"], (BuyukKayit{double(b.size()), zaman(timespec{1700000000, 123456789}), sha(b)}));
+    EXPECT_EQ(kat.kayitlar["B/alt/film.bin"],
+              (BuyukKayit{double(b.size()), zaman(timespec{1700000000, 123456789}), sha(b)}));
     EXPECT_EQ(std::get<QString>(ozet(h, {})), sha(b));
 
     // A second run finds it in the unfinished copy and does nothing.
@@ -320,7 +329,8 @@ TEST(BuyukDosyalarTest, LinkedFolderInTheUnfinishedCopyIsNeverFollowed) {
     const QString disFile = t.o.dosya("disari/f.bin", QByteArray(2000, 'x'));
     const QString disGecici = t.o.dosya("disari/.ombrel-f.bin", "gecici");
     QDir().mkpath(Yol::devam() + "/B");
-    ASSERT_EQ(::symlink(QFile::encodeName(disari).constData(), QFile::encodeName(t.devamda("alt")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(disari).constData(), QFile::encodeName(t.devamda("alt")).constData()), 0);
     const QByteArray b = rastgele(2000, 6);
     t.dosya("alt/f.bin", b);
     t.liste({">f+++++++++ alt/f.bin"});
@@ -334,7 +344,8 @@ TEST(BuyukDosyalarTest, LinkedFolderInTheUnfinishedCopyIsNeverFollowed) {
     EXPECT_EQ(icerik(t.devamda("alt/f.bin")), b);
 
     // Creating folders below a base refuses a link on the way and creates nothing at its target.
-    ASSERT_EQ(::symlink(QFile::encodeName(disari).constData(), QFile::encodeName(t.devamda("bag")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(disari).constData(), QFile::encodeName(t.devamda("bag")).constData()), 0);
     const auto h = klasorAc(t.devamda("bag/yeni"), Yol::devam());
     ASSERT_TRUE(h);
     EXPECT_EQ(h->mesaj.toStdString(), ("mkdir " + t.devamda("bag") + ": " + sistem(ENOTDIR)).toStdString());
@@ -343,11 +354,30 @@ TEST(BuyukDosyalarTest, LinkedFolderInTheUnfinishedCopyIsNeverFollowed) {
     EXPECT_TRUE(QFileInfo(t.devamda("x/y/z")).isDir());
 }
 
+TEST(BuyukDosyalarTest, SourceTurnedIntoALinkAfterSelectionIsLeftToRsync) {
+    Ortam t;
+    t.dosya("f.bin", QByteArray(1500, 'f'));
+    t.o.dosya("gizli", QByteArray(1500, 'g'));
+    t.liste({">f+++++++++ f.bin"});
+    const auto c = adaylar(t.a, std::nullopt);
+    ASSERT_EQ(c.size(), 1u);
+    ASSERT_TRUE(QFile::remove(t.kaynak + "/f.bin"));
+    ASSERT_EQ(::symlink(QFile::encodeName(t.o.yol("gizli")).constData(),
+                        QFile::encodeName(t.kaynak + "/f.bin").constData()),
+              0);
+    const Sonuc s = aktar(c, [] { return false; });
+    EXPECT_FALSE(s.hata);
+    EXPECT_EQ(s.kopyalanan, 0);
+    EXPECT_FALSE(QFileInfo::exists(t.devamda("f.bin")));
+    EXPECT_TRUE(katalogOku().kayitlar.isEmpty());
+}
+
 TEST(BuyukDosyalarTest, CatalogWithAnIncompleteEntryReadsAsEmpty) {
     Ortam t;
-    ASSERT_FALSE(jsonDegerYaz(QJsonObject{{"B/eski", QJsonObject{{"boyut", 1}, {"mtime", 2}}},
-                                          {"B/iyi", QJsonObject{{"boyut", 1}, {"mtime", 2}, {"sha256", sha("a")}}}},
-                              katalogYolu()));
+    ASSERT_FALSE(
+        jsonDegerYaz(QJsonObject{{"B/eski", QJsonObject{{"boyut", 1}, {"mtime", 2}}},
+                                 {"B/iyi", QJsonObject{{"boyut", 1}, {"mtime", 2}, {"sha256", sha("a")}}}},
+                     katalogYolu()));
     EXPECT_TRUE(katalogOku().kayitlar.isEmpty());
     t.dosya("yeni", QByteArray(1200, 'y'));
     t.liste({">f+++++++++ yeni"});
