@@ -105,8 +105,8 @@ std::variant<QString, Hata> kopyala(const QString& kaynak, const QString& hedef,
 // The SHA-256 of one file as lower-case hex (akit without a destination).
 std::variant<QString, Hata> ozet(const QString& yol, const DurduMu& durdu);
 
-// True when both paths can be examined without following a final link and have the same size and
-// the same modification time in whole seconds.
+// True when both paths can be examined without following a final link, both are regular files, and
+// they have the same size and the same modification time in whole seconds.
 bool ayni(const QString& a, const QString& b);
 
 // Creates every missing folder of the absolute path `klasor` (mode 0755). Up to `taban` (a folder
