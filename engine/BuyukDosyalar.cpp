@@ -76,7 +76,7 @@ enum class Kip {
     degistir, // create what is missing and replace a link in the way by a folder (the unfinished copy)
 };
 
-// The spec-plain creation of a trusted path: each prefix from the root, mode 0755, EEXIST accepted.
+// The plain creation of a trusted path: each prefix from the root, mode 0755, EEXIST accepted.
 std::optional<Hata> duzKlasorAc(const QString& klasor) {
     QString onek;
     for (const QString& p : klasor.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
