@@ -13,6 +13,7 @@
 #include "core/Deneme.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
+#include "engine/BuyukDosyalar.h"
 #include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
@@ -299,6 +300,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     if (geriGelen + atlananGeri > 0)
         Gunluk::yaz(tr("Restored to Mac: %1, skipped (a file with that name exists): %2").arg(geriGelen).arg(atlananGeri));
 
+    const std::vector<BuyukDosyalar::Aday> adaylar = BuyukDosyalar::adaylar(ayarlar, L);
+    BuyukDosyalar::bayatlariTemizle(adaylar);
+
     if (ozet.hazirBayt)
         Gunluk::yaz(QStringLiteral("Resume: ") + bayt(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
@@ -347,7 +351,20 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
 
-    for (size_t k = 0; k < kaynaklar.size(); ++k) {
+    BuyukDosyalar::Sonuc buyuk;
+    if (!adaylar.empty()) {
+        buyuk = BuyukDosyalar::aktar(adaylar, [] { return durduruldu(); });
+        Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
+                        .arg(buyuk.kopyalanan)
+                        .arg(bayt(buyuk.bayt))
+                        .arg(buyuk.bagli));
+        if (buyuk.hata) {
+            metinYaz(hataDosyasi, (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
+            kopyaDurumu = 11;
+        }
+    }
+
+    for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
         if (durduruldu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
@@ -398,6 +415,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         }
         if (satir.startsWith(QLatin1String(">f"))) ++kopyalanan;
     }
+    kopyalanan += buyuk.kopyalanan;
     QFile::remove(Yol::sonHatalar());
     QFile::copy(hataDosyasi, Yol::sonHatalar());
 
@@ -412,7 +430,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         return 1;
     }
 
-    const double aktarilan = gonderilen;
+    const double aktarilan = gonderilen + buyuk.bayt;
     QStringList D2;
     bool bitti = false;
     if (kopyaDurumu == 0) {
@@ -428,7 +446,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             metinYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
             KopyaBilgisi bilgi;
             bilgi.ad = ad;
-            double aktarilanToplam = 0, toplamBoyut = 0, dosyaSayisi = 0;
+            double aktarilanToplam = buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;
             std::map<QString, double> kaynakBoyutlari;
             for (size_t k = 0; k < kaynaklar.size(); ++k) {
                 aktarilanToplam += istatistik(ciktilar[k], QStringLiteral("Total transferred file size:"));

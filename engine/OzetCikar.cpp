@@ -5,6 +5,7 @@
 #include "core/Ayarlar.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "engine/BuyukDosyalar.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,16 +27,6 @@ std::optional<Durum> durum(const QString& yol) {
     struct stat st {};
     if (::lstat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
     return Durum{static_cast<double>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec)};
-}
-
-// The unfinished copy already holds this file unchanged: both are regular files of the same size and
-// modification second.
-bool ayni(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    if (::lstat(QFile::encodeName(a).constData(), &sa) != 0 || ::lstat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size &&
-           sa.st_mtim.tv_sec == sb.st_mtim.tv_sec;
 }
 
 // The sort key of a copy path: canonically equivalent forms (a composed "ü" and "u" with a combining
@@ -109,7 +100,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
             auto st = durum(*kaynakYolu);
             if (!st) continue;
             auto devamYolu = guvenliYol(devamKlasoru, g->yol);
-            if (devamYolu && ayni(*devamYolu, *kaynakYolu)) z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
+            if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu)) z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else z.aktarilacakBayt += st->boy;
         }
     }
