@@ -85,7 +85,7 @@ bool anahtarSatiri(const QString& satir, const std::optional<QString>& host) {
     const QStringList alanlar = satir.split(QLatin1Char(' '));
     if (alanlar.size() != 3) return false;
     const QString& hostlar = alanlar[0];
-    if (hostlar.isEmpty() || hostlar.startsWith(QLatin1Char('@')) || tehlikeli(hostlar)) return false;
+    if (hostlar.isEmpty() || hostlar.startsWith(QLatin1Char('@')) || hostlar.startsWith(QLatin1Char('-')) || tehlikeli(hostlar)) return false;
     if (host && hostlar != *host) return false;
     if (!anahtarTurleri.contains(alanlar[1])) return false;
     auto cozum = QByteArray::fromBase64Encoding(alanlar[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
