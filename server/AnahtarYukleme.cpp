@@ -23,7 +23,9 @@ namespace AnahtarYukleme {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("Ssh", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Ssh", metin);
+}
 
 // Writes all of `veri` and closes the descriptor; a reader that went away only ends the write.
 void girdiYaz(int fd, QByteArray veri) {
@@ -54,7 +56,8 @@ void girdiYaz(int fd, QByteArray veri) {
 // The password file: owner-only from its creation (never a moment readable by others), never
 // following a link planted at its name. Gives its path, or empty when it could not be made.
 QString parolaDosyasi(const QString& parola) {
-    const QString yol = QDir::tempPath() + QStringLiteral("/ombrel-ap-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString yol =
+        QDir::tempPath() + QStringLiteral("/ombrel-ap-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray ad = QFile::encodeName(yol);
     int fd = ::open(ad.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return {};
@@ -118,7 +121,9 @@ QStringList argumanlar(const SunucuAyari& ayar) {
             uzakKomut(Ssh::storageBox(ayar))};
 }
 
-QString yardimci() { return Paket::calistirilabilir(); }
+QString yardimci() {
+    return Paket::calistirilabilir();
+}
 
 std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
                              const QString& yardimciProgram) {
@@ -137,8 +142,10 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
     } temizlik{dosya};
 
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
-    if (yardimciProgram.isEmpty()) ortam.remove(QStringLiteral("SSH_ASKPASS"));
-    else ortam.insert(QStringLiteral("SSH_ASKPASS"), yardimciProgram);
+    if (yardimciProgram.isEmpty())
+        ortam.remove(QStringLiteral("SSH_ASKPASS"));
+    else
+        ortam.insert(QStringLiteral("SSH_ASKPASS"), yardimciProgram);
     ortam.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     ortam.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
     ortam.insert(QStringLiteral("OMBREL_ASKPASS"), dosya);

@@ -1,7 +1,7 @@
 #pragma once
 // The one-time upload of the public key with the server account's password: the ssh command line,
 // the remote command and the password's way into ssh (the executable's askpass mode reading an
-// owner-only scratch file). Ssh::anahtarYukle is the entry; the pieces are here for tests.
+// owner-only scratch file). Ssh::anahtarYukle is the entry; its building blocks are here for tests.
 
 #include "core/SunucuAyari.h"
 

@@ -23,7 +23,9 @@ const QString sshKeyscan = QStringLiteral("/usr/bin/ssh-keyscan");
 const QString sshProgrami = QStringLiteral("/usr/bin/ssh");
 const QString sftpProgrami = QStringLiteral("/usr/bin/sftp");
 
-QString tr(const char* metin) { return QCoreApplication::translate("Ssh", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Ssh", metin);
+}
 
 void klasoruOlustur() {
     const QString k = klasor();
@@ -32,9 +34,13 @@ void klasoruOlustur() {
     ::chmod(QFile::encodeName(k).constData(), 0700);
 }
 
-QStringList parcalar(const QString& adres) { return adres.split(QLatin1Char('@'), Qt::SkipEmptyParts); }
+QStringList parcalar(const QString& adres) {
+    return adres.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+}
 
-bool kontrolKarakteri(QChar c) { return c.category() == QChar::Other_Control || c.unicode() == 0x7f; }
+bool kontrolKarakteri(QChar c) {
+    return c.category() == QChar::Other_Control || c.unicode() == 0x7f;
+}
 
 // Characters that cannot stand in an address or server folder: blanks of any kind, quotes,
 // backslashes, control characters.
@@ -54,18 +60,22 @@ bool yolTehlikeli(const QString& metin) {
     return false;
 }
 
-QString kirp(const QString& metin) { return metin.trimmed(); }
+QString kirp(const QString& metin) {
+    return metin.trimmed();
+}
 
 // The message of a failed connection, chosen by ssh's output alone.
 QString baglantiAnlami(const QString& cikti) {
     auto icerir = [&](const char* s) { return cikti.contains(QLatin1String(s)); };
     if (icerir("Host key verification failed") || icerir("REMOTE HOST IDENTIFICATION HAS CHANGED"))
-        return tr("The server's identity has changed. Backups are stopped until you check it in Settings › Server.");
+        return tr("The server's identity has changed. Backups are stopped until you check it in Settings › "
+                  "Server.");
     if (icerir("SSH_FX_FAILURE") || icerir("SSH_FX_PERMISSION_DENIED"))
         return tr("Ombrel cannot write to this folder on the server. Use a folder in your home folder on the "
                   "server, for example “ombrel”.");
     if (icerir("Permission denied"))
-        return tr("The server did not accept the key. Upload the key to the server again in Settings › Server.");
+        return tr(
+            "The server did not accept the key. Upload the key to the server again in Settings › Server.");
     if (icerir("Could not resolve hostname") || icerir("Connection refused") || icerir("timed out") ||
         icerir("Network is unreachable"))
         return tr("The server could not be reached. Ombrel tries again later.");
@@ -74,8 +84,10 @@ QString baglantiAnlami(const QString& cikti) {
 }
 
 const QStringList anahtarTurleri = {
-    QStringLiteral("ssh-ed25519"),         QStringLiteral("ecdsa-sha2-nistp256"),
-    QStringLiteral("ecdsa-sha2-nistp384"), QStringLiteral("ecdsa-sha2-nistp521"),
+    QStringLiteral("ssh-ed25519"),
+    QStringLiteral("ecdsa-sha2-nistp256"),
+    QStringLiteral("ecdsa-sha2-nistp384"),
+    QStringLiteral("ecdsa-sha2-nistp521"),
     QStringLiteral("ssh-rsa"),
 };
 
@@ -85,16 +97,20 @@ bool anahtarSatiri(const QString& satir, const std::optional<QString>& host) {
     const QStringList alanlar = satir.split(QLatin1Char(' '));
     if (alanlar.size() != 3) return false;
     const QString& hostlar = alanlar[0];
-    if (hostlar.isEmpty() || hostlar.startsWith(QLatin1Char('@')) || hostlar.startsWith(QLatin1Char('-')) || tehlikeli(hostlar)) return false;
-    if (host && hostlar != *host) return false;
+    if (hostlar.isEmpty() || hostlar.startsWith(QLatin1Char('@')) || hostlar.startsWith(QLatin1Char('-')) ||
+        tehlikeli(hostlar))
+        return false;
+    if (host && hostlar.compare(*host, Qt::CaseInsensitive) != 0) return false;
     if (!anahtarTurleri.contains(alanlar[1])) return false;
-    auto cozum = QByteArray::fromBase64Encoding(alanlar[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto cozum =
+        QByteArray::fromBase64Encoding(alanlar[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!cozum || alanlar[2].isEmpty()) return false;
     const QByteArray blob = *cozum;
     const QByteArray tur = alanlar[1].toLatin1();
     if (blob.size() < 4 + tur.size()) return false;
     const auto* b = reinterpret_cast<const unsigned char*>(blob.constData());
-    const quint32 uzunluk = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    const quint32 uzunluk =
+        (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
     return uzunluk == quint32(tur.size()) && blob.mid(4, tur.size()) == tur;
 }
 
@@ -117,9 +133,15 @@ QString klasor() {
     return QDir::homePath() + QStringLiteral("/.ssh");
 }
 
-QString kendiAnahtari() { return klasor() + QStringLiteral("/dravik-ombrel_ed25519"); }
-QString bilinenler() { return klasor() + QStringLiteral("/dravik-ombrel_known_hosts"); }
-bool sunucuOnayli() { return QFileInfo::exists(bilinenler()); }
+QString kendiAnahtari() {
+    return klasor() + QStringLiteral("/dravik-ombrel_ed25519");
+}
+QString bilinenler() {
+    return klasor() + QStringLiteral("/dravik-ombrel_known_hosts");
+}
+bool sunucuOnayli() {
+    return QFileInfo::exists(bilinenler());
+}
 
 QString kullanici(const SunucuAyari& ayar) {
     const QStringList p = parcalar(ayar.adres);
@@ -131,9 +153,13 @@ QString sunucu(const SunucuAyari& ayar) {
     return p.isEmpty() ? QString() : p.last();
 }
 
-bool storageBox(const SunucuAyari& ayar) { return sunucu(ayar).endsWith(QLatin1String(".your-storagebox.de")); }
+bool storageBox(const SunucuAyari& ayar) {
+    return sunucu(ayar).endsWith(QLatin1String(".your-storagebox.de"));
+}
 
-QString anahtarYolu(const SunucuAyari& ayar) { return ayar.anahtar ? *ayar.anahtar : kendiAnahtari(); }
+QString anahtarYolu(const SunucuAyari& ayar) {
+    return ayar.anahtar ? *ayar.anahtar : kendiAnahtari();
+}
 
 QString hostAdi(const SunucuAyari& ayar) {
     if (!ayar.host.isEmpty()) return ayar.host;
@@ -159,8 +185,9 @@ std::optional<QString> ayarHatasi(const SunucuAyari& ayar) {
         return tr("The server address must not contain blanks, quotes, backslashes or control characters.");
     if (ayar.port < 1 || ayar.port > 65535) return tr("The server port must be a number from 1 to 65535.");
     if (ayar.depoYolu.startsWith(QLatin1Char('-')) || tehlikeli(ayar.depoYolu))
-        return tr("The folder on the server must not start with “-” nor contain blanks, quotes, backslashes or "
-                  "control characters.");
+        return tr(
+            "The folder on the server must not start with “-” nor contain blanks, quotes, backslashes or "
+            "control characters.");
     if (yolTehlikeli(anahtarYolu(ayar)) || yolTehlikeli(bilinenler()))
         return tr("The path of the SSH key or of the known-hosts file must not contain quotes or control "
                   "characters.");
@@ -172,10 +199,11 @@ std::optional<QString> anahtarOlustur() {
     const QString anahtar = kendiAnahtari();
     if (QFileInfo::exists(anahtar) || QFileInfo(anahtar).isSymLink()) return std::nullopt;
     const QString yorum = QStringLiteral("dravik-ombrel@") + hostAdi(SunucuAyari{});
-    Sonuc s = komut(sshKeygen, {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                QStringLiteral("-N"), QString(), QStringLiteral("-C"), yorum, QStringLiteral("-f"),
-                                anahtar},
-                    QString());
+    Sonuc s =
+        komut(sshKeygen,
+              {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+               QString(), QStringLiteral("-C"), yorum, QStringLiteral("-f"), anahtar},
+              QString());
     if (s.kod != 0) return kirp(s.cikti);
     return std::nullopt;
 }
@@ -183,7 +211,8 @@ std::optional<QString> anahtarOlustur() {
 std::optional<QString> acikAnahtar(const SunucuAyari& ayar) {
     const QString anahtar = anahtarYolu(ayar);
     if (auto metin = oku(anahtar + QStringLiteral(".pub")); metin && !kirp(*metin).isEmpty()) return *metin;
-    Sonuc s = komut(sshKeygen, {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), anahtar},
+    Sonuc s = komut(sshKeygen,
+                    {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), anahtar},
                     QString(), std::nullopt, QStringLiteral("/dev/null"));
     if (s.kod == 0 && !kirp(s.cikti).isEmpty()) return kirp(s.cikti);
     return std::nullopt;
@@ -191,32 +220,34 @@ std::optional<QString> acikAnahtar(const SunucuAyari& ayar) {
 
 std::optional<QString> anahtarUygun(const QString& yol) {
     QFile f(yol);
-    if (QFileInfo(yol).isDir() || !f.open(QIODevice::ReadOnly))
-        return tr("The key file cannot be read.");
+    if (QFileInfo(yol).isDir() || !f.open(QIODevice::ReadOnly)) return tr("The key file cannot be read.");
     f.close();
-    if (yol.endsWith(QLatin1String(".pub"))) return tr("This is the public key. Choose the file without “.pub”.");
+    if (yol.endsWith(QLatin1String(".pub")))
+        return tr("This is the public key. Choose the file without “.pub”.");
     if (yolTehlikeli(yol)) return tr("The path of the key must not contain quotes or control characters.");
-    Sonuc s = komut(sshKeygen, {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), yol},
-                    QString());
+    Sonuc s =
+        komut(sshKeygen, {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), yol},
+              QString());
     if (s.kod == 0) return std::nullopt;
     if (s.cikti.contains(QLatin1String("bad permissions")) || s.cikti.contains(QLatin1String("UNPROTECTED")))
         return tr("This key file can be read by other users. Make it readable by you only (chmod 600).");
     if (s.cikti.contains(QLatin1String("passphrase")) || s.cikti.contains(QLatin1String("incorrect")))
-        return tr("This key has a passphrase. Ombrel backs up at night without asking, so it needs a key without "
-                  "a passphrase.");
+        return tr(
+            "This key has a passphrase. Ombrel backs up at night without asking, so it needs a key without "
+            "a passphrase.");
     return tr("This file is not an SSH private key.");
 }
 
 std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar) {
     if (ayarHatasi(ayar)) return std::nullopt;
     const QString host = sunucu(ayar);
-    const QString isaret =
-        ayar.port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(ayar.port);
+    const QString isaret = ayar.port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(ayar.port);
     // Standard output only: ssh-keyscan's errors go to standard error and must never pass for keys.
-    Sonuc s = komut(sshKeyscan,
-                    {QStringLiteral("-p"), QString::number(ayar.port), QStringLiteral("-T"), QStringLiteral("10"),
-                     QStringLiteral("-t"), QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host},
-                    QString(), std::nullopt, QStringLiteral("/dev/null"));
+    Sonuc s =
+        komut(sshKeyscan,
+              {QStringLiteral("-p"), QString::number(ayar.port), QStringLiteral("-T"), QStringLiteral("10"),
+               QStringLiteral("-t"), QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host},
+              QString(), std::nullopt, QStringLiteral("/dev/null"));
     QStringList gecerli;
     for (const QString& satir : s.cikti.split(QLatin1Char('\n'))) {
         const QString t = satir.trimmed();
@@ -253,24 +284,15 @@ QStringList secenekler(const SunucuAyari& ayar) {
     QString kh = bilinenler();
     // ssh splits option values at blanks; a quoted path stays one file.
     if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
-    return {QStringLiteral("-p"),
-            QString::number(ayar.port),
-            QStringLiteral("-i"),
-            anahtarYolu(ayar),
-            QStringLiteral("-o"),
-            QStringLiteral("IdentitiesOnly=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=") + kh,
-            QStringLiteral("-o"),
-            QStringLiteral("GlobalKnownHostsFile=/dev/null"),
-            QStringLiteral("-o"),
-            QStringLiteral("StrictHostKeyChecking=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("ServerAliveInterval=60"),
-            QStringLiteral("-o"),
-            QStringLiteral("ConnectTimeout=20")};
+    return {QStringLiteral("-p"), QString::number(ayar.port),
+            QStringLiteral("-i"), anahtarYolu(ayar),
+            QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
+            QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
+            QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"),
+            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes"),
+            QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=60"),
+            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
 }
 
 Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut, const std::optional<QString>& girdi) {

@@ -23,9 +23,9 @@ QString bilinenler();
 bool sunucuOnayli();
 
 // Values the settings derive for the connection.
-QString kullanici(const SunucuAyari& ayar); // first non-empty piece of `adres` cut at "@"
-QString sunucu(const SunucuAyari& ayar);    // last non-empty piece
-bool storageBox(const SunucuAyari& ayar);   // the host is a Hetzner Storage Box
+QString kullanici(const SunucuAyari& ayar);   // first non-empty field of `adres` cut at "@"
+QString sunucu(const SunucuAyari& ayar);      // last non-empty field
+bool storageBox(const SunucuAyari& ayar);     // the host is a Hetzner Storage Box
 QString anahtarYolu(const SunucuAyari& ayar); // `anahtar` when present, else kendiAnahtari()
 // The settings' host name: `host` when not empty, else the computer's name in lower case, blanks
 // turned into "-", only letters, numbers and "-" kept; "mac" when nothing is left.

@@ -15,13 +15,13 @@
 
 namespace {
 
-const QString kimlikDegisti =
-    QStringLiteral("The server's identity has changed. Backups are stopped until you check it in Settings › Server.");
-const QString anahtarReddedildi =
-    QStringLiteral("The server did not accept the key. Upload the key to the server again in Settings › Server.");
+const QString kimlikDegisti = QStringLiteral(
+    "The server's identity has changed. Backups are stopped until you check it in Settings › Server.");
+const QString anahtarReddedildi = QStringLiteral(
+    "The server did not accept the key. Upload the key to the server again in Settings › Server.");
 
 int kip(const QString& yol) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return -1;
     return static_cast<int>(st.st_mode & 07777);
 }
@@ -29,18 +29,21 @@ int kip(const QString& yol) {
 QString anahtarUret(const QString& yol, const QString& parola = QString()) {
     QDir().mkpath(QFileInfo(yol).absolutePath());
     Sonuc s = komut(QStringLiteral("/usr/bin/ssh-keygen"),
-                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), parola,
-                     QStringLiteral("-f"), yol},
+                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                     QStringLiteral("-N"), parola, QStringLiteral("-f"), yol},
                     QString());
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
     return yol;
 }
 
-QString dosyaMetni(const QString& yol) { return oku(yol).value_or(QStringLiteral("<yok>")); }
+QString dosyaMetni(const QString& yol) {
+    return oku(yol).value_or(QStringLiteral("<yok>"));
+}
 
 // The SHA256 field of ssh-keygen's fingerprint line of a public key file.
 QString parmakIziAlani(const QString& pubDosyasi) {
-    Sonuc s = komut(QStringLiteral("/usr/bin/ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-f"), pubDosyasi});
+    Sonuc s = komut(QStringLiteral("/usr/bin/ssh-keygen"),
+                    {QStringLiteral("-l"), QStringLiteral("-f"), pubDosyasi});
     return s.cikti.section(QLatin1Char(' '), 1, 1);
 }
 
@@ -109,13 +112,16 @@ TEST(SshTest, ChosenKeyIsCheckedBeforeUse) {
         {ortam.yol("k"), QStringLiteral("The key file cannot be read.")},
         {pubAdli, QStringLiteral("This is the public key. Choose the file without “.pub”.")},
         {iyi + ".pub", QStringLiteral("This is the public key. Choose the file without “.pub”.")},
-        {sifreli, QStringLiteral("This key has a passphrase. Ombrel backs up at night without asking, so it needs a "
-                                 "key without a passphrase.")},
+        {sifreli,
+         QStringLiteral("This key has a passphrase. Ombrel backs up at night without asking, so it needs a "
+                        "key without a passphrase.")},
         {metin, QStringLiteral("This file is not an SSH private key.")},
         {acikIzinli,
-         QStringLiteral("This key file can be read by other users. Make it readable by you only (chmod 600).")},
+         QStringLiteral(
+             "This key file can be read by other users. Make it readable by you only (chmod 600).")},
     };
-    for (const auto& d : durumlar) EXPECT_EQ(Ssh::anahtarUygun(d.yol), d.beklenen) << d.yol.toStdString();
+    for (const auto& d : durumlar)
+        EXPECT_EQ(Ssh::anahtarUygun(d.yol), d.beklenen) << d.yol.toStdString();
 }
 
 // ---------------------------------------------------------------- settings that must never reach ssh
@@ -153,7 +159,8 @@ TEST(SshTest, AddressesAndFoldersThatSshCouldMisreadAreRefused) {
         ayar.adres = d.adres;
         ayar.depoYolu = d.klasor;
         ayar.port = d.port;
-        EXPECT_EQ(Ssh::ayarHatasi(ayar).has_value(), !d.gecerli) << d.adres.toStdString() << " " << d.klasor.toStdString();
+        EXPECT_EQ(Ssh::ayarHatasi(ayar).has_value(), !d.gecerli)
+            << d.adres.toStdString() << " " << d.klasor.toStdString();
     }
     SunucuAyari ayar;
     ayar.adres = "u@h";
@@ -190,16 +197,22 @@ TEST(SshTest, OptionsUseOnlyTheChosenKeyAndTheOwnKnownHosts) {
     ayar.adres = "u@h";
     ayar.port = 2222;
     ayar.anahtar = QStringLiteral("/k/id");
-    const QStringList beklenen = {"-p", "2222", "-i", "/k/id", "-o", "IdentitiesOnly=yes", "-o", "BatchMode=yes",
-                                  "-o", "UserKnownHostsFile=" + Ssh::bilinenler(), "-o",
-                                  "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes", "-o",
-                                  "ServerAliveInterval=60", "-o", "ConnectTimeout=20"};
+    const QStringList beklenen = {"-p", "2222",
+                                  "-i", "/k/id",
+                                  "-o", "IdentitiesOnly=yes",
+                                  "-o", "BatchMode=yes",
+                                  "-o", "UserKnownHostsFile=" + Ssh::bilinenler(),
+                                  "-o", "GlobalKnownHostsFile=/dev/null",
+                                  "-o", "StrictHostKeyChecking=yes",
+                                  "-o", "ServerAliveInterval=60",
+                                  "-o", "ConnectTimeout=20"};
     EXPECT_EQ(Ssh::secenekler(ayar), beklenen);
 
     // A blank in the known-hosts path: ssh would split the value into two files unless quoted.
     ortam.ayarla("OMBREL_DURUM", ortam.yol("bir durum"));
     EXPECT_EQ(Ssh::secenekler(ayar)[9], "UserKnownHostsFile=\"" + Ssh::bilinenler() + "\"");
-    Sonuc g = komut(QStringLiteral("/usr/bin/ssh"), Ssh::secenekler(ayar) << "-G" << "u@h");
+    Sonuc g = komut(QStringLiteral("/usr/bin/ssh"), Ssh::secenekler(ayar) << "-G"
+                                                                          << "u@h");
     EXPECT_TRUE(g.cikti.contains("userknownhostsfile " + Ssh::bilinenler() + "\n")) << g.cikti.toStdString();
 }
 
@@ -218,10 +231,10 @@ TEST(SshTest, OnlyOneWellFormedHostKeyLineIsEverTrusted) {
     const QString kotu[] = {
         QString(),
         "getaddrinfo nowhere: Name or service not known",
-        iyi + "\n" + iyi,                               // two keys: only the one shown may be trusted
+        iyi + "\n" + iyi, // two keys: only the one shown may be trusted
         "[127.0.0.1]:2222 ssh-ed25519 !!kein-base64!!",
-        "[127.0.0.1]:2222 ssh-rsa " + blob,             // the blob is not a key of the stated type
-        "@cert-authority * " + ed,                      // a marker line would trust a whole CA
+        "[127.0.0.1]:2222 ssh-rsa " + blob, // the blob is not a key of the stated type
+        "@cert-authority * " + ed,          // a marker line would trust a whole CA
         "[127.0.0.1]:2222 ssh-dss " + blob,
         "[127.0.0.1]:2222 " + ed + " comment",
         "-oProxyCommand=x " + ed,
@@ -313,7 +326,8 @@ TEST_F(SshSunucuTest, AnotherServersIdentityOrAnUnknownKeyIsReported) {
     anahtarHazirla();
     // A key of the right type and host, but not this server's.
     const QString baska = dosyaMetni(anahtarUret(ortam_.yol("baska/ed")) + ".pub").section(' ', 0, 1);
-    ASSERT_EQ(Ssh::sunucuyuOnayla(QStringLiteral("[127.0.0.1]:%1 ").arg(sshd_->port()) + baska), std::nullopt);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(QStringLiteral("[127.0.0.1]:%1 ").arg(sshd_->port()) + baska),
+              std::nullopt);
     EXPECT_EQ(Ssh::dene(ayar_), kimlikDegisti);
     EXPECT_NE(Ssh::calistir(ayar_, QStringLiteral("true")).kod, 0);
 
@@ -367,10 +381,11 @@ TEST(AnahtarYuklemeTest, RemoteCommandNeverFusesTheNewKeyWithTheLastLine) {
         const QString ev = ortam.yol(QStringLiteral("ev%1").arg(i++));
         QDir().mkpath(ev);
         if (d.onceki) ortam.dosya(QFileInfo(ev).fileName() + "/.ssh/authorized_keys", *d.onceki);
-        Sonuc s = komut(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && ") + AnahtarYukleme::uzakKomut(false),
-                         QStringLiteral("sh"), ev},
-                        QStringLiteral("ssh-ed25519 YENI\n"));
+        Sonuc s =
+            komut(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && ") + AnahtarYukleme::uzakKomut(false),
+                   QStringLiteral("sh"), ev},
+                  QStringLiteral("ssh-ed25519 YENI\n"));
         EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
         QFile f(ev + "/.ssh/authorized_keys");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -391,16 +406,20 @@ protected:
         if (!QFileInfo(ombrelYolu()).isExecutable()) GTEST_SKIP() << "the built executable is missing";
         kayit_ = ortam_.yol("kayit");
         QDir().mkpath(kayit_);
-        ssh_ = ortam_.dosya("sahte-ssh", QStringLiteral(
-            "#!/bin/sh\n"
-            "K=%1\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > $K/argumanlar\n"
-            "printf '%s\\n' \"$SSH_ASKPASS\" \"$SSH_ASKPASS_REQUIRE\" \"$DISPLAY\" \"$OMBREL_ASKPASS\" > $K/ortam\n"
-            "stat -c %a \"$OMBREL_ASKPASS\" > $K/kip\n"
-            "\"$SSH_ASKPASS\" \"root@h's password: \" > $K/parola\n"
-            "cat > $K/girdi\n"
-            "if [ -f $K/red ]; then echo 'root@h: Permission denied (publickey,password).' >&2; exit 255; fi\n"
-            "exit 0\n").arg(kayit_).toUtf8());
+        ssh_ = ortam_.dosya("sahte-ssh",
+                            QStringLiteral("#!/bin/sh\n"
+                                           "K=%1\n"
+                                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > $K/argumanlar\n"
+                                           "printf '%s\\n' \"$SSH_ASKPASS\" \"$SSH_ASKPASS_REQUIRE\" "
+                                           "\"$DISPLAY\" \"$OMBREL_ASKPASS\" > $K/ortam\n"
+                                           "stat -c %a \"$OMBREL_ASKPASS\" > $K/kip\n"
+                                           "\"$SSH_ASKPASS\" \"root@h's password: \" > $K/parola\n"
+                                           "cat > $K/girdi\n"
+                                           "if [ -f $K/red ]; then echo 'root@h: Permission denied "
+                                           "(publickey,password).' >&2; exit 255; fi\n"
+                                           "exit 0\n")
+                                .arg(kayit_)
+                                .toUtf8());
         ::chmod(QFile::encodeName(ssh_).constData(), 0755);
         ayar_.adres = "root@h";
         ayar_.port = 2222;
@@ -424,11 +443,25 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     const QString argumanlar = kayitMetni("argumanlar");
     EXPECT_FALSE(argumanlar.contains("şifré"));
     EXPECT_EQ(argumanlar.split('\n', Qt::SkipEmptyParts), AnahtarYukleme::argumanlar(ayar_));
-    const QStringList beklenen = {"-p", "2222", "-o", "UserKnownHostsFile=" + Ssh::bilinenler(), "-o",
-                                  "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes", "-o",
-                                  "PreferredAuthentications=password,keyboard-interactive", "-o",
-                                  "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1", "-o",
-                                  "ConnectTimeout=20", "--", "root@h", AnahtarYukleme::uzakKomut(false)};
+    const QStringList beklenen = {"-p",
+                                  "2222",
+                                  "-o",
+                                  "UserKnownHostsFile=" + Ssh::bilinenler(),
+                                  "-o",
+                                  "GlobalKnownHostsFile=/dev/null",
+                                  "-o",
+                                  "StrictHostKeyChecking=yes",
+                                  "-o",
+                                  "PreferredAuthentications=password,keyboard-interactive",
+                                  "-o",
+                                  "PubkeyAuthentication=no",
+                                  "-o",
+                                  "NumberOfPasswordPrompts=1",
+                                  "-o",
+                                  "ConnectTimeout=20",
+                                  "--",
+                                  "root@h",
+                                  AnahtarYukleme::uzakKomut(false)};
     EXPECT_EQ(AnahtarYukleme::argumanlar(ayar_), beklenen);
 
     const QStringList o = ortamSatirlari();
@@ -456,7 +489,8 @@ TEST_F(AnahtarYuklemeSahteTest, StorageBoxGetsItsOwnCommand) {
 }
 
 TEST_F(AnahtarYuklemeSahteTest, FailuresBeforeAndAtLaunchLeaveNoPasswordFile) {
-    EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "a\nb", ssh_, ombrelYolu()), "The password cannot contain a line break.");
+    EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "a\nb", ssh_, ombrelYolu()),
+              "The password cannot contain a line break.");
     auto h = AnahtarYukleme::yukle(ayar_, "p", ortam_.yol("yok/ssh"), ombrelYolu());
     ASSERT_TRUE(h);
     EXPECT_FALSE(h->isEmpty());

@@ -60,17 +60,18 @@ YerelSshd::YerelSshd(const QString& klasor, Secenekler secenekler) : klasor_(kla
         return;
     }
     QDir().mkpath(klasor_);
-    for (int deneme = 0; deneme < 3 && !hazir(); ++deneme) baslat(secenekler);
+    for (int deneme = 0; deneme < 3 && !hazir(); ++deneme)
+        baslat(secenekler);
 }
 
 bool YerelSshd::baslat(const Secenekler& secenekler) {
     // sshd's privilege separation needs this folder; the package's tmpfiles entry makes it at boot.
     if (!QFileInfo(QStringLiteral("/run/sshd")).isDir()) {
         QDir().mkpath(QStringLiteral("/run/sshd"));
-        QFile::setPermissions(QStringLiteral("/run/sshd"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                                 QFileDevice::ExeOther);
+        QFile::setPermissions(QStringLiteral("/run/sshd"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther);
     }
     QStringList satirlar;
     for (const QString& tur : secenekler.hostAnahtarTurleri) {
@@ -94,10 +95,11 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
     satirlar << QStringLiteral("ListenAddress 127.0.0.1") << QStringLiteral("Port %1").arg(port_)
              << QStringLiteral("AuthorizedKeysFile ") + yetkiliAnahtarlar()
              << QStringLiteral("PasswordAuthentication %1").arg(secenekler.parolaIle ? "yes" : "no")
-             << QStringLiteral("KbdInteractiveAuthentication no") << QStringLiteral("PubkeyAuthentication yes")
-             << QStringLiteral("PermitRootLogin yes") << QStringLiteral("StrictModes no")
-             << QStringLiteral("UsePAM no") << QStringLiteral("PidFile none")
-             << QStringLiteral("Subsystem sftp ") + secenekler.sftp << QStringLiteral("LogLevel VERBOSE");
+             << QStringLiteral("KbdInteractiveAuthentication no")
+             << QStringLiteral("PubkeyAuthentication yes") << QStringLiteral("PermitRootLogin yes")
+             << QStringLiteral("StrictModes no") << QStringLiteral("UsePAM no")
+             << QStringLiteral("PidFile none") << QStringLiteral("Subsystem sftp ") + secenekler.sftp
+             << QStringLiteral("LogLevel VERBOSE");
     const QString ayar = klasor_ + QStringLiteral("/sshd_config");
     QFile f(ayar);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -107,7 +109,8 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
     f.write((satirlar.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     f.close();
 
-    int gunlukFd = ::open(QFile::encodeName(gunluk()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int gunlukFd =
+        ::open(QFile::encodeName(gunluk()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     SurecIstegi istek;
     istek.program = sshd;
@@ -134,7 +137,8 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
     Surec::sinyal(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     QFile g(gunluk());
-    hata_ = QStringLiteral("sshd did not start: ") + (g.open(QIODevice::ReadOnly) ? QString::fromUtf8(g.readAll()) : QString());
+    hata_ = QStringLiteral("sshd did not start: ") +
+            (g.open(QIODevice::ReadOnly) ? QString::fromUtf8(g.readAll()) : QString());
     return false;
 }
 

@@ -10,8 +10,9 @@
 class YerelSshd {
 public:
     struct Secenekler {
-        QStringList hostAnahtarTurleri{QStringLiteral("ed25519"), QStringLiteral("ecdsa"), QStringLiteral("rsa")};
-        bool parolaIle = false; // PasswordAuthentication
+        QStringList hostAnahtarTurleri{QStringLiteral("ed25519"), QStringLiteral("ecdsa"),
+                                       QStringLiteral("rsa")};
+        bool parolaIle = false;                         // PasswordAuthentication
         QString sftp = QStringLiteral("internal-sftp"); // the sftp subsystem's command
     };
 
@@ -28,7 +29,9 @@ public:
     QString adres() const { return QStringLiteral("root@127.0.0.1"); }
     QString yetkiliAnahtarlar() const { return klasor_ + QStringLiteral("/authorized_keys"); }
     // The public host key file of one type ("ed25519", "ecdsa", "rsa").
-    QString hostAnahtari(const QString& tur) const { return klasor_ + QStringLiteral("/host_") + tur + QStringLiteral(".pub"); }
+    QString hostAnahtari(const QString& tur) const {
+        return klasor_ + QStringLiteral("/host_") + tur + QStringLiteral(".pub");
+    }
     QString gunluk() const { return klasor_ + QStringLiteral("/sshd.log"); }
 
     // Appends a public key line to the authorized keys.
