@@ -89,12 +89,13 @@ QString parolaDosyasi(const QString& parola) {
 QString uzakKomut(bool storageBox) {
     if (storageBox) return QStringLiteral("install-ssh-key");
     // `$(tail -c 1 f)` is empty exactly when the file's last byte is a line feed (the substitution
-    // strips it); an empty or missing file needs no new line either.
+    // strips it); an empty or missing file needs no new line either. Run by sh inside single quotes,
+    // so that an account whose login shell is csh or fish runs it the same way.
     return QStringLiteral(
-        "mkdir -p .ssh && chmod 700 .ssh && "
+        "sh -c 'mkdir -p .ssh && chmod 700 .ssh && "
         "{ [ ! -s .ssh/authorized_keys ] || [ -z \"$(tail -c 1 .ssh/authorized_keys)\" ] || "
         "echo >> .ssh/authorized_keys; } && "
-        "cat >> .ssh/authorized_keys && chmod 600 .ssh/authorized_keys");
+        "cat >> .ssh/authorized_keys && chmod 600 .ssh/authorized_keys'");
 }
 
 QStringList argumanlar(const SunucuAyari& ayar) {

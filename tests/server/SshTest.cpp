@@ -396,6 +396,30 @@ TEST(AnahtarYuklemeTest, RemoteCommandNeverFusesTheNewKeyWithTheLastLine) {
     EXPECT_EQ(AnahtarYukleme::uzakKomut(true), "install-ssh-key");
 }
 
+// Through the real ssh and sshd: the remote command run in a home folder whose authorized_keys lacks
+// its final line feed; afterwards both the old and the new key log in.
+TEST_F(SshSunucuTest, UploadedKeyAndTheLastOldKeyBothStillLogIn) {
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(Ssh::sunucuAnahtari(ayar_)->satirlar), std::nullopt);
+    {
+        QFile f(sshd_->yetkiliAnahtarlar());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Ssh::acikAnahtar(ayar_)->trimmed().toUtf8()); // no final line feed
+    }
+    SunucuAyari yeni = ayar_;
+    yeni.anahtar = anahtarUret(ortam_.yol("yeni/id"));
+    EXPECT_EQ(Ssh::dene(yeni), anahtarReddedildi);
+
+    Sonuc s = Ssh::calistir(ayar_, "cd " + sshd_->ev() + " && " + AnahtarYukleme::uzakKomut(false),
+                            Ssh::acikAnahtar(yeni)->trimmed() + "\n");
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()).count('\n'), 2);
+    EXPECT_EQ(kip(sshd_->yetkiliAnahtarlar()), 0600);
+    EXPECT_EQ(kip(sshd_->ev() + "/.ssh"), 0700);
+    EXPECT_EQ(Ssh::dene(yeni), std::nullopt);
+    EXPECT_EQ(Ssh::dene(ayar_), std::nullopt);
+}
+
 // A stand-in for ssh that records how it was called, asks the real askpass mode of the built
 // executable for the password as ssh would, and answers as a server would.
 class AnahtarYuklemeSahteTest : public ::testing::Test {

@@ -88,6 +88,7 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
         }
         satirlar << QStringLiteral("HostKey ") + yol;
     }
+    QDir().mkpath(klasor_ + QStringLiteral("/.ssh"));
     QFile ak(yetkiliAnahtarlar());
     if (!ak.exists() && ak.open(QIODevice::WriteOnly)) ak.close();
 

@@ -27,7 +27,10 @@ public:
     QString hata() const { return hata_; } // why it is not ready
     int port() const { return port_; }
     QString adres() const { return QStringLiteral("root@127.0.0.1"); }
-    QString yetkiliAnahtarlar() const { return klasor_ + QStringLiteral("/authorized_keys"); }
+    // The folder laid out like an account's home: ".ssh/authorized_keys" inside is the server's
+    // authorized keys, so a remote command run there sees them as in a real home folder.
+    QString ev() const { return klasor_; }
+    QString yetkiliAnahtarlar() const { return klasor_ + QStringLiteral("/.ssh/authorized_keys"); }
     // The public host key file of one type ("ed25519", "ecdsa", "rsa").
     QString hostAnahtari(const QString& tur) const {
         return klasor_ + QStringLiteral("/host_") + tur + QStringLiteral(".pub");
