@@ -1,0 +1,206 @@
+#include "server/AnahtarYukleme.h"
+
+#include "core/Gunluk.h"
+#include "core/Komut.h"
+#include "platform/Paket.h"
+#include "server/Ssh.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace AnahtarYukleme {
+
+namespace {
+
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Ssh", metin);
+}
+
+// Writes all of `veri` and closes the descriptor; a reader that went away only ends the write.
+void girdiYaz(int fd, QByteArray veri) {
+    sigset_t boru;
+    sigemptyset(&boru);
+    sigaddset(&boru, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &boru, nullptr);
+    const char* p = veri.constData();
+    qsizetype kalan = veri.size();
+    bool kirildi = false;
+    while (kalan > 0) {
+        ssize_t n = ::write(fd, p, static_cast<size_t>(kalan));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            kirildi = errno == EPIPE;
+            break;
+        }
+        p += n;
+        kalan -= n;
+    }
+    ::close(fd);
+    if (kirildi) {
+        timespec sifir{0, 0};
+        sigtimedwait(&boru, nullptr, &sifir);
+    }
+}
+
+// The password file: owner-only from its creation (never a moment readable by others), never
+// following a link planted at its name. Gives its path, or empty when it could not be made.
+QString parolaDosyasi(const QString& parola) {
+    const QString yol =
+        QDir::tempPath() + QStringLiteral("/ombrel-ap-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray ad = QFile::encodeName(yol);
+    int fd = ::open(ad.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    ::fchmod(fd, 0600);
+    const QByteArray veri = parola.toUtf8();
+    const char* p = veri.constData();
+    qsizetype kalan = veri.size();
+    bool tamam = true;
+    while (kalan > 0) {
+        ssize_t n = ::write(fd, p, static_cast<size_t>(kalan));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            tamam = false;
+            break;
+        }
+        p += n;
+        kalan -= n;
+    }
+    ::close(fd);
+    if (!tamam) {
+        ::unlink(ad.constData());
+        return {};
+    }
+    return yol;
+}
+
+} // namespace
+
+QString uzakKomut(bool storageBox) {
+    if (storageBox) return QStringLiteral("install-ssh-key");
+    // `$(tail -c 1 f)` is empty exactly when the file's last byte is a line feed (the substitution
+    // strips it); an empty or missing file needs no new line either. Run by sh inside single quotes,
+    // so that an account whose login shell is csh or fish runs it the same way.
+    return QStringLiteral(
+        "sh -c 'mkdir -p .ssh && chmod 700 .ssh && "
+        "{ [ ! -s .ssh/authorized_keys ] || [ -z \"$(tail -c 1 .ssh/authorized_keys)\" ] || "
+        "echo >> .ssh/authorized_keys; } && "
+        "cat >> .ssh/authorized_keys && chmod 600 .ssh/authorized_keys'");
+}
+
+QStringList argumanlar(const SunucuAyari& ayar) {
+    QString kh = Ssh::bilinenler();
+    if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
+    return {QStringLiteral("-p"),
+            QString::number(ayar.port),
+            QStringLiteral("-o"),
+            QStringLiteral("UserKnownHostsFile=") + kh,
+            QStringLiteral("-o"),
+            QStringLiteral("GlobalKnownHostsFile=/dev/null"),
+            QStringLiteral("-o"),
+            QStringLiteral("StrictHostKeyChecking=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("PreferredAuthentications=password,keyboard-interactive"),
+            QStringLiteral("-o"),
+            QStringLiteral("PubkeyAuthentication=no"),
+            QStringLiteral("-o"),
+            QStringLiteral("NumberOfPasswordPrompts=1"),
+            QStringLiteral("-o"),
+            QStringLiteral("ConnectTimeout=20"),
+            QStringLiteral("--"),
+            ayar.adres,
+            uzakKomut(Ssh::storageBox(ayar))};
+}
+
+QString yardimci() {
+    return Paket::calistirilabilir();
+}
+
+std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
+                             const QString& yardimciProgram) {
+    if (auto hata = Ssh::ayarHatasi(ayar)) return hata;
+    if (parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r')) || parola.contains(QChar(0)))
+        return tr("The password cannot contain a line break.");
+    const std::optional<QString> acik = Ssh::acikAnahtar(ayar);
+    if (!acik) return tr("There is no key yet.");
+
+    const QString dosya = parolaDosyasi(parola); // when it fails, ssh's login fails and says so
+    struct Temizlik {
+        QString yol;
+        ~Temizlik() {
+            if (!yol.isEmpty()) ::unlink(QFile::encodeName(yol).constData());
+        }
+    } temizlik{dosya};
+
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    if (yardimciProgram.isEmpty())
+        ortam.remove(QStringLiteral("SSH_ASKPASS"));
+    else
+        ortam.insert(QStringLiteral("SSH_ASKPASS"), yardimciProgram);
+    ortam.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
+    ortam.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    ortam.insert(QStringLiteral("OMBREL_ASKPASS"), dosya);
+
+    int girdi[2], cikti[2];
+    if (::pipe2(girdi, O_CLOEXEC) != 0) return QString::fromLocal8Bit(strerror(errno));
+    if (::pipe2(cikti, O_CLOEXEC) != 0) {
+        const QString hata = QString::fromLocal8Bit(strerror(errno));
+        ::close(girdi[0]);
+        ::close(girdi[1]);
+        return hata;
+    }
+    SurecIstegi istek;
+    istek.program = ssh;
+    istek.argumanlar = argumanlar(ayar);
+    istek.girdi = girdi[0];
+    istek.cikti = cikti[1];
+    istek.hata = cikti[1];
+    istek.ortam = ortam.toStringList();
+
+    auto cocuk = std::make_shared<Cocuk>(istek);
+    auto bekle = bitisBekleyici(cocuk);
+    auto baslatmaHatasi = cocuk->baslat();
+    ::close(girdi[0]);
+    ::close(cikti[1]);
+    if (baslatmaHatasi) {
+        Cocuklar::cikar(cocuk.get());
+        ::close(girdi[1]);
+        ::close(cikti[0]);
+        return *baslatmaHatasi;
+    }
+
+    std::thread yazici(girdiYaz, girdi[1], (acik->trimmed() + QLatin1Char('\n')).toUtf8());
+    QByteArray okunan;
+    char tampon[16384];
+    for (;;) {
+        ssize_t n = ::read(cikti[0], tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        okunan.append(tampon, n);
+    }
+    ::close(cikti[0]);
+    const int kod = bekle();
+    yazici.join();
+
+    if (kod != 0) {
+        QStringDecoder cozucu(QStringDecoder::Utf8);
+        const QString metin = cozucu(okunan);
+        if (metin.contains(QLatin1String("Permission denied"))) return tr("The server password is wrong.");
+        if (metin.trimmed().isEmpty()) return tr("ssh ended with status %1.").arg(kod);
+        return metin.trimmed();
+    }
+    Gunluk::yaz(QStringLiteral("Server: SSH key uploaded to ") + ayar.adres);
+    return std::nullopt;
+}
+
+} // namespace AnahtarYukleme
