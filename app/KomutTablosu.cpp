@@ -18,10 +18,13 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--degistirilmisler"), degistirilmisler},
         {QStringLiteral("--geri-al"), geriAl},
         {QStringLiteral("--cope-at"), copeAt},
+        {QStringLiteral("--gfs"), gfs},
         {QStringLiteral("--hata-sinifla"), hataSinifla},
         {QStringLiteral("--surum"), surum},
         {QStringLiteral("--kopya-sil"), kopyaSil},
         {QStringLiteral("--sikistir"), sikistir},
+        {QStringLiteral("--ozet"), ozet},
+        {QStringLiteral("--programlar"), programlar},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

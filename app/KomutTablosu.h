@@ -21,6 +21,9 @@ int durumKlasoru(Baglam& b);
 
 // Handlers of the engine family.
 int hataSinifla(Baglam& b);
+int gfs(Baglam& b);
+int ozet(Baglam& b);
+int programlar(Baglam& b);
 
 // The run commands.
 int ajan(Baglam& b);

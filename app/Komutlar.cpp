@@ -57,12 +57,12 @@ const QStringList& bayraklar() {
     return l;
 }
 
-int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata) {
+int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, QTextStream& girdi) {
     Ayarlar ayarlar = Ayarlar::yukle();
     if (argumanlar.isEmpty()) return EksikArguman;
     for (const auto& k : tablo()) {
         if (k.bayrak != argumanlar.first()) continue;
-        Baglam b{argumanlar, ayarlar, cikti, hata};
+        Baglam b{argumanlar, ayarlar, cikti, hata, girdi};
         int durum;
         try {
             durum = k.isleyici(b);
@@ -79,7 +79,8 @@ int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata) 
 void calistir(const QStringList& argumanlar) {
     QTextStream cikti(stdout);
     QTextStream hata(stderr);
-    int durum = yurut(argumanlar, cikti, hata);
+    QTextStream girdi(stdin);
+    int durum = yurut(argumanlar, cikti, hata, girdi);
     cikti.flush();
     hata.flush();
     std::fflush(stdout);

@@ -22,6 +22,7 @@ struct Baglam {
     Ayarlar& ayarlar;
     QTextStream& cikti;
     QTextStream& hata;
+    QTextStream& girdi;
     // The argument at a position (1 = the first after the flag). When missing, writes
     // "missing argument" to the error stream and ends the command with status 64.
     QString arg(int sira) const;
@@ -40,7 +41,7 @@ const QStringList& bayraklar();
 
 // Runs the command of the first argument with the given streams and gives its exit status
 // (64 for a first argument that names no command).
-int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata);
+int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, QTextStream& girdi);
 
 // Runs the command with the process's standard streams and ends the process with its status.
 [[noreturn]] void calistir(const QStringList& argumanlar);
