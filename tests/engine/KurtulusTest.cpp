@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +129,36 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
     EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+}
+
+TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
+    const QString gecici = QStringLiteral("disk/.") + Kurtulus::dmgAdi() + QStringLiteral(".yaziliyor");
+    // A folder where a file must be written or renamed to makes that step fail without privileges.
+    QDir().mkpath(ortam.yol(gecici));
+    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": open: "))) << hata->toStdString();
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    EXPECT_FALSE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+    QDir(ortam.yol(gecici)).removeRecursively();
+
+    ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral("/dolu"), "x");
+    hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": rename: "))) << hata->toStdString();
+    EXPECT_FALSE(QFile::exists(ortam.yol(gecici)));
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    QDir(arsiv()).removeRecursively();
+
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    const QString once = *oku(disk + QStringLiteral("/RESTORE-README.txt"));
+    QDir().mkpath(disk + QStringLiteral("/.RESTORE-README.txt.yaziliyor"));
+    Ayarlar a;
+    a.notMetni = QStringLiteral("new note");
+    hata = Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(QStringLiteral("RESTORE-README.txt: open: "))) << hata->toStdString();
+    EXPECT_EQ(oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
 }
 
 TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
@@ -278,6 +309,9 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     EXPECT_EQ(tarif->programSayisi, 1);
     EXPECT_EQ(tarif->kaynakAdlari.value(QStringLiteral("Belgeler 2")), QStringLiteral("/srv/Belgeler"));
     EXPECT_EQ(tarif->surum, QStringLiteral("1.2"));
+    const double simdi = Json::tarihSayisi(QDateTime::currentDateTimeUtc());
+    const double yazilan = jsonDegerOku(meta + QStringLiteral("/tarif.json"))->toObject().value(QStringLiteral("tarih")).toDouble();
+    EXPECT_NEAR(yazilan, simdi, 60); // seconds since 2001, not since 1970
 
     // Nothing to restore first and no brew entries: both files go, and the README drops its brew line.
     dil("tr_TR.UTF-8");
