@@ -115,7 +115,9 @@ std::optional<QString> kenaraKoy(const QString& birim) {
 
 } // namespace
 
-QString dmgAdi() { return Paket::arsivAdi(); }
+QString dmgAdi() {
+    return Paket::arsivAdi();
+}
 
 QString okuAdi() {
     return turkce() ? QStringLiteral("KURTULUS-OKU.txt") : QStringLiteral("RESTORE-README.txt");
@@ -125,7 +127,9 @@ QString surumYapi() {
     return UygulamaBilgisi::surum() + QLatin1Char('(') + UygulamaBilgisi::yapi() + QLatin1Char(')');
 }
 
-QString dmgKaydi() { return Yol::durum() + QStringLiteral("/kurtulus-dmg.txt"); }
+QString dmgKaydi() {
+    return Yol::durum() + QStringLiteral("/kurtulus-dmg.txt");
+}
 
 QString isaret() {
     const QString s = UygulamaBilgisi::surum() + QStringLiteral(" (") + UygulamaBilgisi::yapi();
@@ -171,7 +175,8 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     auto acik = [&](const QString& alt) {
         return QStringLiteral("~/") + tirnak(alt.isEmpty() ? klasor : klasor + QLatin1Char('/') + alt);
     };
-    const QString kopya = sonKopya ? *sonKopya : (tr ? QStringLiteral("<en yeni tarih>") : QStringLiteral("<newest date>"));
+    const QString kopya =
+        sonKopya ? *sonKopya : (tr ? QStringLiteral("<en yeni tarih>") : QStringLiteral("<newest date>"));
     QString tarih = QStringLiteral("—");
     if (sonKopya) {
         if (auto t = Kopyalar::tarih(*sonKopya)) {
@@ -182,14 +187,18 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     }
     QStringList geriSatirlari, klasorler;
     for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
-        geriSatirlari << QStringLiteral("   cp -a ") + acik(QStringLiteral("yedekler/") + kopya + QLatin1Char('/') + k.ad + QStringLiteral("/.")) +
+        geriSatirlari << QStringLiteral("   cp -a ") +
+                             acik(QStringLiteral("yedekler/") + kopya + QLatin1Char('/') + k.ad +
+                                  QStringLiteral("/.")) +
                              QLatin1Char(' ') + tirnak(k.yol);
         klasorler << k.yol + QStringLiteral(" → yedekler/<tarih>/") + k.ad;
     }
     const QString geri = geriSatirlari.join(QLatin1Char('\n'));
     const QString arsiv = dmgAdi();
-    const QString dogrula = QStringLiteral("cd ") + tirnak(birim) + QStringLiteral(" && sha256sum -c ") + tirnak(arsiv + QStringLiteral(".sha256"));
-    const QString ac = QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
+    const QString dogrula = QStringLiteral("cd ") + tirnak(birim) + QStringLiteral(" && sha256sum -c ") +
+                            tirnak(arsiv + QStringLiteral(".sha256"));
+    const QString ac =
+        QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
     const QString baslat = QStringLiteral("~/Dravik-Ombrel/bin/dravik-ombrel");
     const QString bagla = QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
                           tirnak(birim + QLatin1Char('/') + imaj) + QLatin1Char(' ') + acik({});
@@ -200,33 +209,42 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     if (tr) {
         QString brew;
         if (brewfileVar())
-            brew = QStringLiteral("\n   Homebrew kuruluysa bir komutla: brew bundle --file ") + acik(QStringLiteral("meta/Brewfile"));
-        r += QStringLiteral("BU DİSKTE NE VAR\n- ") + imaj +
-             QStringLiteral(": şifreli yedek imajı (gocryptfs). Parolası bu dosyada yok: parola yöneticinde ya da acil durum kartında.\n"
-                            "- İmajın içinde tarihli kopyalar: yedekler/<yıl-ay-gün_saat>/. En yenisi: ") +
-             kopya + QStringLiteral(" (") + tarih + QStringLiteral(").\n- Yedeklenen klasörler: ") + klasorler.join(QStringLiteral("; ")) +
-             QStringLiteral(".\n- ") + arsiv + QStringLiteral(": yedeği alan Dravik Ombrel ") + UygulamaBilgisi::surum() +
-             QStringLiteral(". Doğrulama: ") + dogrula +
-             QStringLiteral("\n\nUYGULAMAYLA GERİ YÜKLE\n1. Uygulamayı aç: ") + ac +
-             QStringLiteral("\n2. Başlat: ") + baslat +
-             QStringLiteral("\n3. Ombrel'de Ayarlar › Genel'de bu diski (") + diskAdi +
-             QStringLiteral(") seç, imajın parolasını gir.\n4. Geri Yükle'de kopyayı ve klasörü seç, \"Yerine Koy\"a bas.\n\n"
-                            "UYGULAMASIZ GERİ YÜKLE (Terminal, gocryptfs ile)\n1. ") + bagla +
-             QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
-             QStringLiteral(" klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu değiştir):\n") + geri +
-             QStringLiteral("\n3. Programlar (isteğe bağlı; hiçbirini kurmamak da olur): liste ") + liste + QStringLiteral(".") + brew +
-             QStringLiteral("\n4. ") + ayir + QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
+            brew = QStringLiteral("\n   Homebrew kuruluysa bir komutla: brew bundle --file ") +
+                   acik(QStringLiteral("meta/Brewfile"));
+        r +=
+            QStringLiteral("BU DİSKTE NE VAR\n- ") + imaj +
+            QStringLiteral(": şifreli yedek imajı (gocryptfs). Parolası bu dosyada yok: parola yöneticinde "
+                           "ya da acil durum kartında.\n"
+                           "- İmajın içinde tarihli kopyalar: yedekler/<yıl-ay-gün_saat>/. En yenisi: ") +
+            kopya + QStringLiteral(" (") + tarih + QStringLiteral(").\n- Yedeklenen klasörler: ") +
+            klasorler.join(QStringLiteral("; ")) + QStringLiteral(".\n- ") + arsiv +
+            QStringLiteral(": yedeği alan Dravik Ombrel ") + UygulamaBilgisi::surum() +
+            QStringLiteral(". Doğrulama: ") + dogrula +
+            QStringLiteral("\n\nUYGULAMAYLA GERİ YÜKLE\n1. Uygulamayı aç: ") + ac +
+            QStringLiteral("\n2. Başlat: ") + baslat +
+            QStringLiteral("\n3. Ombrel'de Ayarlar › Genel'de bu diski (") + diskAdi +
+            QStringLiteral(") seç, imajın parolasını gir.\n4. Geri Yükle'de kopyayı ve klasörü seç, \"Yerine "
+                           "Koy\"a bas.\n\n"
+                           "UYGULAMASIZ GERİ YÜKLE (Terminal, gocryptfs ile)\n1. ") +
+            bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
+            QStringLiteral(
+                " klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu değiştir):\n") +
+            geri + QStringLiteral("\n3. Programlar (isteğe bağlı; hiçbirini kurmamak da olur): liste ") +
+            liste + QStringLiteral(".") + brew + QStringLiteral("\n4. ") + ayir +
+            QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
     }
     r += QStringLiteral("- ") + imaj +
-         QStringLiteral(": encrypted backup image (gocryptfs; the password is not in this file). Dated copies inside: yedekler/<date>/, newest ") +
-         kopya + QStringLiteral(".\n- Check the app: ") + dogrula + QStringLiteral("\n- With the app: ") + ac +
-         QStringLiteral(", start ") + baslat + QStringLiteral(", choose this disk (") + diskAdi +
+         QStringLiteral(": encrypted backup image (gocryptfs; the password is not in this file). Dated "
+                        "copies inside: yedekler/<date>/, newest ") +
+         kopya + QStringLiteral(".\n- Check the app: ") + dogrula + QStringLiteral("\n- With the app: ") +
+         ac + QStringLiteral(", start ") + baslat + QStringLiteral(", choose this disk (") + diskAdi +
          QStringLiteral(") in Settings › General, then use Restore.\n- Without the app: ") + bagla +
-         QStringLiteral(" (asks for the password), then for each folder\n") + geri + QStringLiteral("\n  and ") + ayir +
-         QStringLiteral(". The program list is in ") + liste +
+         QStringLiteral(" (asks for the password), then for each folder\n") + geri +
+         QStringLiteral("\n  and ") + ayir + QStringLiteral(". The program list is in ") + liste +
          QStringLiteral(" (installing them is optional).\n  No secrets in this file or in the archive.\n");
     if (auto n = notIcerik(ayarlar)) {
-        r += QStringLiteral("\n") + (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +
+        r += QStringLiteral("\n") +
+             (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +
              QStringLiteral("\n") + *n;
         if (!n->endsWith(QLatin1Char('\n'))) r += QLatin1Char('\n');
     }
@@ -238,17 +256,23 @@ std::optional<QString> dmgYaz(const QString& birim) {
     // Outside an install prefix the executable's folder's parent is some shared folder (a build
     // tree, /usr): archiving it would copy the wrong thing, or far too much.
     if (!Paket::paketten())
-        return ad + QStringLiteral(": the application does not run from an install prefix; nothing to archive");
+        return ad +
+               QStringLiteral(": the application does not run from an install prefix; nothing to archive");
     const QStringList parcalar = Paket::uygulamaParcalari();
-    if (parcalar.isEmpty()) return ad + QStringLiteral(": the install prefix holds nothing of the application");
+    if (parcalar.isEmpty())
+        return ad + QStringLiteral(": the install prefix holds nothing of the application");
 
     const QString isK = Yol::isKlasoru();
     QDir().mkpath(isK);
     const QString yapilan = isK + QLatin1Char('/') + ad;
     QFile::remove(yapilan);
     // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as they are.
-    QStringList arg{QStringLiteral("-czf"), yapilan, QStringLiteral("-C"), Paket::onek(),
-                    QStringLiteral("--transform=s,^,Dravik-Ombrel/,S"), QStringLiteral("--")};
+    QStringList arg{QStringLiteral("-czf"),
+                    yapilan,
+                    QStringLiteral("-C"),
+                    Paket::onek(),
+                    QStringLiteral("--transform=s,^,Dravik-Ombrel/,S"),
+                    QStringLiteral("--")};
     arg << parcalar;
     const Sonuc s = komut(QStringLiteral("/usr/bin/tar"), arg);
     struct Sil {
@@ -263,7 +287,8 @@ std::optional<QString> dmgYaz(const QString& birim) {
     std::optional<QString> hata = akit(yapilan, gecici, ozet);
     if (!hata) hata = yeniden(gecici, hedef);
     if (!hata)
-        hata = duzYaz(hedef + QStringLiteral(".sha256"), (ozet + QStringLiteral("  ") + ad + QLatin1Char('\n')).toUtf8());
+        hata = duzYaz(hedef + QStringLiteral(".sha256"),
+                      (ozet + QStringLiteral("  ") + ad + QLatin1Char('\n')).toUtf8());
     if (hata) {
         QFile::remove(gecici);
         return ad + QStringLiteral(": ") + *hata;
@@ -274,11 +299,13 @@ std::optional<QString> dmgYaz(const QString& birim) {
         kayit.write((surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
         kayit.commit();
     }
-    Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() + QLatin1Char(')'));
+    Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() +
+                QLatin1Char(')'));
     return std::nullopt;
 }
 
-std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
+std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
+                               const std::optional<QString>& sonKopya,
                                const std::optional<QString>& imajBirimAdi) {
     const QString ad = okuAdi();
     const QString okuYolu = birim + QLatin1Char('/') + ad;
@@ -290,7 +317,8 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim, con
         if (!bizim) {
             const std::optional<QString> yeni = kenaraKoy(birim);
             if (!yeni) return ad + QStringLiteral(": elle konmuş dosya ayrılamadı");
-            Gunluk::yaz(QStringLiteral("Recovery: a hand-placed ") + ad + QStringLiteral(" was kept as ") + *yeni);
+            Gunluk::yaz(QStringLiteral("Recovery: a hand-placed ") + ad + QStringLiteral(" was kept as ") +
+                        *yeni);
         }
     }
     if (!dmgGuncel(birim)) {

@@ -26,7 +26,8 @@ std::atomic<bool> brewfileYazildi{false};
 
 QJsonArray dizi(const QStringList& l) {
     QJsonArray a;
-    for (const QString& s : l) a.append(s);
+    for (const QString& s : l)
+        a.append(s);
     return a;
 }
 
@@ -46,8 +47,10 @@ bool metinYaz(const QString& yol, const QString& metin) {
 QString kesBosluk(const QString& s) {
     qsizetype bas = 0, son = s.size();
     auto bosluk = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (bas < son && bosluk(s[bas])) ++bas;
-    while (son > bas && bosluk(s[son - 1])) --son;
+    while (bas < son && bosluk(s[bas]))
+        ++bas;
+    while (son > bas && bosluk(s[son - 1]))
+        --son;
     return s.mid(bas, son - bas);
 }
 
@@ -61,14 +64,16 @@ QString hesapAdi() {
 std::optional<Tarif> Tarif::fromJson(const QJsonValue& v) {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
-    static const char* const gerekli[] = {"bicim", "surum", "tarih", "sonKopya", "kaynaklar", "kaynakAdlari",
-                                          "haric", "imajAdi", "mac", "kullanici", "ev"};
+    static const char* const gerekli[] = {"bicim",     "surum",        "tarih", "sonKopya",
+                                          "kaynaklar", "kaynakAdlari", "haric", "imajAdi",
+                                          "mac",       "kullanici",    "ev"};
     for (const char* k : gerekli)
         if (!o.contains(QLatin1String(k)) || o.value(QLatin1String(k)).isNull()) return std::nullopt;
     Tarif t;
     double tarih = 0;
-    if (!Json::tamSayi(o, QStringLiteral("bicim"), t.bicim) || !Json::metin(o, QStringLiteral("surum"), t.surum) ||
-        !Json::sayi(o, QStringLiteral("tarih"), tarih) || !Json::metin(o, QStringLiteral("sonKopya"), t.sonKopya) ||
+    if (!Json::tamSayi(o, QStringLiteral("bicim"), t.bicim) ||
+        !Json::metin(o, QStringLiteral("surum"), t.surum) || !Json::sayi(o, QStringLiteral("tarih"), tarih) ||
+        !Json::metin(o, QStringLiteral("sonKopya"), t.sonKopya) ||
         !Json::metinler(o, QStringLiteral("kaynaklar"), t.kaynaklar) ||
         !Json::metinler(o, QStringLiteral("haric"), t.haric) ||
         !Json::metin(o, QStringLiteral("oncelikListesi"), t.oncelikListesi) ||
@@ -77,7 +82,8 @@ std::optional<Tarif> Tarif::fromJson(const QJsonValue& v) {
         !Json::tamSayi(o, QStringLiteral("programSayisi"), t.programSayisi) ||
         !Json::metin(o, QStringLiteral("imajAdi"), t.imajAdi) ||
         !Json::metin(o, QStringLiteral("imajBirimAdi"), t.imajBirimAdi) ||
-        !Json::metin(o, QStringLiteral("mac"), t.mac) || !Json::metin(o, QStringLiteral("kullanici"), t.kullanici) ||
+        !Json::metin(o, QStringLiteral("mac"), t.mac) ||
+        !Json::metin(o, QStringLiteral("kullanici"), t.kullanici) ||
         !Json::metin(o, QStringLiteral("ev"), t.ev))
         return std::nullopt;
     t.tarih = Json::sayidanTarih(tarih);
@@ -105,7 +111,8 @@ QJsonValue Tarif::toJson() const {
     o.insert(QStringLiteral("sonKopya"), sonKopya);
     o.insert(QStringLiteral("kaynaklar"), dizi(kaynaklar));
     QJsonObject adlar;
-    for (auto it = kaynakAdlari.begin(); it != kaynakAdlari.end(); ++it) adlar.insert(it.key(), it.value());
+    for (auto it = kaynakAdlari.begin(); it != kaynakAdlari.end(); ++it)
+        adlar.insert(it.key(), it.value());
     o.insert(QStringLiteral("kaynakAdlari"), adlar);
     o.insert(QStringLiteral("haric"), dizi(haric));
     if (oncelikListesi) o.insert(QStringLiteral("oncelikListesi"), *oncelikListesi);
@@ -133,7 +140,9 @@ bool turkce() {
     return dil.startsWith(QLatin1String("tr"));
 }
 
-bool brewfileVar() { return brewfileYazildi.load(); }
+bool brewfileVar() {
+    return brewfileYazildi.load();
+}
 
 std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan) {
     // The chain is kept by resolved path, so "./a", "x/../a" or a link to the folder still close a cycle.
@@ -153,8 +162,10 @@ std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan
         }
         // A leading "/" stays relative: the include is always below the including file's folder.
         const QString alt = klasor + QLatin1Char('/') + kesBosluk(t.mid(1));
-        if (auto ic = oncelikAc(alt, zincir)) cikti << *ic;
-        else cikti << QStringLiteral("# ") + t + QStringLiteral(": okunamadı");
+        if (auto ic = oncelikAc(alt, zincir))
+            cikti << *ic;
+        else
+            cikti << QStringLiteral("# ") + t + QStringLiteral(": okunamadı");
     }
     return cikti.join(QLatin1Char('\n'));
 }
@@ -166,7 +177,8 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
     t.tarih = QDateTime::currentDateTimeUtc();
     t.sonKopya = sonKopya;
     t.kaynaklar = ayarlar.kaynaklar;
-    for (const KaynakAdi& k : ayarlar.kaynakAdlari()) t.kaynakAdlari.insert(k.ad, k.yol);
+    for (const KaynakAdi& k : ayarlar.kaynakAdlari())
+        t.kaynakAdlari.insert(k.ad, k.yol);
     t.haric = ayarlar.haric;
     t.oncelikListesi = ayarlar.oncelikListesi;
     t.kurulumBetigi = ayarlar.kurulumBetigi;
@@ -187,7 +199,8 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
     QString oncelik;
     if (!ayarlar.oncelikKlasorler.isEmpty()) {
         oncelik += (turkce() ? QStringLiteral("== önce") : QStringLiteral("== first")) + QLatin1Char('\n');
-        for (const QString& k : ayarlar.oncelikKlasorler) oncelik += k + QLatin1Char('\n');
+        for (const QString& k : ayarlar.oncelikKlasorler)
+            oncelik += k + QLatin1Char('\n');
     }
     if (ayarlar.oncelikListesi) {
         if (auto liste = oncelikAc(*ayarlar.oncelikListesi)) {
@@ -196,8 +209,10 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
         }
     }
     const QString oncelikYolu = meta + QStringLiteral("/oncelik.txt");
-    if (!oncelik.isEmpty()) metinYaz(oncelikYolu, oncelik);
-    else QFile::remove(oncelikYolu);
+    if (!oncelik.isEmpty())
+        metinYaz(oncelikYolu, oncelik);
+    else
+        QFile::remove(oncelikYolu);
 
     if (auto hata = jsonDegerYaz(programlar.kayitlar, meta + QStringLiteral("/programlar.json")))
         Gunluk::yaz(QStringLiteral("WARNING: program list not written: ") + *hata);
@@ -205,8 +220,10 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
 
     const QString brewYolu = meta + QStringLiteral("/Brewfile");
     brewfileYazildi = !programlar.brewfile.isEmpty();
-    if (!programlar.brewfile.isEmpty()) metinYaz(brewYolu, programlar.brewfile);
-    else QFile::remove(brewYolu);
+    if (!programlar.brewfile.isEmpty())
+        metinYaz(brewYolu, programlar.brewfile);
+    else
+        QFile::remove(brewYolu);
 }
 
 } // namespace Kurtulus

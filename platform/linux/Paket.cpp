@@ -48,7 +48,8 @@ std::optional<QString> kimlik() { return deger(QStringLiteral("CFBundleIdentifie
 bool paketten() { return bilgi().has_value(); }
 
 QString arsivAdi() {
-    return QStringLiteral("Dravik-Ombrel-linux-") + QSysInfo::buildCpuArchitecture() + QStringLiteral(".tar.gz");
+    return QStringLiteral("Dravik-Ombrel-linux-") + QSysInfo::buildCpuArchitecture() +
+           QStringLiteral(".tar.gz");
 }
 
 QStringList uygulamaParcalari() {

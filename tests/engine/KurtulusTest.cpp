@@ -36,10 +36,12 @@ public:
     }
 
     void surumYaz(const char* surum, const char* yapi) {
-        ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/Info.json"),
-                    QStringLiteral(R"({"CFBundleIdentifier":"com.dravik.ombrel","CFBundleShortVersionString":"%1","CFBundleVersion":"%2"})")
-                        .arg(QLatin1String(surum), QLatin1String(yapi))
-                        .toUtf8());
+        ortam.dosya(
+            QStringLiteral("onek/share/dravik-ombrel/Info.json"),
+            QStringLiteral(
+                R"({"CFBundleIdentifier":"com.dravik.ombrel","CFBundleShortVersionString":"%1","CFBundleVersion":"%2"})")
+                .arg(QLatin1String(surum), QLatin1String(yapi))
+                .toUtf8());
     }
 
     void dil(const char* lang) {
@@ -54,11 +56,14 @@ public:
         auto d = DosyaSistemi::durum(yol);
         return d ? d->dugum : 0;
     }
-    QStringList diskteki() const { return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList diskteki() const {
+        return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
 };
 
 Sonuc kabuk(const QString& betik, const QStringList& arg = {}) {
-    return komut(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), betik, QStringLiteral("sh")} + arg);
+    return komut(QStringLiteral("/bin/sh"),
+                 QStringList{QStringLiteral("-c"), betik, QStringLiteral("sh")} + arg);
 }
 
 } // namespace
@@ -66,15 +71,20 @@ Sonuc kabuk(const QString& betik, const QStringList& arg = {}) {
 TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     Ayarlar a;
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, QStringLiteral("2026-12-18_101500"), std::nullopt), std::nullopt);
-    EXPECT_EQ(Kurtulus::dmgAdi(), QStringLiteral("Dravik-Ombrel-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture()));
-    QStringList beklenen{QStringLiteral("RESTORE-README.txt"), Kurtulus::dmgAdi(), Kurtulus::dmgAdi() + QStringLiteral(".sha256")};
+    EXPECT_EQ(Kurtulus::dmgAdi(),
+              QStringLiteral("Dravik-Ombrel-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture()));
+    QStringList beklenen{QStringLiteral("RESTORE-README.txt"), Kurtulus::dmgAdi(),
+                         Kurtulus::dmgAdi() + QStringLiteral(".sha256")};
     beklenen.sort();
     EXPECT_EQ(diskteki().join(QLatin1Char(',')), beklenen.join(QLatin1Char(',')));
 
-    Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""), {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                          {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
     EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
     Sonuc icerik = komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), arsiv()});
-    EXPECT_TRUE(icerik.cikti.split(QLatin1Char('\n')).contains(QStringLiteral("Dravik-Ombrel/bin/dravik-ombrel"))) << icerik.cikti.toStdString();
+    EXPECT_TRUE(
+        icerik.cikti.split(QLatin1Char('\n')).contains(QStringLiteral("Dravik-Ombrel/bin/dravik-ombrel")))
+        << icerik.cikti.toStdString();
     const QString ozet = oku(arsiv() + QStringLiteral(".sha256"))->left(64);
     EXPECT_EQ(oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
     EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
@@ -91,7 +101,8 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_NE(dugum(arsiv()), ilk);
     EXPECT_TRUE(oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
-    EXPECT_TRUE(oku(disk + QStringLiteral("/RESTORE-README.txt"))->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
+    EXPECT_TRUE(oku(disk + QStringLiteral("/RESTORE-README.txt"))
+                    ->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
 }
 
 TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
@@ -99,13 +110,18 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         const char* ad;
         std::function<void(KurtulusTest&)> boz;
     } durumlar[] = {
-        {"checksum file deleted", [](KurtulusTest& t) { QFile::remove(t.arsiv() + QStringLiteral(".sha256")); }},
+        {"checksum file deleted",
+         [](KurtulusTest& t) { QFile::remove(t.arsiv() + QStringLiteral(".sha256")); }},
         {"archive deleted", [](KurtulusTest& t) { QFile::remove(t.arsiv()); }},
-        {"record of three pieces", [](KurtulusTest& t) {
-             t.ortam.dosya(QStringLiteral("durum/kurtulus-dmg.txt"), oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
+        {"record of three pieces",
+         [](KurtulusTest& t) {
+             t.ortam.dosya(QStringLiteral("durum/kurtulus-dmg.txt"),
+                           oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
          }},
-        {"checksum of another archive", [](KurtulusTest& t) {
-             t.ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"), QByteArray(64, 'a') + "  x\n");
+        {"checksum of another archive",
+         [](KurtulusTest& t) {
+             t.ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"),
+                           QByteArray(64, 'a') + "  x\n");
          }},
     };
     Ayarlar a;
@@ -116,7 +132,8 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         d.boz(*this);
         ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
         EXPECT_NE(dugum(arsiv()), once);
-        EXPECT_EQ(oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1), oku(arsiv() + QStringLiteral(".sha256"))->left(64));
+        EXPECT_EQ(oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
+                  oku(arsiv() + QStringLiteral(".sha256"))->left(64));
         EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
     }
 }
@@ -171,7 +188,11 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_EQ(oku(birinci), QStringLiteral("\n  my own notes\n"));
     EXPECT_TRUE(oku(oku_)->startsWith(Kurtulus::isaret() + QLatin1Char('\n')));
-    EXPECT_TRUE(oku(Yol::gunluk())->contains(QStringLiteral("Recovery: a hand-placed RESTORE-README.txt was kept as RESTORE-README (eski ") + gun + QStringLiteral(").txt")));
+    EXPECT_TRUE(
+        oku(Yol::gunluk())
+            ->contains(QStringLiteral(
+                           "Recovery: a hand-placed RESTORE-README.txt was kept as RESTORE-README (eski ") +
+                       gun + QStringLiteral(").txt")));
 
     // Ours, even of another version, is replaced in place.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\nWritten by Dravik Ombrel 0.9 (3)\nold\n");
@@ -187,8 +208,10 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
     // Not UTF-8 text: also the user's.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\xff\xfe binary");
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 3).txt")));
-    for (const QString& ad : diskteki()) EXPECT_FALSE(ad.endsWith(QStringLiteral(".yaziliyor"))) << ad.toStdString();
+    EXPECT_TRUE(
+        QFile::exists(disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 3).txt")));
+    for (const QString& ad : diskteki())
+        EXPECT_FALSE(ad.endsWith(QStringLiteral(".yaziliyor"))) << ad.toStdString();
 }
 
 TEST_F(KurtulusTest, QuotingSurvivesTheShell) {
@@ -208,7 +231,9 @@ TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
     Ayarlar a;
     a.kaynaklar = {kaynak};
     const QString kopya = QStringLiteral("2026-12-18_101500");
-    ortam.dosya(QStringLiteral("ev/Ombrel/yedekler/") + kopya + QLatin1Char('/') + garip + QStringLiteral("/alt/dosya.txt"), "geri\n");
+    ortam.dosya(QStringLiteral("ev/Ombrel/yedekler/") + kopya + QLatin1Char('/') + garip +
+                    QStringLiteral("/alt/dosya.txt"),
+                "geri\n");
 
     const QString metin = Kurtulus::okuMetni(a, disk, kopya, std::nullopt);
     QStringList cp;
@@ -218,7 +243,8 @@ TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
     Sonuc r = kabuk(cp[0]);
     ASSERT_EQ(r.kod, 0) << cp[0].toStdString() << "\n" << r.cikti.toStdString();
     EXPECT_EQ(oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("geri\n"));
-    EXPECT_EQ(QDir(ortam.ev()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2); // Ombrel and the target
+    EXPECT_EQ(QDir(ortam.ev()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              2); // Ombrel and the target
 }
 
 TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
@@ -226,17 +252,23 @@ TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
     a.kaynaklar = {QStringLiteral("/home/u/Belgeler")};
     {
         const QString en = Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt);
-        EXPECT_TRUE(en.startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (57)\n\n- Ombrel.gocryptfs: encrypted")));
-        EXPECT_TRUE(en.contains(QStringLiteral("   cp -a ~/'Ombrel/yedekler/<newest date>/Belgeler/.' '/home/u/Belgeler'\n")));
-        EXPECT_TRUE(en.contains(QStringLiteral("gocryptfs '") + disk + QStringLiteral("/Ombrel.gocryptfs' ~/'Ombrel'")));
+        EXPECT_TRUE(en.startsWith(
+            QStringLiteral("Written by Dravik Ombrel 1.2 (57)\n\n- Ombrel.gocryptfs: encrypted")));
+        EXPECT_TRUE(en.contains(
+            QStringLiteral("   cp -a ~/'Ombrel/yedekler/<newest date>/Belgeler/.' '/home/u/Belgeler'\n")));
+        EXPECT_TRUE(en.contains(QStringLiteral("gocryptfs '") + disk +
+                                QStringLiteral("/Ombrel.gocryptfs' ~/'Ombrel'")));
         EXPECT_FALSE(en.contains(QStringLiteral("BU DİSKTE")));
         EXPECT_FALSE(en.contains(QStringLiteral("hdiutil")));
     }
     dil("tr_TR.UTF-8");
     EXPECT_EQ(Kurtulus::okuAdi(), QStringLiteral("KURTULUS-OKU.txt"));
-    const QString tr = Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-18_101500"), QStringLiteral("Yedek"));
-    EXPECT_TRUE(tr.startsWith(QStringLiteral("Dravik Ombrel 1.2 (57) tarafından yazıldı\n\nBU DİSKTE NE VAR\n")));
-    EXPECT_LT(tr.indexOf(QStringLiteral("UYGULAMASIZ")), tr.indexOf(QStringLiteral("IN ENGLISH\n- Ombrel.gocryptfs")));
+    const QString tr =
+        Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-18_101500"), QStringLiteral("Yedek"));
+    EXPECT_TRUE(
+        tr.startsWith(QStringLiteral("Dravik Ombrel 1.2 (57) tarafından yazıldı\n\nBU DİSKTE NE VAR\n")));
+    EXPECT_LT(tr.indexOf(QStringLiteral("UYGULAMASIZ")),
+              tr.indexOf(QStringLiteral("IN ENGLISH\n- Ombrel.gocryptfs")));
     EXPECT_TRUE(tr.contains(QStringLiteral("~/'Yedek/yedekler/2026-12-18_101500/Belgeler/.'")));
     EXPECT_FALSE(tr.contains(QStringLiteral("brew bundle")));
     EXPECT_TRUE(Kurtulus::bizimMi(tr.section(QLatin1Char('\n'), 0, 0)));
@@ -261,10 +293,12 @@ TEST_F(KurtulusTest, NoteIsTrimmedFromFileOrLeftOutWithAPrivateKey) {
         if (d.dosya) a.kurtulusNotu = ortam.dosya(QStringLiteral("not.txt"), d.dosya);
         EXPECT_EQ(Kurtulus::notIcerik(a), d.beklenen);
     }
-    EXPECT_TRUE(oku(Yol::gunluk())->contains(QStringLiteral("WARNING: recovery note contains a private key; not added")));
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains(QStringLiteral("WARNING: recovery note contains a private key; not added")));
     Ayarlar a;
     a.notMetni = QStringLiteral("call Ayşe");
-    EXPECT_TRUE(Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt).endsWith(QStringLiteral("\n\n== YOUR OWN STEPS ==\ncall Ayşe\n")));
+    EXPECT_TRUE(Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt)
+                    .endsWith(QStringLiteral("\n\n== YOUR OWN STEPS ==\ncall Ayşe\n")));
 }
 
 TEST_F(KurtulusTest, PriorityListsExpandIncludesAndCutCycles) {
@@ -281,7 +315,8 @@ TEST_F(KurtulusTest, PriorityListsExpandIncludesAndCutCycles) {
     EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/yok.txt")), std::nullopt);
     // Another spelling of the same file still closes the cycle.
     ortam.dosya(QStringLiteral("liste/nokta.txt"), "@ ./nokta.txt");
-    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/nokta.txt")), QStringLiteral("# @ ./nokta.txt: okunamadı"));
+    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/nokta.txt")),
+              QStringLiteral("# @ ./nokta.txt: okunamadı"));
 }
 
 TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
@@ -298,7 +333,8 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     a.oncelikKlasorler = {QStringLiteral("/home/u/Belgeler"), QStringLiteral("/srv")};
     a.oncelikListesi = ortam.dosya(QStringLiteral("oncelik-listem.txt"), "~/Kod");
     Kurtulus::tarifYaz(a, QStringLiteral("2026-12-18_101500"), p);
-    EXPECT_EQ(oku(meta + QStringLiteral("/oncelik.txt")), QStringLiteral("== first\n/home/u/Belgeler\n/srv\n~/Kod\n"));
+    EXPECT_EQ(oku(meta + QStringLiteral("/oncelik.txt")),
+              QStringLiteral("== first\n/home/u/Belgeler\n/srv\n~/Kod\n"));
     EXPECT_EQ(oku(meta + QStringLiteral("/Brewfile")), p.brewfile);
     EXPECT_TRUE(Kurtulus::brewfileVar());
     EXPECT_EQ(oku(meta + QStringLiteral("/programlar.txt")), p.metin);
@@ -310,7 +346,10 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     EXPECT_EQ(tarif->kaynakAdlari.value(QStringLiteral("Belgeler 2")), QStringLiteral("/srv/Belgeler"));
     EXPECT_EQ(tarif->surum, QStringLiteral("1.2"));
     const double simdi = Json::tarihSayisi(QDateTime::currentDateTimeUtc());
-    const double yazilan = jsonDegerOku(meta + QStringLiteral("/tarif.json"))->toObject().value(QStringLiteral("tarih")).toDouble();
+    const double yazilan = jsonDegerOku(meta + QStringLiteral("/tarif.json"))
+                               ->toObject()
+                               .value(QStringLiteral("tarih"))
+                               .toDouble();
     EXPECT_NEAR(yazilan, simdi, 60); // seconds since 2001, not since 1970
 
     // Nothing to restore first and no brew entries: both files go, and the README drops its brew line.
