@@ -26,6 +26,9 @@ namespace Kurtulus {
 
 namespace {
 
+// The one top folder of the archive's members, unpacked into the home folder.
+const QString ustKlasor = QStringLiteral("Dravik-Ombrel");
+
 // The folder name, below the home folder, where the README has the image opened by hand.
 const QString varsayilanImajKlasoru = QStringLiteral("Ombrel");
 
@@ -199,7 +202,7 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                             tirnak(arsiv + QStringLiteral(".sha256"));
     const QString ac =
         QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
-    const QString baslat = QStringLiteral("~/Dravik-Ombrel/bin/dravik-ombrel");
+    const QString baslat = QStringLiteral("~/") + ustKlasor + QStringLiteral("/bin/dravik-ombrel");
     const QString bagla = QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
                           tirnak(birim + QLatin1Char('/') + imaj) + QLatin1Char(' ') + acik({});
     const QString ayir = QStringLiteral("fusermount3 -u ") + acik({});
@@ -222,7 +225,7 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
             QStringLiteral(". Doğrulama: ") + dogrula +
             QStringLiteral("\n\nUYGULAMAYLA GERİ YÜKLE\n1. Uygulamayı aç: ") + ac +
             QStringLiteral("\n2. Başlat: ") + baslat +
-            QStringLiteral("\n3. Ombrel'de Ayarlar › Genel'de bu diski (") + diskAdi +
+            QStringLiteral("\n3. Ombrel'te Ayarlar › Genel'de bu diski (") + diskAdi +
             QStringLiteral(") seç, imajın parolasını gir.\n4. Geri Yükle'de kopyayı ve klasörü seç, \"Yerine "
                            "Koy\"a bas.\n\n"
                            "UYGULAMASIZ GERİ YÜKLE (Terminal, gocryptfs ile)\n1. ") +
@@ -271,7 +274,7 @@ std::optional<QString> dmgYaz(const QString& birim) {
                     yapilan,
                     QStringLiteral("-C"),
                     Paket::onek(),
-                    QStringLiteral("--transform=s,^,Dravik-Ombrel/,S"),
+                    QStringLiteral("--transform=s,^,") + ustKlasor + QStringLiteral("/,S"),
                     QStringLiteral("--")};
     arg << parcalar;
     const Sonuc s = komut(QStringLiteral("/usr/bin/tar"), arg);
@@ -308,6 +311,9 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
                                const std::optional<QString>& imajBirimAdi) {
     const QString ad = okuAdi();
+    // An empty or relative mount path would put the files on the root or in the working folder.
+    if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
+        return ad + QStringLiteral(": the disk is not mounted at \"") + birim + QLatin1Char('"');
     const QString okuYolu = birim + QLatin1Char('/') + ad;
     if (DosyaSistemi::durum(okuYolu)) {
         // Anything at the README's name that is not a readable README of ours (another text, a file

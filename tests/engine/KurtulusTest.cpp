@@ -148,6 +148,16 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
 }
 
+TEST_F(KurtulusTest, NoMountPathNoFiles) {
+    for (const QString& birim : {QString(), QStringLiteral("disk"), ortam.yol(QStringLiteral("yok"))}) {
+        auto hata = Kurtulus::kokuYaz(Ayarlar{}, birim, std::nullopt, std::nullopt);
+        ASSERT_TRUE(hata) << birim.toStdString();
+        EXPECT_TRUE(hata->contains(QStringLiteral("not mounted"))) << hata->toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    EXPECT_TRUE(diskteki().isEmpty());
+}
+
 TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
     const QString gecici = QStringLiteral("disk/.") + Kurtulus::dmgAdi() + QStringLiteral(".yaziliyor");
     // A folder where a file must be written or renamed to makes that step fail without privileges.
