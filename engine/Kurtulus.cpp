@@ -236,14 +236,18 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
             liste + QStringLiteral(".") + brew + QStringLiteral("\n4. ") + ayir +
             QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
     }
+    // Every command stands on a line of its own, so that a whole line can be pasted into a shell.
     r += QStringLiteral("- ") + imaj +
          QStringLiteral(": encrypted backup image (gocryptfs; the password is not in this file). Dated "
                         "copies inside: yedekler/<date>/, newest ") +
-         kopya + QStringLiteral(".\n- Check the app: ") + dogrula + QStringLiteral("\n- With the app: ") +
-         ac + QStringLiteral(", start ") + baslat + QStringLiteral(", choose this disk (") + diskAdi +
-         QStringLiteral(") in Settings › General, then use Restore.\n- Without the app: ") + bagla +
-         QStringLiteral(" (asks for the password), then for each folder\n") + geri +
-         QStringLiteral("\n  and ") + ayir + QStringLiteral(". The program list is in ") + liste +
+         kopya + QStringLiteral(".\n- Check the app:\n   ") + dogrula +
+         QStringLiteral("\n- With the app: unpack and start it\n   ") + ac + QStringLiteral("\n   ") +
+         baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
+         QStringLiteral(
+             ") in Settings › General and use Restore.\n- Without the app (needs gocryptfs):\n   ") +
+         bagla + QStringLiteral("\n  (asks for the password), then for each folder\n") + geri +
+         QStringLiteral("\n  and at the end\n   ") + ayir + QStringLiteral("\n  The program list is in ") +
+         liste +
          QStringLiteral(" (installing them is optional).\n  No secrets in this file or in the archive.\n");
     if (auto n = notIcerik(ayarlar)) {
         r += QStringLiteral("\n") +

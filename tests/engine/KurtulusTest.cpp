@@ -30,6 +30,8 @@ public:
         QDir().mkpath(disk);
         ortam.dosya(QStringLiteral("onek/bin/dravik-ombrel"), "#!/bin/sh\n");
         ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "changes\n");
+        ortam.dosya(QStringLiteral("onek/bin/baska-arac"), "other\n");
+        ortam.dosya(QStringLiteral("onek/share/baska/x"), "other\n");
         surumYaz("1.2", "57");
         ortam.ayarla("OMBREL_ONEK", onek);
         dil("en_US.UTF-8");
@@ -82,9 +84,14 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
                           {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
     EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
     Sonuc icerik = komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), arsiv()});
-    EXPECT_TRUE(
-        icerik.cikti.split(QLatin1Char('\n')).contains(QStringLiteral("Dravik-Ombrel/bin/dravik-ombrel")))
-        << icerik.cikti.toStdString();
+    QStringList uyeler = icerik.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    uyeler.sort();
+    // Only the application's own entries of a shared prefix, below one top folder.
+    EXPECT_EQ(
+        uyeler.join(QLatin1Char(',')),
+        QStringLiteral(
+            "Dravik-Ombrel/bin/dravik-ombrel,Dravik-Ombrel/share/dravik-ombrel/,"
+            "Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md,Dravik-Ombrel/share/dravik-ombrel/Info.json"));
     const QString ozet = oku(arsiv() + QStringLiteral(".sha256"))->left(64);
     EXPECT_EQ(oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
     EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
@@ -385,4 +392,22 @@ TEST_F(KurtulusTest, BrewLineOnlyInTurkishAfterABrewfile) {
     const QString tr = Kurtulus::okuMetni(Ayarlar{}, disk, std::nullopt, std::nullopt);
     EXPECT_EQ(tr.count(QStringLiteral("brew bundle --file ~/'Ombrel/meta/Brewfile'")), 1);
     EXPECT_LT(tr.indexOf(QStringLiteral("brew bundle")), tr.indexOf(QStringLiteral("IN ENGLISH")));
+}
+
+TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
+    const QString garip = ortam.yol(QStringLiteral("it's $disk `x`"));
+    QDir().mkpath(garip);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, garip, std::nullopt, std::nullopt), std::nullopt);
+    const QStringList satirlar = oku(garip + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    auto sonraki = [&](const QString& baslik) {
+        const qsizetype i = satirlar.indexOf(baslik);
+        return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
+    };
+    Sonuc dogrula = kabuk(sonraki(QStringLiteral("- Check the app:")));
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    EXPECT_TRUE(dogrula.cikti.contains(QStringLiteral(": OK"))) << dogrula.cikti.toStdString();
+    Sonuc ac = kabuk(sonraki(QStringLiteral("- With the app: unpack and start it")));
+    EXPECT_EQ(ac.kod, 0) << ac.cikti.toStdString();
+    EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
+    EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/share/dravik-ombrel/Info.json")));
 }
