@@ -7,7 +7,6 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
-#include "platform/DosyaSistemi.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDate>
@@ -54,9 +53,12 @@ public:
     }
 
     QString arsiv() const { return disk + QLatin1Char('/') + Kurtulus::dmgAdi(); }
-    quint64 dugum(const QString& yol) const {
-        auto d = DosyaSistemi::durum(yol);
-        return d ? d->dugum : 0;
+    // Replaces the archive's bytes with a marker that only a rebuild removes (the rule never reads
+    // the archive itself, only the record and the checksum file).
+    void bayat() const { ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi(), "stale"); }
+    bool yenilendi() const {
+        auto b = oku(arsiv());
+        return QFile::exists(arsiv()) && b != QStringLiteral("stale");
     }
     QStringList diskteki() const {
         return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -96,17 +98,20 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     EXPECT_EQ(oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
     EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
 
-    // Same build: the archive stays, only the README is written again.
-    const quint64 ilk = dugum(arsiv());
+    // Same build: the archive stays (even with changed bytes), only the README is written again.
+    bayat();
     QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_EQ(dugum(arsiv()), ilk);
+    EXPECT_FALSE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
 
     // A new build with the same version: a new archive and record.
     surumYaz("1.2", "58");
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_NE(dugum(arsiv()), ilk);
+    EXPECT_TRUE(yenilendi());
+    dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                    {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
     EXPECT_TRUE(oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
     EXPECT_TRUE(oku(disk + QStringLiteral("/RESTORE-README.txt"))
                     ->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
@@ -135,10 +140,10 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
         ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-        const quint64 once = dugum(arsiv());
+        bayat();
         d.boz(*this);
         ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-        EXPECT_NE(dugum(arsiv()), once);
+        EXPECT_TRUE(yenilendi());
         EXPECT_EQ(oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
                   oku(arsiv() + QStringLiteral(".sha256"))->left(64));
         EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
