@@ -65,9 +65,10 @@ public:
     }
 };
 
-Sonuc kabuk(const QString& betik, const QStringList& arg = {}) {
+Sonuc kabuk(const QString& betik, const QStringList& arg = {},
+            const std::optional<QString>& girdi = std::nullopt) {
     return komut(QStringLiteral("/bin/sh"),
-                 QStringList{QStringLiteral("-c"), betik, QStringLiteral("sh")} + arg);
+                 QStringList{QStringLiteral("-c"), betik, QStringLiteral("sh")} + arg, girdi);
 }
 
 } // namespace
@@ -415,4 +416,52 @@ TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
     EXPECT_EQ(ac.kod, 0) << ac.cikti.toStdString();
     EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
     EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/share/dravik-ombrel/Info.json")));
+}
+
+TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/gocryptfs")).isExecutable() ||
+        !QFile::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "gocryptfs or /dev/fuse is missing";
+    const QString parola = QStringLiteral("deneme parolasi\n");
+    const QString sifreli = disk + QStringLiteral("/Ombrel.gocryptfs");
+    const QString acik = ortam.yol(QStringLiteral("acik"));
+    QDir().mkpath(sifreli);
+    QDir().mkpath(acik);
+    Sonuc ilk = komut(QStringLiteral("/usr/bin/gocryptfs"),
+                      {QStringLiteral("-init"), QStringLiteral("-q"), sifreli}, parola);
+    if (ilk.kod != 0) GTEST_SKIP() << "gocryptfs -init failed: " << ilk.cikti.toStdString();
+    Sonuc bag = komut(QStringLiteral("/usr/bin/gocryptfs"), {QStringLiteral("-q"), sifreli, acik}, parola);
+    if (bag.kod != 0) GTEST_SKIP() << "gocryptfs cannot mount here: " << bag.cikti.toStdString();
+    const QString kaynak = ortam.yol(QStringLiteral("ev/it's $HOME a b"));
+    const QString kopya = QStringLiteral("2026-12-18_101500");
+    QDir().mkpath(acik + QStringLiteral("/yedekler/") + kopya + QStringLiteral("/it's $HOME a b"));
+    QFile f(acik + QStringLiteral("/yedekler/") + kopya + QStringLiteral("/it's $HOME a b/not.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("geri\n");
+    f.close();
+    ASSERT_EQ(komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), acik}).kod, 0);
+
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, kopya, std::nullopt), std::nullopt);
+    const QStringList satirlar = oku(disk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    auto sonraki = [&](const QString& baslik) {
+        const qsizetype i = satirlar.indexOf(baslik);
+        return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
+    };
+    const QString bagla = sonraki(QStringLiteral("- Without the app (needs gocryptfs):"));
+    const QString cp = sonraki(QStringLiteral("  (asks for the password), then for each folder"));
+    const QString ayir = sonraki(QStringLiteral("  and at the end"));
+    ASSERT_TRUE(bagla.contains(QStringLiteral("gocryptfs"))) << bagla.toStdString();
+    Sonuc r = kabuk(bagla, {}, parola);
+    struct Ayir {
+        QString yol;
+        ~Ayir() { komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), yol}); }
+    } ayirici{ortam.ev() + QStringLiteral("/Ombrel")};
+    ASSERT_EQ(r.kod, 0) << bagla.toStdString() << "\n" << r.cikti.toStdString();
+    r = kabuk(cp);
+    EXPECT_EQ(r.kod, 0) << cp.toStdString() << "\n" << r.cikti.toStdString();
+    EXPECT_EQ(oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
+    r = kabuk(ayir);
+    EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
 }
