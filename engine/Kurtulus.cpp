@@ -111,7 +111,12 @@ std::optional<QString> kenaraKoy(const QString& birim) {
         yeni += QStringLiteral(").txt");
         const QString hedef = birim + QLatin1Char('/') + yeni;
         if (!DosyaSistemi::tasi(birim + QLatin1Char('/') + ad, hedef)) return yeni;
-        if (!DosyaSistemi::durum(hedef)) return std::nullopt; // failed for another reason than a taken name
+        if (DosyaSistemi::durum(hedef)) continue; // the name is taken: try the next number
+        // The disk's file system may lack an exclusive rename (exFAT, some FUSE file systems). The
+        // name is free and nothing else writes the disk's root during this step, so a plain rename
+        // cannot replace anything.
+        if (!yeniden(birim + QLatin1Char('/') + ad, hedef)) return yeni;
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -465,3 +465,26 @@ TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     r = kabuk(ayir);
     EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
 }
+
+TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
+    Kurtulus::Tarif t;
+    t.surum = QStringLiteral("1.2");
+    t.tarih = Json::sayidanTarih(789000000);
+    t.sonKopya = QStringLiteral("2026-12-18_101500");
+    t.kaynakAdlari.insert(QStringLiteral("Belgeler"), QStringLiteral("/home/u/Belgeler"));
+    t.imajAdi = QStringLiteral("Ombrel.gocryptfs");
+    t.oncelikKlasorler = QStringList{};
+    t.programSayisi = 0;
+    const QJsonObject o = t.toJson().toObject();
+    EXPECT_EQ(o.value(QStringLiteral("tarih")).toDouble(), 789000000.0);
+    EXPECT_FALSE(o.contains(QStringLiteral("kurulumBetigi")));
+    EXPECT_EQ(Kurtulus::Tarif::fromJson(o), t);
+    for (const char* k : {"bicim", "surum", "ev", "kaynakAdlari"}) {
+        QJsonObject eksik = o;
+        eksik.remove(QLatin1String(k));
+        EXPECT_FALSE(Kurtulus::Tarif::fromJson(eksik)) << k;
+    }
+    QJsonObject yanlis = o;
+    yanlis.insert(QStringLiteral("imajBirimAdi"), 3);
+    EXPECT_FALSE(Kurtulus::Tarif::fromJson(yanlis));
+}
