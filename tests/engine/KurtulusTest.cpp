@@ -488,3 +488,24 @@ TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
     yanlis.insert(QStringLiteral("imajBirimAdi"), 3);
     EXPECT_FALSE(Kurtulus::Tarif::fromJson(yanlis));
 }
+
+TEST_F(KurtulusTest, TurkishFollowsTheFirstPreferredLanguage) {
+    struct Durum {
+        const char *language, *lcAll, *lang;
+        bool turkce;
+    } durumlar[] = {
+        {"tr:en", nullptr, "en_US.UTF-8", true}, {"en:tr", nullptr, "tr_TR.UTF-8", false},
+        {nullptr, "tr_TR.UTF-8", "en_US", true}, {"", nullptr, "tr_TR.UTF-8", true},
+        {nullptr, nullptr, "C.UTF-8", false},
+    };
+    for (const Durum& d : durumlar) {
+        auto deger = [](const char* s) {
+            return s ? std::optional<QString>(QString::fromLatin1(s)) : std::nullopt;
+        };
+        ortam.ayarla("LANGUAGE", deger(d.language));
+        ortam.ayarla("LC_ALL", deger(d.lcAll));
+        ortam.ayarla("LANG", deger(d.lang));
+        EXPECT_EQ(Kurtulus::turkce(), d.turkce)
+            << (d.language ? d.language : "-") << " " << (d.lang ? d.lang : "-");
+    }
+}
