@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSysInfo>
 
 namespace Paket {
 
@@ -14,6 +15,10 @@ QString calistirilabilir() {
 }
 
 QString onek() {
+    if (qEnvironmentVariableIsSet("OMBREL_DURUM")) {
+        QString deneme = qEnvironmentVariable("OMBREL_ONEK");
+        if (!deneme.isEmpty()) return deneme;
+    }
     QString exe = calistirilabilir();
     if (exe.isEmpty()) return {};
     return QFileInfo(QFileInfo(exe).absolutePath()).absolutePath();
@@ -41,5 +46,20 @@ std::optional<QString> deger(const QString& anahtar) {
 std::optional<QString> kimlik() { return deger(QStringLiteral("CFBundleIdentifier")); }
 
 bool paketten() { return bilgi().has_value(); }
+
+QString arsivAdi() {
+    return QStringLiteral("Dravik-Ombrel-linux-") + QSysInfo::buildCpuArchitecture() +
+           QStringLiteral(".tar.gz");
+}
+
+QStringList uygulamaParcalari() {
+    const QString kok = onek();
+    QStringList r;
+    for (const char* p : {"bin/dravik-ombrel", "lib/dravik-ombrel", "share/dravik-ombrel"}) {
+        QString goreli = QString::fromLatin1(p);
+        if (QFileInfo(kok + QLatin1Char('/') + goreli).exists()) r << goreli;
+    }
+    return r;
+}
 
 } // namespace Paket

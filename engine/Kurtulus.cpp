@@ -1,0 +1,352 @@
+#include "engine/Kurtulus.h"
+
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Kopyalar.h"
+#include "core/UygulamaBilgisi.h"
+#include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
+#include "platform/Paket.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace Kurtulus {
+
+namespace {
+
+// The one top folder of the archive's members, unpacked into the home folder.
+const QString ustKlasor = QStringLiteral("Dravik-Ombrel");
+
+// The folder name, below the home folder, where the README has the image opened by hand.
+const QString varsayilanImajKlasoru = QStringLiteral("Ombrel");
+
+// The message of a failed step of a file operation: the step word, a colon and the system's text.
+QString adimHatasi(const char* adim, int hataNo) {
+    return QString::fromLatin1(adim) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(hataNo));
+}
+
+QString adimHatasi(const char* adim, const QFileDevice& f) {
+    return QString::fromLatin1(adim) + QStringLiteral(": ") + f.errorString();
+}
+
+std::optional<QString> yeniden(const QString& eski, const QString& yeni) {
+    if (std::rename(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()) != 0)
+        return adimHatasi("rename", errno);
+    return std::nullopt;
+}
+
+// Writes the whole text with one plain write (no temporary file), synced to the disk.
+std::optional<QString> duzYaz(const QString& yol, const QByteArray& veri) {
+    QFile f(yol);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return adimHatasi("open", f);
+    if (f.write(veri) != veri.size() || !f.flush()) return adimHatasi("write", f);
+    if (::fsync(f.handle()) != 0) return adimHatasi("fsync", errno);
+    return std::nullopt;
+}
+
+// Copies `kaynak` to `hedef` in pieces, syncs it, and gives the SHA-256 of the bytes copied as 64
+// lower-case hexadecimal digits.
+std::optional<QString> akit(const QString& kaynak, const QString& hedef, QString& ozet) {
+    QFile g(kaynak);
+    if (!g.open(QIODevice::ReadOnly)) return adimHatasi("open", g);
+    QFile c(hedef);
+    if (!c.open(QIODevice::WriteOnly | QIODevice::Truncate)) return adimHatasi("open", c);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    QByteArray parca;
+    for (;;) {
+        parca = g.read(1 << 20);
+        if (g.error() != QFileDevice::NoError) return adimHatasi("read", g);
+        if (parca.isEmpty()) break;
+        sha.addData(parca);
+        if (c.write(parca) != parca.size()) return adimHatasi("write", c);
+    }
+    if (!c.flush()) return adimHatasi("write", c);
+    if (::fsync(c.handle()) != 0) return adimHatasi("fsync", errno);
+    ozet = QString::fromLatin1(sha.result().toHex());
+    return std::nullopt;
+}
+
+QString ilkDoluSatir(const QString& metin) {
+    for (const QString& s : metin.split(QLatin1Char('\n'))) {
+        QString t = s.trimmed();
+        if (!t.isEmpty()) return t;
+    }
+    return {};
+}
+
+// Whether the record, the checksum file and the archive on the disk match the running build.
+bool dmgGuncel(const QString& birim) {
+    const std::optional<QString> kayit = oku(dmgKaydi());
+    if (!kayit) return false;
+    const QStringList parca = kayit->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parca.size() != 2 || parca[0] != surumYapi()) return false;
+    const std::optional<QString> ozet = oku(birim + QLatin1Char('/') + dmgAdi() + QStringLiteral(".sha256"));
+    if (!ozet) return false;
+    const QStringList ozetParca = ozet->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (ozetParca.isEmpty() || ozetParca[0] != parca[1]) return false;
+    return QFileInfo::exists(birim + QLatin1Char('/') + dmgAdi());
+}
+
+// Moves a README that this system did not write out of the way, never onto an existing file: the
+// day's name first, then the same with " 2", " 3", ... Gives the new name, or none when it failed.
+std::optional<QString> kenaraKoy(const QString& birim) {
+    const QString ad = okuAdi();
+    const QString govde = ad.chopped(4); // without ".txt"
+    const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int n = 1; n < 1000; ++n) {
+        QString yeni = govde + QStringLiteral(" (eski ") + gun;
+        if (n > 1) yeni += QLatin1Char(' ') + QString::number(n);
+        yeni += QStringLiteral(").txt");
+        const QString hedef = birim + QLatin1Char('/') + yeni;
+        if (!DosyaSistemi::tasi(birim + QLatin1Char('/') + ad, hedef)) return yeni;
+        if (DosyaSistemi::durum(hedef)) continue; // the name is taken: try the next number
+        // The disk's file system may lack an exclusive rename (exFAT, some FUSE file systems). The
+        // name is free and nothing else writes the disk's root during this step, so a plain rename
+        // cannot replace anything.
+        if (!yeniden(birim + QLatin1Char('/') + ad, hedef)) return yeni;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString dmgAdi() {
+    return Paket::arsivAdi();
+}
+
+QString okuAdi() {
+    return turkce() ? QStringLiteral("KURTULUS-OKU.txt") : QStringLiteral("RESTORE-README.txt");
+}
+
+QString surumYapi() {
+    return UygulamaBilgisi::surum() + QLatin1Char('(') + UygulamaBilgisi::yapi() + QLatin1Char(')');
+}
+
+QString dmgKaydi() {
+    return Yol::durum() + QStringLiteral("/kurtulus-dmg.txt");
+}
+
+QString isaret() {
+    const QString s = UygulamaBilgisi::surum() + QStringLiteral(" (") + UygulamaBilgisi::yapi();
+    if (turkce()) return QStringLiteral("Dravik Ombrel ") + s + QStringLiteral(") tarafından yazıldı");
+    return QStringLiteral("Written by Dravik Ombrel ") + s + QLatin1Char(')');
+}
+
+bool bizimMi(const QString& ilkSatir) {
+    return (ilkSatir.startsWith(QLatin1String("Dravik Ombrel ")) &&
+            ilkSatir.contains(QStringLiteral("tarafından yazıldı"))) ||
+           ilkSatir.startsWith(QLatin1String("Written by Dravik Ombrel "));
+}
+
+QString tirnak(const QString& metin) {
+    QString ic = metin;
+    ic.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + ic + QLatin1Char('\'');
+}
+
+std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
+    QString metin = ayarlar.notMetni.trimmed();
+    if (metin.isEmpty()) {
+        if (!ayarlar.kurtulusNotu) return std::nullopt;
+        std::optional<QString> dosya = oku(*ayarlar.kurtulusNotu);
+        if (!dosya) return std::nullopt;
+        metin = *dosya;
+    }
+    if (metin.isEmpty()) return std::nullopt;
+    if (metin.contains(QStringLiteral("PRIVATE KEY-----"))) {
+        Gunluk::yaz(QStringLiteral("WARNING: recovery note contains a private key; not added"));
+        return std::nullopt;
+    }
+    return metin;
+}
+
+QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
+                 const std::optional<QString>& imajBirimAdi) {
+    const bool tr = turkce();
+    const QString diskAdi = QFileInfo(birim).fileName();
+    const QString imaj = ayarlar.imajAdi;
+    const QString klasor = imajBirimAdi && !imajBirimAdi->isEmpty() ? *imajBirimAdi : varsayilanImajKlasoru;
+    // The image's mount point below the home folder: "~/" stays outside the quotes so the shell expands it.
+    auto acik = [&](const QString& alt) {
+        return QStringLiteral("~/") + tirnak(alt.isEmpty() ? klasor : klasor + QLatin1Char('/') + alt);
+    };
+    const QString kopya =
+        sonKopya ? *sonKopya : (tr ? QStringLiteral("<en yeni tarih>") : QStringLiteral("<newest date>"));
+    QString tarih = QStringLiteral("—");
+    if (sonKopya) {
+        if (auto t = Kopyalar::tarih(*sonKopya)) {
+            const QLocale yerel;
+            tarih = yerel.toString(t->date(), QLocale::LongFormat) + QLatin1Char(' ') +
+                    yerel.toString(t->time(), QLocale::ShortFormat);
+        }
+    }
+    QStringList geriSatirlari, klasorler;
+    for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
+        geriSatirlari << QStringLiteral("   cp -a ") +
+                             acik(QStringLiteral("yedekler/") + kopya + QLatin1Char('/') + k.ad +
+                                  QStringLiteral("/.")) +
+                             QLatin1Char(' ') + tirnak(k.yol);
+        klasorler << k.yol + QStringLiteral(" → yedekler/<tarih>/") + k.ad;
+    }
+    const QString geri = geriSatirlari.join(QLatin1Char('\n'));
+    const QString arsiv = dmgAdi();
+    const QString dogrula = QStringLiteral("cd ") + tirnak(birim) + QStringLiteral(" && sha256sum -c ") +
+                            tirnak(arsiv + QStringLiteral(".sha256"));
+    const QString ac =
+        QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
+    const QString baslat = QStringLiteral("~/") + ustKlasor + QStringLiteral("/bin/dravik-ombrel");
+    const QString bagla = QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
+                          tirnak(birim + QLatin1Char('/') + imaj) + QLatin1Char(' ') + acik({});
+    const QString ayir = QStringLiteral("fusermount3 -u ") + acik({});
+    const QString liste = acik(QStringLiteral("meta/programlar.txt"));
+
+    QString r = isaret() + QStringLiteral("\n\n");
+    if (tr) {
+        QString brew;
+        if (brewfileVar())
+            brew = QStringLiteral("\n   Homebrew kuruluysa bir komutla: brew bundle --file ") +
+                   acik(QStringLiteral("meta/Brewfile"));
+        r +=
+            QStringLiteral("BU DİSKTE NE VAR\n- ") + imaj +
+            QStringLiteral(": şifreli yedek imajı (gocryptfs). Parolası bu dosyada yok: parola yöneticinde "
+                           "ya da acil durum kartında.\n"
+                           "- İmajın içinde tarihli kopyalar: yedekler/<yıl-ay-gün_saat>/. En yenisi: ") +
+            kopya + QStringLiteral(" (") + tarih + QStringLiteral(").\n- Yedeklenen klasörler: ") +
+            klasorler.join(QStringLiteral("; ")) + QStringLiteral(".\n- ") + arsiv +
+            QStringLiteral(": yedeği alan Dravik Ombrel ") + UygulamaBilgisi::surum() +
+            QStringLiteral(". Doğrulama: ") + dogrula +
+            QStringLiteral("\n\nUYGULAMAYLA GERİ YÜKLE\n1. Uygulamayı aç: ") + ac +
+            QStringLiteral("\n2. Başlat: ") + baslat +
+            QStringLiteral("\n3. Ombrel'te Ayarlar › Genel'de bu diski (") + diskAdi +
+            QStringLiteral(") seç, imajın parolasını gir.\n4. Geri Yükle'de kopyayı ve klasörü seç, \"Yerine "
+                           "Koy\"a bas.\n\n"
+                           "UYGULAMASIZ GERİ YÜKLE (Terminal, gocryptfs ile)\n1. ") +
+            bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
+            QStringLiteral(
+                " klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu değiştir):\n") +
+            geri + QStringLiteral("\n3. Programlar (isteğe bağlı; hiçbirini kurmamak da olur): liste ") +
+            liste + QStringLiteral(".") + brew + QStringLiteral("\n4. ") + ayir +
+            QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
+    }
+    // Every command stands on a line of its own, so that a whole line can be pasted into a shell.
+    r += QStringLiteral("- ") + imaj +
+         QStringLiteral(": encrypted backup image (gocryptfs; the password is not in this file). Dated "
+                        "copies inside: yedekler/<date>/, newest ") +
+         kopya + QStringLiteral(".\n- Check the app:\n   ") + dogrula +
+         QStringLiteral("\n- With the app: unpack and start it\n   ") + ac + QStringLiteral("\n   ") +
+         baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
+         QStringLiteral(
+             ") in Settings › General and use Restore.\n- Without the app (needs gocryptfs):\n   ") +
+         bagla + QStringLiteral("\n  (asks for the password), then for each folder\n") + geri +
+         QStringLiteral("\n  and at the end\n   ") + ayir + QStringLiteral("\n  The program list is in ") +
+         liste +
+         QStringLiteral(" (installing them is optional).\n  No secrets in this file or in the archive.\n");
+    if (auto n = notIcerik(ayarlar)) {
+        r += QStringLiteral("\n") +
+             (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +
+             QStringLiteral("\n") + *n;
+        if (!n->endsWith(QLatin1Char('\n'))) r += QLatin1Char('\n');
+    }
+    return r;
+}
+
+std::optional<QString> dmgYaz(const QString& birim) {
+    const QString ad = dmgAdi();
+    // Outside an install prefix the executable's folder's parent is some shared folder (a build
+    // tree, /usr): archiving it would copy the wrong thing, or far too much.
+    if (!Paket::paketten())
+        return ad +
+               QStringLiteral(": the application does not run from an install prefix; nothing to archive");
+    const QStringList parcalar = Paket::uygulamaParcalari();
+    if (parcalar.isEmpty())
+        return ad + QStringLiteral(": the install prefix holds nothing of the application");
+
+    const QString isK = Yol::isKlasoru();
+    QDir().mkpath(isK);
+    const QString yapilan = isK + QLatin1Char('/') + ad;
+    QFile::remove(yapilan);
+    // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as they are.
+    QStringList arg{QStringLiteral("-czf"),
+                    yapilan,
+                    QStringLiteral("-C"),
+                    Paket::onek(),
+                    QStringLiteral("--transform=s,^,") + ustKlasor + QStringLiteral("/,S"),
+                    QStringLiteral("--")};
+    arg << parcalar;
+    const Sonuc s = komut(QStringLiteral("/usr/bin/tar"), arg);
+    struct Sil {
+        QString yol;
+        ~Sil() { QFile::remove(yol); }
+    } sil{yapilan};
+    if (s.kod != 0) return QStringLiteral("tar: ") + s.cikti.trimmed().right(200);
+
+    const QString gecici = birim + QStringLiteral("/.") + ad + QStringLiteral(".yaziliyor");
+    const QString hedef = birim + QLatin1Char('/') + ad;
+    QString ozet;
+    std::optional<QString> hata = akit(yapilan, gecici, ozet);
+    if (!hata) hata = yeniden(gecici, hedef);
+    if (!hata)
+        hata = duzYaz(hedef + QStringLiteral(".sha256"),
+                      (ozet + QStringLiteral("  ") + ad + QLatin1Char('\n')).toUtf8());
+    if (hata) {
+        QFile::remove(gecici);
+        return ad + QStringLiteral(": ") + *hata;
+    }
+    QSaveFile kayit(dmgKaydi());
+    kayit.setDirectWriteFallback(false);
+    if (kayit.open(QIODevice::WriteOnly)) {
+        kayit.write((surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
+        kayit.commit();
+    }
+    Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() +
+                QLatin1Char(')'));
+    return std::nullopt;
+}
+
+std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
+                               const std::optional<QString>& sonKopya,
+                               const std::optional<QString>& imajBirimAdi) {
+    const QString ad = okuAdi();
+    // An empty or relative mount path would put the files on the root or in the working folder.
+    if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
+        return ad + QStringLiteral(": the disk is not mounted at \"") + birim + QLatin1Char('"');
+    const QString okuYolu = birim + QLatin1Char('/') + ad;
+    if (DosyaSistemi::durum(okuYolu)) {
+        // Anything at the README's name that is not a readable README of ours (another text, a file
+        // that is not UTF-8, a folder) is the user's: it is moved aside, never replaced.
+        const std::optional<QString> eski = oku(okuYolu);
+        const bool bizim = eski && (ilkDoluSatir(*eski).isEmpty() || bizimMi(ilkDoluSatir(*eski)));
+        if (!bizim) {
+            const std::optional<QString> yeni = kenaraKoy(birim);
+            if (!yeni) return ad + QStringLiteral(": elle konmuş dosya ayrılamadı");
+            Gunluk::yaz(QStringLiteral("Recovery: a hand-placed ") + ad + QStringLiteral(" was kept as ") +
+                        *yeni);
+        }
+    }
+    if (!dmgGuncel(birim)) {
+        if (auto hata = dmgYaz(birim)) return hata;
+    }
+    const QString gecici = birim + QStringLiteral("/.") + ad + QStringLiteral(".yaziliyor");
+    std::optional<QString> hata = duzYaz(gecici, okuMetni(ayarlar, birim, sonKopya, imajBirimAdi).toUtf8());
+    if (!hata) hata = yeniden(gecici, okuYolu);
+    if (hata) {
+        QFile::remove(gecici);
+        return ad + QStringLiteral(": ") + *hata;
+    }
+    return std::nullopt;
+}
+
+} // namespace Kurtulus

@@ -1,0 +1,87 @@
+#pragma once
+// The recovery files of a disk backup. Inside the attached image's "meta" folder: the recipe, the
+// restore-first list and the program lists. On the backup disk's root, outside the image: a README
+// that explains how to restore with and without the application, the application's own archive and
+// its checksum file, so that any Linux computer can start over from the disk.
+
+#include "core/Ayarlar.h"
+#include "engine/Tarif.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace Kurtulus {
+
+// ---- Inside the image ----------------------------------------------------------------------------
+
+// The installed-program list in its three stored forms, as the program inventory renders it:
+// the records, the plain text and the Homebrew bundle text (empty when there is no brew entry).
+struct ProgramListesi {
+    QJsonArray kayitlar;
+    QString metin;
+    QString brewfile;
+};
+
+// True when the user's first preferred language is Turkish (LANGUAGE's first entry, else the first
+// set of LC_ALL, LC_MESSAGES and LANG, begins with "tr"). Computed on every use.
+bool turkce();
+
+// Whether the last tarifYaz of this process wrote a Brewfile (false before any).
+bool brewfileVar();
+
+// Writes "tarif.json", "oncelik.txt", "programlar.json", "programlar.txt" and "Brewfile" into the
+// meta folder of the image attached read-write at Yol::mnt(); "oncelik.txt" and "Brewfile" are
+// deleted when their text is empty. Never fails: the recipe and the JSON program list log a warning,
+// every other failure is silent. `imajBirimAdi` is the image's volume name when it has one.
+void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
+              const std::optional<QString>& imajBirimAdi = std::nullopt);
+
+// The priority list file at `yol` with its "@" include lines expanded (paths relative to the
+// including file's folder); an include that cannot be read or closes a cycle becomes the comment
+// line "# <line>: okunamadı". None when the file itself cannot be read or is in `acilan`.
+std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan = {});
+
+// ---- On the disk's root --------------------------------------------------------------------------
+
+// The application's archive on the disk ("Dravik-Ombrel-linux-<arch>.tar.gz").
+QString dmgAdi();
+// "KURTULUS-OKU.txt" in Turkish, else "RESTORE-README.txt".
+QString okuAdi();
+// Version and build, "1.2(57)".
+QString surumYapi();
+// The record of the last archive written: the state folder + "/kurtulus-dmg.txt".
+QString dmgKaydi();
+// The README's first line, which marks it as the system's own.
+QString isaret();
+// True when `ilkSatir` (a README's first non-empty line) is a signature of this system, in either
+// language and of any version.
+bool bizimMi(const QString& ilkSatir);
+
+// A text as one POSIX shell word in single quotes, safe to paste whatever it holds.
+QString tirnak(const QString& metin);
+
+// Writes the README and, when the version, build or the files on the disk call for it, the archive
+// and its checksum on the disk mounted at `birim`. A README on the disk that this system did not
+// write is first moved aside, never overwritten. Gives none on success, otherwise an error text.
+// Never throws.
+std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
+                               const std::optional<QString>& sonKopya,
+                               const std::optional<QString>& imajBirimAdi);
+
+// Builds the archive of the install prefix with /usr/bin/tar in the work folder, copies it to the
+// disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
+// form `sha256sum -c` checks in the disk's root) and the record. Refuses when the application does
+// not run from an install prefix. Gives none or an error text.
+std::optional<QString> dmgYaz(const QString& birim);
+
+// The README's text for the same inputs as kokuYaz.
+QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
+                 const std::optional<QString>& imajBirimAdi);
+
+// The user's own steps for the README: the typed note (trimmed), else the note file's content; none
+// when empty, unreadable, or when it holds a private key (logged as a warning).
+std::optional<QString> notIcerik(const Ayarlar& ayarlar);
+
+} // namespace Kurtulus

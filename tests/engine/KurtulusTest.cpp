@@ -1,0 +1,511 @@
+// The recovery files: the archive and its checksum on the disk's root, the README, and the recipe
+// and lists inside the image.
+
+#include "engine/Kurtulus.h"
+
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KurtulusTest : public ::testing::Test {
+public:
+    GeciciOrtam ortam;
+    QString disk = ortam.yol(QStringLiteral("disk"));
+    QString onek = ortam.yol(QStringLiteral("onek"));
+
+    void SetUp() override {
+        QDir().mkpath(disk);
+        ortam.dosya(QStringLiteral("onek/bin/dravik-ombrel"), "#!/bin/sh\n");
+        ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "changes\n");
+        ortam.dosya(QStringLiteral("onek/bin/baska-arac"), "other\n");
+        ortam.dosya(QStringLiteral("onek/share/baska/x"), "other\n");
+        surumYaz("1.2", "57");
+        ortam.ayarla("OMBREL_ONEK", onek);
+        dil("en_US.UTF-8");
+    }
+
+    void surumYaz(const char* surum, const char* yapi) {
+        ortam.dosya(
+            QStringLiteral("onek/share/dravik-ombrel/Info.json"),
+            QStringLiteral(
+                R"({"CFBundleIdentifier":"com.dravik.ombrel","CFBundleShortVersionString":"%1","CFBundleVersion":"%2"})")
+                .arg(QLatin1String(surum), QLatin1String(yapi))
+                .toUtf8());
+    }
+
+    void dil(const char* lang) {
+        ortam.ayarla("LANGUAGE", std::nullopt);
+        ortam.ayarla("LC_ALL", std::nullopt);
+        ortam.ayarla("LC_MESSAGES", std::nullopt);
+        ortam.ayarla("LANG", QString::fromLatin1(lang));
+    }
+
+    QString arsiv() const { return disk + QLatin1Char('/') + Kurtulus::dmgAdi(); }
+    // Replaces the archive's bytes with a marker that only a rebuild removes (the rule never reads
+    // the archive itself, only the record and the checksum file).
+    void bayat() const { ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi(), "stale"); }
+    bool yenilendi() const {
+        auto b = oku(arsiv());
+        return QFile::exists(arsiv()) && b != QStringLiteral("stale");
+    }
+    QStringList diskteki() const {
+        return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+Sonuc kabuk(const QString& betik, const QStringList& arg = {},
+            const std::optional<QString>& girdi = std::nullopt) {
+    return komut(QStringLiteral("/bin/sh"),
+                 QStringList{QStringLiteral("-c"), betik, QStringLiteral("sh")} + arg, girdi);
+}
+
+} // namespace
+
+TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
+    Ayarlar a;
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, QStringLiteral("2026-12-18_101500"), std::nullopt), std::nullopt);
+    EXPECT_EQ(Kurtulus::dmgAdi(),
+              QStringLiteral("Dravik-Ombrel-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture()));
+    QStringList beklenen{QStringLiteral("RESTORE-README.txt"), Kurtulus::dmgAdi(),
+                         Kurtulus::dmgAdi() + QStringLiteral(".sha256")};
+    beklenen.sort();
+    EXPECT_EQ(diskteki().join(QLatin1Char(',')), beklenen.join(QLatin1Char(',')));
+
+    Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                          {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    Sonuc icerik = komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), arsiv()});
+    QStringList uyeler = icerik.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    uyeler.sort();
+    // Only the application's own entries of a shared prefix, below one top folder.
+    EXPECT_EQ(
+        uyeler.join(QLatin1Char(',')),
+        QStringLiteral(
+            "Dravik-Ombrel/bin/dravik-ombrel,Dravik-Ombrel/share/dravik-ombrel/,"
+            "Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md,Dravik-Ombrel/share/dravik-ombrel/Info.json"));
+    const QString ozet = oku(arsiv() + QStringLiteral(".sha256"))->left(64);
+    EXPECT_EQ(oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
+    EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
+
+    // Same build: the archive stays (even with changed bytes), only the README is written again.
+    bayat();
+    QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_FALSE(yenilendi());
+    EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+
+    // A new build with the same version: a new archive and record.
+    surumYaz("1.2", "58");
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_TRUE(yenilendi());
+    dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                    {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    EXPECT_TRUE(oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
+    EXPECT_TRUE(oku(disk + QStringLiteral("/RESTORE-README.txt"))
+                    ->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
+}
+
+TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
+    struct Durum {
+        const char* ad;
+        std::function<void(KurtulusTest&)> boz;
+    } durumlar[] = {
+        {"checksum file deleted",
+         [](KurtulusTest& t) { QFile::remove(t.arsiv() + QStringLiteral(".sha256")); }},
+        {"archive deleted", [](KurtulusTest& t) { QFile::remove(t.arsiv()); }},
+        {"record of three pieces",
+         [](KurtulusTest& t) {
+             t.ortam.dosya(QStringLiteral("durum/kurtulus-dmg.txt"),
+                           oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
+         }},
+        {"checksum of another archive",
+         [](KurtulusTest& t) {
+             t.ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"),
+                           QByteArray(64, 'a') + "  x\n");
+         }},
+    };
+    Ayarlar a;
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+        bayat();
+        d.boz(*this);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+        EXPECT_TRUE(yenilendi());
+        EXPECT_EQ(oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
+                  oku(arsiv() + QStringLiteral(".sha256"))->left(64));
+        EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
+    QDir().mkpath(ortam.yol(QStringLiteral("bos/bin")));
+    ortam.ayarla("OMBREL_ONEK", ortam.yol(QStringLiteral("bos")));
+    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
+    EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+}
+
+TEST_F(KurtulusTest, NoMountPathNoFiles) {
+    for (const QString& birim : {QString(), QStringLiteral("disk"), ortam.yol(QStringLiteral("yok"))}) {
+        auto hata = Kurtulus::kokuYaz(Ayarlar{}, birim, std::nullopt, std::nullopt);
+        ASSERT_TRUE(hata) << birim.toStdString();
+        EXPECT_TRUE(hata->contains(QStringLiteral("not mounted"))) << hata->toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    EXPECT_TRUE(diskteki().isEmpty());
+}
+
+TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
+    const QString gecici = QStringLiteral("disk/.") + Kurtulus::dmgAdi() + QStringLiteral(".yaziliyor");
+    // A folder where a file must be written or renamed to makes that step fail without privileges.
+    QDir().mkpath(ortam.yol(gecici));
+    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": open: "))) << hata->toStdString();
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    EXPECT_FALSE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+    QDir(ortam.yol(gecici)).removeRecursively();
+
+    ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral("/dolu"), "x");
+    hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": rename: "))) << hata->toStdString();
+    EXPECT_FALSE(QFile::exists(ortam.yol(gecici)));
+    EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
+    QDir(arsiv()).removeRecursively();
+
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    const QString once = *oku(disk + QStringLiteral("/RESTORE-README.txt"));
+    QDir().mkpath(disk + QStringLiteral("/.RESTORE-README.txt.yaziliyor"));
+    Ayarlar a;
+    a.notMetni = QStringLiteral("new note");
+    hata = Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(QStringLiteral("RESTORE-README.txt: open: "))) << hata->toStdString();
+    EXPECT_EQ(oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
+}
+
+TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
+    const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString birinci = disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(").txt");
+    const QString ikinci = disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 2).txt");
+    const QString oku_ = disk + QStringLiteral("/RESTORE-README.txt");
+
+    ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\n  my own notes\n");
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(oku(birinci), QStringLiteral("\n  my own notes\n"));
+    EXPECT_TRUE(oku(oku_)->startsWith(Kurtulus::isaret() + QLatin1Char('\n')));
+    EXPECT_TRUE(
+        oku(Yol::gunluk())
+            ->contains(QStringLiteral(
+                           "Recovery: a hand-placed RESTORE-README.txt was kept as RESTORE-README (eski ") +
+                       gun + QStringLiteral(").txt")));
+
+    // Ours, even of another version, is replaced in place.
+    ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\nWritten by Dravik Ombrel 0.9 (3)\nold\n");
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_FALSE(QFile::exists(ikinci));
+
+    // A second hand-placed one on the same day gets a number; the first stays as it was.
+    ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "second\n");
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(oku(birinci), QStringLiteral("\n  my own notes\n"));
+    EXPECT_EQ(oku(ikinci), QStringLiteral("second\n"));
+
+    // Not UTF-8 text: also the user's.
+    ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\xff\xfe binary");
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_TRUE(
+        QFile::exists(disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 3).txt")));
+    for (const QString& ad : diskteki())
+        EXPECT_FALSE(ad.endsWith(QStringLiteral(".yaziliyor"))) << ad.toStdString();
+}
+
+TEST_F(KurtulusTest, QuotingSurvivesTheShell) {
+    const char* const metinler[] = {"plain", "it's", "a b", "$HOME", "`id`", "\"q\"", "back\\slash", "'", ""};
+    for (const char* m : metinler) {
+        const QString s = QString::fromUtf8(m);
+        Sonuc r = kabuk(QStringLiteral("printf %s ") + Kurtulus::tirnak(s));
+        EXPECT_EQ(r.kod, 0);
+        EXPECT_EQ(r.cikti, s) << m;
+    }
+}
+
+TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
+    // The README's own cp line, pasted into a shell, brings the folder back to the exact path.
+    const QString garip = QStringLiteral("it's $HOME `x` a b");
+    const QString kaynak = ortam.ev() + QLatin1Char('/') + garip;
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    const QString kopya = QStringLiteral("2026-12-18_101500");
+    ortam.dosya(QStringLiteral("ev/Ombrel/yedekler/") + kopya + QLatin1Char('/') + garip +
+                    QStringLiteral("/alt/dosya.txt"),
+                "geri\n");
+
+    const QString metin = Kurtulus::okuMetni(a, disk, kopya, std::nullopt);
+    QStringList cp;
+    for (const QString& s : metin.split(QLatin1Char('\n')))
+        if (s.startsWith(QStringLiteral("   cp -a "))) cp << s;
+    ASSERT_EQ(cp.size(), 1) << metin.toStdString();
+    Sonuc r = kabuk(cp[0]);
+    ASSERT_EQ(r.kod, 0) << cp[0].toStdString() << "\n" << r.cikti.toStdString();
+    EXPECT_EQ(oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(QDir(ortam.ev()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              2); // Ombrel and the target
+}
+
+TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
+    Ayarlar a;
+    a.kaynaklar = {QStringLiteral("/home/u/Belgeler")};
+    {
+        const QString en = Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt);
+        EXPECT_TRUE(en.startsWith(
+            QStringLiteral("Written by Dravik Ombrel 1.2 (57)\n\n- Ombrel.gocryptfs: encrypted")));
+        EXPECT_TRUE(en.contains(
+            QStringLiteral("   cp -a ~/'Ombrel/yedekler/<newest date>/Belgeler/.' '/home/u/Belgeler'\n")));
+        EXPECT_TRUE(en.contains(QStringLiteral("gocryptfs '") + disk +
+                                QStringLiteral("/Ombrel.gocryptfs' ~/'Ombrel'")));
+        EXPECT_FALSE(en.contains(QStringLiteral("BU DİSKTE")));
+        EXPECT_FALSE(en.contains(QStringLiteral("hdiutil")));
+    }
+    dil("tr_TR.UTF-8");
+    EXPECT_EQ(Kurtulus::okuAdi(), QStringLiteral("KURTULUS-OKU.txt"));
+    const QString tr =
+        Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-18_101500"), QStringLiteral("Yedek"));
+    EXPECT_TRUE(
+        tr.startsWith(QStringLiteral("Dravik Ombrel 1.2 (57) tarafından yazıldı\n\nBU DİSKTE NE VAR\n")));
+    EXPECT_LT(tr.indexOf(QStringLiteral("UYGULAMASIZ")),
+              tr.indexOf(QStringLiteral("IN ENGLISH\n- Ombrel.gocryptfs")));
+    EXPECT_TRUE(tr.contains(QStringLiteral("~/'Yedek/yedekler/2026-12-18_101500/Belgeler/.'")));
+    EXPECT_FALSE(tr.contains(QStringLiteral("brew bundle")));
+    EXPECT_TRUE(Kurtulus::bizimMi(tr.section(QLatin1Char('\n'), 0, 0)));
+}
+
+TEST_F(KurtulusTest, NoteIsTrimmedFromFileOrLeftOutWithAPrivateKey) {
+    struct Durum {
+        const char* yazilan;
+        const char* dosya; // nullptr: no note file set
+        std::optional<QString> beklenen;
+    } durumlar[] = {
+        {"  typed\n\n", nullptr, QStringLiteral("typed")},
+        {"", "from file\n", QStringLiteral("from file\n")},
+        {"", nullptr, std::nullopt},
+        {"   ", "", std::nullopt},
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\nabc", nullptr, std::nullopt},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.yazilan);
+        Ayarlar a;
+        a.notMetni = QString::fromUtf8(d.yazilan);
+        if (d.dosya) a.kurtulusNotu = ortam.dosya(QStringLiteral("not.txt"), d.dosya);
+        EXPECT_EQ(Kurtulus::notIcerik(a), d.beklenen);
+    }
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains(QStringLiteral("WARNING: recovery note contains a private key; not added")));
+    Ayarlar a;
+    a.notMetni = QStringLiteral("call Ayşe");
+    EXPECT_TRUE(Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt)
+                    .endsWith(QStringLiteral("\n\n== YOUR OWN STEPS ==\ncall Ayşe\n")));
+}
+
+TEST_F(KurtulusTest, PriorityListsExpandIncludesAndCutCycles) {
+    const QString k = ortam.yol(QStringLiteral("liste"));
+    ortam.dosya(QStringLiteral("liste/a.txt"), "x\n  @ b.txt\t\n@ /alt/c.txt\n@self.txt\ny");
+    ortam.dosya(QStringLiteral("liste/b.txt"), "b1\nb2");
+    ortam.dosya(QStringLiteral("liste/alt/c.txt"), "c1\n");
+    ortam.dosya(QStringLiteral("liste/self.txt"), "@ self.txt\n");
+    ortam.dosya(QStringLiteral("liste/d.txt"), "@e.txt");
+    ortam.dosya(QStringLiteral("liste/e.txt"), "@d.txt");
+    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/a.txt")),
+              QStringLiteral("x\nb1\nb2\nc1\n\n# @ self.txt: okunamadı\n\ny"));
+    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/d.txt")), QStringLiteral("# @d.txt: okunamadı"));
+    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/yok.txt")), std::nullopt);
+    // Another spelling of the same file still closes the cycle.
+    ortam.dosya(QStringLiteral("liste/nokta.txt"), "@ ./nokta.txt");
+    EXPECT_EQ(Kurtulus::oncelikAc(k + QStringLiteral("/nokta.txt")),
+              QStringLiteral("# @ ./nokta.txt: okunamadı"));
+}
+
+TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
+    const QString meta = Yol::mnt() + QStringLiteral("/meta");
+    ortam.dosya(QStringLiteral("durum/imaj/meta/oncelik.txt"), "old\n");
+    ortam.dosya(QStringLiteral("durum/imaj/meta/Brewfile"), "brew \"old\"\n");
+
+    Ayarlar a;
+    a.kaynaklar = {QStringLiteral("/home/u/Belgeler"), QStringLiteral("/srv/Belgeler")};
+    Kurtulus::ProgramListesi p;
+    p.kayitlar = QJsonArray{QJsonObject{{QStringLiteral("ad"), QStringLiteral("Foo")}}};
+    p.metin = QStringLiteral("Foo\n");
+    p.brewfile = QStringLiteral("brew \"foo\"\n");
+    a.oncelikKlasorler = {QStringLiteral("/home/u/Belgeler"), QStringLiteral("/srv")};
+    a.oncelikListesi = ortam.dosya(QStringLiteral("oncelik-listem.txt"), "~/Kod");
+    Kurtulus::tarifYaz(a, QStringLiteral("2026-12-18_101500"), p);
+    EXPECT_EQ(oku(meta + QStringLiteral("/oncelik.txt")),
+              QStringLiteral("== first\n/home/u/Belgeler\n/srv\n~/Kod\n"));
+    EXPECT_EQ(oku(meta + QStringLiteral("/Brewfile")), p.brewfile);
+    EXPECT_TRUE(Kurtulus::brewfileVar());
+    EXPECT_EQ(oku(meta + QStringLiteral("/programlar.txt")), p.metin);
+    EXPECT_EQ(jsonDegerOku(meta + QStringLiteral("/programlar.json")), QJsonValue(p.kayitlar));
+    auto tarif = jsonOku<Kurtulus::Tarif>(meta + QStringLiteral("/tarif.json"));
+    ASSERT_TRUE(tarif);
+    EXPECT_EQ(tarif->sonKopya, QStringLiteral("2026-12-18_101500"));
+    EXPECT_EQ(tarif->programSayisi, 1);
+    EXPECT_EQ(tarif->kaynakAdlari.value(QStringLiteral("Belgeler 2")), QStringLiteral("/srv/Belgeler"));
+    EXPECT_EQ(tarif->surum, QStringLiteral("1.2"));
+    const double simdi = Json::tarihSayisi(QDateTime::currentDateTimeUtc());
+    const double yazilan = jsonDegerOku(meta + QStringLiteral("/tarif.json"))
+                               ->toObject()
+                               .value(QStringLiteral("tarih"))
+                               .toDouble();
+    EXPECT_NEAR(yazilan, simdi, 60); // seconds since 2001, not since 1970
+
+    // Nothing to restore first and no brew entries: both files go, and the README drops its brew line.
+    dil("tr_TR.UTF-8");
+    Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_111500"), Kurtulus::ProgramListesi{});
+    EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/oncelik.txt")));
+    EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/Brewfile")));
+    EXPECT_FALSE(Kurtulus::brewfileVar());
+    EXPECT_EQ(oku(meta + QStringLiteral("/programlar.txt")), QString());
+    const QJsonObject o = jsonDegerOku(meta + QStringLiteral("/tarif.json"))->toObject();
+    EXPECT_EQ(o.value(QStringLiteral("oncelikKlasorler")), QJsonValue(QJsonArray{}));
+    EXPECT_EQ(o.value(QStringLiteral("programSayisi")), QJsonValue(0));
+    EXPECT_FALSE(o.contains(QStringLiteral("oncelikListesi")));
+    EXPECT_FALSE(o.contains(QStringLiteral("imajBirimAdi")));
+    EXPECT_EQ(o.value(QStringLiteral("bicim")), QJsonValue(1));
+}
+
+TEST_F(KurtulusTest, BrewLineOnlyInTurkishAfterABrewfile) {
+    dil("tr_TR.UTF-8");
+    Kurtulus::ProgramListesi p;
+    p.brewfile = QStringLiteral("brew \"foo\"\n");
+    Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_101500"), p);
+    const QString tr = Kurtulus::okuMetni(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    EXPECT_EQ(tr.count(QStringLiteral("brew bundle --file ~/'Ombrel/meta/Brewfile'")), 1);
+    EXPECT_LT(tr.indexOf(QStringLiteral("brew bundle")), tr.indexOf(QStringLiteral("IN ENGLISH")));
+}
+
+TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
+    const QString garip = ortam.yol(QStringLiteral("it's $disk `x`"));
+    QDir().mkpath(garip);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, garip, std::nullopt, std::nullopt), std::nullopt);
+    const QStringList satirlar = oku(garip + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    auto sonraki = [&](const QString& baslik) {
+        const qsizetype i = satirlar.indexOf(baslik);
+        return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
+    };
+    Sonuc dogrula = kabuk(sonraki(QStringLiteral("- Check the app:")));
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    EXPECT_TRUE(dogrula.cikti.contains(QStringLiteral(": OK"))) << dogrula.cikti.toStdString();
+    Sonuc ac = kabuk(sonraki(QStringLiteral("- With the app: unpack and start it")));
+    EXPECT_EQ(ac.kod, 0) << ac.cikti.toStdString();
+    EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
+    EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/share/dravik-ombrel/Info.json")));
+}
+
+TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/gocryptfs")).isExecutable() ||
+        !QFile::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "gocryptfs or /dev/fuse is missing";
+    const QString parola = QStringLiteral("deneme parolasi\n");
+    const QString sifreli = disk + QStringLiteral("/Ombrel.gocryptfs");
+    const QString acik = ortam.yol(QStringLiteral("acik"));
+    QDir().mkpath(sifreli);
+    QDir().mkpath(acik);
+    Sonuc ilk = komut(QStringLiteral("/usr/bin/gocryptfs"),
+                      {QStringLiteral("-init"), QStringLiteral("-q"), sifreli}, parola);
+    if (ilk.kod != 0) GTEST_SKIP() << "gocryptfs -init failed: " << ilk.cikti.toStdString();
+    Sonuc bag = komut(QStringLiteral("/usr/bin/gocryptfs"), {QStringLiteral("-q"), sifreli, acik}, parola);
+    if (bag.kod != 0) GTEST_SKIP() << "gocryptfs cannot mount here: " << bag.cikti.toStdString();
+    const QString kaynak = ortam.yol(QStringLiteral("ev/it's $HOME a b"));
+    const QString kopya = QStringLiteral("2026-12-18_101500");
+    QDir().mkpath(acik + QStringLiteral("/yedekler/") + kopya + QStringLiteral("/it's $HOME a b"));
+    QFile f(acik + QStringLiteral("/yedekler/") + kopya + QStringLiteral("/it's $HOME a b/not.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("geri\n");
+    f.close();
+    ASSERT_EQ(komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), acik}).kod, 0);
+
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, kopya, std::nullopt), std::nullopt);
+    const QStringList satirlar = oku(disk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    auto sonraki = [&](const QString& baslik) {
+        const qsizetype i = satirlar.indexOf(baslik);
+        return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
+    };
+    const QString bagla = sonraki(QStringLiteral("- Without the app (needs gocryptfs):"));
+    const QString cp = sonraki(QStringLiteral("  (asks for the password), then for each folder"));
+    const QString ayir = sonraki(QStringLiteral("  and at the end"));
+    ASSERT_TRUE(bagla.contains(QStringLiteral("gocryptfs"))) << bagla.toStdString();
+    Sonuc r = kabuk(bagla, {}, parola);
+    struct Ayir {
+        QString yol;
+        ~Ayir() { komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), yol}); }
+    } ayirici{ortam.ev() + QStringLiteral("/Ombrel")};
+    ASSERT_EQ(r.kod, 0) << bagla.toStdString() << "\n" << r.cikti.toStdString();
+    r = kabuk(cp);
+    EXPECT_EQ(r.kod, 0) << cp.toStdString() << "\n" << r.cikti.toStdString();
+    EXPECT_EQ(oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
+    r = kabuk(ayir);
+    EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
+}
+
+TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
+    Kurtulus::Tarif t;
+    t.surum = QStringLiteral("1.2");
+    t.tarih = Json::sayidanTarih(789000000);
+    t.sonKopya = QStringLiteral("2026-12-18_101500");
+    t.kaynakAdlari.insert(QStringLiteral("Belgeler"), QStringLiteral("/home/u/Belgeler"));
+    t.imajAdi = QStringLiteral("Ombrel.gocryptfs");
+    t.oncelikKlasorler = QStringList{};
+    t.programSayisi = 0;
+    const QJsonObject o = t.toJson().toObject();
+    EXPECT_EQ(o.value(QStringLiteral("tarih")).toDouble(), 789000000.0);
+    EXPECT_FALSE(o.contains(QStringLiteral("kurulumBetigi")));
+    EXPECT_EQ(Kurtulus::Tarif::fromJson(o), t);
+    for (const char* k : {"bicim", "surum", "ev", "kaynakAdlari"}) {
+        QJsonObject eksik = o;
+        eksik.remove(QLatin1String(k));
+        EXPECT_FALSE(Kurtulus::Tarif::fromJson(eksik)) << k;
+    }
+    QJsonObject yanlis = o;
+    yanlis.insert(QStringLiteral("imajBirimAdi"), 3);
+    EXPECT_FALSE(Kurtulus::Tarif::fromJson(yanlis));
+}
+
+TEST_F(KurtulusTest, TurkishFollowsTheFirstPreferredLanguage) {
+    struct Durum {
+        const char *language, *lcAll, *lang;
+        bool turkce;
+    } durumlar[] = {
+        {"tr:en", nullptr, "en_US.UTF-8", true}, {"en:tr", nullptr, "tr_TR.UTF-8", false},
+        {nullptr, "tr_TR.UTF-8", "en_US", true}, {"", nullptr, "tr_TR.UTF-8", true},
+        {nullptr, nullptr, "C.UTF-8", false},
+    };
+    for (const Durum& d : durumlar) {
+        auto deger = [](const char* s) {
+            return s ? std::optional<QString>(QString::fromLatin1(s)) : std::nullopt;
+        };
+        ortam.ayarla("LANGUAGE", deger(d.language));
+        ortam.ayarla("LC_ALL", deger(d.lcAll));
+        ortam.ayarla("LANG", deger(d.lang));
+        EXPECT_EQ(Kurtulus::turkce(), d.turkce)
+            << (d.language ? d.language : "-") << " " << (d.lang ? d.lang : "-");
+    }
+}
