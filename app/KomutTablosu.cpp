@@ -24,6 +24,7 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--kopya-sil"), kopyaSil},
         {QStringLiteral("--sikistir"), sikistir},
         {QStringLiteral("--ozet"), ozet},
+        {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };

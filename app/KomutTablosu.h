@@ -43,5 +43,6 @@ int geriAl(Baglam& b);
 int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
+int kurtulusYaz(Baglam& b);
 
 } // namespace Komutlar

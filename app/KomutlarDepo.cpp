@@ -11,6 +11,7 @@
 #include "core/Kilit.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/Kurtulus.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -143,6 +144,28 @@ int sikistir(Baglam& b) {
     const Disk::SikistirmaSonucu s = Disk::sikistirOlc(imajYolu(b, *birim), b.ayarlar);
     if (!s.tamam) return b.basarisiz(QStringLiteral("sıkıştırılamadı"));
     b.cikti << "sıkıştırıldı; diskte açılan yer: " << bayt(s.kazanc) << "\n";
+    return Basari;
+}
+
+int kurtulusYaz(Baglam& b) {
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
+    const auto son = Kopyalar::son();
+    if (!son) {
+        Disk::imajiAyir();
+        return b.basarisiz(QStringLiteral("no backup in the image"));
+    }
+    const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;
+    Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
+    if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi)) return b.basarisiz(*hata);
+    b.cikti << "yazıldı: " << *birim << "/" << Kurtulus::dmgAdi() << ", .sha256, " << Kurtulus::okuAdi()
+            << "; imajda meta/tarif.json\n";
     return Basari;
 }
 

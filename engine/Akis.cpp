@@ -17,6 +17,7 @@
 #include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
+#include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
 #include "engine/Siniflama.h"
@@ -471,7 +472,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
             const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
-            kurtulus() = Kurtulus{ad, tanim.birimAdi};
+            ::Kurtulus::tarifYaz(ayarlar, ad, tanim.birimAdi);
+            kurtulus() = KurtulusKopyasi{ad, tanim.birimAdi};
             if (!D2.isEmpty())
                 Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2").arg(D2.size()).arg(D2.join(QStringLiteral(", "))));
             kopyaDurumu = atlanan.isEmpty() ? 0 : 24;

@@ -7,6 +7,8 @@
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
 #include "engine/Asama.h"
+#include "engine/Kurtulus.h"
+#include "engine/YedekSonucu.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +27,18 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     if (ayrildi && budandi) {
         asama(QStringLiteral("sikistirma"));
         Disk::sikistirOlc(imaj, ayarlar);
+    }
+    if (ayrildi && kurtulus()) {
+        asama(QStringLiteral("kurtulus"));
+        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus()->kopya, kurtulus()->imajBirimAdi)) {
+            Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
+            if (auto r = YedekSonucu::oku()) {
+                r->aciklama += QLatin1Char(' ') +
+                               tr("The recovery files on the disk could not be written; the backup itself is complete.");
+                r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
+                r->yaz();
+            }
+        }
     }
     const QString onek = ozet ? *ozet + QLatin1Char(' ') : QString();
     // An image still attached for writing must never be reported as safe to unplug, whatever the

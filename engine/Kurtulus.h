@@ -37,6 +37,10 @@ bool brewfileVar();
 // every other failure is silent. `imajBirimAdi` is the image's volume name when it has one.
 void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
               const std::optional<QString>& imajBirimAdi = std::nullopt);
+// The same with the program list as the inventory finds it now, with the user's edits applied.
+void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const std::optional<QString>& imajBirimAdi = std::nullopt);
+// The inventory's program list in the three forms the recipe stores.
+ProgramListesi programListesi(const Ayarlar& ayarlar);
 
 // The priority list file at `yol` with its "@" include lines expanded (paths relative to the
 // including file's folder); an include that cannot be read or closes a cycle becomes the comment

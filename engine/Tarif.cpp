@@ -6,6 +6,7 @@
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
+#include "engine/Programlar.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,6 +225,23 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
         metinYaz(brewYolu, programlar.brewfile);
     else
         QFile::remove(brewYolu);
+}
+
+} // namespace Kurtulus
+
+namespace Kurtulus {
+
+ProgramListesi programListesi(const Ayarlar& ayarlar) {
+    const std::vector<Program> liste = Programlar::secili(ayarlar, std::nullopt);
+    ProgramListesi p;
+    for (const Program& program : liste) p.kayitlar.append(program.toJson());
+    p.metin = Programlar::metin(liste);
+    p.brewfile = Programlar::brewfile(liste);
+    return p;
+}
+
+void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const std::optional<QString>& imajBirimAdi) {
+    tarifYaz(ayarlar, sonKopya, programListesi(ayarlar), imajBirimAdi);
 }
 
 } // namespace Kurtulus

@@ -40,8 +40,8 @@ QString& sonuc() {
     return s;
 }
 
-std::optional<Kurtulus>& kurtulus() {
-    static std::optional<Kurtulus> k;
+std::optional<KurtulusKopyasi>& kurtulus() {
+    static std::optional<KurtulusKopyasi> k;
     return k;
 }
 

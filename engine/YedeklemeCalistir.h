@@ -13,7 +13,7 @@
 namespace Yedekleme {
 
 // The copy a finished run leaves for the recovery files: its dated name and the image volume's name.
-struct Kurtulus {
+struct KurtulusKopyasi {
     QString kopya;
     std::optional<QString> imajBirimAdi;
 };
@@ -21,7 +21,7 @@ struct Kurtulus {
 // The outcome word of the current run: "iptal" (initial), "hata", "ertelendi", "durduruldu", "bitti".
 QString& sonuc();
 // The finished copy of this run, for the recovery files; none until a copy got its dated name.
-std::optional<Kurtulus>& kurtulus();
+std::optional<KurtulusKopyasi>& kurtulus();
 
 // The base options of every rsync call.
 const QStringList& rsyncTemel();

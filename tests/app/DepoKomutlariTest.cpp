@@ -79,7 +79,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk())->toStdString();
 
     s = ombrel({"--ac"});
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << oku(Yol::gunluk())->toStdString();
     EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), Yol::mnt());
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
 

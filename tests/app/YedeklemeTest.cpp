@@ -52,7 +52,7 @@ protected:
     QString kaynak = ortam.yol("ev/Belgeler");
     std::unique_ptr<TestDepo> depo;
 
-    void kur(int boyutMiB = 96, bool cikar = false) {
+    void kur(int boyutMiB = 256, bool cikar = false) {
         ortam.dosya("ev/Belgeler/a.txt", "a\n");
         ortam.dosya("ev/Belgeler/b.txt", "b\n");
         ortam.dosya("ev/Belgeler/alt/c.txt", "c\n");
@@ -139,7 +139,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
 }
 
 TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
-    kur(160);
+    kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     rastgeleDosyalar(kaynak + "/buyuk", 60, 1 << 20);
 
@@ -183,12 +183,12 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
 }
 
 TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
-    kur(48, true);
+    kur(128, true);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().otomatikCikar = false;
     depo->ayarlariKaydet();
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-    rastgeleDosyalar(kaynak + "/cok", 8, 8 << 20); // 64 MiB into a 48 MiB volume
+    rastgeleDosyalar(kaynak + "/cok", 8, 24 << 20); // 192 MiB into a 128 MiB volume
     ProgramSonucu s = ombrel({"--yedekle"});
     EXPECT_TRUE(gunluk().contains("ERROR: not enough space (")) << gunluk().toStdString();
     auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");

@@ -17,7 +17,7 @@ public:
 
     // Creates the volume (`boyutMiB` MiB) and the image, and writes settings with `ayarlar` filled
     // in (diskUUID, imajAdi) to the test's state folder.
-    explicit TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar = Ayarlar(), int boyutMiB = 64);
+    explicit TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar = Ayarlar(), int boyutMiB = 256);
 
     std::optional<QString> neden() const { return neden_; }
     QString birim() const { return birim_ ? birim_->baglamaNoktasi() : QString(); }
