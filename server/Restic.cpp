@@ -107,7 +107,8 @@ std::optional<QString> gecersiz(const SunucuAyari& ayar) {
         return QStringLiteral("The server address must not begin with \"-\".");
     for (QChar c : ayar.adres)
         if (c.isSpace()) return QStringLiteral("The server address must not contain white space.");
-    if (!guvenliMetin(ayar.adres) || !guvenliMetin(ayar.depoYolu) || !guvenliMetin(ayar.anahtarYolu()))
+    if (!guvenliMetin(ayar.adres) || !guvenliMetin(ayar.depoYolu) || !guvenliMetin(ayar.anahtarYolu()) ||
+        !guvenliMetin(SunucuAyari::sshKlasoru()))
         return QStringLiteral("The server address, folder and key path must not contain quotes, backslashes or "
                               "control characters.");
     return std::nullopt;
@@ -276,8 +277,11 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
     const auto program = yol();
     if (!program) return {127, QStringLiteral("restic missing in the app bundle")};
     if (auto neden = gecersiz(ayar)) return {2, *neden};
+    const QString kendi = Paket::calistirilabilir();
+    if (!guvenliMetin(kendi))
+        return {2, QStringLiteral("The program's own path must not contain quotes, backslashes or control characters.")};
     const auto surum = surumu(*program);
-    Sonuc s = yurut(*program, secenekler(ayar, Paket::calistirilabilir(), surum) + argumanlar, satir, dur);
+    Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
     s.kod = kodDuzelt(s.kod, s.cikti, surum);
     return s;
 }

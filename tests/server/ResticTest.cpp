@@ -210,11 +210,23 @@ TEST(ResticTest, StopSendsSigintAndWaitsForTheProgramToFinish) {
                                 "i=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n");
     QStringList satirlar;
     int soru = 0;
-    const Sonuc s = Restic::yurut(p, {}, [&](const QString& t) { satirlar << t; }, [&] { return ++soru >= 3; });
+    const Sonuc s = Restic::yurut(p, {}, [&](const QString& t) { satirlar << t; }, [&] { return ++soru >= 3 && !satirlar.isEmpty(); });
     EXPECT_EQ(s.kod, 130);
     EXPECT_EQ(satirlar, (QStringList{"basladi", "temizlik"}));
     EXPECT_EQ(oku(isaret).value_or(""), "INT\n");
     EXPECT_TRUE(Cocuklar::calisanlar().empty());
+}
+
+TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
+    GeciciOrtam o;
+    const QString p = betik(o, "inatci",
+                            "trap '' INT\n"
+                            "trap 'exit 143' TERM\n"
+                            "echo hazir\n"
+                            "i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n");
+    bool hazir = false; // the traps are set only once the shell runs
+    const Sonuc s = Restic::yurut(p, {}, [&](const QString&) { hazir = true; }, [&] { return hazir; });
+    EXPECT_EQ(s.kod, 143);
 }
 
 // Real restic through the runner. The password reaches restic through the password command, here a
