@@ -15,16 +15,22 @@ const QString testDegiskeni = QStringLiteral("OMBREL_TEST_DEPO_PAROLA");
 QString satirSonlariniAt(QString s) {
     auto satirSonu = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
     qsizetype bas = 0, son = s.size();
-    while (bas < son && satirSonu(s.at(bas))) ++bas;
-    while (son > bas && satirSonu(s.at(son - 1))) --son;
+    while (bas < son && satirSonu(s.at(bas)))
+        ++bas;
+    while (son > bas && satirSonu(s.at(son - 1)))
+        --son;
     return s.mid(bas, son - bas);
 }
 
 } // namespace
 
-QString servis() { return QStringLiteral("com.dravik.ombrel.sunucu"); }
+QString servis() {
+    return QStringLiteral("com.dravik.ombrel.sunucu");
+}
 
-QString etiket() { return QStringLiteral("Dravik Ombrel \u2013 server"); }
+QString etiket() {
+    return QStringLiteral("Dravik Ombrel \u2013 server");
+}
 
 std::optional<QString> oku(const QString& depo, GizliDepo& gizli) {
     if (auto t = Deneme::ayar(testDegiskeni); t && !t->isEmpty()) return *t;
@@ -33,7 +39,9 @@ std::optional<QString> oku(const QString& depo, GizliDepo& gizli) {
     return satirSonlariniAt(s.cikti);
 }
 
-std::optional<QString> oku(const QString& depo) { return oku(depo, *GizliDepo::sistem(sistemCalistiricisi())); }
+std::optional<QString> oku(const QString& depo) {
+    return oku(depo, *GizliDepo::sistem(sistemCalistiricisi()));
+}
 
 bool kaydet(const QString& depo, const QString& parola, GizliDepo& gizli) {
     if (Deneme::ayar(testDegiskeni)) return true;
@@ -54,7 +62,8 @@ QString uret() {
     QStringList gruplar;
     for (int g = 0; g < 6; ++g) {
         QString grup;
-        for (int i = 0; i < 5; ++i) grup.append(QLatin1Char(alfabe[QRandomGenerator::system()->generate() & 31u]));
+        for (int i = 0; i < 5; ++i)
+            grup.append(QLatin1Char(alfabe[QRandomGenerator::system()->generate() & 31u]));
         gruplar << grup;
     }
     return gruplar.join(QLatin1Char('-'));

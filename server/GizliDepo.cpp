@@ -14,16 +14,17 @@ public:
 
     Sonuc bul(const QString& servis, const QString& hesap) override {
         // The error output goes to the null device, so that the tool's messages never pass for the secret.
-        Sonuc s = calistirici_.calistir(secretTool,
-                                        {QStringLiteral("lookup"), QStringLiteral("service"), servis,
-                                         QStringLiteral("account"), hesap},
-                                        std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
+        Sonuc s = calistirici_.calistir(
+            secretTool,
+            {QStringLiteral("lookup"), QStringLiteral("service"), servis, QStringLiteral("account"), hesap},
+            std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
         // secret-tool answers 0 with no output when nothing matches.
         if (s.kod == 0 && s.cikti.isEmpty()) s.kod = 1;
         return s;
     }
 
-    Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket, const QString& parola) override {
+    Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket,
+                 const QString& parola) override {
         return calistirici_.calistir(secretTool,
                                      {QStringLiteral("store"), QStringLiteral("--label=") + etiket,
                                       QStringLiteral("service"), servis, QStringLiteral("account"), hesap},
@@ -36,4 +37,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<GizliDepo> GizliDepo::sistem(Calistirici& calistirici) { return std::make_unique<SecretTool>(calistirici); }
+std::unique_ptr<GizliDepo> GizliDepo::sistem(Calistirici& calistirici) {
+    return std::make_unique<SecretTool>(calistirici);
+}

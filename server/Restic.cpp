@@ -25,7 +25,7 @@ namespace {
 using Saat = std::chrono::steady_clock;
 
 constexpr auto yoklamaAraligi = std::chrono::milliseconds(200);
-constexpr auto kesmeSuresi = std::chrono::seconds(15);   // SIGINT's grace before SIGTERM
+constexpr auto kesmeSuresi = std::chrono::seconds(15);      // SIGINT's grace before SIGTERM
 constexpr auto sonlandirmaSuresi = std::chrono::seconds(5); // SIGTERM's grace before SIGKILL
 
 // Quotes an element that holds a space, so that restic's command splitting keeps it whole.
@@ -44,12 +44,15 @@ QString csvAlani(QString s) {
 
 bool guvenliMetin(const QString& s) {
     for (QChar c : s)
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('\'') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('\'') ||
+            c.category() == QChar::Other_Control)
             return false;
     return true;
 }
 
-QString ceviri(const char* metin) { return QCoreApplication::translate("Restic", metin); }
+QString ceviri(const char* metin) {
+    return QCoreApplication::translate("Restic", metin);
+}
 
 // Reads what the descriptor holds now; false at end of file or on an error other than "try again".
 bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
@@ -69,7 +72,9 @@ bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
 
 } // namespace
 
-QString surum() { return QStringLiteral("0.19.1"); }
+QString surum() {
+    return QStringLiteral("0.19.1");
+}
 
 std::optional<QString> yol() {
     if (auto y = Deneme::ayar(QStringLiteral("OMBREL_RESTIC")); y && !y->isEmpty()) return *y;
@@ -79,7 +84,9 @@ std::optional<QString> yol() {
     return std::nullopt;
 }
 
-QString onbellek() { return Yol::durum() + QStringLiteral("/restic-onbellek"); }
+QString onbellek() {
+    return Yol::durum() + QStringLiteral("/restic-onbellek");
+}
 
 std::optional<Surum> surumCoz(const QString& metin) {
     static const QRegularExpression bicim(QStringLiteral("restic (\\d+)\\.(\\d+)\\.(\\d+)"));
@@ -109,27 +116,37 @@ std::optional<QString> gecersiz(const SunucuAyari& ayar) {
         if (c.isSpace()) return QStringLiteral("The server address must not contain white space.");
     if (!guvenliMetin(ayar.adres) || !guvenliMetin(ayar.depoYolu) || !guvenliMetin(ayar.anahtarYolu()) ||
         !guvenliMetin(SunucuAyari::sshKlasoru()))
-        return QStringLiteral("The server address, folder and key path must not contain quotes, backslashes or "
-                              "control characters.");
+        return QStringLiteral(
+            "The server address, folder and key path must not contain quotes, backslashes or "
+            "control characters.");
     return std::nullopt;
 }
 
 QStringList sshSecenekleri(const SunucuAyari& ayar) {
-    return {QStringLiteral("-p"), QString::number(ayar.port),
-            QStringLiteral("-i"), ayar.anahtarYolu(),
-            QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
-            QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + SunucuAyari::sshKlasoru() +
-                                      QStringLiteral("/dravik-ombrel_known_hosts"),
-            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes"),
-            QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=60"),
-            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
+    return {QStringLiteral("-p"),
+            QString::number(ayar.port),
+            QStringLiteral("-i"),
+            ayar.anahtarYolu(),
+            QStringLiteral("-o"),
+            QStringLiteral("IdentitiesOnly=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("UserKnownHostsFile=") + SunucuAyari::sshKlasoru() +
+                QStringLiteral("/dravik-ombrel_known_hosts"),
+            QStringLiteral("-o"),
+            QStringLiteral("StrictHostKeyChecking=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("ServerAliveInterval=60"),
+            QStringLiteral("-o"),
+            QStringLiteral("ConnectTimeout=20")};
 }
 
-QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami, const std::optional<Surum>& surum) {
+QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
+                       const std::optional<Surum>& surum) {
     const QString depo = ayar.depo();
-    const QString parolaKomutu = QLatin1Char('"') + parolaProgrami + QStringLiteral("\" --depo-parolasi \"") + depo +
-                                 QLatin1Char('"');
+    const QString parolaKomutu =
+        QLatin1Char('"') + parolaProgrami + QStringLiteral("\" --depo-parolasi \"") + depo + QLatin1Char('"');
     QString tasima;
     if (auto k = Deneme::ayar(QStringLiteral("OMBREL_SFTP_KOMUT")); k && !k->isEmpty()) {
         tasima = QStringLiteral("sftp.command=") + *k;
@@ -141,11 +158,16 @@ QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami, c
         komutu << sshSecenekleri(ayar) << ayar.adres << QStringLiteral("-s") << QStringLiteral("sftp");
         tasima = csvAlani(QStringLiteral("sftp.command=") + sshMetni(komutu));
     }
-    return {QStringLiteral("-r"), depo,
-            QStringLiteral("--password-command"), parolaKomutu,
-            QStringLiteral("--cache-dir"), onbellek(),
-            QStringLiteral("-o"), QStringLiteral("sftp.connections=4"),
-            QStringLiteral("-o"), tasima};
+    return {QStringLiteral("-r"),
+            depo,
+            QStringLiteral("--password-command"),
+            parolaKomutu,
+            QStringLiteral("--cache-dir"),
+            onbellek(),
+            QStringLiteral("-o"),
+            QStringLiteral("sftp.connections=4"),
+            QStringLiteral("-o"),
+            tasima};
 }
 
 QStringList secenekler(const SunucuAyari& ayar) {
@@ -164,10 +186,11 @@ int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum) 
     return kod;
 }
 
-Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir, const DurTesti& dur) {
+Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir,
+            const DurTesti& dur) {
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
-    for (const char* ad : {"RESTIC_PASSWORD", "RESTIC_PASSWORD_FILE", "RESTIC_PASSWORD_COMMAND", "RESTIC_REPOSITORY",
-                           "RESTIC_REPOSITORY_FILE"})
+    for (const char* ad : {"RESTIC_PASSWORD", "RESTIC_PASSWORD_FILE", "RESTIC_PASSWORD_COMMAND",
+                           "RESTIC_REPOSITORY", "RESTIC_REPOSITORY_FILE"})
         ortam.remove(QString::fromLatin1(ad));
 
     int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -273,13 +296,15 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     return s;
 }
 
-Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir, const DurTesti& dur) {
+Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir,
+               const DurTesti& dur) {
     const auto program = yol();
     if (!program) return {127, QStringLiteral("restic missing in the app bundle")};
     if (auto neden = gecersiz(ayar)) return {2, *neden};
     const QString kendi = Paket::calistirilabilir();
     if (!guvenliMetin(kendi))
-        return {2, QStringLiteral("The program's own path must not contain quotes, backslashes or control characters.")};
+        return {2, QStringLiteral(
+                       "The program's own path must not contain quotes, backslashes or control characters.")};
     const auto surum = surumu(*program);
     Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
     s.kod = kodDuzelt(s.kod, s.cikti, surum);
@@ -297,7 +322,9 @@ JsonSonuc jsonCalistir(const std::function<Sonuc(const SatirIslemi&)>& calis) {
 } // namespace
 
 JsonSonuc json(const SunucuAyari& ayar, const QStringList& argumanlar) {
-    return jsonCalistir([&](const SatirIslemi& s) { return calistir(ayar, argumanlar + QStringList{QStringLiteral("--json")}, s); });
+    return jsonCalistir([&](const SatirIslemi& s) {
+        return calistir(ayar, argumanlar + QStringList{QStringLiteral("--json")}, s);
+    });
 }
 
 JsonSonuc json(const QString& program, const QStringList& argumanlar) {
@@ -310,13 +337,19 @@ JsonSonuc json(const QString& program, const QStringList& argumanlar) {
 
 QString anlam(int kod, const QString& cikti) {
     switch (kod) {
-    case 3: return ceviri("Some files could not be read; everything else was backed up.");
-    case 10: return ceviri("There is no backup repository at this address yet.");
+    case 3:
+        return ceviri("Some files could not be read; everything else was backed up.");
+    case 10:
+        return ceviri("There is no backup repository at this address yet.");
     case 11:
-        return ceviri("The repository is locked by another program. If another backup is running, wait until it is done.");
-    case 12: return ceviri("The repository password is wrong.");
-    case 127: return ceviri("The backup program is missing from the app. Install Dravik Ombrel again.");
-    default: break;
+        return ceviri("The repository is locked by another program. If another backup is running, wait until "
+                      "it is done.");
+    case 12:
+        return ceviri("The repository password is wrong.");
+    case 127:
+        return ceviri("The backup program is missing from the app. Install Dravik Ombrel again.");
+    default:
+        break;
     }
     struct Satir {
         std::initializer_list<const char*> metinler;
@@ -324,11 +357,14 @@ QString anlam(int kod, const QString& cikti) {
     };
     static const Satir tablo[] = {
         {{"Host key verification failed", "REMOTE HOST IDENTIFICATION HAS CHANGED"},
-         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a Server."},
+         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
+         "Server."},
         {{"SSH_FX_FAILURE", "SSH_FX_PERMISSION_DENIED"},
-         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, for example "
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example "
          "\u201combrel\u201d."},
-        {{"Permission denied"}, "The server did not accept the key. Upload the key to the server again in Settings \u203a Server."},
+        {{"Permission denied"},
+         "The server did not accept the key. Upload the key to the server again in Settings \u203a Server."},
         {{"Could not resolve hostname"}, "The server could not be reached. Ombrel tries again later."},
         {{"Connection refused", "timed out", "Network is unreachable"},
          "The server could not be reached. Ombrel tries again later."},

@@ -48,7 +48,8 @@ QStringList sshSecenekleri(const SunucuAyari& ayar);
 // restic runs for the password (our own executable); `surum` picks the transport's form: sftp.args
 // from 0.16 on, else an sftp.command that runs /usr/bin/ssh with the same options. With
 // OMBREL_SFTP_KOMUT set (test mode) the transport is "sftp.command=" + its value.
-QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami, const std::optional<Surum>& surum);
+QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
+                       const std::optional<Surum>& surum);
 // The same for our own executable and the release of yol().
 QStringList secenekler(const SunucuAyari& ayar);
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool var(const QJsonObject& o, const QString& anahtar) { return o.contains(anahtar) && !o.value(anahtar).isNull(); }
+bool var(const QJsonObject& o, const QString& anahtar) {
+    return o.contains(anahtar) && !o.value(anahtar).isNull();
+}
 
 } // namespace
 
@@ -42,8 +44,10 @@ std::optional<Snapshot> Snapshot::fromJson(const QJsonValue& v) {
     for (const char* k : {"id", "time", "hostname", "paths"})
         if (!var(o, QString::fromLatin1(k))) return std::nullopt;
     Snapshot s;
-    bool tamam = Json::metin(o, QStringLiteral("id"), s.id) && Json::metin(o, QStringLiteral("short_id"), s.short_id) &&
-                 Json::metin(o, QStringLiteral("time"), s.time) && Json::metin(o, QStringLiteral("hostname"), s.hostname) &&
+    bool tamam = Json::metin(o, QStringLiteral("id"), s.id) &&
+                 Json::metin(o, QStringLiteral("short_id"), s.short_id) &&
+                 Json::metin(o, QStringLiteral("time"), s.time) &&
+                 Json::metin(o, QStringLiteral("hostname"), s.hostname) &&
                  Json::metinler(o, QStringLiteral("paths"), s.paths);
     if (!tamam) return std::nullopt;
     if (var(o, QStringLiteral("tags"))) {
@@ -77,9 +81,13 @@ QJsonValue Snapshot::toJson() const {
     return o;
 }
 
-std::optional<QDateTime> Snapshot::tarih() const { return zamanCoz(time); }
+std::optional<QDateTime> Snapshot::tarih() const {
+    return zamanCoz(time);
+}
 
-QString Snapshot::kisa() const { return short_id ? *short_id : id.left(8); }
+QString Snapshot::kisa() const {
+    return short_id ? *short_id : id.left(8);
+}
 
 size_t qHash(const Snapshot& s, size_t tohum) {
     return qHashMulti(tohum, s.id, s.short_id.value_or(QString()), s.short_id.has_value(), s.time, s.hostname,

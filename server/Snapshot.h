@@ -8,9 +8,9 @@
 #include <optional>
 
 struct Snapshot {
-    QString id;                       // full identity, hexadecimal
-    std::optional<QString> short_id;  // restic's short form
-    QString time;                     // RFC 3339 as restic writes it
+    QString id;                      // full identity, hexadecimal
+    std::optional<QString> short_id; // restic's short form
+    QString time;                    // RFC 3339 as restic writes it
     QString hostname;
     std::optional<QStringList> tags;
     QStringList paths;

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool var(const QJsonObject& o, const QString& anahtar) { return o.contains(anahtar) && !o.value(anahtar).isNull(); }
+bool var(const QJsonObject& o, const QString& anahtar) {
+    return o.contains(anahtar) && !o.value(anahtar).isNull();
+}
 
 bool dogruluk(const QJsonObject& o, const QString& anahtar, std::optional<bool>& hedef) {
     const QJsonValue v = o.value(anahtar);
@@ -29,21 +31,22 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
     for (const char* k : {"tur", "baslik", "aciklama", "ilkKosuHizli"})
         if (!var(o, QString::fromLatin1(k))) return std::nullopt;
     SunucuDurum d;
-    const bool tamam = Json::sayi(o, QStringLiteral("sonDeneme"), d.sonDeneme) &&
-                       Json::sayi(o, QStringLiteral("sonBasari"), d.sonBasari) &&
-                       Json::metin(o, QStringLiteral("tur"), d.tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
-                       Json::metin(o, QStringLiteral("aciklama"), d.aciklama) &&
-                       Json::sayi(o, QStringLiteral("eklenen"), d.eklenen) &&
-                       Json::sayi(o, QStringLiteral("islenen"), d.islenen) &&
-                       Json::tamSayi(o, QStringLiteral("dosya"), d.dosya) && Json::sayi(o, QStringLiteral("sure"), d.sure) &&
-                       Json::sayi(o, QStringLiteral("depoBoyutu"), d.depoBoyutu) &&
-                       Json::sayi(o, QStringLiteral("sunucuBos"), d.sunucuBos) &&
-                       Json::sayi(o, QStringLiteral("sunucuToplam"), d.sunucuToplam) &&
-                       Json::sayi(o, QStringLiteral("sonPrune"), d.sonPrune) &&
-                       Json::sayi(o, QStringLiteral("sonCheck"), d.sonCheck) &&
-                       dogruluk(o, QStringLiteral("checkTamam"), d.checkTamam) &&
-                       Json::dogruluk(o, QStringLiteral("ilkKosuHizli"), d.ilkKosuHizli) &&
-                       Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim);
+    const bool tamam =
+        Json::sayi(o, QStringLiteral("sonDeneme"), d.sonDeneme) &&
+        Json::sayi(o, QStringLiteral("sonBasari"), d.sonBasari) &&
+        Json::metin(o, QStringLiteral("tur"), d.tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
+        Json::metin(o, QStringLiteral("aciklama"), d.aciklama) &&
+        Json::sayi(o, QStringLiteral("eklenen"), d.eklenen) &&
+        Json::sayi(o, QStringLiteral("islenen"), d.islenen) &&
+        Json::tamSayi(o, QStringLiteral("dosya"), d.dosya) && Json::sayi(o, QStringLiteral("sure"), d.sure) &&
+        Json::sayi(o, QStringLiteral("depoBoyutu"), d.depoBoyutu) &&
+        Json::sayi(o, QStringLiteral("sunucuBos"), d.sunucuBos) &&
+        Json::sayi(o, QStringLiteral("sunucuToplam"), d.sunucuToplam) &&
+        Json::sayi(o, QStringLiteral("sonPrune"), d.sonPrune) &&
+        Json::sayi(o, QStringLiteral("sonCheck"), d.sonCheck) &&
+        dogruluk(o, QStringLiteral("checkTamam"), d.checkTamam) &&
+        Json::dogruluk(o, QStringLiteral("ilkKosuHizli"), d.ilkKosuHizli) &&
+        Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim);
     if (!tamam) return std::nullopt;
     return d;
 }
@@ -71,8 +74,14 @@ QJsonValue SunucuDurum::toJson() const {
     return o;
 }
 
-QString SunucuDurum::yol() { return Yol::durum() + QStringLiteral("/sunucu-durum.json"); }
+QString SunucuDurum::yol() {
+    return Yol::durum() + QStringLiteral("/sunucu-durum.json");
+}
 
-SunucuDurum SunucuDurum::oku() { return jsonOku<SunucuDurum>(yol()).value_or(SunucuDurum{}); }
+SunucuDurum SunucuDurum::oku() {
+    return jsonOku<SunucuDurum>(yol()).value_or(SunucuDurum{});
+}
 
-void SunucuDurum::yaz() const { (void)jsonYaz(*this, yol()); }
+void SunucuDurum::yaz() const {
+    (void)jsonYaz(*this, yol());
+}

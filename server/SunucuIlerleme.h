@@ -9,11 +9,11 @@
 struct SunucuIlerleme {
     // "baglaniyor", "once", "calisma", "tam", "saklama" or "dogrulama"
     QString asama;
-    double yuzde = 0;                // share of the upload stage done, 0 to 1
-    double bayt = 0;                 // bytes of the stage done
-    double toplam = 0;               // bytes of the stage in all
-    std::optional<double> kalanSn;   // seconds left as restic estimates them
-    double baslangic = simdi();      // when the stage began, seconds since 1970
+    double yuzde = 0;              // share of the upload stage done, 0 to 1
+    double bayt = 0;               // bytes of the stage done
+    double toplam = 0;             // bytes of the stage in all
+    std::optional<double> kalanSn; // seconds left as restic estimates them
+    double baslangic = simdi();    // when the stage began, seconds since 1970
 
     bool operator==(const SunucuIlerleme&) const = default;
 

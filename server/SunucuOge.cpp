@@ -13,9 +13,10 @@ std::optional<SunucuOge> SunucuOge::fromJson(const QJsonValue& v) {
         if (d.isUndefined() || d.isNull()) return std::nullopt;
     }
     SunucuOge s;
-    const bool tamam = Json::metin(o, QStringLiteral("name"), s.name) && Json::metin(o, QStringLiteral("type"), s.type) &&
-                       Json::metin(o, QStringLiteral("path"), s.path) && Json::sayi(o, QStringLiteral("size"), s.size) &&
-                       Json::metin(o, QStringLiteral("mtime"), s.mtime);
+    const bool tamam =
+        Json::metin(o, QStringLiteral("name"), s.name) && Json::metin(o, QStringLiteral("type"), s.type) &&
+        Json::metin(o, QStringLiteral("path"), s.path) && Json::sayi(o, QStringLiteral("size"), s.size) &&
+        Json::metin(o, QStringLiteral("mtime"), s.mtime);
     if (!tamam) return std::nullopt;
     return s;
 }

@@ -36,8 +36,10 @@ TEST(SunucuAyariTest, AddressTable) {
 
 TEST(SunucuAyariTest, StorageBoxIsACaseSensitiveSuffix) {
     SunucuAyari a;
-    for (auto [adres, beklenen] : {std::pair{"u1@u1.your-storagebox.de", true}, {"u1@U1.YOUR-STORAGEBOX.DE", false},
-                                   {"u1@your-storagebox.de.example", false}, {"u1@nas.local", false}}) {
+    for (auto [adres, beklenen] : {std::pair{"u1@u1.your-storagebox.de", true},
+                                   {"u1@U1.YOUR-STORAGEBOX.DE", false},
+                                   {"u1@your-storagebox.de.example", false},
+                                   {"u1@nas.local", false}}) {
         a.adres = QString::fromUtf8(adres);
         EXPECT_EQ(a.storageBox(), beklenen) << adres;
     }
@@ -69,7 +71,8 @@ TEST(SunucuAyariTest, HostNameFromTheComputerName) {
         {std::nullopt, "mac"},
     };
     for (const Durum& d : durumlar)
-        EXPECT_EQ(SunucuAyari::turetilmisHostAdi(d.ad), QString::fromUtf8(d.beklenen)) << d.ad.value_or("none").toStdString();
+        EXPECT_EQ(SunucuAyari::turetilmisHostAdi(d.ad), QString::fromUtf8(d.beklenen))
+            << d.ad.value_or("none").toStdString();
 
     SunucuAyari a;
     a.host = "Benim Makinem";

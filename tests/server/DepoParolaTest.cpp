@@ -26,7 +26,8 @@ public:
         if (it == ogeler.constEnd()) return {1, {}};
         return {0, *it};
     }
-    Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket, const QString& parola) override {
+    Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket,
+                 const QString& parola) override {
         ++yazma;
         sonEtiket = etiket;
         ogeler.insert(servis + '\x1f' + hesap, parola);
@@ -107,17 +108,22 @@ TEST(DepoParolaTest, TestPasswordVariable) {
 class AnahtarlikTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* p : {"/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/secret-tool"})
+        for (const char* p :
+             {"/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/secret-tool"})
             if (!QFileInfo(QString::fromLatin1(p)).isExecutable())
-                GTEST_SKIP() << p << " is missing (Debian packages dbus-daemon, gnome-keyring, libsecret-tools)";
+                GTEST_SKIP() << p
+                             << " is missing (Debian packages dbus-daemon, gnome-keyring, libsecret-tools)";
         const QString calisma = o.kok() + "/calisma";
         QDir().mkpath(calisma);
-        QFile::setPermissions(calisma, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(calisma,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         o.ayarla("XDG_RUNTIME_DIR", calisma);
 
-        const Sonuc bus = komut("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+        const Sonuc bus =
+            komut("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
         const QStringList satirlar = bus.cikti.split('\n', Qt::SkipEmptyParts);
-        if (bus.kod != 0 || satirlar.size() < 2) GTEST_SKIP() << "dbus-daemon did not start: " << bus.cikti.toStdString();
+        if (bus.kod != 0 || satirlar.size() < 2)
+            GTEST_SKIP() << "dbus-daemon did not start: " << bus.cikti.toStdString();
         busPid = satirlar[1].trimmed().toInt();
         o.ayarla("DBUS_SESSION_BUS_ADDRESS", satirlar[0].trimmed());
 
@@ -178,7 +184,8 @@ TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {
     EXPECT_EQ(DepoParola::oku(depo), yeni);
     const Sonuc ara = komut("/usr/bin/secret-tool", {"search", "--all", "service", DepoParola::servis()});
     EXPECT_EQ(ara.cikti.count("label = "), 1) << ara.cikti.toStdString();
-    EXPECT_TRUE(ara.cikti.contains(QString::fromUtf8("label = Dravik Ombrel – server"))) << ara.cikti.toStdString();
+    EXPECT_TRUE(ara.cikti.contains(QString::fromUtf8("label = Dravik Ombrel – server")))
+        << ara.cikti.toStdString();
 
     EXPECT_FALSE(DepoParola::kaydet(depo, yeni + "\n"));
     EXPECT_EQ(DepoParola::oku(depo), yeni);

@@ -40,33 +40,37 @@ TEST(ResticTest, GlobalOptionsInOrder) {
     a.port = 23;
     a.anahtar = "/ev/my keys/id";
     const QString kh = o.durum() + "/ssh/dravik-ombrel_known_hosts";
-    const QString ssh = "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=" + kh +
-                        " -o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
+    const QString ssh =
+        "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=" + kh +
+        " -o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
     auto csv = [](QString s) { return "\"" + s.replace("\"", "\"\"") + "\""; };
 
     const QStringList yeni = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::Surum{0, 19, 1});
-    const QStringList beklenen{"-r",
-                               "sftp:u1@u1.your-storagebox.de:ombrel",
-                               "--password-command",
-                               "\"/opt/ombrel/bin/dravik-ombrel\" --depo-parolasi \"sftp:u1@u1.your-storagebox.de:ombrel\"",
-                               "--cache-dir",
-                               o.durum() + "/restic-onbellek",
-                               "-o",
-                               "sftp.connections=4",
-                               "-o",
-                               csv("sftp.args=" + ssh)};
+    const QStringList beklenen{
+        "-r",
+        "sftp:u1@u1.your-storagebox.de:ombrel",
+        "--password-command",
+        "\"/opt/ombrel/bin/dravik-ombrel\" --depo-parolasi \"sftp:u1@u1.your-storagebox.de:ombrel\"",
+        "--cache-dir",
+        o.durum() + "/restic-onbellek",
+        "-o",
+        "sftp.connections=4",
+        "-o",
+        csv("sftp.args=" + ssh)};
     EXPECT_EQ(yeni, beklenen);
     EXPECT_TRUE(yeni.last().contains("\"\"/ev/my keys/id\"\""));
 
     // Releases before 0.16 know only sftp.command: the same options in a whole ssh command.
-    for (const auto& s : {std::optional<Restic::Surum>(Restic::Surum{0, 14, 0}), std::optional<Restic::Surum>()}) {
+    for (const auto& s :
+         {std::optional<Restic::Surum>(Restic::Surum{0, 14, 0}), std::optional<Restic::Surum>()}) {
         const QStringList eski = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", s);
         EXPECT_EQ(eski.mid(0, 9), beklenen.mid(0, 9));
         EXPECT_EQ(eski.last(), csv("sftp.command=/usr/bin/ssh " + ssh + " u1@u1.your-storagebox.de -s sftp"));
     }
 
     o.ayarla("OMBREL_SFTP_KOMUT", QStringLiteral("/usr/lib/openssh/sftp-server -e"));
-    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::Surum{0, 19, 1}).last(), "sftp.command=/usr/lib/openssh/sftp-server -e");
+    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::Surum{0, 19, 1}).last(),
+              "sftp.command=/usr/lib/openssh/sftp-server -e");
     o.ayarla("OMBREL_SFTP_KOMUT", QString());
     EXPECT_EQ(Restic::secenekler(a, "/x", Restic::Surum{0, 19, 1}).last(), csv("sftp.args=" + ssh));
 }
@@ -107,31 +111,38 @@ TEST(ResticTest, MessageTable) {
     } const durumlar[] = {
         {3, "Permission denied", "Some files could not be read; everything else was backed up."},
         {10, "", "There is no backup repository at this address yet."},
-        {11, "", "The repository is locked by another program. If another backup is running, wait until it is done."},
+        {11, "",
+         "The repository is locked by another program. If another backup is running, wait until it is done."},
         {12, "", "The repository password is wrong."},
         {127, "", "The backup program is missing from the app. Install Dravik Ombrel again."},
         {1, "@@@ WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! @@@",
-         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a Server."},
+         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
+         "Server."},
         {1, "sftp: SSH_FX_PERMISSION_DENIED Permission denied",
-         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, for example "
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example "
          "\u201combrel\u201d."},
         {255, "u@h: Permission denied (publickey).",
          "The server did not accept the key. Upload the key to the server again in Settings \u203a Server."},
         {255, "ssh: Could not resolve hostname x: Name or service not known",
          "The server could not be reached. Ombrel tries again later."},
-        {255, "connect to host h port 23: Connection timed out", "The server could not be reached. Ombrel tries again later."},
+        {255, "connect to host h port 23: Connection timed out",
+         "The server could not be reached. Ombrel tries again later."},
         {1, "write: no space left on device", "The server is full."},
         {1, "permission denied", "The server backup failed."},
         {255, "", "The server backup failed."},
     };
     for (const Durum& d : durumlar)
-        EXPECT_EQ(Restic::anlam(d.kod, QString::fromUtf8(d.cikti)), QString::fromUtf8(d.mesaj)) << d.kod << " " << d.cikti;
+        EXPECT_EQ(Restic::anlam(d.kod, QString::fromUtf8(d.cikti)), QString::fromUtf8(d.mesaj))
+            << d.kod << " " << d.cikti;
 }
 
 TEST(ResticTest, OlderReleasesGetTheirCodesFromMessages) {
-    const QString yok = "\nFatal: unable to open config file: Lstat: file does not exist\nIs there a repository at the "
-                        "following location?\nsftp:u@h:/x";
-    const QString kilitli = "\nunable to create lock in backend: repository is already locked by PID 5 on h by root";
+    const QString yok =
+        "\nFatal: unable to open config file: Lstat: file does not exist\nIs there a repository at the "
+        "following location?\nsftp:u@h:/x";
+    const QString kilitli =
+        "\nunable to create lock in backend: repository is already locked by PID 5 on h by root";
     const QString parola = "\nFatal: wrong password or no key found";
     using S = Restic::Surum;
     struct Durum {
@@ -140,12 +151,13 @@ TEST(ResticTest, OlderReleasesGetTheirCodesFromMessages) {
         std::optional<S> surum;
         int beklenen;
     } const durumlar[] = {
-        {1, yok, S{0, 14, 0}, 10},          {1, kilitli, S{0, 14, 0}, 11},   {1, parola, S{0, 14, 0}, 12},
-        {1, parola, std::nullopt, 12},      {1, parola, S{0, 17, 0}, 12},    {1, yok, S{0, 17, 0}, 1},
-        {1, parola, S{0, 19, 1}, 1},        {3, yok, S{0, 14, 0}, 3},        {1, "Fatal: other", S{0, 14, 0}, 1},
+        {1, yok, S{0, 14, 0}, 10},        {1, kilitli, S{0, 14, 0}, 11}, {1, parola, S{0, 14, 0}, 12},
+        {1, parola, std::nullopt, 12},    {1, parola, S{0, 17, 0}, 12},  {1, yok, S{0, 17, 0}, 1},
+        {1, parola, S{0, 19, 1}, 1},      {3, yok, S{0, 14, 0}, 3},      {1, "Fatal: other", S{0, 14, 0}, 1},
         {130, kilitli, S{0, 14, 0}, 130},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(Restic::kodDuzelt(d.kod, d.cikti, d.surum), d.beklenen) << d.cikti.toStdString();
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(Restic::kodDuzelt(d.kod, d.cikti, d.surum), d.beklenen) << d.cikti.toStdString();
 
     EXPECT_EQ(Restic::surumCoz("restic 0.14.0 compiled with go1.19.8 on linux/amd64"), (S{0, 14, 0}));
     EXPECT_EQ(Restic::surumCoz("restic 0.19.1 compiled with go1.24 on darwin/arm64"), (S{0, 19, 1}));
@@ -163,8 +175,10 @@ TEST(ResticTest, ProgramIsOursInTestModeElseTheSystems) {
     EXPECT_FALSE(s.cikti.isEmpty());
 
     o.ayarla("OMBREL_RESTIC", QString());
-    if (QFileInfo(sistemRestici).isExecutable()) EXPECT_EQ(Restic::yol(), sistemRestici);
-    else EXPECT_FALSE(Restic::yol());
+    if (QFileInfo(sistemRestici).isExecutable())
+        EXPECT_EQ(Restic::yol(), sistemRestici);
+    else
+        EXPECT_FALSE(Restic::yol());
 }
 
 TEST(ResticTest, LinesAndCollectedOutput) {
@@ -193,7 +207,8 @@ TEST(ResticTest, LinesAndCollectedOutput) {
     EXPECT_EQ(s.cikti, "");
     EXPECT_EQ(satirlar, (QStringList{"a", "b"}));
 
-    const Restic::JsonSonuc j = Restic::json(betik(o, "json", "echo \"$1\"; echo '{}'; echo '  hata  ' >&2; exit 1\n"), {});
+    const Restic::JsonSonuc j =
+        Restic::json(betik(o, "json", "echo \"$1\"; echo '{}'; echo '  hata  ' >&2; exit 1\n"), {});
     EXPECT_EQ(j.kod, 1);
     EXPECT_EQ(j.json, "--json\n{}");
     EXPECT_EQ(j.hata, "hata");
@@ -205,12 +220,15 @@ TEST(ResticTest, StopSendsSigintAndWaitsForTheProgramToFinish) {
     const QString p = betik(o, "uzun",
                             "trap 'echo temizlik; echo INT > \"" + isaret.toUtf8() +
                                 "\"; exit 130' INT\n"
-                                "trap 'echo TERM > \"" + isaret.toUtf8() + "\"; exit 143' TERM\n"
+                                "trap 'echo TERM > \"" +
+                                isaret.toUtf8() +
+                                "\"; exit 143' TERM\n"
                                 "echo basladi\n"
                                 "i=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n");
     QStringList satirlar;
     int soru = 0;
-    const Sonuc s = Restic::yurut(p, {}, [&](const QString& t) { satirlar << t; }, [&] { return ++soru >= 3 && !satirlar.isEmpty(); });
+    const Sonuc s = Restic::yurut(
+        p, {}, [&](const QString& t) { satirlar << t; }, [&] { return ++soru >= 3 && !satirlar.isEmpty(); });
     EXPECT_EQ(s.kod, 130);
     EXPECT_EQ(satirlar, (QStringList{"basladi", "temizlik"}));
     EXPECT_EQ(oku(isaret).value_or(""), "INT\n");
@@ -225,7 +243,8 @@ TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
                             "echo hazir\n"
                             "i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n");
     bool hazir = false; // the traps are set only once the shell runs
-    const Sonuc s = Restic::yurut(p, {}, [&](const QString&) { hazir = true; }, [&] { return hazir; });
+    const Sonuc s = Restic::yurut(
+        p, {}, [&](const QString&) { hazir = true; }, [&] { return hazir; });
     EXPECT_EQ(s.kod, 143);
 }
 
@@ -234,7 +253,8 @@ TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
 class ResticDepoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(sistemRestici).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        if (!QFileInfo(sistemRestici).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
         if (!QFileInfo(sftpSunucusu).isExecutable())
             GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
         o.ayarla("OMBREL_RESTIC", sistemRestici);
@@ -244,14 +264,18 @@ protected:
         const QString parolaDosyasi = o.dosya("parola", "doğru at pil zımba\n");
         QFile::setPermissions(parolaDosyasi, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         parolaProgrami = betik(o, "parola-komutu",
-                               "[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" + a.depo().toUtf8() + "' ] || exit 1\n"
-                               "exec cat '" + parolaDosyasi.toUtf8() + "'\n");
+                               "[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" + a.depo().toUtf8() +
+                                   "' ] || exit 1\n"
+                                   "exec cat '" +
+                                   parolaDosyasi.toUtf8() + "'\n");
         surum = Restic::surumu(sistemRestici);
         ASSERT_TRUE(surum);
     }
 
-    Sonuc calistir(const QStringList& arg, const Restic::SatirIslemi& satir = {}, const Restic::DurTesti& dur = {}) {
-        Sonuc s = Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg, satir, dur);
+    Sonuc calistir(const QStringList& arg, const Restic::SatirIslemi& satir = {},
+                   const Restic::DurTesti& dur = {}) {
+        Sonuc s =
+            Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg, satir, dur);
         s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
         return s;
     }
@@ -301,16 +325,18 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     const QString kaynak = o.kok() + "/kaynak";
 
     QStringList satirlar;
-    Sonuc s = calistir({"backup", "--tag", "tam", "--tag", "yazan:ombrel", "--host", "dizustu", "--json", "--", kaynak},
-                       [&](const QString& t) { satirlar << t; });
+    Sonuc s = calistir(
+        {"backup", "--tag", "tam", "--tag", "yazan:ombrel", "--host", "dizustu", "--json", "--", kaynak},
+        [&](const QString& t) { satirlar << t; });
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     ASSERT_FALSE(satirlar.isEmpty());
     const QJsonObject ozet = QJsonDocument::fromJson(satirlar.last().toUtf8()).object();
     EXPECT_EQ(ozet.value("message_type").toString(), "summary");
     EXPECT_EQ(ozet.value("files_new").toInt(), 3);
 
-    Restic::JsonSonuc j = Restic::json(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) +
-                                                          QStringList{"snapshots", "--no-lock", "--tag", "tam"});
+    Restic::JsonSonuc j =
+        Restic::json(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) +
+                                        QStringList{"snapshots", "--no-lock", "--tag", "tam"});
     ASSERT_EQ(j.kod, 0) << j.hata.toStdString();
     const auto liste = Snapshot::listeFromJson(QJsonDocument::fromJson(j.json.toUtf8()).array());
     ASSERT_TRUE(liste);
@@ -329,17 +355,22 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     QList<SunucuOge> ogeler;
     int cozulmeyen = 0;
     for (const QString& t : j.json.split('\n', Qt::SkipEmptyParts)) {
-        if (auto og = SunucuOge::fromJson(QJsonDocument::fromJson(t.toUtf8()).object())) ogeler << *og;
-        else ++cozulmeyen;
+        if (auto og = SunucuOge::fromJson(QJsonDocument::fromJson(t.toUtf8()).object()))
+            ogeler << *og;
+        else
+            ++cozulmeyen;
     }
     EXPECT_EQ(cozulmeyen, 1); // the snapshot line that restic prints first
     QStringList yollar;
-    for (const SunucuOge& og : ogeler) yollar << og.path + (og.klasor() ? "/" : "");
-    EXPECT_EQ(yollar, (QStringList{kaynak + "/Belgeler/", kaynak + "/Belgeler/a[1].txt", kaynak + "/Belgeler/mektup.txt"}));
+    for (const SunucuOge& og : ogeler)
+        yollar << og.path + (og.klasor() ? "/" : "");
+    EXPECT_EQ(yollar, (QStringList{kaynak + "/Belgeler/", kaynak + "/Belgeler/a[1].txt",
+                                   kaynak + "/Belgeler/mektup.txt"}));
 
     // The include pattern is a glob: the brackets are escaped so that exactly this file comes back.
     const QString hedef = o.kok() + "/geri";
-    s = calistir({"restore", "--no-lock", sn.id, "--target", hedef, "--include", kaynak + "/Belgeler/a\\[1\\].txt"});
+    s = calistir(
+        {"restore", "--no-lock", sn.id, "--target", hedef, "--include", kaynak + "/Belgeler/a\\[1\\].txt"});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     EXPECT_EQ(oku(hedef + kaynak + "/Belgeler/a[1].txt"), QString::fromUtf8("köşeli\n"));
     EXPECT_FALSE(QFile::exists(hedef + kaynak + "/Belgeler/mektup.txt"));
@@ -372,7 +403,8 @@ TEST_F(ResticDepoTest, StopLeavesNoLockWhereAKillLeavesOne) {
     // Stopped through the stop test: SIGINT, restic removes its lock and exits 130.
     int satirlar = 0;
     auto say = [&](const QString&) { ++satirlar; };
-    Sonuc s = calistir({"backup", "--json", "--", kaynak}, say, [&] { return satirlar > 0 && kilitDosyasiVar(); });
+    Sonuc s =
+        calistir({"backup", "--json", "--", kaynak}, say, [&] { return satirlar > 0 && kilitDosyasiVar(); });
     EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
     EXPECT_TRUE(kilitler().isEmpty());
     EXPECT_TRUE(Cocuklar::calisanlar().empty());
@@ -390,6 +422,7 @@ TEST_F(ResticDepoTest, StopLeavesNoLockWhereAKillLeavesOne) {
     EXPECT_EQ(kilitler().size(), 1);
     s = calistir({"check"});
     EXPECT_EQ(s.kod, 11) << s.cikti.toStdString();
-    EXPECT_EQ(Restic::anlam(s.kod, s.cikti),
-              "The repository is locked by another program. If another backup is running, wait until it is done.");
+    EXPECT_EQ(
+        Restic::anlam(s.kod, s.cikti),
+        "The repository is locked by another program. If another backup is running, wait until it is done.");
 }

@@ -63,17 +63,18 @@ TEST(SnapshotTest, DecodingTable) {
         std::optional<QStringList> tags;
         const char* kisa;
     } const durumlar[] = {
-        {"no short_id, no tags", R"({"id":"fedcba9876543210","time":"t","hostname":"h","paths":[]})", true, std::nullopt,
-         "fedcba98"},
-        {"tags null, short id", R"({"id":"abc","time":"t","hostname":"h","paths":["/"],"tags":null})", true, std::nullopt,
-         "abc"},
-        {"short_id wins", R"({"id":"aaaaaaaaaaaa","short_id":"zz","time":"t","hostname":"h","paths":["/"]})", true,
-         std::nullopt, "zz"},
+        {"no short_id, no tags", R"({"id":"fedcba9876543210","time":"t","hostname":"h","paths":[]})", true,
+         std::nullopt, "fedcba98"},
+        {"tags null, short id", R"({"id":"abc","time":"t","hostname":"h","paths":["/"],"tags":null})", true,
+         std::nullopt, "abc"},
+        {"short_id wins", R"({"id":"aaaaaaaaaaaa","short_id":"zz","time":"t","hostname":"h","paths":["/"]})",
+         true, std::nullopt, "zz"},
         {"no paths", R"({"id":"abc","time":"t","hostname":"h"})", false, std::nullopt, ""},
         {"paths null", R"({"id":"abc","time":"t","hostname":"h","paths":null})", false, std::nullopt, ""},
         {"no hostname", R"({"id":"abc","time":"t","paths":[]})", false, std::nullopt, ""},
         {"number id", R"({"id":5,"time":"t","hostname":"h","paths":[]})", false, std::nullopt, ""},
-        {"tag not text", R"({"id":"a","time":"t","hostname":"h","paths":[],"tags":[1]})", false, std::nullopt, ""},
+        {"tag not text", R"({"id":"a","time":"t","hostname":"h","paths":[],"tags":[1]})", false, std::nullopt,
+         ""},
     };
     for (const Durum& d : durumlar) {
         auto r = Snapshot::fromJson(json(d.json));
@@ -86,7 +87,8 @@ TEST(SnapshotTest, DecodingTable) {
 
 TEST(SnapshotTest, ListFailsOnOneBadElementAndTakesTheEmptyList) {
     EXPECT_EQ(Snapshot::listeFromJson(json("[]")), QList<Snapshot>{});
-    EXPECT_FALSE(Snapshot::listeFromJson(json(R"([{"id":"a","time":"t","hostname":"h","paths":[]},{"id":"b"}])")));
+    EXPECT_FALSE(
+        Snapshot::listeFromJson(json(R"([{"id":"a","time":"t","hostname":"h","paths":[]},{"id":"b"}])")));
     EXPECT_FALSE(Snapshot::listeFromJson(json(R"({"id":"a"})")));
 }
 

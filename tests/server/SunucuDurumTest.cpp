@@ -26,16 +26,20 @@ TEST(SunucuDurumTest, DecodingTable) {
         std::optional<SunucuDurum> beklenen;
     } const durumlar[] = {
         {"required only", R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false})", SunucuDurum{}},
-        {"full", R"({"sonDeneme":1.7e9,"sonBasari":1699999939.5,"tur":"dikkat","baslik":"Başlık","aciklama":"Açıklama",
+        {"full",
+         R"({"sonDeneme":1.7e9,"sonBasari":1699999939.5,"tur":"dikkat","baslik":"Başlık","aciklama":"Açıklama",
                      "dosya":12,"sonCheck":1699996400,"checkTamam":false,"ilkKosuHizli":true,"yeni":1})",
          tam},
-        {"nulls are absent", R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"checkTamam":null,"sure":null})",
+        {"nulls are absent",
+         R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"checkTamam":null,"sure":null})",
          SunucuDurum{}},
         {"missing ilkKosuHizli", R"({"tur":"sorun","baslik":"x","aciklama":"y"})", std::nullopt},
         {"missing tur", R"({"baslik":"x","aciklama":"y","ilkKosuHizli":true})", std::nullopt},
         {"null required", R"({"tur":null,"baslik":"x","aciklama":"y","ilkKosuHizli":true})", std::nullopt},
-        {"fraction in dosya", R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"dosya":1.5})", std::nullopt},
-        {"text for a time", R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"sonPrune":"dün"})", std::nullopt},
+        {"fraction in dosya", R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"dosya":1.5})",
+         std::nullopt},
+        {"text for a time",
+         R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"sonPrune":"dün"})", std::nullopt},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(SunucuDurum::fromJson(QJsonDocument::fromJson(d.json).object()), d.beklenen) << d.ad;

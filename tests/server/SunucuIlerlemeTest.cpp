@@ -23,11 +23,14 @@ TEST(SunucuIlerlemeTest, DecodingTable) {
         QByteArray json;
         std::optional<SunucuIlerleme> beklenen;
     } const durumlar[] = {
-        {"without kalanSn", R"({"asama":"tam","yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9})", kalansiz},
-        {"with kalanSn", R"({"asama":"tam","yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9,"kalanSn":42})", kalanli},
+        {"without kalanSn", R"({"asama":"tam","yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9})",
+         kalansiz},
+        {"with kalanSn",
+         R"({"asama":"tam","yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9,"kalanSn":42})", kalanli},
         {"without baslangic", R"({"asama":"tam","yuzde":0.5,"bayt":10,"toplam":20})", std::nullopt},
         {"without asama", R"({"yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9})", std::nullopt},
-        {"text for bytes", R"({"asama":"tam","yuzde":0.5,"bayt":"10","toplam":20,"baslangic":1.7e9})", std::nullopt},
+        {"text for bytes", R"({"asama":"tam","yuzde":0.5,"bayt":"10","toplam":20,"baslangic":1.7e9})",
+         std::nullopt},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(SunucuIlerleme::fromJson(QJsonDocument::fromJson(d.json).object()), d.beklenen) << d.ad;

@@ -13,12 +13,16 @@ TEST(SunucuOgeTest, DecodingTable) {
         bool cozulur;
         bool klasor;
     } const durumlar[] = {
-        {"folder", R"({"name":"Belgeler","type":"dir","path":"/ev/Belgeler","mtime":"2024-05-01T10:00:00+02:00","struct_type":"node"})",
+        {"folder",
+         R"({"name":"Belgeler","type":"dir","path":"/ev/Belgeler","mtime":"2024-05-01T10:00:00+02:00","struct_type":"node"})",
          true, true},
-        {"file", R"({"name":"a.txt","type":"file","path":"/ev/a.txt","size":12,"mtime":"2024-05-01T10:00:00Z"})", true, false},
+        {"file",
+         R"({"name":"a.txt","type":"file","path":"/ev/a.txt","size":12,"mtime":"2024-05-01T10:00:00Z"})",
+         true, false},
         {"no size or mtime", R"({"name":"l","type":"symlink","path":"/ev/l"})", true, false},
         {"Dir is not a folder", R"({"name":"x","type":"Dir","path":"/x"})", true, false},
-        {"snapshot line", R"({"time":"2024-05-01T10:00:00Z","paths":["/ev"],"hostname":"h","id":"ab","struct_type":"snapshot"})",
+        {"snapshot line",
+         R"({"time":"2024-05-01T10:00:00Z","paths":["/ev"],"hostname":"h","id":"ab","struct_type":"snapshot"})",
          false, false},
         {"no path", R"({"name":"a","type":"file"})", false, false},
         {"size as text", R"({"name":"a","type":"file","path":"/a","size":"12"})", false, false},
