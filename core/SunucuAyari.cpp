@@ -1,8 +1,12 @@
 #include "core/SunucuAyari.h"
 
+#include "core/Deneme.h"
 #include "core/Json.h"
+#include "platform/Bilgisayar.h"
 
+#include <QDir>
 #include <QJsonObject>
+#include <QStringList>
 
 QString SunucuAyari::zamanlamaAdi(Zamanlama z) {
     switch (z) {
@@ -72,4 +76,49 @@ QJsonValue SunucuAyari::toJson() const {
     if (heartbeat) o.insert(QStringLiteral("heartbeat"), *heartbeat);
     if (kotaGB) o.insert(QStringLiteral("kotaGB"), *kotaGB);
     return o;
+}
+
+QString SunucuAyari::depo() const { return QStringLiteral("sftp:") + adres + QLatin1Char(':') + depoYolu; }
+
+bool SunucuAyari::tanimli() const { return adres.contains(QLatin1Char('@')) && !depoYolu.isEmpty(); }
+
+QString SunucuAyari::kullanici() const {
+    const QStringList p = adres.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    return p.isEmpty() ? QString() : p.first();
+}
+
+QString SunucuAyari::sunucu() const {
+    const QStringList p = adres.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    return p.isEmpty() ? QString() : p.last();
+}
+
+QString SunucuAyari::storageBoxSoneki() { return QStringLiteral(".your-storagebox.de"); }
+
+bool SunucuAyari::storageBox() const { return sunucu().endsWith(storageBoxSoneki(), Qt::CaseSensitive); }
+
+QString SunucuAyari::sshKlasoru() {
+    const QString durum = Deneme::e().value(QStringLiteral("OMBREL_DURUM"));
+    if (!durum.isEmpty()) return durum + QStringLiteral("/ssh");
+    return QDir::homePath() + QStringLiteral("/.ssh");
+}
+
+QString SunucuAyari::anahtarYolu() const {
+    if (anahtar) return *anahtar;
+    return sshKlasoru() + QStringLiteral("/dravik-ombrel_ed25519");
+}
+
+QString SunucuAyari::turetilmisHostAdi(const std::optional<QString>& bilgisayarAdi) {
+    const QString kucuk = bilgisayarAdi.value_or(QStringLiteral("mac")).toLower();
+    QString sonuc;
+    // By code point, so that letters outside the basic plane are judged whole.
+    for (char32_t c : kucuk.toUcs4()) {
+        if (c == U' ') c = U'-';
+        if (c == U'-' || QChar::isLetterOrNumber(c)) sonuc.append(QString::fromUcs4(&c, 1));
+    }
+    return sonuc.isEmpty() ? QStringLiteral("mac") : sonuc;
+}
+
+QString SunucuAyari::hostAdi() const {
+    if (!host.isEmpty()) return host;
+    return turetilmisHostAdi(Bilgisayar::ad());
 }

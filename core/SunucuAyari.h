@@ -39,4 +39,30 @@ struct SunucuAyari {
     static std::optional<SunucuAyari> fromJson(const QJsonValue& v);
     // The absent optional fields are left out; the schedule is written as its name.
     QJsonValue toJson() const;
+
+    // Derived values, computed on every call from the fields above; none of them fails.
+
+    // The repository as restic names it: "sftp:" + adres + ":" + depoYolu.
+    QString depo() const;
+    // The server is set up: adres contains "@" and depoYolu is not empty.
+    bool tanimli() const;
+    // First and last piece of adres cut at every "@", empty pieces dropped; "" when none is left.
+    QString kullanici() const;
+    QString sunucu() const;
+    // The server is one of the storage-box provider's hosts (a case-sensitive suffix test).
+    bool storageBox() const;
+    // anahtar when present (even empty), else our own key in the SSH folder.
+    QString anahtarYolu() const;
+    // host when not empty, else the name derived from the computer's name.
+    QString hostAdi() const;
+
+    // The host-name suffix of the storage-box provider's hosts.
+    static QString storageBoxSoneki();
+    // The folder of our own SSH key and known-hosts file: "<OMBREL_DURUM>/ssh" when that variable is
+    // set and not empty, else "~/.ssh".
+    static QString sshKlasoru();
+    // The host name derived from a computer name (none: the system gives none, "mac" is used): lower
+    // case, spaces as "-", only Unicode letters, numbers and "-" kept; "mac" when nothing is left,
+    // because restic records its own host name for an empty one and retention would then find none.
+    static QString turetilmisHostAdi(const std::optional<QString>& bilgisayarAdi);
 };

@@ -1,0 +1,380 @@
+#include "server/Restic.h"
+
+#include "core/Deneme.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "platform/Paket.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <unistd.h>
+
+namespace Restic {
+
+namespace {
+
+using Saat = std::chrono::steady_clock;
+
+constexpr auto yoklamaAraligi = std::chrono::milliseconds(200);
+constexpr auto kesmeSuresi = std::chrono::seconds(15);      // SIGINT's grace before SIGTERM
+constexpr auto sonlandirmaSuresi = std::chrono::seconds(5); // SIGTERM's grace before SIGKILL
+
+// Quotes an element that holds a space, so that restic's command splitting keeps it whole.
+QString sshMetni(const QStringList& elemanlar) {
+    QStringList p;
+    for (const QString& e : elemanlar)
+        p << (e.contains(QLatin1Char(' ')) ? QLatin1Char('"') + e + QLatin1Char('"') : e);
+    return p.join(QLatin1Char(' '));
+}
+
+// One field in the comma-separated-values manner, as restic reads every "-o" value.
+QString csvAlani(QString s) {
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+bool guvenliMetin(const QString& s) {
+    for (QChar c : s)
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('\'') ||
+            c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString ceviri(const char* metin) {
+    return QCoreApplication::translate("Restic", metin);
+}
+
+// Reads what the descriptor holds now; false at end of file or on an error other than "try again".
+bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
+    char tampon[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n > 0) {
+            hedef.append(tampon, n);
+            if (!bloklamadan) return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        return false;
+    }
+}
+
+} // namespace
+
+QString surum() {
+    return QStringLiteral("0.19.1");
+}
+
+std::optional<QString> yol() {
+    if (auto y = Deneme::ayar(QStringLiteral("OMBREL_RESTIC")); y && !y->isEmpty()) return *y;
+    const QString sistem = QStringLiteral("/usr/bin/restic");
+    const QFileInfo f(sistem);
+    if (f.isFile() && f.isExecutable()) return sistem;
+    return std::nullopt;
+}
+
+QString onbellek() {
+    return Yol::durum() + QStringLiteral("/restic-onbellek");
+}
+
+std::optional<Surum> surumCoz(const QString& metin) {
+    static const QRegularExpression bicim(QStringLiteral("restic (\\d+)\\.(\\d+)\\.(\\d+)"));
+    const auto m = bicim.match(metin);
+    if (!m.hasMatch()) return std::nullopt;
+    return Surum{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+}
+
+std::optional<Surum> surumu(const QString& program) {
+    static std::mutex kilit;
+    static QHash<QString, std::optional<Surum>> bilinen;
+    {
+        std::lock_guard l(kilit);
+        if (auto it = bilinen.constFind(program); it != bilinen.constEnd()) return *it;
+    }
+    const Sonuc s = komut(program, {QStringLiteral("version")});
+    const std::optional<Surum> r = s.kod == 0 ? surumCoz(s.cikti) : std::nullopt;
+    std::lock_guard l(kilit);
+    bilinen.insert(program, r);
+    return r;
+}
+
+std::optional<QString> gecersiz(const SunucuAyari& ayar) {
+    if (ayar.adres.startsWith(QLatin1Char('-')))
+        return QStringLiteral("The server address must not begin with \"-\".");
+    for (QChar c : ayar.adres)
+        if (c.isSpace()) return QStringLiteral("The server address must not contain white space.");
+    if (!guvenliMetin(ayar.adres) || !guvenliMetin(ayar.depoYolu) || !guvenliMetin(ayar.anahtarYolu()) ||
+        !guvenliMetin(SunucuAyari::sshKlasoru()))
+        return QStringLiteral(
+            "The server address, folder and key path must not contain quotes, backslashes or "
+            "control characters.");
+    return std::nullopt;
+}
+
+QStringList sshSecenekleri(const SunucuAyari& ayar) {
+    return {QStringLiteral("-p"),
+            QString::number(ayar.port),
+            QStringLiteral("-i"),
+            ayar.anahtarYolu(),
+            QStringLiteral("-o"),
+            QStringLiteral("IdentitiesOnly=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("UserKnownHostsFile=") + SunucuAyari::sshKlasoru() +
+                QStringLiteral("/dravik-ombrel_known_hosts"),
+            QStringLiteral("-o"),
+            QStringLiteral("StrictHostKeyChecking=yes"),
+            QStringLiteral("-o"),
+            QStringLiteral("ServerAliveInterval=60"),
+            QStringLiteral("-o"),
+            QStringLiteral("ConnectTimeout=20")};
+}
+
+QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
+                       const std::optional<Surum>& surum) {
+    const QString depo = ayar.depo();
+    const QString parolaKomutu =
+        QLatin1Char('"') + parolaProgrami + QStringLiteral("\" --depo-parolasi \"") + depo + QLatin1Char('"');
+    QString tasima;
+    if (auto k = Deneme::ayar(QStringLiteral("OMBREL_SFTP_KOMUT")); k && !k->isEmpty()) {
+        tasima = QStringLiteral("sftp.command=") + *k;
+    } else if (surum && *surum >= Surum{0, 16, 0}) {
+        tasima = csvAlani(QStringLiteral("sftp.args=") + sshMetni(sshSecenekleri(ayar)));
+    } else {
+        // Before 0.16 restic knows no sftp.args: the whole ssh command, ending as restic's own does.
+        QStringList komutu{QStringLiteral("/usr/bin/ssh")};
+        komutu << sshSecenekleri(ayar) << ayar.adres << QStringLiteral("-s") << QStringLiteral("sftp");
+        tasima = csvAlani(QStringLiteral("sftp.command=") + sshMetni(komutu));
+    }
+    return {QStringLiteral("-r"),
+            depo,
+            QStringLiteral("--password-command"),
+            parolaKomutu,
+            QStringLiteral("--cache-dir"),
+            onbellek(),
+            QStringLiteral("-o"),
+            QStringLiteral("sftp.connections=4"),
+            QStringLiteral("-o"),
+            tasima};
+}
+
+QStringList secenekler(const SunucuAyari& ayar) {
+    const auto program = yol();
+    return secenekler(ayar, Paket::calistirilabilir(), program ? surumu(*program) : std::nullopt);
+}
+
+int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum) {
+    if (kod != 1) return kod;
+    const Surum s = surum.value_or(Surum{0, 14, 0});
+    if (s < Surum{0, 17, 0}) {
+        if (cikti.contains(QLatin1String("Is there a repository at the following location?"))) return 10;
+        if (cikti.contains(QLatin1String("repository is already locked"))) return 11;
+    }
+    if (s < Surum{0, 17, 1} && cikti.contains(QLatin1String("wrong password or no key found"))) return 12;
+    return kod;
+}
+
+Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir,
+            const DurTesti& dur) {
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    for (const char* ad : {"RESTIC_PASSWORD", "RESTIC_PASSWORD_FILE", "RESTIC_PASSWORD_COMMAND",
+                           "RESTIC_REPOSITORY", "RESTIC_REPOSITORY_FILE"})
+        ortam.remove(QString::fromLatin1(ad));
+
+    int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int cikti[2] = {-1, -1}, hata[2] = {-1, -1};
+    if (bos < 0 || ::pipe2(cikti, O_CLOEXEC) != 0 || ::pipe2(hata, O_CLOEXEC) != 0) {
+        const QString neden = QString::fromLocal8Bit(strerror(errno));
+        for (int fd : {bos, cikti[0], cikti[1], hata[0], hata[1]})
+            if (fd >= 0) ::close(fd);
+        return {127, neden};
+    }
+    SurecIstegi istek;
+    istek.program = program;
+    istek.argumanlar = argumanlar;
+    istek.girdi = bos;
+    istek.cikti = cikti[1];
+    istek.hata = hata[1];
+    istek.ortam = ortam.toStringList();
+
+    auto cocuk = std::make_shared<Cocuk>(istek);
+    auto bekle = bitisBekleyici(cocuk);
+    const auto baslatmaHatasi = cocuk->baslat();
+    ::close(bos);
+    ::close(cikti[1]);
+    ::close(hata[1]);
+    if (baslatmaHatasi) {
+        Cocuklar::cikar(cocuk.get());
+        ::close(cikti[0]);
+        ::close(hata[0]);
+        return {127, *baslatmaHatasi};
+    }
+
+    QByteArray satirTamponu, ciktiToplam, hataToplam;
+    auto satirlariVer = [&] {
+        qsizetype lf;
+        while ((lf = satirTamponu.indexOf('\n')) >= 0) {
+            satir(QString::fromUtf8(satirTamponu.constData(), lf));
+            satirTamponu.remove(0, lf + 1);
+        }
+    };
+    auto ciktiOku = [&](bool bloklamadan) {
+        bool acik = oku(cikti[0], satir ? satirTamponu : ciktiToplam, bloklamadan);
+        if (satir) satirlariVer();
+        return acik;
+    };
+
+    std::optional<Saat::time_point> kesildi, sonlandirildi;
+    bool olduruldu = false;
+    auto sonSoru = Saat::now() - yoklamaAraligi;
+    auto durSor = [&] {
+        if (!dur || Saat::now() - sonSoru < yoklamaAraligi) return;
+        sonSoru = Saat::now();
+        if (!dur()) return;
+        const auto simdi = Saat::now();
+        if (!kesildi) {
+            cocuk->sinyal(SIGINT);
+            kesildi = simdi;
+        } else if (!sonlandirildi && simdi - *kesildi >= kesmeSuresi) {
+            cocuk->sinyal(SIGTERM);
+            sonlandirildi = simdi;
+        } else if (sonlandirildi && !olduruldu && simdi - *sonlandirildi >= sonlandirmaSuresi) {
+            cocuk->sinyal(SIGKILL);
+            olduruldu = true;
+        }
+    };
+
+    bool ciktiAcik = true, hataAcik = true;
+    for (;;) {
+        durSor();
+        if (cocuk->bitti()) break;
+        if (!ciktiAcik && !hataAcik) {
+            cocuk->bekle(static_cast<int>(yoklamaAraligi.count()));
+            continue;
+        }
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (ciktiAcik) fds[n++] = {cikti[0], POLLIN, 0};
+        if (hataAcik) fds[n++] = {hata[0], POLLIN, 0};
+        const int r = ::poll(fds, n, static_cast<int>(yoklamaAraligi.count()));
+        if (r <= 0) continue;
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[i].fd == cikti[0])
+                ciktiAcik = ciktiOku(false);
+            else
+                hataAcik = oku(hata[0], hataToplam, false);
+        }
+    }
+    const int kod = bekle();
+    // What restic wrote before it ended is in the pipes now; a descendant that still holds them
+    // open (ssh) is not waited for.
+    ::fcntl(cikti[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(hata[0], F_SETFL, O_NONBLOCK);
+    if (ciktiAcik) ciktiOku(true);
+    if (hataAcik) oku(hata[0], hataToplam, true);
+    ::close(cikti[0]);
+    ::close(hata[0]);
+    if (satir && !satirTamponu.isEmpty()) satir(QString::fromUtf8(satirTamponu));
+
+    Sonuc s;
+    s.kod = kod;
+    if (!satir) s.cikti = QString::fromUtf8(ciktiToplam);
+    if (!hataToplam.isEmpty()) s.cikti += QLatin1Char('\n') + QString::fromUtf8(hataToplam);
+    return s;
+}
+
+Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir,
+               const DurTesti& dur) {
+    const auto program = yol();
+    if (!program) return {127, QStringLiteral("restic missing in the app bundle")};
+    if (auto neden = gecersiz(ayar)) return {2, *neden};
+    const QString kendi = Paket::calistirilabilir();
+    if (!guvenliMetin(kendi))
+        return {2, QStringLiteral(
+                       "The program's own path must not contain quotes, backslashes or control characters.")};
+    const auto surum = surumu(*program);
+    Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
+    s.kod = kodDuzelt(s.kod, s.cikti, surum);
+    return s;
+}
+
+namespace {
+
+JsonSonuc jsonCalistir(const std::function<Sonuc(const SatirIslemi&)>& calis) {
+    QStringList satirlar;
+    const Sonuc s = calis([&](const QString& t) { satirlar << t; });
+    return {s.kod, satirlar.join(QLatin1Char('\n')), s.cikti.trimmed()};
+}
+
+} // namespace
+
+JsonSonuc json(const SunucuAyari& ayar, const QStringList& argumanlar) {
+    return jsonCalistir([&](const SatirIslemi& s) {
+        return calistir(ayar, argumanlar + QStringList{QStringLiteral("--json")}, s);
+    });
+}
+
+JsonSonuc json(const QString& program, const QStringList& argumanlar) {
+    return jsonCalistir([&](const SatirIslemi& s) {
+        Sonuc r = yurut(program, argumanlar + QStringList{QStringLiteral("--json")}, s);
+        r.kod = kodDuzelt(r.kod, r.cikti, surumu(program));
+        return r;
+    });
+}
+
+QString anlam(int kod, const QString& cikti) {
+    switch (kod) {
+    case 3:
+        return ceviri("Some files could not be read; everything else was backed up.");
+    case 10:
+        return ceviri("There is no backup repository at this address yet.");
+    case 11:
+        return ceviri("The repository is locked by another program. If another backup is running, wait until "
+                      "it is done.");
+    case 12:
+        return ceviri("The repository password is wrong.");
+    case 127:
+        return ceviri("The backup program is missing from the app. Install Dravik Ombrel again.");
+    default:
+        break;
+    }
+    struct Satir {
+        std::initializer_list<const char*> metinler;
+        const char* mesaj;
+    };
+    static const Satir tablo[] = {
+        {{"Host key verification failed", "REMOTE HOST IDENTIFICATION HAS CHANGED"},
+         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
+         "Server."},
+        {{"SSH_FX_FAILURE", "SSH_FX_PERMISSION_DENIED"},
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example "
+         "\u201combrel\u201d."},
+        {{"Permission denied"},
+         "The server did not accept the key. Upload the key to the server again in Settings \u203a Server."},
+        {{"Could not resolve hostname"}, "The server could not be reached. Ombrel tries again later."},
+        {{"Connection refused", "timed out", "Network is unreachable"},
+         "The server could not be reached. Ombrel tries again later."},
+        {{"no space left", "Disk quota exceeded"}, "The server is full."},
+    };
+    for (const Satir& s : tablo)
+        for (const char* m : s.metinler)
+            if (cikti.contains(QLatin1String(m), Qt::CaseSensitive)) return ceviri(s.mesaj);
+    return ceviri("The server backup failed.");
+}
+
+} // namespace Restic

@@ -1,0 +1,96 @@
+#pragma once
+// The one gateway to restic: finds the program, builds the global options of every call (repository,
+// password command, cache, SFTP transport), runs it with a cleaned environment, streams or collects
+// its output, stops it on request without leaving a lock, and turns a failure into one sentence.
+
+#include "core/SunucuAyari.h"
+#include "platform/Calistirici.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace Restic {
+
+// The restic release whose command lines and JSON output the server engine is written for.
+QString surum();
+
+// The restic executable: OMBREL_RESTIC in test mode when set and not empty (unchecked), else the
+// system's /usr/bin/restic when it is executable, else none.
+std::optional<QString> yol();
+
+// restic's cache folder: the state folder + "/restic-onbellek".
+QString onbellek();
+
+// A restic release as "restic version" names it.
+struct Surum {
+    int ana = 0, orta = 0, alt = 0;
+    auto operator<=>(const Surum&) const = default;
+};
+// The release of the program at `program`, asked once per path and process; none when it cannot be
+// told. Callers treat none like the oldest supported release (0.14), whose forms newer ones accept.
+std::optional<Surum> surumu(const QString& program);
+// Reads "restic 0.14.0 compiled with ..." and the like.
+std::optional<Surum> surumCoz(const QString& metin);
+
+// Why these settings cannot be given to restic and ssh safely (an English sentence), or none. An
+// address that begins with "-" would be read as an ssh option; quotes, backslashes, white space and
+// control characters cannot pass through restic's splitting of the transport and password commands.
+std::optional<QString> gecersiz(const SunucuAyari& ayar);
+
+// The SSH options of every key-based connection: port, only the chosen key, no prompts, our own
+// known-hosts file with strict checking, keep-alive every 60 s, a 20 s connection time-out.
+QStringList sshSecenekleri(const SunucuAyari& ayar);
+
+// The global options, in order: -r <depo>, --password-command "<exe>" --depo-parolasi "<depo>",
+// --cache-dir <onbellek>, -o sftp.connections=4, -o <transport>. `parolaProgrami` is the program
+// restic runs for the password (our own executable); `surum` picks the transport's form: sftp.args
+// from 0.16 on, else an sftp.command that runs /usr/bin/ssh with the same options. With
+// OMBREL_SFTP_KOMUT set (test mode) the transport is "sftp.command=" + its value.
+QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
+                       const std::optional<Surum>& surum);
+// The same for our own executable and the release of yol().
+QStringList secenekler(const SunucuAyari& ayar);
+
+using SatirIslemi = std::function<void(const QString&)>;
+using DurTesti = std::function<bool()>;
+
+// Runs restic with the global options of `ayar` followed by `argumanlar` and blocks until it ended.
+// With `satir` every line of standard output (without its line feed) is passed on the calling thread
+// as soon as it is complete, and `cikti` holds only the error output; without it standard output is
+// collected into `cikti`. The error output, when there is any, follows after a line feed. `dur` is
+// asked at launch and every 0.2 s; when it answers true restic gets SIGINT, so that it removes its
+// repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A release
+// without the exit codes 10, 11 and 12 has them derived from its messages. 127: restic is missing or
+// could not start; 2: settings that gecersiz() refuses.
+Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir = {},
+               const DurTesti& dur = {});
+
+// The runner under calistir, for a complete argument list (global options included) and a given
+// program. The environment loses the RESTIC_PASSWORD*, RESTIC_REPOSITORY* variables; standard input
+// is the null device.
+Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir = {},
+            const DurTesti& dur = {});
+
+// The result of a JSON run: the exit status, the standard-output lines joined with line feeds, and
+// the error output trimmed.
+struct JsonSonuc {
+    int kod = 0;
+    QString json;
+    QString hata;
+};
+// calistir with "--json" appended, in line mode, with no stop test.
+JsonSonuc json(const SunucuAyari& ayar, const QStringList& argumanlar);
+// The same through yurut.
+JsonSonuc json(const QString& program, const QStringList& argumanlar);
+
+// Gives restic releases before 0.17 (0.17.1 for 12) the exit codes of newer ones: 10 no repository,
+// 11 locked, 12 wrong password, read from the output of an exit with status 1.
+int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum);
+
+// The user's sentence for a failed run: first by exit code, then by the first listed text that the
+// output contains (case-sensitive), else "The server backup failed.". Translated for the locale.
+QString anlam(int kod, const QString& cikti);
+
+} // namespace Restic

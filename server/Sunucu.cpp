@@ -1,1 +1,0 @@
-// The server backup engine's library; its parts join as they are built.

@@ -1,0 +1,43 @@
+#pragma once
+// The lasting status of the server backup in "sunucu-durum.json": the last attempt and success, the
+// last result, sizes and space, the weekly maintenance dates. Written by the agent, read by all.
+
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// Times are seconds since 1970-01-01 00:00 UTC; sizes are bytes.
+struct SunucuDurum {
+    std::optional<double> sonDeneme;
+    std::optional<double> sonBasari;
+    QString tur = QStringLiteral("bilgi"); // "bilgi", "tamam", "dikkat" or "sorun"
+    QString baslik;
+    QString aciklama;
+    std::optional<double> eklenen;
+    std::optional<double> islenen;
+    std::optional<qint64> dosya;
+    std::optional<double> sure;
+    std::optional<double> depoBoyutu;
+    std::optional<double> sunucuBos;
+    std::optional<double> sunucuToplam;
+    std::optional<double> sonPrune;
+    std::optional<double> sonCheck;
+    std::optional<bool> checkTamam;
+    bool ilkKosuHizli = false;
+    std::optional<double> sonBildirim;
+
+    bool operator==(const SunucuDurum&) const = default;
+
+    // tur, baslik, aciklama and ilkKosuHizli are required; the rest may be missing or null. A wrong
+    // type or a missing required key gives none.
+    static std::optional<SunucuDurum> fromJson(const QJsonValue& v);
+    // Every field; an absent optional one is left out.
+    QJsonValue toJson() const;
+
+    // The state folder's "sunucu-durum.json".
+    static QString yol();
+    // The decoded file, or the default record when it is missing or does not decode. Never fails.
+    static SunucuDurum oku();
+    // Writes the whole record atomically; a failure is ignored by design (the file is advisory).
+    void yaz() const;
+};
