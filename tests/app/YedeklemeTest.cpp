@@ -23,13 +23,6 @@
 
 namespace {
 
-ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {}) {
-    ProgramIstegi istek;
-    istek.argumanlar = argumanlar;
-    istek.ortam = std::move(ortam);
-    return programCalistir(istek);
-}
-
 QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
 QString asamaKelimesi() { return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0); }
 QString sonucTuru() {
