@@ -5,7 +5,13 @@
 #include "platform/linux/NetworkManagerAgDurumu.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -495,6 +501,115 @@ TEST(SunucuKosulTest, NoNetworkManagerMeansNotMetered) {
                                                                  QStringLiteral("ombrel-bagsiz")));
     EXPECT_FALSE(bagsiz.olculu());
     QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-bagsiz"));
+}
+
+// NetworkManager's root object as far as the metered test sees it: the Metered property only.
+class SahteNetworkManager final : public QDBusVirtualObject {
+public:
+    explicit SahteNetworkManager(uint olcu) : olcu_(olcu) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& mesaj, const QDBusConnection& baglanti) override {
+        const QVariantList a = mesaj.arguments();
+        if (mesaj.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            mesaj.member() == QLatin1String("Get") && a.size() == 2 &&
+            a[0].toString() == QLatin1String("org.freedesktop.NetworkManager") &&
+            a[1].toString() == QLatin1String("Metered")) {
+            baglanti.send(mesaj.createReply(QVariant::fromValue(QDBusVariant(olcu_))));
+        } else {
+            baglanti.send(mesaj.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("unknown")));
+        }
+        return true;
+    }
+
+private:
+    uint olcu_;
+};
+
+// A private bus of its own (dbus-daemon started and stopped by this test) that carries a stand-in
+// NetworkManager, served on a thread of its own because the metered test blocks the caller.
+class SahteAgYolu {
+public:
+    explicit SahteAgYolu(const QString& klasor) {
+        adres_ = QStringLiteral("unix:path=") + klasor + QStringLiteral("/bus");
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/dbus-daemon"))) {
+            hata_ = QStringLiteral("dbus-daemon is not installed");
+            return;
+        }
+        daemon_.start(QStringLiteral("/usr/bin/dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--address=") + adres_});
+        if (!daemon_.waitForStarted(5000)) {
+            hata_ = QStringLiteral("dbus-daemon did not start");
+            return;
+        }
+        for (int i = 0; i < 200 && !QFileInfo::exists(klasor + QStringLiteral("/bus")); ++i) QThread::msleep(10);
+    }
+    ~SahteAgYolu() {
+        if (is_) {
+            QMetaObject::invokeMethod(dongu_, "quit", Qt::QueuedConnection);
+            is_->wait();
+            delete is_;
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-istemci"));
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            daemon_.waitForFinished(5000);
+        }
+    }
+    const std::optional<QString>& hata() const { return hata_; }
+
+    // Starts serving a NetworkManager whose Metered property is `olcu` (NMMetered); false on failure.
+    bool sun(uint olcu) {
+        std::atomic<int> durum{0};
+        is_ = QThread::create([this, olcu, &durum] {
+            {
+                QDBusConnection b = QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-nm"));
+                SahteNetworkManager nm(olcu);
+                const bool tamam = b.isConnected() &&
+                                   b.registerService(QStringLiteral("org.freedesktop.NetworkManager")) &&
+                                   b.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"), &nm);
+                QEventLoop dongu;
+                dongu_ = &dongu;
+                durum = tamam ? 1 : 2;
+                if (tamam) dongu.exec();
+            }
+            QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-nm"));
+        });
+        is_->start();
+        while (durum == 0) QThread::msleep(5);
+        return durum == 1;
+    }
+    QDBusConnection istemci() const { return QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-istemci")); }
+
+private:
+    QString adres_;
+    QProcess daemon_;
+    std::optional<QString> hata_;
+    QThread* is_ = nullptr;
+    std::atomic<QEventLoop*> dongu_{nullptr};
+};
+
+TEST(SunucuKosulTest, MeteredFromNetworkManager) {
+    const struct { uint olcu; bool beklenen; } durumlar[] = {{1, true}, {3, true}, {2, false}, {4, false}, {0, false}};
+    for (const auto& d : durumlar) {
+        GeciciOrtam ortam;
+        SahteAgYolu yol(ortam.kok());
+        if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+        ASSERT_TRUE(yol.sun(d.olcu));
+        NetworkManagerAgDurumu ag(yol.istemci());
+        EXPECT_EQ(ag.olculu(), d.beklenen) << d.olcu;
+    }
+}
+
+TEST(SunucuKosulTest, BusWithoutNetworkManagerIsNotMetered) {
+    GeciciOrtam ortam;
+    SahteAgYolu yol(ortam.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    NetworkManagerAgDurumu ag(yol.istemci());
+    QElapsedTimer sure;
+    sure.start();
+    EXPECT_FALSE(ag.olculu());
+    EXPECT_LT(sure.elapsed(), 2500);
 }
 
 } // namespace
