@@ -65,3 +65,4 @@ printf "first run:       %6.2f s  %7d KiB   bare rsync -a:             %6.2f s  
   "$ilkS" "$ilkM" "$yalinS" "$yalinM" "$(echo "$ilkS / $yalinS" | bc -l)"
 printf "unchanged run:   %6.2f s  %7d KiB   bare rsync --link-dest:    %6.2f s  %7d KiB   ratio %.2f (goal <= 2.2)\n" \
   "$ikiS" "$ikiM" "$baglaS" "$baglaM" "$(echo "$ikiS / $baglaS" | bc -l)"
+[ -n "${OMBREL_BENCH_GUNLUK:-}" ] && cat "$OMBREL_DURUM/gunluk.log" || true
