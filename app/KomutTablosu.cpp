@@ -26,6 +26,8 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
+        {QStringLiteral("--sunucu-yedekle"), sunucuYedekle},
+        {QStringLiteral("--sunucu-durum"), sunucuDurum},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

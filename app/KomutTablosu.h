@@ -45,4 +45,15 @@ int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
+// The server backup commands.
+int sunucuYedekle(Baglam& b);
+int sunucuDurum(Baglam& b);
+
+// One server backup run in this process, with the process's stop handling armed first; `elle` for
+// a run the user asked for. Gives the run's status.
+int sunucuCalistir(bool elle);
+// The marker of a server backup the user asked for from the window: "sunucu-simdi" in the state
+// folder.
+QString sunucuSimdiIsareti();
+
 } // namespace Komutlar
