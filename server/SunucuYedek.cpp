@@ -36,6 +36,18 @@ double saniye(const QDateTime& an) { return double(an.toMSecsSinceEpoch()) / 100
 
 bool durdu(const Gerekler& g) { return g.dur && g.dur(); }
 
+void bildirim(const Gerekler& g, const QString& mesaj) {
+    if (g.bildir)
+        g.bildir(mesaj);
+    else
+        bildir(mesaj);
+}
+
+std::optional<QDateTime> tarih(const std::optional<double>& sn) {
+    if (!sn) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*sn * 1000));
+}
+
 Sonuc restic(const Gerekler& g, const SunucuAyari& ayar, const QStringList& arg,
              const Restic::SatirIslemi& satir = {}, const Restic::DurTesti& dur = {}) {
     if (g.restic) return g.restic(ayar, arg, satir, dur);
@@ -149,8 +161,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     }
 
     const QDateTime an = simdiAn(g);
-    const qint64 sinir =
-        g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : yuklemeSiniri(ayar, an.time().hour());
+    const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
     const QStringList ortak = ortakArgumanlar(ayar, sinir, durum.ilkKosuHizli);
 
     QStringList kaynaklar;
@@ -161,7 +172,8 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         return Bitis::hata;
     }
 
-    CalismaSeti calisma = g.kosullar.calismaSeti ? g.kosullar.calismaSeti(ayarlar) : CalismaSeti{};
+    const CalismaSeti calisma =
+        g.kosullar.calismaSeti ? g.kosullar.calismaSeti(ayarlar) : SunucuYedek::calismaSeti(ayarlar, {});
     // A priority folder that is gone would make restic fail the whole stage; it is left out.
     QStringList calismaYollari;
     for (const QString& y : calisma.yollar)
@@ -257,7 +269,12 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         }
     }
 
-    if (g.kosullar.doluluk) g.kosullar.doluluk(ayar, durum);
+    if (g.kosullar.doluluk) {
+        g.kosullar.doluluk(ayar, durum);
+    } else if (auto d = SunucuYedek::doluluk(ayar, durum.depoBoyutu, sistemCalistiricisi())) {
+        durum.sunucuBos = d->bos;
+        durum.sunucuToplam = d->toplam;
+    }
     return Bitis::tamamlandi;
 }
 
@@ -275,10 +292,6 @@ QString haricMetni(const QStringList& desenler) {
         metin += d + QLatin1Char('\n');
     }
     return metin;
-}
-
-qint64 yuklemeSiniri(const SunucuAyari& ayar, int saat) {
-    return saat >= 8 && saat <= 21 ? ayar.gunduzSiniri : ayar.geceSiniri;
 }
 
 QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli) {
@@ -374,15 +387,12 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
     durum.yaz();
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
+    const bool basarili = r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi");
     if (g.kosullar.heartbeat)
-        g.kosullar.heartbeat(ayar, r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"));
-    if (r.tur == QLatin1String("sorun")) {
-        const QString mesaj = r.baslik + QStringLiteral(". ") + r.aciklama;
-        if (g.bildir)
-            g.bildir(mesaj);
-        else
-            bildir(mesaj);
-    }
+        g.kosullar.heartbeat(ayar, basarili);
+    else
+        SunucuYedek::heartbeat(ayar, basarili);
+    if (r.tur == QLatin1String("sorun")) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
     return r.tur == QLatin1String("sorun") && !r.tamamlandi ? 1 : 0;
 }
 
@@ -390,16 +400,29 @@ int calistir(bool elle, const Gerekler& g) {
     const Ayarlar ayarlar = Ayarlar::yukle();
     const SunucuAyari& ayar = ayarlar.sunucu;
     SunucuDurum durum = SunucuDurum::oku();
-    if (g.kosullar.uzunSuredirYok) g.kosullar.uzunSuredirYok(ayar, durum);
+    if (g.kosullar.uzunSuredirYok) {
+        g.kosullar.uzunSuredirYok(ayar, durum);
+    } else {
+        std::optional<QDateTime> sonBildirim = tarih(durum.sonBildirim);
+        if (auto metin = SunucuYedek::uzunSuredirYok(ayar, tarih(durum.sonBasari), sonBildirim, simdiAn(g))) {
+            durum.sonBildirim = saniye(*sonBildirim);
+            durum.yaz();
+            bildirim(g, *metin);
+        }
+    }
 
     if (!ayar.tanimli() || !(ayar.etkin || elle) || ayarlar.kaynaklar.isEmpty()) return 0;
     if (!elle) {
-        if (!g.kosullar.zamaniGeldi || !g.kosullar.zamaniGeldi(ayar, durum, saniye(simdiAn(g)))) return 0;
-        if (g.kosullar.gucUygun && !g.kosullar.gucUygun(ayar)) {
+        const QDateTime simdi = simdiAn(g);
+        const bool zamani = g.kosullar.zamaniGeldi
+                                ? g.kosullar.zamaniGeldi(ayar, durum, saniye(simdi))
+                                : SunucuYedek::zamaniGeldi(ayar, tarih(durum.sonDeneme), tarih(durum.sonBasari), simdi);
+        if (!zamani) return 0;
+        if (!(g.kosullar.gucUygun ? g.kosullar.gucUygun(ayar) : SunucuYedek::gucUygun(ayar))) {
             Gunluk::yaz(QStringLiteral("Server backup waits: on battery"));
             return 0;
         }
-        if (ayar.olculuBekle && g.kosullar.olculu && g.kosullar.olculu()) {
+        if (ayar.olculuBekle && (g.kosullar.olculu ? g.kosullar.olculu() : sistemAgDurumu()->olculu())) {
             Gunluk::yaz(QStringLiteral("Server backup waits: metered connection"));
             return 0;
         }

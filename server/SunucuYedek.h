@@ -11,6 +11,7 @@
 #include "server/Restic.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
+#include "server/SunucuYedekKosul.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,22 +23,17 @@
 
 namespace SunucuYedek {
 
-// The priority working set of stage "calisma": the paths to back up first and the paths inside
-// them to leave out.
-struct CalismaSeti {
-    QStringList yollar;
-    QStringList haric;
-};
-
-// The run conditions. A missing function takes the cautious answer: an automatic run is never due,
-// power and network are fine, no working set, no heartbeat, no long-absence or fullness step.
+// The run conditions, replaceable by tests. A missing function takes the system's own answer
+// (SunucuYedekKosul.h): the schedule, the power supply, NetworkManager, the working set without a
+// priority list (no list opener), the upload limit of the hour, the heartbeat, the long-absence
+// warning (written to the status file and notified) and the fullness query.
 struct Kosullar {
     std::function<bool(const SunucuAyari&, const SunucuDurum&, double simdi)> zamaniGeldi;
     std::function<bool(const SunucuAyari&)> gucUygun;
     std::function<bool()> olculu;
     std::function<void(const SunucuAyari&, SunucuDurum&)> uzunSuredirYok;
     std::function<CalismaSeti(const Ayarlar&)> calismaSeti;
-    // The upload limit in KiB/s at a moment (0: none); missing: yuklemeSiniri.
+    // The upload limit in KiB/s at a moment (0: none).
     std::function<qint64(const SunucuAyari&, const QDateTime&)> sinir;
     std::function<void(const SunucuAyari&, bool basarili)> heartbeat;
     std::function<void(const SunucuAyari&, SunucuDurum&)> doluluk;
@@ -81,10 +77,6 @@ void ilerleme(const SunucuIlerleme& kayit);
 QString haricDosyasi();
 // Its text: each pattern with one trailing "/" dropped, followed by a line feed; "\n" for none.
 QString haricMetni(const QStringList& desenler);
-
-// The upload limit (KiB/s, 0: none) for an hour of the day: gunduzSiniri from 08:00 to 21:59,
-// else geceSiniri.
-qint64 yuklemeSiniri(const SunucuAyari& ayar, int saat);
 
 // The arguments every backup stage shares, in order: host, the "yazan:ombrel" tag, the exclusion
 // file, one file system, JSON; then the upload limit when above 0; then "--ignore-inode" and
