@@ -28,6 +28,8 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--programlar"), programlar},
         {QStringLiteral("--sunucu-yedekle"), sunucuYedekle},
         {QStringLiteral("--sunucu-durum"), sunucuDurum},
+        {QStringLiteral("--sunucu-zamani"), sunucuZamani},
+        {QStringLiteral("--sunucu-calisma-seti"), sunucuCalismaSeti},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

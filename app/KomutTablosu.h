@@ -3,6 +3,7 @@
 // files of their family (KomutlarTemel, ...); a flag joins the table once it works.
 
 #include "app/Komutlar.h"
+#include "server/SunucuYedekKosul.h"
 
 #include <vector>
 
@@ -48,12 +49,13 @@ int kurtulusYaz(Baglam& b);
 // The server backup commands.
 int sunucuYedekle(Baglam& b);
 int sunucuDurum(Baglam& b);
+int sunucuZamani(Baglam& b);
+int sunucuCalismaSeti(Baglam& b);
 
 // One server backup run in this process, with the process's stop handling armed first; `elle` for
 // a run the user asked for. Gives the run's status.
 int sunucuCalistir(bool elle);
-// The marker of a server backup the user asked for from the window: "sunucu-simdi" in the state
-// folder.
-QString sunucuSimdiIsareti();
+// The working set of the settings, its priority list read with its includes expanded.
+SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar);
 
 } // namespace Komutlar

@@ -4,6 +4,7 @@
 #include "core/Yol.h"
 #include "engine/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
+#include "server/SunucuYedekKosul.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +16,11 @@ int ajan(Baglam&) {
     Yedekleme::durdurmaKur();
     // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());
-    const bool sunucuSimdi = QFileInfo::exists(sunucuSimdiIsareti());
+    const bool sunucuSimdi = QFileInfo::exists(SunucuYedek::simdiIsareti());
     if (sunucuSimdi) {
         // The user's server request is never lost to a probe: the probe is answered (this pass is
         // proof that the agent runs) and the manual server run takes place; no disk backup.
-        QFile::remove(sunucuSimdiIsareti());
+        QFile::remove(SunucuYedek::simdiIsareti());
         if (yoklama) QFile::remove(Yol::yoklama());
         sunucuCalistir(true);
         return 0;

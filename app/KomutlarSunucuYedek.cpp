@@ -6,9 +6,13 @@
 #include "core/Ayarlar.h"
 #include "core/Yol.h"
 #include "engine/Durdurma.h"
+#include "engine/Kurtulus.h"
 #include "engine/OnceKomut.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuYedek.h"
+#include "server/SunucuYedekKosul.h"
+
+#include <QDateTime>
 
 namespace Komutlar {
 
@@ -22,12 +26,15 @@ SunucuYedek::Gerekler gerekler() {
     g.onceKomut = [](const Ayarlar& a, const std::function<bool()>& dur) {
         return OnceKomut::calistir(a, QStringLiteral("sunucu"), dur);
     };
+    g.kosullar.calismaSeti = calismaSeti;
     return g;
 }
 
 } // namespace
 
-QString sunucuSimdiIsareti() { return Yol::durum() + QStringLiteral("/sunucu-simdi"); }
+SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar) {
+    return SunucuYedek::calismaSeti(ayarlar, [](const QString& yol) { return Kurtulus::oncelikAc(yol); });
+}
 
 int sunucuCalistir(bool elle) {
     Yedekleme::durdurmaKur();
@@ -38,6 +45,23 @@ int sunucuYedekle(Baglam&) { return sunucuCalistir(true); }
 
 int sunucuDurum(Baglam& b) {
     b.json(SunucuDurum::oku().toJson());
+    return Basari;
+}
+
+int sunucuZamani(Baglam& b) {
+    const SunucuDurum d = SunucuDurum::oku();
+    auto tarih = [](const std::optional<double>& sn) -> std::optional<QDateTime> {
+        if (!sn) return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(qint64(*sn * 1000));
+    };
+    const bool geldi = SunucuYedek::zamaniGeldi(b.ayarlar.sunucu, tarih(d.sonDeneme), tarih(d.sonBasari),
+                                                QDateTime::currentDateTime());
+    b.cikti << (geldi ? "true" : "false") << "\n";
+    return Basari;
+}
+
+int sunucuCalismaSeti(Baglam& b) {
+    b.json(calismaSeti(b.ayarlar).toJson());
     return Basari;
 }
 
