@@ -366,3 +366,182 @@ TEST(SunucuYedekTest, ConditionsBeforeTheLock) {
     EXPECT_EQ(Kilit::sahibi(), ::getpid());
     Kilit::birak();
 }
+
+namespace {
+
+// A run whose restic is scripted per command: the exit code and the JSON lines each call gives.
+// Nothing reaches a server; the clock is fixed.
+class SunucuYedekSahteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ayarlar.kaynaklar = {o.kok()};
+        ayarlar.oncelikKlasorler = {o.durum()};
+        ayarlar.sunucu.adres = "u@h";
+        ayarlar.sunucu.host = "mak";
+        ASSERT_FALSE(ayarlar.kaydet());
+        g.baglantiDene = [](const SunucuAyari&) { return std::nullopt; };
+        g.bildir = [this](const QString& m) { bildirimler << m; };
+        g.kosullar.heartbeat = [this](const SunucuAyari&, bool b) { kalpAtislari << b; };
+        g.kosullar.doluluk = [](const SunucuAyari&, SunucuDurum&) {};
+        g.saat = [this] { return saat; };
+        g.restic = [this](const SunucuAyari&, const QStringList& arg, const Restic::SatirIslemi& satir,
+                          const Restic::DurTesti&) {
+            cagrilar << arg;
+            const QString anahtar = arg.value(0) == "backup" ? "backup " + arg.value(2) : arg.value(0);
+            if (satir)
+                for (const QString& l : satirlar.value(anahtar)) satir(l);
+            return Sonuc{kodlar.value(anahtar, 0), ciktilar.value(anahtar)};
+        };
+    }
+
+    QList<QStringList> cagri(const QString& komut) const {
+        QList<QStringList> l;
+        for (const QStringList& c : cagrilar)
+            if (c.value(0) == komut) l << c;
+        return l;
+    }
+
+    GeciciOrtam o;
+    Ayarlar ayarlar;
+    SunucuYedek::Gerekler g;
+    QDateTime saat = QDateTime(QDate(2026, 3, 4), QTime(14, 0, 0)); // week 10: subset 3
+    QHash<QString, int> kodlar;
+    QHash<QString, QString> ciktilar;
+    QHash<QString, QStringList> satirlar;
+    QList<QStringList> cagrilar;
+    QStringList bildirimler;
+    QList<bool> kalpAtislari;
+};
+
+} // namespace
+
+TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
+    kodlar["backup calisma"] = 3;
+    satirlar["backup calisma"] = {R"({"message_type":"summary","data_added":1000,"total_bytes_processed":5,"total_files_processed":1})"};
+    satirlar["backup tam"] = {"not json",
+                              R"({"message_type":"summary","data_added":500,"total_bytes_processed":7000,"total_files_processed":12})"};
+    satirlar["stats"] = {R"({"total_size": 123456})"};
+    SunucuDurum kayit;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, kayit, g), 0);
+    // What reached the file.
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d, kayit);
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup done");
+    EXPECT_TRUE(d.aciklama.endsWith("Some files could not be read; everything else was backed up."));
+    EXPECT_EQ(d.eklenen, 1500);
+    EXPECT_EQ(d.islenen, 7000);
+    EXPECT_EQ(d.dosya, 12);
+    EXPECT_EQ(d.depoBoyutu, 123456);
+    EXPECT_EQ(kalpAtislari, QList<bool>{false});
+    const QString log = oku(Yol::gunluk()).value_or(QString());
+    EXPECT_EQ(log.count("Server: some files could not be read (calisma)"), 1);
+    EXPECT_EQ(log.count("Server: snapshot calisma done"), 1);
+    EXPECT_EQ(log.count("Server: snapshot tam done"), 1);
+    // 14:00: the day limit; the check reads the week's quarter.
+    ASSERT_EQ(cagri("backup").size(), 2);
+    EXPECT_TRUE(cagri("backup")[0].join(' ').contains("--limit-upload 4096"));
+    EXPECT_EQ(cagri("check").value(0), (QStringList{"check", "--read-data-subset=3/4"}));
+}
+
+TEST_F(SunucuYedekSahteTest, FailedStageStopsEverythingAfterIt) {
+    kodlar["backup calisma"] = 1;
+    ciktilar["backup calisma"] = "\nFatal: unable to open repository: wrong password or no key found";
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.aciklama, Restic::anlam(1, ciktilar["backup calisma"]));
+    EXPECT_EQ(cagri("backup").size(), 1);
+    EXPECT_TRUE(cagri("forget").isEmpty() && cagri("prune").isEmpty() && cagri("check").isEmpty());
+    EXPECT_FALSE(d.eklenen);
+    EXPECT_FALSE(d.sonBasari);
+    EXPECT_EQ(bildirimler.size(), 1);
+}
+
+TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
+    saat = QDateTime(QDate(2026, 3, 4), QTime(23, 0, 0));
+    kodlar["prune"] = 1;
+    ciktilar["prune"] = "prune failed";
+    kodlar["check"] = 1;
+    ciktilar["check"] = "pack abc: not referenced";
+    satirlar["stats"] = {R"({"total_file_count": 3})"};
+    SunucuDurum d;
+    d.depoBoyutu = 99;
+    d.sonPrune = 5;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    EXPECT_EQ(d.sonPrune, 5); // retried next run
+    EXPECT_FALSE(d.depoBoyutu);
+    EXPECT_EQ(d.checkTamam, false);
+    EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
+    EXPECT_EQ(d.baslik, "Server backup done, check failed");
+    EXPECT_TRUE(d.sonBasari);
+    for (const QStringList& b : cagri("backup")) EXPECT_FALSE(b.contains("--limit-upload")); // night: none
+    const QString log = oku(Yol::gunluk()).value_or(QString());
+    EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
+    EXPECT_TRUE(log.contains("WARNING: check: pack abc: not referenced"));
+
+    // The next run of the same week: no check is due, and the failed verdict stands.
+    cagrilar.clear();
+    kodlar.remove("check");
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    EXPECT_TRUE(cagri("check").isEmpty());
+    EXPECT_EQ(d.baslik, "Server backup done, check failed");
+}
+
+TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
+    struct Durum {
+        double bos;
+        QString tur, baslik, aciklama;
+        size_t bildirim;
+    } durumlar[] = {
+        {40, "sorun", "Server almost full", "96% of the server is used.", 1},
+        {150, "dikkat", "Server backup done", "85% of the server is used.", 0},
+        {201, "tamam", "Server backup done", "", 0},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.bos);
+        bildirimler.clear();
+        g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
+            d.sunucuBos = c.bos;
+            d.sunucuToplam = 1000;
+        };
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+        EXPECT_EQ(d.tur, c.tur);
+        EXPECT_EQ(d.baslik, c.baslik);
+        if (!c.aciklama.isEmpty()) {
+            EXPECT_EQ(d.aciklama, c.aciklama);
+        }
+        EXPECT_EQ(size_t(bildirimler.size()), c.bildirim);
+        EXPECT_TRUE(d.sonBasari);
+    }
+}
+
+TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
+    std::optional<SunucuIlerleme> gorulen;
+    satirlar["backup tam"] = {R"({"message_type":"status","percent_done":0.5,"bytes_done":50,"total_bytes":100,"seconds_remaining":7})"};
+    ayarlar.oncelikKlasorler.clear();
+    g.restic = [&](const SunucuAyari&, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti&) {
+        if (arg.value(0) == "backup") {
+            for (const QString& l : satirlar.value("backup " + arg.value(2))) satir(l);
+            gorulen = SunucuIlerleme::oku();
+        }
+        return Sonuc{};
+    };
+    SunucuDurum d;
+    saat = QDateTime::fromSecsSinceEpoch(1'800'000'000); // even
+    SunucuYedek::kos(ayarlar, d, g);
+    ASSERT_TRUE(gorulen);
+    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->yuzde, 0.5);
+    EXPECT_EQ(gorulen->bayt, 50);
+    EXPECT_EQ(gorulen->toplam, 100);
+    EXPECT_EQ(gorulen->kalanSn, 7);
+
+    saat = QDateTime::fromSecsSinceEpoch(1'800'000'001); // odd: the record is not written
+    SunucuYedek::kos(ayarlar, d, g);
+    ASSERT_TRUE(gorulen);
+    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->yuzde, 0);
+}
