@@ -28,9 +28,9 @@ namespace SunucuYedek {
 
 namespace {
 
-constexpr qint64 denemeAraligi = 900;      // s: no run within 15 minutes of the last attempt
-constexpr qint64 saatlikAralik = 3480;     // s: 58 minutes, so a run that starts late stays hourly
-constexpr qint64 bildirimAraligi = 86400;  // s: at most one long-absence warning a day
+constexpr qint64 denemeAraligi = 900;     // s: no run within 15 minutes of the last attempt
+constexpr qint64 saatlikAralik = 3480;    // s: 58 minutes, so a run that starts late stays hourly
+constexpr qint64 bildirimAraligi = 86400; // s: at most one long-absence warning a day
 const QString sshProgrami = QStringLiteral("/usr/bin/ssh");
 
 // A recorded time that can be trusted at `simdi`: none when absent, invalid or in the future.
@@ -69,7 +69,9 @@ std::optional<QDateTime> duvarSaati(QDate gun, QTime saat, const QTimeZone& bolg
 
 } // namespace
 
-QString simdiIsareti() { return Yol::durum() + QStringLiteral("/sunucu-simdi"); }
+QString simdiIsareti() {
+    return Yol::durum() + QStringLiteral("/sunucu-simdi");
+}
 
 bool tanimli(const SunucuAyari& ayar) {
     return ayar.adres.contains(QLatin1Char('@')) && !ayar.depoYolu.isEmpty();
@@ -140,7 +142,9 @@ bool gucUygun(const SunucuAyari& ayar, const QString& gucKoku) {
     return gucUygun(ayar, GucDurumu::oku(gucKoku));
 }
 
-bool olculu(AgDurumu& ag) { return ag.olculu(); }
+bool olculu(AgDurumu& ag) {
+    return ag.olculu();
+}
 
 qint64 sinir(const SunucuAyari& ayar, const QDateTime& zaman, const QTimeZone& bolge) {
     const int saat = zaman.toTimeZone(bolge).time().hour();
@@ -217,7 +221,8 @@ std::optional<QUrl> heartbeatAdresi(const SunucuAyari& ayar, bool basarili) {
     if (!basarili) {
         // Into the path, so that a query or a trailing "/" of the address survives.
         QString yol = adres.path(QUrl::FullyEncoded);
-        while (yol.endsWith(QLatin1Char('/'))) yol.chop(1);
+        while (yol.endsWith(QLatin1Char('/')))
+            yol.chop(1);
         adres.setPath(yol + QStringLiteral("/fail"), QUrl::TolerantMode);
     }
     return adres;
@@ -263,7 +268,9 @@ void heartbeat(const SunucuAyari& ayar, bool basarili, std::chrono::milliseconds
             if (sayi && kod > 0) {
                 if (kod < 200 || kod > 299)
                     Gunluk::yaz(QStringLiteral("WARNING: heartbeat: the server answered HTTP %1").arg(kod));
-            } else if (zamanAsimi || cevap->error() == QNetworkReply::TimeoutError) {
+            } else if (zamanAsimi || cevap->error() == QNetworkReply::TimeoutError ||
+                       cevap->error() == QNetworkReply::OperationCanceledError) {
+                // Only the time limits cancel this request.
                 Gunluk::yaz(QStringLiteral("WARNING: heartbeat: no answer within %1 s").arg(sureMs / 1000.0));
             } else if (cevap->error() != QNetworkReply::NoError) {
                 Gunluk::yaz(QStringLiteral("WARNING: heartbeat: ") + cevap->errorString());

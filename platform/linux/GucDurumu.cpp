@@ -22,7 +22,8 @@ std::optional<qint64> sayiNitelik(const QString& klasor, const char* ad) {
 // Charge in whole percent from the pair "now"/"full" (energy in µWh, else charge in µAh), else the
 // driver's own percentage; none when the battery gives neither.
 std::optional<int> sarjOku(const QString& klasor) {
-    for (const auto& [simdi, dolu] : {std::pair{"energy_now", "energy_full"}, std::pair{"charge_now", "charge_full"}}) {
+    for (const auto& [simdi, dolu] :
+         {std::pair{"energy_now", "energy_full"}, std::pair{"charge_now", "charge_full"}}) {
         auto s = sayiNitelik(klasor, simdi);
         auto d = sayiNitelik(klasor, dolu);
         if (s && d && *d > 0 && *s >= 0) return static_cast<int>(qMin<qint64>(*s * 100 / *d, 100));
@@ -36,13 +37,15 @@ std::optional<int> sarjOku(const QString& klasor) {
 
 namespace GucDurumu {
 
-QString varsayilanKok() { return QStringLiteral("/sys/class/power_supply"); }
+QString varsayilanKok() {
+    return QStringLiteral("/sys/class/power_supply");
+}
 
 GucBilgisi oku(const QString& kok) {
     GucBilgisi bilgi;
-    bool disKaynakVar = false;    // an external source reports itself at all
-    bool disKaynakAcik = false;   // an external source is online
-    bool bosaliyor = false;       // a system battery says it is discharging
+    bool disKaynakVar = false;  // an external source reports itself at all
+    bool disKaynakAcik = false; // an external source is online
+    bool bosaliyor = false;     // a system battery says it is discharging
     bool pilVar = false;
     QStringList adlar = QDir(kok).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& ad : adlar) {

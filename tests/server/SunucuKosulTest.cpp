@@ -63,39 +63,61 @@ struct ZamanDurumu {
 TEST(SunucuKosulTest, ScheduleTable) {
     const ZamanDurumu durumlar[] = {
         // hourly: 58 minutes after the last success
-        {"hourly 3479 s", Zamanlama::saatlik, nullptr, "2026-06-10T10:00:00+02:00", "2026-06-10T10:57:59+02:00", false},
-        {"hourly 3480 s", Zamanlama::saatlik, nullptr, "2026-06-10T10:00:00+02:00", "2026-06-10T10:58:00+02:00", true},
+        {"hourly 3479 s", Zamanlama::saatlik, nullptr, "2026-06-10T10:00:00+02:00",
+         "2026-06-10T10:57:59+02:00", false},
+        {"hourly 3480 s", Zamanlama::saatlik, nullptr, "2026-06-10T10:00:00+02:00",
+         "2026-06-10T10:58:00+02:00", true},
         {"hourly never succeeded", Zamanlama::saatlik, nullptr, nullptr, "2026-06-10T10:00:00+02:00", true},
         // the last attempt blocks every schedule for 900 s
-        {"attempt 899 s ago", Zamanlama::saatlik, "2026-06-10T10:00:00+02:00", nullptr, "2026-06-10T10:14:59+02:00", false},
-        {"attempt 900 s ago", Zamanlama::saatlik, "2026-06-10T10:00:00+02:00", nullptr, "2026-06-10T10:15:00+02:00", true},
-        {"daily, attempt 899 s ago", Zamanlama::gunluk, "2026-06-10T10:00:00+02:00", nullptr, "2026-06-10T10:14:59+02:00", false},
+        {"attempt 899 s ago", Zamanlama::saatlik, "2026-06-10T10:00:00+02:00", nullptr,
+         "2026-06-10T10:14:59+02:00", false},
+        {"attempt 900 s ago", Zamanlama::saatlik, "2026-06-10T10:00:00+02:00", nullptr,
+         "2026-06-10T10:15:00+02:00", true},
+        {"daily, attempt 899 s ago", Zamanlama::gunluk, "2026-06-10T10:00:00+02:00", nullptr,
+         "2026-06-10T10:14:59+02:00", false},
         // the clock was set back: times in the future count as absent
-        {"future attempt", Zamanlama::saatlik, "2026-06-10T12:00:00+02:00", nullptr, "2026-06-10T10:00:00+02:00", true},
-        {"future success", Zamanlama::gunluk, nullptr, "2026-06-11T03:00:00+02:00", "2026-06-10T10:00:00+02:00", true},
+        {"future attempt", Zamanlama::saatlik, "2026-06-10T12:00:00+02:00", nullptr,
+         "2026-06-10T10:00:00+02:00", true},
+        {"future success", Zamanlama::gunluk, nullptr, "2026-06-11T03:00:00+02:00",
+         "2026-06-10T10:00:00+02:00", true},
         // daily at 02:30 on an ordinary day
-        {"daily 01:00, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00", "2026-06-10T01:00:00+02:00", false},
-        {"daily 02:29, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00", "2026-06-10T02:29:59+02:00", false},
-        {"daily 02:30, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00", "2026-06-10T02:30:00+02:00", true},
-        {"daily 02:31 same day", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00", "2026-06-10T02:31:00+02:00", true},
-        {"daily, success after today's plan", Zamanlama::gunluk, nullptr, "2026-06-10T02:31:00+02:00", "2026-06-10T23:00:00+02:00", false},
+        {"daily 01:00, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00",
+         "2026-06-10T01:00:00+02:00", false},
+        {"daily 02:29, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00",
+         "2026-06-10T02:29:59+02:00", false},
+        {"daily 02:30, success yesterday 02:40", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00",
+         "2026-06-10T02:30:00+02:00", true},
+        {"daily 02:31 same day", Zamanlama::gunluk, nullptr, "2026-06-09T02:40:00+02:00",
+         "2026-06-10T02:31:00+02:00", true},
+        {"daily, success after today's plan", Zamanlama::gunluk, nullptr, "2026-06-10T02:31:00+02:00",
+         "2026-06-10T23:00:00+02:00", false},
         {"daily never succeeded", Zamanlama::gunluk, nullptr, nullptr, "2026-06-10T01:00:00+02:00", true},
         // 29 March 2026: 02:00 CET jumps to 03:00 CEST, so 02:30 does not exist and 03:00 stands for it
-        {"spring: before the gap", Zamanlama::gunluk, nullptr, "2026-03-28T02:40:00+01:00", "2026-03-29T01:59:59+01:00", false},
-        {"spring: first minute after the gap", Zamanlama::gunluk, nullptr, "2026-03-28T02:40:00+01:00", "2026-03-29T03:00:00+02:00", true},
-        {"spring: success at 03:00 counts for the day", Zamanlama::gunluk, nullptr, "2026-03-29T03:00:00+02:00", "2026-03-29T23:00:00+02:00", false},
-        {"day after spring: plan 02:30 CEST", Zamanlama::gunluk, nullptr, "2026-03-29T03:00:00+02:00", "2026-03-30T02:29:00+02:00", false},
-        {"day after spring: due at 02:30", Zamanlama::gunluk, nullptr, "2026-03-29T03:00:00+02:00", "2026-03-30T02:30:00+02:00", true},
+        {"spring: before the gap", Zamanlama::gunluk, nullptr, "2026-03-28T02:40:00+01:00",
+         "2026-03-29T01:59:59+01:00", false},
+        {"spring: first minute after the gap", Zamanlama::gunluk, nullptr, "2026-03-28T02:40:00+01:00",
+         "2026-03-29T03:00:00+02:00", true},
+        {"spring: success at 03:00 counts for the day", Zamanlama::gunluk, nullptr,
+         "2026-03-29T03:00:00+02:00", "2026-03-29T23:00:00+02:00", false},
+        {"day after spring: plan 02:30 CEST", Zamanlama::gunluk, nullptr, "2026-03-29T03:00:00+02:00",
+         "2026-03-30T02:29:00+02:00", false},
+        {"day after spring: due at 02:30", Zamanlama::gunluk, nullptr, "2026-03-29T03:00:00+02:00",
+         "2026-03-30T02:30:00+02:00", true},
         // 25 October 2026: 03:00 CEST falls back to 02:00 CET, so 02:30 occurs twice; the first counts
-        {"autumn: first 02:29", Zamanlama::gunluk, nullptr, "2026-10-24T02:40:00+02:00", "2026-10-25T02:29:00+02:00", false},
-        {"autumn: first 02:30", Zamanlama::gunluk, nullptr, "2026-10-24T02:40:00+02:00", "2026-10-25T02:30:00+02:00", true},
-        {"autumn: no second run at the repeated 02:30", Zamanlama::gunluk, nullptr, "2026-10-25T02:35:00+02:00", "2026-10-25T02:30:00+01:00", false},
-        {"autumn: missed on the first pass, due on the second", Zamanlama::gunluk, nullptr, "2026-10-24T02:40:00+02:00", "2026-10-25T02:10:00+01:00", true},
+        {"autumn: first 02:29", Zamanlama::gunluk, nullptr, "2026-10-24T02:40:00+02:00",
+         "2026-10-25T02:29:00+02:00", false},
+        {"autumn: first 02:30", Zamanlama::gunluk, nullptr, "2026-10-24T02:40:00+02:00",
+         "2026-10-25T02:30:00+02:00", true},
+        {"autumn: no second run at the repeated 02:30", Zamanlama::gunluk, nullptr,
+         "2026-10-25T02:35:00+02:00", "2026-10-25T02:30:00+01:00", false},
+        {"autumn: missed on the first pass, due on the second", Zamanlama::gunluk, nullptr,
+         "2026-10-24T02:40:00+02:00", "2026-10-25T02:10:00+01:00", true},
         // only on request
         {"manual", Zamanlama::elle, nullptr, nullptr, "2026-06-10T10:00:00+02:00", false},
     };
     for (const auto& d : durumlar) {
-        EXPECT_EQ(SunucuYedek::zamaniGeldi(ayar(d.zamanlama), ya(d.sonDeneme), ya(d.sonBasari), an(d.simdi), berlin),
+        EXPECT_EQ(SunucuYedek::zamaniGeldi(ayar(d.zamanlama), ya(d.sonDeneme), ya(d.sonBasari), an(d.simdi),
+                                           berlin),
                   d.beklenen)
             << d.ad;
     }
@@ -103,9 +125,26 @@ TEST(SunucuKosulTest, ScheduleTable) {
 
 TEST(SunucuKosulTest, SchedulePlanTimeOnChangeDays) {
     const SunucuAyari a = ayar();
-    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-03-29T12:00:00+02:00"), berlin), an("2026-03-29T03:00:00+02:00"));
-    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-10-25T12:00:00+01:00"), berlin), an("2026-10-25T02:30:00+02:00"));
-    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-06-10T01:00:00+02:00"), berlin), an("2026-06-09T02:30:00+02:00"));
+    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-03-29T12:00:00+02:00"), berlin),
+              an("2026-03-29T03:00:00+02:00"));
+    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-10-25T12:00:00+01:00"), berlin),
+              an("2026-10-25T02:30:00+02:00"));
+    EXPECT_EQ(SunucuYedek::planZamani(a, an("2026-06-10T01:00:00+02:00"), berlin),
+              an("2026-06-09T02:30:00+02:00"));
+}
+
+TEST(SunucuKosulTest, ScheduleUsesTheSystemTimeZoneByDefault) {
+    // The test executable runs with TZ=Europe/Berlin.
+    const SunucuAyari a = ayar();
+    const auto dun = ya("2026-03-28T02:40:00+01:00");
+    EXPECT_FALSE(SunucuYedek::zamaniGeldi(a, std::nullopt, dun, an("2026-03-29T01:59:59+01:00")));
+    EXPECT_TRUE(SunucuYedek::zamaniGeldi(a, std::nullopt, dun, an("2026-03-29T03:00:00+02:00")));
+    EXPECT_EQ(SunucuYedek::sinir(a, an("2026-06-10T19:59:00Z")), a.gunduzSiniri);
+}
+
+TEST(SunucuKosulTest, ServerNowMarkerIsInTheStateFolder) {
+    GeciciOrtam ortam;
+    EXPECT_EQ(SunucuYedek::simdiIsareti(), ortam.durum() + QStringLiteral("/sunucu-simdi"));
 }
 
 TEST(SunucuKosulTest, ScheduleNeedsSwitchedOnConfiguredServer) {
@@ -151,8 +190,10 @@ TEST_F(SunucuKosulGucTest, MainsPowerAllowsWithAndWithoutBattery) {
 
 TEST_F(SunucuKosulGucTest, BatteryWaitsUnlessAllowedAndAboveHalf) {
     kaynak(QStringLiteral("AC"), {{"type", "Mains"}, {"online", "0"}});
-    kaynak(QStringLiteral("BAT0"), {{"type", "Battery"}, {"status", "Discharging"},
-                                    {"energy_now", "51000000"}, {"energy_full", "100000000"}});
+    kaynak(QStringLiteral("BAT0"), {{"type", "Battery"},
+                                    {"status", "Discharging"},
+                                    {"energy_now", "51000000"},
+                                    {"energy_full", "100000000"}});
     SunucuAyari a = ayar();
     EXPECT_FALSE(SunucuYedek::gucUygun(a, kok())) << "on battery without pildeDe";
     a.pildeDe = true;
@@ -163,10 +204,15 @@ TEST_F(SunucuKosulGucTest, BatteryWaitsUnlessAllowedAndAboveHalf) {
 }
 
 TEST(SunucuKosulTest, PowerDecisionTable) {
-    struct D { bool pilde; std::optional<int> sarj; bool pildeDe; bool beklenen; };
+    struct D {
+        bool pilde;
+        std::optional<int> sarj;
+        bool pildeDe;
+        bool beklenen;
+    };
     const D durumlar[] = {
-        {false, 5, false, true},  {true, 90, false, false}, {true, 51, true, true},
-        {true, 50, true, false},  {true, std::nullopt, true, true},
+        {false, 5, false, true}, {true, 90, false, false},         {true, 51, true, true},
+        {true, 50, true, false}, {true, std::nullopt, true, true},
     };
     for (const auto& d : durumlar) {
         SunucuAyari a = ayar();
@@ -178,7 +224,8 @@ TEST(SunucuKosulTest, PowerDecisionTable) {
 
 TEST_F(SunucuKosulGucTest, PeripheralBatteryAndMissingChargeInfo) {
     // A desktop whose only battery is the mouse's.
-    kaynak(QStringLiteral("hidpp_battery_0"), {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "5"}});
+    kaynak(QStringLiteral("hidpp_battery_0"),
+           {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "5"}});
     EXPECT_FALSE(GucDurumu::oku(kok()).pilde);
     // A laptop battery that reports no charge at all does not stop a run that may use the battery.
     kaynak(QStringLiteral("BAT1"), {{"type", "Battery"}, {"status", "Discharging"}});
@@ -212,7 +259,8 @@ TEST_F(SunucuKosulGucTest, BatteryAndMeteredWaitButManualRunGoesAhead) {
     SahteAgDurumu ag(true);
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
               Karar::olculuAg);
-    EXPECT_EQ(SunucuYedek::bekleSatiri(Karar::olculuAg), QStringLiteral("Server backup waits: metered connection"));
+    EXPECT_EQ(SunucuYedek::bekleSatiri(Karar::olculuAg),
+              QStringLiteral("Server backup waits: metered connection"));
     a.olculuBekle = false;
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
               Karar::basla);
@@ -243,14 +291,21 @@ TEST(SunucuKosulTest, UploadLimitByHour) {
     SunucuAyari a = ayar();
     a.gunduzSiniri = 4096;
     a.geceSiniri = 512;
-    const struct { const char* zaman; qint64 beklenen; } durumlar[] = {
-        {"2026-06-10T07:59:59+02:00", 512},  {"2026-06-10T08:00:00+02:00", 4096},
-        {"2026-06-10T21:59:59+02:00", 4096}, {"2026-06-10T22:00:00+02:00", 512},
+    const struct {
+        const char* zaman;
+        qint64 beklenen;
+    } durumlar[] = {
+        {"2026-06-10T07:59:59+02:00", 512},
+        {"2026-06-10T08:00:00+02:00", 4096},
+        {"2026-06-10T21:59:59+02:00", 4096},
+        {"2026-06-10T22:00:00+02:00", 512},
         {"2026-06-10T00:00:00+02:00", 512},
         // the hour is Berlin's, whatever offset the instant was written with
-        {"2026-06-10T19:59:00+00:00", 4096}, {"2026-06-10T20:00:00+00:00", 512},
+        {"2026-06-10T19:59:00+00:00", 4096},
+        {"2026-06-10T20:00:00+00:00", 512},
     };
-    for (const auto& d : durumlar) EXPECT_EQ(SunucuYedek::sinir(a, an(d.zaman), berlin), d.beklenen) << d.zaman;
+    for (const auto& d : durumlar)
+        EXPECT_EQ(SunucuYedek::sinir(a, an(d.zaman), berlin), d.beklenen) << d.zaman;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,8 +318,9 @@ TEST(SunucuKosulTest, WorkingSetFromPriorityList) {
     QDir().mkpath(ev + QStringLiteral("/Documents/Ozel"));
     QDir().mkpath(ev + QStringLiteral("/Music"));
     const QString liste = ortam.dosya(QStringLiteral("oncelik.txt"), "unused");
-    const QString metin = QStringLiteral("== Once\n  ") + ev + QStringLiteral("/Documents  \n! ~/Documents/Ozel\r\n") +
-                          QStringLiteral("~/Yok\n\nnot a path\n!relative\n== Sonra\n") + ev + QStringLiteral("/Music\n");
+    const QString metin =
+        QStringLiteral("== Once\n  ") + ev + QStringLiteral("/Documents  \n! ~/Documents/Ozel\r\n") +
+        QStringLiteral("~/Yok\n\nnot a path\n!relative\n== Sonra\n") + ev + QStringLiteral("/Music\n");
     Ayarlar ayarlar;
     ayarlar.oncelikListesi = liste;
     QString acilan;
@@ -282,12 +338,14 @@ TEST(SunucuKosulTest, WorkingSetFromPriorityList) {
     // An unreadable list and no list give nothing.
     EXPECT_EQ(SunucuYedek::calismaSeti(ayarlar, [](const QString&) { return std::optional<QString>(); }),
               SunucuYedek::CalismaSeti{});
-    EXPECT_EQ(SunucuYedek::calismaSeti(Ayarlar{}, [](const QString&) { return std::optional<QString>(QStringLiteral("/")); }),
+    EXPECT_EQ(SunucuYedek::calismaSeti(
+                  Ayarlar{}, [](const QString&) { return std::optional<QString>(QStringLiteral("/")); }),
               SunucuYedek::CalismaSeti{});
 
     // Priority folders win over the list; a folder that is gone is left out.
     ayarlar.oncelikKlasorler = {ev + QStringLiteral("/Music"), ev + QStringLiteral("/Gitti")};
-    const auto klasorler = SunucuYedek::calismaSeti(ayarlar, [](const QString&) { return std::optional<QString>(); });
+    const auto klasorler =
+        SunucuYedek::calismaSeti(ayarlar, [](const QString&) { return std::optional<QString>(); });
     EXPECT_EQ(klasorler.yollar, QStringList{ev + QStringLiteral("/Music")});
     EXPECT_TRUE(klasorler.haric.isEmpty());
 }
@@ -302,7 +360,8 @@ TEST(SunucuKosulTest, LongAbsenceWarnsOncePerDay) {
     EXPECT_FALSE(SunucuYedek::uzunSuredirYok(a, basari, bildirim, basari.addSecs(48 * 3600)));
     EXPECT_FALSE(bildirim);
     const QDateTime ilk = basari.addSecs(49 * 3600);
-    EXPECT_EQ(SunucuYedek::uzunSuredirYok(a, basari, bildirim, ilk), QStringLiteral("No server backup for 49 hours."));
+    EXPECT_EQ(SunucuYedek::uzunSuredirYok(a, basari, bildirim, ilk),
+              QStringLiteral("No server backup for 49 hours."));
     EXPECT_EQ(bildirim, ilk);
     EXPECT_FALSE(SunucuYedek::uzunSuredirYok(a, basari, bildirim, ilk.addSecs(2 * 3600)));
     EXPECT_EQ(bildirim, ilk);
@@ -359,8 +418,10 @@ public:
             dongu_ = nullptr;
         });
         is_->start();
-        while (!hazir) QThread::msleep(5);
-        while (!dongu_) QThread::msleep(5);
+        while (!hazir)
+            QThread::msleep(5);
+        while (!dongu_)
+            QThread::msleep(5);
     }
     ~Dinleyici() {
         QMetaObject::invokeMethod(dongu_, "quit", Qt::QueuedConnection);
@@ -385,10 +446,16 @@ private:
 
 TEST(SunucuKosulTest, HeartbeatAddress) {
     SunucuAyari a = ayar();
-    const struct { std::optional<QString> adres; bool basarili; std::optional<QString> beklenen; } durumlar[] = {
-        {QStringLiteral("  https://hc.example/ping/abc \t"), false, QStringLiteral("https://hc.example/ping/abc/fail")},
+    const struct {
+        std::optional<QString> adres;
+        bool basarili;
+        std::optional<QString> beklenen;
+    } durumlar[] = {
+        {QStringLiteral("  https://hc.example/ping/abc \t"), false,
+         QStringLiteral("https://hc.example/ping/abc/fail")},
         {QStringLiteral("https://hc.example/ping/abc"), true, QStringLiteral("https://hc.example/ping/abc")},
-        {QStringLiteral("https://hc.example/ping/abc/?k=1"), false, QStringLiteral("https://hc.example/ping/abc/fail?k=1")},
+        {QStringLiteral("https://hc.example/ping/abc/?k=1"), false,
+         QStringLiteral("https://hc.example/ping/abc/fail?k=1")},
         {QStringLiteral("https://hc.example"), false, QStringLiteral("https://hc.example/fail")},
         {QStringLiteral("   "), false, std::nullopt},
         {std::nullopt, false, std::nullopt},
@@ -410,9 +477,11 @@ TEST(SunucuKosulTest, HeartbeatGetsFailOnFailureAndPlainAddressOnSuccess) {
     a.heartbeat = QStringLiteral("  ") + dinleyici.adres() + QStringLiteral("/ping/abc  ");
     SunucuYedek::heartbeat(a, false);
     SunucuYedek::heartbeat(a, true);
-    EXPECT_EQ(dinleyici.istekler(),
-              (QStringList{QStringLiteral("GET /ping/abc/fail HTTP/1.1"), QStringLiteral("GET /ping/abc HTTP/1.1")}));
-    EXPECT_FALSE(oku(ortam.durum() + QStringLiteral("/gunluk.log")).value_or(QString()).contains(QLatin1String("WARNING")));
+    EXPECT_EQ(dinleyici.istekler(), (QStringList{QStringLiteral("GET /ping/abc/fail HTTP/1.1"),
+                                                 QStringLiteral("GET /ping/abc HTTP/1.1")}));
+    EXPECT_FALSE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+                     .value_or(QString())
+                     .contains(QLatin1String("WARNING")));
 
     a.heartbeat = QStringLiteral("   ");
     SunucuYedek::heartbeat(a, false);
@@ -428,7 +497,8 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
         SunucuYedek::heartbeat(a, true);
         EXPECT_EQ(hatali.istekler().size(), 1);
     }
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log")).value_or(QString())
+    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+                    .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: the server answered HTTP 500")));
 
     Dinleyici sessiz(0);
@@ -438,7 +508,8 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
     SunucuYedek::heartbeat(a, true, std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
     EXPECT_LT(sure.elapsed(), 4000);
     EXPECT_EQ(sessiz.istekler().size(), 1);
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log")).value_or(QString())
+    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+                    .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: no answer within 0.3 s")));
 }
 
@@ -463,7 +534,7 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
     a.kotaGB = 1000;
     DfCalistirici c;
     c.cevaplar << Sonuc{0, QStringLiteral("Filesystem 1024-blocks Used Available Capacity Mounted on\n"
-                                           "/dev/mapper/a-very-long-volume-name 1000 400 600 40% /home\n")};
+                                          "/dev/mapper/a-very-long-volume-name 1000 400 600 40% /home\n")};
     EXPECT_EQ(SunucuYedek::doluluk(a, 1.2e12, c), (SunucuYedek::Doluluk{600 * 1024.0, 1000 * 1024.0}));
     ASSERT_EQ(c.cagrilar.size(), 1);
     EXPECT_EQ(c.cagrilar[0].first(), QStringLiteral("/usr/bin/ssh"));
@@ -479,9 +550,12 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
 
     // A Storage Box that knows only plain "df -k".
     DfCalistirici kutu;
-    kutu.cevaplar << Sonuc{1, QStringLiteral("df: unknown option")}
-                  << Sonuc{0, QStringLiteral("Filesystem 1K-blocks Used Available Use% Mounted on\nu1 2000 500 1500 25% /home\n")};
-    EXPECT_EQ(SunucuYedek::doluluk(ayar(), std::nullopt, kutu), (SunucuYedek::Doluluk{1500 * 1024.0, 2000 * 1024.0}));
+    kutu.cevaplar
+        << Sonuc{1, QStringLiteral("df: unknown option")}
+        << Sonuc{0, QStringLiteral(
+                        "Filesystem 1K-blocks Used Available Use% Mounted on\nu1 2000 500 1500 25% /home\n")};
+    EXPECT_EQ(SunucuYedek::doluluk(ayar(), std::nullopt, kutu),
+              (SunucuYedek::Doluluk{1500 * 1024.0, 2000 * 1024.0}));
     ASSERT_EQ(kutu.cagrilar.size(), 2);
     EXPECT_EQ(kutu.cagrilar[1].last(), QStringLiteral("df -k"));
 
@@ -498,7 +572,7 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
 
 TEST(SunucuKosulTest, NoNetworkManagerMeansNotMetered) {
     NetworkManagerAgDurumu bagsiz(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                                 QStringLiteral("ombrel-bagsiz")));
+                                                                QStringLiteral("ombrel-bagsiz")));
     EXPECT_FALSE(bagsiz.olculu());
     QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-bagsiz"));
 }
@@ -542,7 +616,8 @@ public:
             hata_ = QStringLiteral("dbus-daemon did not start");
             return;
         }
-        for (int i = 0; i < 200 && !QFileInfo::exists(klasor + QStringLiteral("/bus")); ++i) QThread::msleep(10);
+        for (int i = 0; i < 200 && !QFileInfo::exists(klasor + QStringLiteral("/bus")); ++i)
+            QThread::msleep(10);
     }
     ~SahteAgYolu() {
         if (is_) {
@@ -565,9 +640,9 @@ public:
             {
                 QDBusConnection b = QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-nm"));
                 SahteNetworkManager nm(olcu);
-                const bool tamam = b.isConnected() &&
-                                   b.registerService(QStringLiteral("org.freedesktop.NetworkManager")) &&
-                                   b.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"), &nm);
+                const bool tamam =
+                    b.isConnected() && b.registerService(QStringLiteral("org.freedesktop.NetworkManager")) &&
+                    b.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"), &nm);
                 QEventLoop dongu;
                 dongu_ = &dongu;
                 durum = tamam ? 1 : 2;
@@ -576,10 +651,13 @@ public:
             QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-nm"));
         });
         is_->start();
-        while (durum == 0) QThread::msleep(5);
+        while (durum == 0)
+            QThread::msleep(5);
         return durum == 1;
     }
-    QDBusConnection istemci() const { return QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-istemci")); }
+    QDBusConnection istemci() const {
+        return QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-istemci"));
+    }
 
 private:
     QString adres_;
@@ -590,7 +668,10 @@ private:
 };
 
 TEST(SunucuKosulTest, MeteredFromNetworkManager) {
-    const struct { uint olcu; bool beklenen; } durumlar[] = {{1, true}, {3, true}, {2, false}, {4, false}, {0, false}};
+    const struct {
+        uint olcu;
+        bool beklenen;
+    } durumlar[] = {{1, true}, {3, true}, {2, false}, {4, false}, {0, false}};
     for (const auto& d : durumlar) {
         GeciciOrtam ortam;
         SahteAgYolu yol(ortam.kok());
