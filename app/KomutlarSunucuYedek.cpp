@@ -12,7 +12,9 @@
 #include "server/SunucuYedek.h"
 #include "server/SunucuYedekKosul.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <memory>
 
 namespace Komutlar {
 
@@ -38,6 +40,13 @@ SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar) {
 
 int sunucuCalistir(bool elle) {
     Yedekleme::durdurmaKur();
+    // Commands run without an application object, and the heartbeat's request needs one. Made
+    // after the stop signals are blocked, so that no thread of Qt's ever takes one of them.
+    static int argc = 1;
+    static char ad[] = "dravik-ombrel";
+    static char* argv[] = {ad, nullptr};
+    std::unique_ptr<QCoreApplication> uygulama;
+    if (!QCoreApplication::instance()) uygulama = std::make_unique<QCoreApplication>(argc, argv);
     return SunucuYedek::calistir(elle, gerekler());
 }
 

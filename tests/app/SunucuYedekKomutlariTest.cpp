@@ -15,7 +15,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +71,59 @@ TEST_F(SunucuYedekKomutlariTest, UnreachableServerFailsTheManualRun) {
     const ProgramSonucu durum = ombrel({"--sunucu-durum"});
     EXPECT_EQ(durum.kod, 0);
     EXPECT_EQ(QJsonDocument::fromJson(durum.cikti).object().value("tur").toString(), "sorun");
+}
+
+// One HTTP request on a loopback port, answered 200; its request line is kept.
+class TekIstek {
+public:
+    TekIstek() {
+        soket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(soket_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(soket_, 1) != 0 ||
+            ::getsockname(soket_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        is_ = std::thread([this] {
+            pollfd p{soket_, POLLIN, 0};
+            if (::poll(&p, 1, 60000) != 1) return;
+            const int b = ::accept4(soket_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (b < 0) return;
+            char tampon[4096];
+            const ssize_t okunan = ::read(b, tampon, sizeof tampon);
+            if (okunan > 0) istek_ = QByteArray(tampon, int(okunan));
+            const char cevap[] = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
+            (void)!::write(b, cevap, sizeof cevap - 1);
+            ::close(b);
+        });
+    }
+    ~TekIstek() {
+        if (is_.joinable()) is_.join();
+        ::close(soket_);
+    }
+    int port() const { return port_; }
+    // The request line, once the request arrived (call after the client ended).
+    QByteArray satir() {
+        if (is_.joinable()) is_.join();
+        return istek_.left(istek_.indexOf("\r\n"));
+    }
+
+private:
+    int soket_ = -1;
+    int port_ = 0;
+    std::thread is_;
+    QByteArray istek_;
+};
+
+TEST_F(SunucuYedekKomutlariTest, HeartbeatReportsTheFailedRun) {
+    TekIstek dinleyici;
+    ASSERT_GT(dinleyici.port(), 0);
+    ayarlar.sunucu.heartbeat = QStringLiteral(" http://127.0.0.1:%1/ping/abc ").arg(dinleyici.port());
+    kaydet();
+    EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
+    EXPECT_EQ(dinleyici.satir(), "GET /ping/abc/fail HTTP/1.1");
 }
 
 TEST_F(SunucuYedekKomutlariTest, HeldLockKeepsTheServerRunFromStarting) {
