@@ -31,7 +31,9 @@ int ajan(Baglam&) {
     return durum;
 }
 
-int yedekle(Baglam&) { return Yedekleme::calistir(true); }
+int yedekle(Baglam&) {
+    return Yedekleme::calistir(true);
+}
 
 int cikar(Baglam& b) {
     auto [durum, mesaj] = Yedekleme::elleCikar();

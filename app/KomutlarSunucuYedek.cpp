@@ -50,7 +50,9 @@ int sunucuCalistir(bool elle) {
     return SunucuYedek::calistir(elle, gerekler());
 }
 
-int sunucuYedekle(Baglam&) { return sunucuCalistir(true); }
+int sunucuYedekle(Baglam&) {
+    return sunucuCalistir(true);
+}
 
 int sunucuDurum(Baglam& b) {
     b.json(SunucuDurum::oku().toJson());

@@ -25,16 +25,26 @@ namespace SunucuYedek {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("SunucuYedek", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("SunucuYedek", metin);
+}
 
 constexpr double hafta = 604800;
 
-QString son(const QString& metin, int n) { return metin.size() <= n ? metin : metin.right(n); }
+QString son(const QString& metin, int n) {
+    return metin.size() <= n ? metin : metin.right(n);
+}
 
-QDateTime simdiAn(const Gerekler& g) { return g.saat ? g.saat() : QDateTime::currentDateTime(); }
-double saniye(const QDateTime& an) { return double(an.toMSecsSinceEpoch()) / 1000.0; }
+QDateTime simdiAn(const Gerekler& g) {
+    return g.saat ? g.saat() : QDateTime::currentDateTime();
+}
+double saniye(const QDateTime& an) {
+    return double(an.toMSecsSinceEpoch()) / 1000.0;
+}
 
-bool durdu(const Gerekler& g) { return g.dur && g.dur(); }
+bool durdu(const Gerekler& g) {
+    return g.dur && g.dur();
+}
 
 void bildirim(const Gerekler& g, const QString& mesaj) {
     if (g.bildir)
@@ -61,10 +71,14 @@ std::shared_ptr<Cocuk> uykuyuEngelle() {
     if (!QFileInfo(program).isExecutable()) return nullptr;
     SurecIstegi istek;
     istek.program = program;
-    istek.argumanlar = {QStringLiteral("--what=idle:sleep"), QStringLiteral("--who=Dravik Ombrel"),
-                        QStringLiteral("--why=Server backup"), QStringLiteral("--mode=block"),
-                        QStringLiteral("/usr/bin/tail"), QStringLiteral("--pid=%1").arg(::getpid()),
-                        QStringLiteral("-f"), QStringLiteral("/dev/null")};
+    istek.argumanlar = {QStringLiteral("--what=idle:sleep"),
+                        QStringLiteral("--who=Dravik Ombrel"),
+                        QStringLiteral("--why=Server backup"),
+                        QStringLiteral("--mode=block"),
+                        QStringLiteral("/usr/bin/tail"),
+                        QStringLiteral("--pid=%1").arg(::getpid()),
+                        QStringLiteral("-f"),
+                        QStringLiteral("/dev/null")};
     istek.yeniGrup = true;
     int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     istek.girdi = istek.cikti = istek.hata = bos;
@@ -80,7 +94,9 @@ struct Sonucu {
     bool tamamlandi = false;
 };
 
-Sonucu basarisiz(const QString& aciklama) { return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama}; }
+Sonucu basarisiz(const QString& aciklama) {
+    return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama};
+}
 
 // The run's counters and remarks, filled by the stages and read by the result evaluation.
 struct Sayaclar {
@@ -136,11 +152,15 @@ SunucuIlerleme yeniAsama(const QString& asama, const Gerekler& g) {
     return k;
 }
 
-void asamaYaz(const QString& asama, const Gerekler& g) { ilerleme(yeniAsama(asama, g)); }
+void asamaYaz(const QString& asama, const Gerekler& g) {
+    ilerleme(yeniAsama(asama, g));
+}
 
 // Removes the repository locks whose owners are gone (never a live one), so that an earlier run
 // killed outright does not make the prune and check fail for a week.
-void eskiKilitleriKaldir(const Gerekler& g, const SunucuAyari& ayar) { restic(g, ayar, {QStringLiteral("unlock")}); }
+void eskiKilitleriKaldir(const Gerekler& g, const SunucuAyari& ayar) {
+    restic(g, ayar, {QStringLiteral("unlock")});
+}
 
 // The backup stages and the maintenance after the connection and repository tests.
 Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
@@ -179,7 +199,8 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     for (const QString& y : calisma.yollar)
         if (QFileInfo::exists(y)) calismaYollari << y;
     QStringList calismaEk;
-    for (const QString& h : calisma.haric) calismaEk << QStringLiteral("--exclude") << h;
+    for (const QString& h : calisma.haric)
+        calismaEk << QStringLiteral("--exclude") << h;
 
     struct Asama {
         QString anahtar;
@@ -198,7 +219,8 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         const Sonuc s = restic(g, ayar, arg, okuyucu, dur);
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
-            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar + QLatin1Char(')'));
+            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
+                        QLatin1Char(')'));
             sayac.okunamayan = true;
         } else if (s.kod != 0) {
             hataMetni = Restic::anlam(s.kod, s.cikti);
@@ -218,13 +240,18 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if (!tut.isEmpty()) {
         for (const char* ad : {"calisma", "tam"}) {
             const QString etiket = QString::fromLatin1(ad);
-            QStringList arg{QStringLiteral("forget"), QStringLiteral("--tag"),      etiket,
-                            QStringLiteral("--group-by"), QStringLiteral("host"), QStringLiteral("--host"),
+            QStringList arg{QStringLiteral("forget"),
+                            QStringLiteral("--tag"),
+                            etiket,
+                            QStringLiteral("--group-by"),
+                            QStringLiteral("host"),
+                            QStringLiteral("--host"),
                             ayar.hostAdi()};
             arg << tut;
             const Sonuc s = restic(g, ayar, arg);
             if (s.kod != 0)
-                Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") + son(s.cikti, 200));
+                Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
+                            son(s.cikti, 200));
         }
     }
 
@@ -234,8 +261,9 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if ((pruneZamani || checkZamani) && !durdu(g)) eskiKilitleriKaldir(g, ayar);
 
     if (pruneZamani) {
-        const Sonuc s = restic(g, ayar, {QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")},
-                               {}, dur);
+        const Sonuc s = restic(
+            g, ayar, {QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")},
+            {}, dur);
         if (s.kod == 0)
             durum.sonPrune = simdi2;
         else
@@ -256,8 +284,9 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if (checkZamani) {
         asamaYaz(QStringLiteral("dogrulama"), g);
         const int altKume = checkAltKumesi(simdiAn(g).date());
-        const Sonuc s = restic(
-            g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {}, dur);
+        const Sonuc s =
+            restic(g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)},
+                   {}, dur);
         if (s.kod == 11 || durdu(g)) {
             // Locked by another live program, or cut short: nothing was learnt about the data, so the
             // check stays due and the last verdict stands.
@@ -280,9 +309,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 
 } // namespace
 
-void ilerleme(const SunucuIlerleme& kayit) { jsonYaz(kayit, SunucuIlerleme::yol()); }
+void ilerleme(const SunucuIlerleme& kayit) {
+    jsonYaz(kayit, SunucuIlerleme::yol());
+}
 
-QString haricDosyasi() { return Yol::isKlasoru() + QStringLiteral("/sunucu-haric.txt"); }
+QString haricDosyasi() {
+    return Yol::isKlasoru() + QStringLiteral("/sunucu-haric.txt");
+}
 
 QString haricMetni(const QStringList& desenler) {
     if (desenler.isEmpty()) return QStringLiteral("\n");
@@ -295,9 +328,14 @@ QString haricMetni(const QStringList& desenler) {
 }
 
 QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli) {
-    QStringList a{QStringLiteral("--host"),         ayar.hostAdi(),    QStringLiteral("--tag"),
-                  QStringLiteral("yazan:ombrel"),   QStringLiteral("--exclude-file"), haricDosyasi(),
-                  QStringLiteral("--one-file-system"), QStringLiteral("--json")};
+    QStringList a{QStringLiteral("--host"),
+                  ayar.hostAdi(),
+                  QStringLiteral("--tag"),
+                  QStringLiteral("yazan:ombrel"),
+                  QStringLiteral("--exclude-file"),
+                  haricDosyasi(),
+                  QStringLiteral("--one-file-system"),
+                  QStringLiteral("--json")};
     if (sinir > 0) a << QStringLiteral("--limit-upload") << QString::number(sinir);
     if (ilkKosuHizli) a << QStringLiteral("--ignore-inode") << QStringLiteral("--ignore-ctime");
     return a;
@@ -305,15 +343,18 @@ QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuH
 
 QStringList tutmaArgumanlari(const SunucuAyari& ayar) {
     QStringList a;
-    const std::pair<const char*, qint64> sayilar[] = {
-        {"--keep-daily", ayar.gunluk}, {"--keep-weekly", ayar.haftalik}, {"--keep-monthly", ayar.aylik},
-        {"--keep-yearly", ayar.yillik}};
+    const std::pair<const char*, qint64> sayilar[] = {{"--keep-daily", ayar.gunluk},
+                                                      {"--keep-weekly", ayar.haftalik},
+                                                      {"--keep-monthly", ayar.aylik},
+                                                      {"--keep-yearly", ayar.yillik}};
     for (const auto& [ad, n] : sayilar)
         if (n > 0) a << QString::fromLatin1(ad) << QString::number(n);
     return a;
 }
 
-int checkAltKumesi(const QDate& gun) { return gun.weekNumber() % 4 + 1; }
+int checkAltKumesi(const QDate& gun) {
+    return gun.weekNumber() % 4 + 1;
+}
 
 int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     const SunucuAyari& ayar = ayarlar.sunucu;
@@ -329,7 +370,8 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
     if (baglanti) {
         r = basarisiz(*baglanti);
-    } else if (const Sonuc s = restic(g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
+    } else if (const Sonuc s = restic(
+                   g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
                s.kod != 0) {
         r = basarisiz(Restic::anlam(s.kod, s.cikti));
     } else {
@@ -353,8 +395,9 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
             if (durum.checkTamam == false) {
                 r.tur = QStringLiteral("dikkat");
                 r.baslik = tr("Server backup done, check failed");
-                r.aciklama = tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
-                                "look at the log.");
+                r.aciklama =
+                    tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
+                       "look at the log.");
             } else if (kullanilan && *kullanilan >= 0.95) {
                 r.tur = QStringLiteral("sorun");
                 r.baslik = tr("Server almost full");
@@ -370,7 +413,8 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                                  .arg(sayac.dosya);
                 const bool not_ = sayac.okunamayan || sayac.onceUyari;
                 if (sayac.okunamayan)
-                    r.aciklama += QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
+                    r.aciklama +=
+                        QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
                 if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
                 r.tur = not_ ? QStringLiteral("dikkat") : QStringLiteral("tamam");
             }
@@ -414,9 +458,9 @@ int calistir(bool elle, const Gerekler& g) {
     if (!ayar.tanimli() || !(ayar.etkin || elle) || ayarlar.kaynaklar.isEmpty()) return 0;
     if (!elle) {
         const QDateTime simdi = simdiAn(g);
-        const bool zamani = g.kosullar.zamaniGeldi
-                                ? g.kosullar.zamaniGeldi(ayar, durum, saniye(simdi))
-                                : SunucuYedek::zamaniGeldi(ayar, tarih(durum.sonDeneme), tarih(durum.sonBasari), simdi);
+        const bool zamani = g.kosullar.zamaniGeldi ? g.kosullar.zamaniGeldi(ayar, durum, saniye(simdi))
+                                                   : SunucuYedek::zamaniGeldi(ayar, tarih(durum.sonDeneme),
+                                                                              tarih(durum.sonBasari), simdi);
         if (!zamani) return 0;
         if (!(g.kosullar.gucUygun ? g.kosullar.gucUygun(ayar) : SunucuYedek::gucUygun(ayar))) {
             Gunluk::yaz(QStringLiteral("Server backup waits: on battery"));

@@ -28,7 +28,9 @@ namespace {
 const QString sistemRestici = QStringLiteral("/usr/bin/restic");
 const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
-QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
+QString gunluk() {
+    return oku(Yol::gunluk()).value_or(QString());
+}
 
 } // namespace
 
@@ -41,8 +43,14 @@ TEST(SunucuYedekTest, CommonBackupArguments) {
     GeciciOrtam o;
     SunucuAyari a;
     a.host = "deneme";
-    const QStringList temel{"--host", "deneme", "--tag", "yazan:ombrel", "--exclude-file",
-                            o.durum() + "/is/sunucu-haric.txt", "--one-file-system", "--json"};
+    const QStringList temel{"--host",
+                            "deneme",
+                            "--tag",
+                            "yazan:ombrel",
+                            "--exclude-file",
+                            o.durum() + "/is/sunucu-haric.txt",
+                            "--one-file-system",
+                            "--json"};
     EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 0, false), temel);
     EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 4096, true),
               temel + (QStringList{"--limit-upload", "4096", "--ignore-inode", "--ignore-ctime"}));
@@ -64,8 +72,8 @@ TEST(SunucuYedekTest, WeeklyCheckSubsetFollowsTheIsoWeek) {
         QDate gun;
         int hafta, altKume;
     } durumlar[] = {
-        {QDate(2026, 1, 1), 1, 2},   {QDate(2026, 1, 8), 2, 3},   {QDate(2026, 1, 15), 3, 4},
-        {QDate(2026, 1, 22), 4, 1},  {QDate(2025, 12, 24), 52, 1}, {QDate(2026, 12, 31), 53, 2},
+        {QDate(2026, 1, 1), 1, 2},  {QDate(2026, 1, 8), 2, 3},    {QDate(2026, 1, 15), 3, 4},
+        {QDate(2026, 1, 22), 4, 1}, {QDate(2025, 12, 24), 52, 1}, {QDate(2026, 12, 31), 53, 2},
     };
     for (const Durum& d : durumlar) {
         ASSERT_EQ(d.gun.weekNumber(), d.hafta) << d.gun.toString().toStdString();
@@ -97,8 +105,8 @@ protected:
         o.dosya("ev/Belgeler/onemli/d.txt", "d\n");
         const QString parola = o.dosya("parola", "deneme parolası\n");
         parolaProgrami = o.dosya("parola-komutu", "#!/bin/sh\n[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" +
-                                                      ayarlar.sunucu.depo().toUtf8() + "' ] || exit 1\nexec cat '" +
-                                                      parola.toUtf8() + "'\n");
+                                                      ayarlar.sunucu.depo().toUtf8() +
+                                                      "' ] || exit 1\nexec cat '" + parola.toUtf8() + "'\n");
         QFile::setPermissions(parolaProgrami, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         surum = Restic::surumu(sistemRestici);
         ASSERT_TRUE(surum);
@@ -111,8 +119,8 @@ protected:
                     satirArasi(arg, l);
                     satir(l);
                 };
-            Sonuc s =
-                Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg, okuyucu, dur);
+            Sonuc s = Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg,
+                                    okuyucu, dur);
             s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
             return s;
         };
@@ -130,7 +138,8 @@ protected:
 
     std::vector<Snapshot> snapshotlar() {
         QStringList satirlar;
-        g.restic(ayarlar.sunucu, {"snapshots", "--no-lock", "--json"}, [&](const QString& l) { satirlar << l; }, {});
+        g.restic(ayarlar.sunucu, {"snapshots", "--no-lock", "--json"},
+                 [&](const QString& l) { satirlar << l; }, {});
         std::vector<Snapshot> l;
         for (const QJsonValue& v : QJsonDocument::fromJson(satirlar.join('\n').toUtf8()).array())
             if (auto s = Snapshot::fromJson(v)) l.push_back(*s);
@@ -165,7 +174,8 @@ protected:
 
 TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     olustur();
-    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0, ayarlar.sunucu.yillik = 0;
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0,
+    ayarlar.sunucu.yillik = 0;
     kaydet();
 
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
@@ -187,7 +197,8 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     EXPECT_EQ(ilk[0].tags, (std::optional<QStringList>{{"calisma", "yazan:ombrel"}}));
     EXPECT_EQ(ilk[0].paths, QStringList{o.yol("ev/Belgeler/onemli")});
     EXPECT_EQ(ilk[1].tags, (std::optional<QStringList>{{"tam", "yazan:ombrel"}}));
-    for (const Snapshot& s : ilk) EXPECT_EQ(s.hostname, "deneme-makine");
+    for (const Snapshot& s : ilk)
+        EXPECT_EQ(s.hostname, "deneme-makine");
 
     // Forget per tag with the one keep count that is set; prune and check once in the week.
     const auto unutma = cagri("forget");
@@ -196,9 +207,8 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
                                       "deneme-makine", "--keep-daily", "1"}));
     EXPECT_EQ(unutma[1].value(2), "tam");
     ASSERT_EQ(cagri("check").size(), 1);
-    EXPECT_EQ(cagri("check")[0],
-              (QStringList{"check", QStringLiteral("--read-data-subset=%1/4")
-                                        .arg(QDate::currentDate().weekNumber() % 4 + 1)}));
+    EXPECT_EQ(cagri("check")[0], (QStringList{"check", QStringLiteral("--read-data-subset=%1/4")
+                                                           .arg(QDate::currentDate().weekNumber() % 4 + 1)}));
     EXPECT_EQ(cagri("prune").size(), 1);
     const QString log = gunluk();
     EXPECT_TRUE(log.contains("Server backup started (yedek@sunucu.example:" + ayarlar.sunucu.depoYolu + ")"));
@@ -212,7 +222,8 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
     const auto sonra = snapshotlar();
     ASSERT_EQ(sonra.size(), 2u);
-    for (const Snapshot& s : sonra) EXPECT_TRUE(s.id != ilk[0].id && s.id != ilk[1].id);
+    for (const Snapshot& s : sonra)
+        EXPECT_TRUE(s.id != ilk[0].id && s.id != ilk[1].id);
     EXPECT_TRUE(cagri("check").isEmpty());
     EXPECT_TRUE(cagri("prune").isEmpty());
     EXPECT_EQ(SunucuDurum::oku().dosya, 3);
@@ -315,7 +326,8 @@ TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
     QStringList bildirimler;
     g.bildir = [&](const QString& m) { bildirimler << m; };
     bool resticCalisti = false;
-    g.restic = [&](const SunucuAyari&, const QStringList&, const Restic::SatirIslemi&, const Restic::DurTesti&) {
+    g.restic = [&](const SunucuAyari&, const QStringList&, const Restic::SatirIslemi&,
+                   const Restic::DurTesti&) {
         resticCalisti = true;
         return Sonuc{1, {}};
     };
@@ -389,7 +401,8 @@ protected:
             cagrilar << arg;
             const QString anahtar = arg.value(0) == "backup" ? "backup " + arg.value(2) : arg.value(0);
             if (satir)
-                for (const QString& l : satirlar.value(anahtar)) satir(l);
+                for (const QString& l : satirlar.value(anahtar))
+                    satir(l);
             return Sonuc{kodlar.value(anahtar, 0), ciktilar.value(anahtar)};
         };
     }
@@ -417,9 +430,11 @@ protected:
 
 TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     kodlar["backup calisma"] = 3;
-    satirlar["backup calisma"] = {R"({"message_type":"summary","data_added":1000,"total_bytes_processed":5,"total_files_processed":1})"};
-    satirlar["backup tam"] = {"not json",
-                              R"({"message_type":"summary","data_added":500,"total_bytes_processed":7000,"total_files_processed":12})"};
+    satirlar["backup calisma"] = {
+        R"({"message_type":"summary","data_added":1000,"total_bytes_processed":5,"total_files_processed":1})"};
+    satirlar["backup tam"] = {
+        "not json",
+        R"({"message_type":"summary","data_added":500,"total_bytes_processed":7000,"total_files_processed":12})"};
     satirlar["stats"] = {R"({"total_size": 123456})"};
     SunucuDurum kayit;
     EXPECT_EQ(SunucuYedek::kos(ayarlar, kayit, g), 0);
@@ -475,7 +490,8 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
     EXPECT_EQ(d.baslik, "Server backup done, check failed");
     EXPECT_TRUE(d.sonBasari);
-    for (const QStringList& b : cagri("backup")) EXPECT_FALSE(b.contains("--limit-upload")); // night: none
+    for (const QStringList& b : cagri("backup"))
+        EXPECT_FALSE(b.contains("--limit-upload")); // night: none
     const QString log = oku(Yol::gunluk()).value_or(QString());
     EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
     EXPECT_TRUE(log.contains("WARNING: check: pack abc: not referenced"));
@@ -519,12 +535,14 @@ TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
 
 TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     std::optional<SunucuIlerleme> gorulen;
-    satirlar["backup tam"] = {R"({"message_type":"status","percent_done":0.5,"bytes_done":50,"total_bytes":100,"seconds_remaining":7})"};
+    satirlar["backup tam"] = {
+        R"({"message_type":"status","percent_done":0.5,"bytes_done":50,"total_bytes":100,"seconds_remaining":7})"};
     ayarlar.oncelikKlasorler.clear();
     g.restic = [&](const SunucuAyari&, const QStringList& arg, const Restic::SatirIslemi& satir,
                    const Restic::DurTesti&) {
         if (arg.value(0) == "backup") {
-            for (const QString& l : satirlar.value("backup " + arg.value(2))) satir(l);
+            for (const QString& l : satirlar.value("backup " + arg.value(2)))
+                satir(l);
             gorulen = SunucuIlerleme::oku();
         }
         return Sonuc{};
