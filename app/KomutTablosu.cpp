@@ -26,6 +26,10 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
+        {QStringLiteral("--sunucu-yedekle"), sunucuYedekle},
+        {QStringLiteral("--sunucu-durum"), sunucuDurum},
+        {QStringLiteral("--sunucu-zamani"), sunucuZamani},
+        {QStringLiteral("--sunucu-calisma-seti"), sunucuCalismaSeti},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

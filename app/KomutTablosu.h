@@ -3,6 +3,7 @@
 // files of their family (KomutlarTemel, ...); a flag joins the table once it works.
 
 #include "app/Komutlar.h"
+#include "server/SunucuYedekKosul.h"
 
 #include <vector>
 
@@ -44,5 +45,17 @@ int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
 int kurtulusYaz(Baglam& b);
+
+// The server backup commands.
+int sunucuYedekle(Baglam& b);
+int sunucuDurum(Baglam& b);
+int sunucuZamani(Baglam& b);
+int sunucuCalismaSeti(Baglam& b);
+
+// One server backup run in this process, with the process's stop handling armed first; `elle` for
+// a run the user asked for. Gives the run's status.
+int sunucuCalistir(bool elle);
+// The working set of the settings, its priority list read with its includes expanded.
+SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar);
 
 } // namespace Komutlar

@@ -2,19 +2,38 @@
 
 #include "app/KomutTablosu.h"
 #include "core/Yol.h"
+#include "engine/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
+#include "server/SunucuYedekKosul.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace Komutlar {
 
 int ajan(Baglam&) {
+    // Armed before either run, so that one stop covers the whole pass.
+    Yedekleme::durdurmaKur();
+    // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());
-    (void)yoklama; // the server run, which a probe never reaches, joins here
-    return Yedekleme::calistir(false);
+    const bool sunucuSimdi = QFileInfo::exists(SunucuYedek::simdiIsareti());
+    if (sunucuSimdi) {
+        // The user's server request is never lost to a probe: the probe is answered (this pass is
+        // proof that the agent runs) and the manual server run takes place; no disk backup.
+        QFile::remove(SunucuYedek::simdiIsareti());
+        if (yoklama) QFile::remove(Yol::yoklama());
+        sunucuCalistir(true);
+        return 0;
+    }
+    const int durum = Yedekleme::calistir(false);
+    // A probe pass never reaches the server backup, and neither does a pass the user stopped.
+    if (!yoklama && !Yedekleme::durduruldu()) sunucuCalistir(false);
+    return durum;
 }
 
-int yedekle(Baglam&) { return Yedekleme::calistir(true); }
+int yedekle(Baglam&) {
+    return Yedekleme::calistir(true);
+}
 
 int cikar(Baglam& b) {
     auto [durum, mesaj] = Yedekleme::elleCikar();

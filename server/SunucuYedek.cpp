@@ -1,0 +1,495 @@
+#include "server/SunucuYedek.h"
+
+#include "core/Bildirim.h"
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Kilit.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "server/Ssh.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace SunucuYedek {
+
+namespace {
+
+QString tr(const char* metin) {
+    return QCoreApplication::translate("SunucuYedek", metin);
+}
+
+constexpr double hafta = 604800;
+
+QString son(const QString& metin, int n) {
+    return metin.size() <= n ? metin : metin.right(n);
+}
+
+QDateTime simdiAn(const Gerekler& g) {
+    return g.saat ? g.saat() : QDateTime::currentDateTime();
+}
+double saniye(const QDateTime& an) {
+    return double(an.toMSecsSinceEpoch()) / 1000.0;
+}
+
+bool durdu(const Gerekler& g) {
+    return g.dur && g.dur();
+}
+
+void bildirim(const Gerekler& g, const QString& mesaj) {
+    if (g.bildir)
+        g.bildir(mesaj);
+    else
+        bildir(mesaj);
+}
+
+std::optional<QDateTime> tarih(const std::optional<double>& sn) {
+    if (!sn) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*sn * 1000));
+}
+
+Sonuc restic(const Gerekler& g, const SunucuAyari& ayar, const QStringList& arg,
+             const Restic::SatirIslemi& satir = {}, const Restic::DurTesti& dur = {}) {
+    if (g.restic) return g.restic(ayar, arg, satir, dur);
+    return Restic::calistir(ayar, arg, satir, dur);
+}
+
+// Keeps the system awake while this process lives, when logind is there to ask; a start failure is
+// ignored. The inhibitor holds a child that ends by itself when this process ends.
+std::shared_ptr<Cocuk> uykuyuEngelle() {
+    const QString program = QStringLiteral("/usr/bin/systemd-inhibit");
+    if (!QFileInfo(program).isExecutable()) return nullptr;
+    SurecIstegi istek;
+    istek.program = program;
+    istek.argumanlar = {QStringLiteral("--what=idle:sleep"),
+                        QStringLiteral("--who=Dravik Ombrel"),
+                        QStringLiteral("--why=Server backup"),
+                        QStringLiteral("--mode=block"),
+                        QStringLiteral("/usr/bin/tail"),
+                        QStringLiteral("--pid=%1").arg(::getpid()),
+                        QStringLiteral("-f"),
+                        QStringLiteral("/dev/null")};
+    istek.yeniGrup = true;
+    int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    istek.girdi = istek.cikti = istek.hata = bos;
+    auto cocuk = std::make_shared<Cocuk>(istek);
+    const bool basladi = !cocuk->baslat();
+    if (bos >= 0) ::close(bos);
+    return basladi ? cocuk : nullptr;
+}
+
+// One result of a run: its kind, title, text and whether a completed backup preceded it.
+struct Sonucu {
+    QString tur, baslik, aciklama;
+    bool tamamlandi = false;
+};
+
+Sonucu basarisiz(const QString& aciklama) {
+    return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama};
+}
+
+// The run's counters and remarks, filled by the stages and read by the result evaluation.
+struct Sayaclar {
+    double eklenen = 0;
+    double islenen = 0;
+    qint64 dosya = 0;
+    bool okunamayan = false;
+    std::optional<QString> onceUyari;
+};
+
+enum class Bitis { tamamlandi, durdu, hata };
+
+// Reads restic's JSON lines of one backup stage into its progress record and the counters.
+struct IlerlemeOkuyucu {
+    SunucuIlerleme& kayit;
+    Sayaclar& sayac;
+    bool tam;
+    std::function<QDateTime()> saat;
+
+    void operator()(const QString& satir) const {
+        const QJsonDocument d = QJsonDocument::fromJson(satir.toUtf8());
+        if (!d.isObject()) return;
+        const QJsonObject o = d.object();
+        const QJsonValue tur = o.value(QStringLiteral("message_type"));
+        if (!tur.isString()) return;
+        auto sayi = [&](const char* ad, double& hedef) {
+            const QJsonValue v = o.value(QLatin1String(ad));
+            if (v.isDouble()) hedef = v.toDouble();
+        };
+        if (tur.toString() == QLatin1String("status")) {
+            sayi("percent_done", kayit.yuzde);
+            sayi("bytes_done", kayit.bayt);
+            sayi("total_bytes", kayit.toplam);
+            const QJsonValue kalan = o.value(QStringLiteral("seconds_remaining"));
+            kayit.kalanSn = kalan.isDouble() ? std::optional<double>(kalan.toDouble()) : std::nullopt;
+            // At most every other second of clock time, however often restic reports.
+            const qint64 an = (saat ? saat() : QDateTime::currentDateTime()).toSecsSinceEpoch();
+            if (an % 2 == 0) ilerleme(kayit);
+        } else if (tur.toString() == QLatin1String("summary")) {
+            sayac.eklenen += o.value(QStringLiteral("data_added")).toDouble(0);
+            if (tam) {
+                sayac.islenen = o.value(QStringLiteral("total_bytes_processed")).toDouble(0);
+                sayac.dosya = qint64(o.value(QStringLiteral("total_files_processed")).toDouble(0));
+            }
+        }
+    }
+};
+
+SunucuIlerleme yeniAsama(const QString& asama, const Gerekler& g) {
+    SunucuIlerleme k;
+    k.asama = asama;
+    k.baslangic = saniye(simdiAn(g));
+    return k;
+}
+
+void asamaYaz(const QString& asama, const Gerekler& g) {
+    ilerleme(yeniAsama(asama, g));
+}
+
+// Removes the repository locks whose owners are gone (never a live one), so that an earlier run
+// killed outright does not make the prune and check fail for a week.
+void eskiKilitleriKaldir(const Gerekler& g, const SunucuAyari& ayar) {
+    restic(g, ayar, {QStringLiteral("unlock")});
+}
+
+// The backup stages and the maintenance after the connection and repository tests.
+Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
+               QString& hataMetni) {
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    const auto dur = [&g] { return durdu(g); };
+
+    if (ayarlar.onceKomut) asamaYaz(QStringLiteral("once"), g);
+    if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
+
+    QDir().mkpath(Yol::isKlasoru());
+    {
+        QSaveFile f(haricDosyasi());
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(haricMetni(ayarlar.haric).toUtf8());
+            f.commit();
+        }
+    }
+
+    const QDateTime an = simdiAn(g);
+    const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
+    const QStringList ortak = ortakArgumanlar(ayar, sinir, durum.ilkKosuHizli);
+
+    QStringList kaynaklar;
+    for (const QString& k : ayarlar.kaynaklar)
+        if (QFileInfo::exists(k)) kaynaklar << k;
+    if (kaynaklar.isEmpty()) {
+        hataMetni = tr("The folders to back up were not found.");
+        return Bitis::hata;
+    }
+
+    const CalismaSeti calisma =
+        g.kosullar.calismaSeti ? g.kosullar.calismaSeti(ayarlar) : SunucuYedek::calismaSeti(ayarlar, {});
+    // A priority folder that is gone would make restic fail the whole stage; it is left out.
+    QStringList calismaYollari;
+    for (const QString& y : calisma.yollar)
+        if (QFileInfo::exists(y)) calismaYollari << y;
+    QStringList calismaEk;
+    for (const QString& h : calisma.haric)
+        calismaEk << QStringLiteral("--exclude") << h;
+
+    struct Asama {
+        QString anahtar;
+        QStringList yollar, ek;
+    };
+    const Asama liste[] = {{QStringLiteral("calisma"), calismaYollari, calismaEk},
+                           {QStringLiteral("tam"), kaynaklar, {}}};
+    for (const Asama& a : liste) {
+        if (a.yollar.isEmpty()) continue;
+        if (durdu(g)) return Bitis::durdu;
+        SunucuIlerleme kayit = yeniAsama(a.anahtar, g);
+        ilerleme(kayit);
+        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
+        arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
+        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
+        const Sonuc s = restic(g, ayar, arg, okuyucu, dur);
+        if (durdu(g)) return Bitis::durdu;
+        if (s.kod == 3) {
+            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
+                        QLatin1Char(')'));
+            sayac.okunamayan = true;
+        } else if (s.kod != 0) {
+            hataMetni = Restic::anlam(s.kod, s.cikti);
+            return Bitis::hata;
+        }
+        Gunluk::yaz(QStringLiteral("Server: snapshot ") + a.anahtar + QStringLiteral(" done"));
+    }
+    if (durdu(g)) return Bitis::durdu;
+
+    durum.eklenen = sayac.eklenen;
+    durum.islenen = sayac.islenen;
+    durum.dosya = sayac.dosya;
+    durum.ilkKosuHizli = false;
+    asamaYaz(QStringLiteral("saklama"), g);
+
+    const QStringList tut = tutmaArgumanlari(ayar);
+    if (!tut.isEmpty()) {
+        for (const char* ad : {"calisma", "tam"}) {
+            const QString etiket = QString::fromLatin1(ad);
+            QStringList arg{QStringLiteral("forget"),
+                            QStringLiteral("--tag"),
+                            etiket,
+                            QStringLiteral("--group-by"),
+                            QStringLiteral("host"),
+                            QStringLiteral("--host"),
+                            ayar.hostAdi()};
+            arg << tut;
+            const Sonuc s = restic(g, ayar, arg);
+            if (s.kod != 0)
+                Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
+                            son(s.cikti, 200));
+        }
+    }
+
+    const double simdi2 = saniye(simdiAn(g));
+    const bool pruneZamani = !durum.sonPrune || simdi2 - *durum.sonPrune > hafta;
+    const bool checkZamani = !durum.sonCheck || simdi2 - *durum.sonCheck > hafta;
+    if ((pruneZamani || checkZamani) && !durdu(g)) eskiKilitleriKaldir(g, ayar);
+
+    if (pruneZamani) {
+        const Sonuc s = restic(
+            g, ayar, {QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")},
+            {}, dur);
+        if (s.kod == 0)
+            durum.sonPrune = simdi2;
+        else
+            Gunluk::yaz(QStringLiteral("WARNING: prune: ") + son(s.cikti, 200));
+
+        QStringList satirlar;
+        restic(g, ayar,
+               {QStringLiteral("stats"), QStringLiteral("--no-lock"), QStringLiteral("--mode"),
+                QStringLiteral("raw-data"), QStringLiteral("--json")},
+               [&satirlar](const QString& satir) { satirlar << satir; });
+        const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
+        if (d.isObject()) {
+            const QJsonValue v = d.object().value(QStringLiteral("total_size"));
+            durum.depoBoyutu = v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+        }
+    }
+
+    if (checkZamani) {
+        asamaYaz(QStringLiteral("dogrulama"), g);
+        const int altKume = checkAltKumesi(simdiAn(g).date());
+        const Sonuc s =
+            restic(g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)},
+                   {}, dur);
+        if (s.kod == 11 || durdu(g)) {
+            // Locked by another live program, or cut short: nothing was learnt about the data, so the
+            // check stays due and the last verdict stands.
+            Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
+        } else {
+            durum.sonCheck = simdi2;
+            durum.checkTamam = s.kod == 0;
+            if (s.kod != 0) Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
+        }
+    }
+
+    if (g.kosullar.doluluk) {
+        g.kosullar.doluluk(ayar, durum);
+    } else if (auto d = SunucuYedek::doluluk(ayar, durum.depoBoyutu, sistemCalistiricisi())) {
+        durum.sunucuBos = d->bos;
+        durum.sunucuToplam = d->toplam;
+    }
+    return Bitis::tamamlandi;
+}
+
+} // namespace
+
+void ilerleme(const SunucuIlerleme& kayit) {
+    jsonYaz(kayit, SunucuIlerleme::yol());
+}
+
+QString haricDosyasi() {
+    return Yol::isKlasoru() + QStringLiteral("/sunucu-haric.txt");
+}
+
+QString haricMetni(const QStringList& desenler) {
+    if (desenler.isEmpty()) return QStringLiteral("\n");
+    QString metin;
+    for (QString d : desenler) {
+        if (d.endsWith(QLatin1Char('/'))) d.chop(1);
+        metin += d + QLatin1Char('\n');
+    }
+    return metin;
+}
+
+QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli) {
+    QStringList a{QStringLiteral("--host"),
+                  ayar.hostAdi(),
+                  QStringLiteral("--tag"),
+                  QStringLiteral("yazan:ombrel"),
+                  QStringLiteral("--exclude-file"),
+                  haricDosyasi(),
+                  QStringLiteral("--one-file-system"),
+                  QStringLiteral("--json")};
+    if (sinir > 0) a << QStringLiteral("--limit-upload") << QString::number(sinir);
+    if (ilkKosuHizli) a << QStringLiteral("--ignore-inode") << QStringLiteral("--ignore-ctime");
+    return a;
+}
+
+QStringList tutmaArgumanlari(const SunucuAyari& ayar) {
+    QStringList a;
+    const std::pair<const char*, qint64> sayilar[] = {{"--keep-daily", ayar.gunluk},
+                                                      {"--keep-weekly", ayar.haftalik},
+                                                      {"--keep-monthly", ayar.aylik},
+                                                      {"--keep-yearly", ayar.yillik}};
+    for (const auto& [ad, n] : sayilar)
+        if (n > 0) a << QString::fromLatin1(ad) << QString::number(n);
+    return a;
+}
+
+int checkAltKumesi(const QDate& gun) {
+    return gun.weekNumber() % 4 + 1;
+}
+
+int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    durum.sonDeneme = saniye(simdiAn(g));
+    durum.yaz();
+    Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
+                QLatin1Char(')'));
+    const QDateTime baslangic = simdiAn(g);
+    asamaYaz(QStringLiteral("baglaniyor"), g);
+
+    Sayaclar sayac;
+    Sonucu r;
+    std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
+    if (baglanti) {
+        r = basarisiz(*baglanti);
+    } else if (const Sonuc s = restic(
+                   g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
+               s.kod != 0) {
+        r = basarisiz(Restic::anlam(s.kod, s.cikti));
+    } else {
+        QString hataMetni;
+        switch (asamalar(ayarlar, durum, g, sayac, hataMetni)) {
+        case Bitis::hata:
+            r = basarisiz(hataMetni);
+            break;
+        case Bitis::durdu:
+            r = {QStringLiteral("dikkat"), tr("Server backup stopped"),
+                 tr("It continues from where it stopped next time; uploaded data is not sent again.")};
+            break;
+        case Bitis::tamamlandi: {
+            r.tamamlandi = true;
+            std::optional<double> kullanilan;
+            if (durum.sunucuBos && durum.sunucuToplam && *durum.sunucuToplam > 0)
+                kullanilan = 1 - *durum.sunucuBos / *durum.sunucuToplam;
+            const auto yuzde = [&] {
+                return tr("%1% of the server is used.").arg(qint64(std::floor(*kullanilan * 100)));
+            };
+            if (durum.checkTamam == false) {
+                r.tur = QStringLiteral("dikkat");
+                r.baslik = tr("Server backup done, check failed");
+                r.aciklama =
+                    tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
+                       "look at the log.");
+            } else if (kullanilan && *kullanilan >= 0.95) {
+                r.tur = QStringLiteral("sorun");
+                r.baslik = tr("Server almost full");
+                r.aciklama = yuzde();
+            } else if (kullanilan && *kullanilan >= 0.8) {
+                r.tur = QStringLiteral("dikkat");
+                r.baslik = tr("Server backup done");
+                r.aciklama = yuzde();
+            } else {
+                r.baslik = tr("Server backup done");
+                r.aciklama = tr("%1 new on the server, %2 in %3 files checked.")
+                                 .arg(bayt(sayac.eklenen), bayt(sayac.islenen))
+                                 .arg(sayac.dosya);
+                const bool not_ = sayac.okunamayan || sayac.onceUyari;
+                if (sayac.okunamayan)
+                    r.aciklama +=
+                        QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
+                if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
+                r.tur = not_ ? QStringLiteral("dikkat") : QStringLiteral("tamam");
+            }
+            break;
+        }
+        }
+    }
+
+    // The result step, shared by every result.
+    durum.tur = r.tur;
+    durum.baslik = r.baslik;
+    durum.aciklama = r.aciklama;
+    durum.sure = double(baslangic.msecsTo(simdiAn(g))) / 1000.0;
+    if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
+    durum.yaz();
+    Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
+    const bool basarili = r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi");
+    if (g.kosullar.heartbeat)
+        g.kosullar.heartbeat(ayar, basarili);
+    else
+        SunucuYedek::heartbeat(ayar, basarili);
+    if (r.tur == QLatin1String("sorun")) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
+    return r.tur == QLatin1String("sorun") && !r.tamamlandi ? 1 : 0;
+}
+
+int calistir(bool elle, const Gerekler& g) {
+    const Ayarlar ayarlar = Ayarlar::yukle();
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    SunucuDurum durum = SunucuDurum::oku();
+    if (g.kosullar.uzunSuredirYok) {
+        g.kosullar.uzunSuredirYok(ayar, durum);
+    } else {
+        std::optional<QDateTime> sonBildirim = tarih(durum.sonBildirim);
+        if (auto metin = SunucuYedek::uzunSuredirYok(ayar, tarih(durum.sonBasari), sonBildirim, simdiAn(g))) {
+            durum.sonBildirim = saniye(*sonBildirim);
+            durum.yaz();
+            bildirim(g, *metin);
+        }
+    }
+
+    if (!ayar.tanimli() || !(ayar.etkin || elle) || ayarlar.kaynaklar.isEmpty()) return 0;
+    if (!elle) {
+        const QDateTime simdi = simdiAn(g);
+        const bool zamani = g.kosullar.zamaniGeldi ? g.kosullar.zamaniGeldi(ayar, durum, saniye(simdi))
+                                                   : SunucuYedek::zamaniGeldi(ayar, tarih(durum.sonDeneme),
+                                                                              tarih(durum.sonBasari), simdi);
+        if (!zamani) return 0;
+        if (!(g.kosullar.gucUygun ? g.kosullar.gucUygun(ayar) : SunucuYedek::gucUygun(ayar))) {
+            Gunluk::yaz(QStringLiteral("Server backup waits: on battery"));
+            return 0;
+        }
+        if (ayar.olculuBekle && (g.kosullar.olculu ? g.kosullar.olculu() : sistemAgDurumu()->olculu())) {
+            Gunluk::yaz(QStringLiteral("Server backup waits: metered connection"));
+            return 0;
+        }
+    }
+    // The user stopped this process already (during its disk backup): no run starts.
+    if (durdu(g)) return 0;
+
+    QDir().mkpath(Yol::durum());
+    if (!Kilit::al()) {
+        // A live run holds the lock, or another run won the race for it: never run unlocked.
+        Gunluk::yaz(QStringLiteral("Server backup waits: another backup is running"));
+        return 0;
+    }
+
+    std::shared_ptr<Cocuk> uyanik = uykuyuEngelle();
+    const int sonuc = kos(ayarlar, durum, g);
+    if (uyanik && uyanik->calisiyor()) {
+        uyanik->sinyal(SIGTERM, true);
+        uyanik->bekle(2000);
+    }
+    QFile::remove(SunucuIlerleme::yol());
+    Kilit::birak();
+    return sonuc;
+}
+
+} // namespace SunucuYedek

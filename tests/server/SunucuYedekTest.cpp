@@ -1,0 +1,565 @@
+// One server backup run: the argument builders, then whole runs with real restic against a
+// repository in a temporary folder (reached through a local sftp-server): two stages with their
+// tags and host, retention, the weekly check, a stop by SIGTERM, an unreachable server.
+
+#include "server/SunucuYedek.h"
+
+#include "core/Json.h"
+#include "core/Kilit.h"
+#include "core/Yol.h"
+#include "engine/Durdurma.h"
+#include "server/Snapshot.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const QString sistemRestici = QStringLiteral("/usr/bin/restic");
+const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
+
+QString gunluk() {
+    return oku(Yol::gunluk()).value_or(QString());
+}
+
+} // namespace
+
+TEST(SunucuYedekTest, ExclusionFileText) {
+    EXPECT_EQ(SunucuYedek::haricMetni({}), "\n");
+    EXPECT_EQ(SunucuYedek::haricMetni({"build/", "*.tmp", "a//"}), "build\n*.tmp\na/\n");
+}
+
+TEST(SunucuYedekTest, CommonBackupArguments) {
+    GeciciOrtam o;
+    SunucuAyari a;
+    a.host = "deneme";
+    const QStringList temel{"--host",
+                            "deneme",
+                            "--tag",
+                            "yazan:ombrel",
+                            "--exclude-file",
+                            o.durum() + "/is/sunucu-haric.txt",
+                            "--one-file-system",
+                            "--json"};
+    EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 0, false), temel);
+    EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 4096, true),
+              temel + (QStringList{"--limit-upload", "4096", "--ignore-inode", "--ignore-ctime"}));
+}
+
+TEST(SunucuYedekTest, KeepArgumentsOnlyForCountsAboveZero) {
+    SunucuAyari a;
+    a.gunluk = 14, a.haftalik = 8, a.aylik = 12, a.yillik = 0;
+    EXPECT_EQ(SunucuYedek::tutmaArgumanlari(a),
+              (QStringList{"--keep-daily", "14", "--keep-weekly", "8", "--keep-monthly", "12"}));
+    a.gunluk = a.haftalik = a.aylik = 0, a.yillik = 3;
+    EXPECT_EQ(SunucuYedek::tutmaArgumanlari(a), (QStringList{"--keep-yearly", "3"}));
+    a.yillik = 0;
+    EXPECT_TRUE(SunucuYedek::tutmaArgumanlari(a).isEmpty());
+}
+
+TEST(SunucuYedekTest, WeeklyCheckSubsetFollowsTheIsoWeek) {
+    struct Durum {
+        QDate gun;
+        int hafta, altKume;
+    } durumlar[] = {
+        {QDate(2026, 1, 1), 1, 2},  {QDate(2026, 1, 8), 2, 3},    {QDate(2026, 1, 15), 3, 4},
+        {QDate(2026, 1, 22), 4, 1}, {QDate(2025, 12, 24), 52, 1}, {QDate(2026, 12, 31), 53, 2},
+    };
+    for (const Durum& d : durumlar) {
+        ASSERT_EQ(d.gun.weekNumber(), d.hafta) << d.gun.toString().toStdString();
+        EXPECT_EQ(SunucuYedek::checkAltKumesi(d.gun), d.altKume) << d.gun.toString().toStdString();
+    }
+}
+
+namespace {
+
+// Whole runs against a real repository. restic gets its password from a script that answers only
+// for the expected repository; every restic call of the run is recorded.
+class SunucuYedekDepoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(sistemRestici).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        if (!QFileInfo(sftpSunucusu).isExecutable())
+            GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
+        o.ayarla("OMBREL_SFTP_KOMUT", sftpSunucusu);
+        ayarlar.kaynaklar = {o.yol("ev/Belgeler")};
+        ayarlar.oncelikKlasorler = {o.yol("ev/Belgeler/onemli")};
+        ayarlar.haric = {"*.gecici", "cop/"};
+        ayarlar.sunucu.adres = "yedek@sunucu.example";
+        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        ayarlar.sunucu.host = "deneme-makine";
+        o.dosya("ev/Belgeler/a.txt", "a\n");
+        o.dosya("ev/Belgeler/b.gecici", "b\n");
+        o.dosya("ev/Belgeler/cop/c.txt", "c\n");
+        o.dosya("ev/Belgeler/onemli/d.txt", "d\n");
+        const QString parola = o.dosya("parola", "deneme parolası\n");
+        parolaProgrami = o.dosya("parola-komutu", "#!/bin/sh\n[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" +
+                                                      ayarlar.sunucu.depo().toUtf8() +
+                                                      "' ] || exit 1\nexec cat '" + parola.toUtf8() + "'\n");
+        QFile::setPermissions(parolaProgrami, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        surum = Restic::surumu(sistemRestici);
+        ASSERT_TRUE(surum);
+        g.restic = [this](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                          const Restic::DurTesti& dur) {
+            cagrilar << arg;
+            Restic::SatirIslemi okuyucu = satir;
+            if (satir && satirArasi)
+                okuyucu = [&](const QString& l) {
+                    satirArasi(arg, l);
+                    satir(l);
+                };
+            Sonuc s = Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg,
+                                    okuyucu, dur);
+            s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
+            return s;
+        };
+        g.bildir = [this](const QString& m) { bildirimler << m; };
+        g.kosullar.heartbeat = [this](const SunucuAyari&, bool basarili) { kalpAtislari << basarili; };
+    }
+
+    void kaydet() { ASSERT_FALSE(ayarlar.kaydet()); }
+
+    void olustur() {
+        const Sonuc s = g.restic(ayarlar.sunucu, {"init"}, {}, {});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+        cagrilar.clear();
+    }
+
+    std::vector<Snapshot> snapshotlar() {
+        QStringList satirlar;
+        g.restic(ayarlar.sunucu, {"snapshots", "--no-lock", "--json"},
+                 [&](const QString& l) { satirlar << l; }, {});
+        std::vector<Snapshot> l;
+        for (const QJsonValue& v : QJsonDocument::fromJson(satirlar.join('\n').toUtf8()).array())
+            if (auto s = Snapshot::fromJson(v)) l.push_back(*s);
+        return l;
+    }
+
+    QStringList kilitler() {
+        const Sonuc s = g.restic(ayarlar.sunucu, {"list", "locks", "--no-lock"}, {}, {});
+        return s.cikti.split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The recorded calls whose first argument is `komut`.
+    QList<QStringList> cagri(const QString& komut) const {
+        QList<QStringList> l;
+        for (const QStringList& c : cagrilar)
+            if (c.value(0) == komut) l << c;
+        return l;
+    }
+
+    GeciciOrtam o;
+    Ayarlar ayarlar;
+    QString parolaProgrami;
+    std::optional<Restic::Surum> surum;
+    SunucuYedek::Gerekler g;
+    QList<QStringList> cagrilar;
+    QStringList bildirimler;
+    QList<bool> kalpAtislari;
+    std::function<void(const QStringList&, const QString&)> satirArasi;
+};
+
+} // namespace
+
+TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
+    olustur();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0,
+    ayarlar.sunucu.yillik = 0;
+    kaydet();
+
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.baslik, "Server backup done");
+    EXPECT_TRUE(d.sonBasari && d.sonDeneme && d.sonPrune && d.sonCheck && d.depoBoyutu);
+    EXPECT_EQ(d.checkTamam, true);
+    EXPECT_EQ(d.dosya, 2); // a.txt and onemli/d.txt; the excluded ones are left out
+    EXPECT_GT(d.eklenen.value_or(0), 0);
+    EXPECT_EQ(kalpAtislari, QList<bool>{true});
+    EXPECT_TRUE(bildirimler.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+    EXPECT_FALSE(QFileInfo::exists(SunucuIlerleme::yol()));
+    EXPECT_EQ(oku(SunucuYedek::haricDosyasi()), "*.gecici\ncop\n");
+
+    const auto ilk = snapshotlar();
+    ASSERT_EQ(ilk.size(), 2u);
+    EXPECT_EQ(ilk[0].tags, (std::optional<QStringList>{{"calisma", "yazan:ombrel"}}));
+    EXPECT_EQ(ilk[0].paths, QStringList{o.yol("ev/Belgeler/onemli")});
+    EXPECT_EQ(ilk[1].tags, (std::optional<QStringList>{{"tam", "yazan:ombrel"}}));
+    for (const Snapshot& s : ilk)
+        EXPECT_EQ(s.hostname, "deneme-makine");
+
+    // Forget per tag with the one keep count that is set; prune and check once in the week.
+    const auto unutma = cagri("forget");
+    ASSERT_EQ(unutma.size(), 2);
+    EXPECT_EQ(unutma[0], (QStringList{"forget", "--tag", "calisma", "--group-by", "host", "--host",
+                                      "deneme-makine", "--keep-daily", "1"}));
+    EXPECT_EQ(unutma[1].value(2), "tam");
+    ASSERT_EQ(cagri("check").size(), 1);
+    EXPECT_EQ(cagri("check")[0], (QStringList{"check", QStringLiteral("--read-data-subset=%1/4")
+                                                           .arg(QDate::currentDate().weekNumber() % 4 + 1)}));
+    EXPECT_EQ(cagri("prune").size(), 1);
+    const QString log = gunluk();
+    EXPECT_TRUE(log.contains("Server backup started (yedek@sunucu.example:" + ayarlar.sunucu.depoYolu + ")"));
+    EXPECT_TRUE(log.contains("Server: snapshot calisma done"));
+    EXPECT_TRUE(log.contains("Server: snapshot tam done"));
+
+    // A second run the same day: retention keeps one snapshot per tag, and the weekly prune and
+    // check are not due again.
+    o.dosya("ev/Belgeler/yeni.txt", "yeni\n");
+    cagrilar.clear();
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
+    const auto sonra = snapshotlar();
+    ASSERT_EQ(sonra.size(), 2u);
+    for (const Snapshot& s : sonra)
+        EXPECT_TRUE(s.id != ilk[0].id && s.id != ilk[1].id);
+    EXPECT_TRUE(cagri("check").isEmpty());
+    EXPECT_TRUE(cagri("prune").isEmpty());
+    EXPECT_EQ(SunucuDurum::oku().dosya, 3);
+}
+
+TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
+    olustur();
+    ayarlar.sunucu.gunluk = ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    SunucuDurum d;
+    d.ilkKosuHizli = true;
+    d.yaz();
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    EXPECT_TRUE(cagri("forget").isEmpty());
+    ASSERT_EQ(cagri("backup").size(), 1); // no working set: stage "tam" alone
+    EXPECT_EQ(cagri("backup")[0].mid(0, 3), (QStringList{"backup", "--tag", "tam"}));
+    EXPECT_TRUE(cagri("backup")[0].contains("--ignore-inode"));
+    EXPECT_FALSE(SunucuDurum::oku().ilkKosuHizli);
+}
+
+TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
+    olustur();
+    // Enough data that the stage is still running when the signals arrive.
+    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < 200; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+    f.close();
+    SunucuDurum once;
+    once.sonBasari = 1000;
+    once.ilkKosuHizli = true;
+    once.yaz();
+    kaydet();
+
+    // The run's stop handling as the command line arms it.
+    Yedekleme::durdurmaKur();
+    g.dur = [] { return Yedekleme::durduruldu(); };
+    bool gonderildi = false;
+    satirArasi = [&](const QStringList& arg, const QString&) {
+        if (gonderildi || !arg.contains("tam")) return;
+        for (const QFileInfo& k : QDir(ayarlar.sunucu.depoYolu + "/locks").entryInfoList(QDir::Files))
+            if (k.size() > 0) {
+                gonderildi = true;
+                ::kill(::getpid(), SIGTERM);
+                ::kill(::getpid(), SIGTERM);
+                return;
+            }
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(gonderildi);
+
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup stopped");
+    EXPECT_EQ(d.sonBasari, 1000);
+    EXPECT_TRUE(d.ilkKosuHizli);
+    EXPECT_EQ(kalpAtislari, QList<bool>{false});
+    EXPECT_EQ(gunluk().count("Stopped by user"), 1);
+    EXPECT_TRUE(kilitler().isEmpty());
+    EXPECT_TRUE(cagri("forget").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+    EXPECT_FALSE(QFileInfo::exists(SunucuIlerleme::yol()));
+    // A stopped process starts no further server run.
+    cagrilar.clear();
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    EXPECT_TRUE(cagrilar.isEmpty());
+}
+
+TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
+    olustur();
+    ayarlar.kaynaklar = {o.yol("yok")};
+    kaydet();
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
+    SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.aciklama, "The folders to back up were not found.");
+    EXPECT_EQ(bildirimler, QStringList{"Server backup not done. The folders to back up were not found."});
+    EXPECT_TRUE(cagri("backup").isEmpty());
+    EXPECT_FALSE(d.sonBasari);
+}
+
+TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_SFTP_KOMUT", std::nullopt);
+    // A port that was free a moment ago: the connection is refused.
+    QTcpServer s;
+    ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+    const int port = s.serverPort();
+    s.close();
+    Ayarlar a;
+    a.kaynaklar = {o.kok()};
+    a.sunucu.adres = "root@127.0.0.1";
+    a.sunucu.port = port;
+    ASSERT_FALSE(a.kaydet());
+    SunucuYedek::Gerekler g;
+    QStringList bildirimler;
+    g.bildir = [&](const QString& m) { bildirimler << m; };
+    bool resticCalisti = false;
+    g.restic = [&](const SunucuAyari&, const QStringList&, const Restic::SatirIslemi&,
+                   const Restic::DurTesti&) {
+        resticCalisti = true;
+        return Sonuc{1, {}};
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.baslik, "Server backup not done");
+    EXPECT_FALSE(d.aciklama.isEmpty());
+    EXPECT_TRUE(d.sonDeneme);
+    ASSERT_EQ(bildirimler.size(), 1);
+    EXPECT_EQ(bildirimler[0], "Server backup not done. " + d.aciklama);
+    EXPECT_FALSE(resticCalisti);
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+}
+
+TEST(SunucuYedekTest, ConditionsBeforeTheLock) {
+    GeciciOrtam o;
+    Ayarlar a;
+    a.kaynaklar = {o.kok()};
+    a.sunucu.adres = "u@h";
+    a.sunucu.etkin = true;
+    ASSERT_FALSE(a.kaydet());
+    SunucuYedek::Gerekler g;
+    int baglanti = 0;
+    g.baglantiDene = [&](const SunucuAyari&) {
+        ++baglanti;
+        return std::optional<QString>("yok");
+    };
+    g.bildir = [](const QString&) {};
+    g.kosullar.heartbeat = [](const SunucuAyari&, bool) {};
+    g.kosullar.zamaniGeldi = [](const SunucuAyari&, const SunucuDurum&, double) { return true; };
+    g.kosullar.gucUygun = [](const SunucuAyari&) { return false; };
+    g.kosullar.olculu = [] { return false; };
+
+    // On battery: an automatic run waits, a manual one goes ahead.
+    EXPECT_EQ(SunucuYedek::calistir(false, g), 0);
+    EXPECT_EQ(baglanti, 0);
+    EXPECT_EQ(gunluk().count("Server backup waits: on battery"), 1);
+    EXPECT_FALSE(QFileInfo::exists(SunucuDurum::yol()));
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
+    EXPECT_EQ(baglanti, 1);
+
+    // A live holder of the shared lock: no run, and its lock stays.
+    ASSERT_TRUE(Kilit::al());
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    EXPECT_EQ(baglanti, 1);
+    EXPECT_EQ(gunluk().count("Server backup waits: another backup is running"), 1);
+    EXPECT_EQ(Kilit::sahibi(), ::getpid());
+    Kilit::birak();
+}
+
+namespace {
+
+// A run whose restic is scripted per command: the exit code and the JSON lines each call gives.
+// Nothing reaches a server; the clock is fixed.
+class SunucuYedekSahteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ayarlar.kaynaklar = {o.kok()};
+        ayarlar.oncelikKlasorler = {o.durum()};
+        ayarlar.sunucu.adres = "u@h";
+        ayarlar.sunucu.host = "mak";
+        ASSERT_FALSE(ayarlar.kaydet());
+        g.baglantiDene = [](const SunucuAyari&) { return std::nullopt; };
+        g.bildir = [this](const QString& m) { bildirimler << m; };
+        g.kosullar.heartbeat = [this](const SunucuAyari&, bool b) { kalpAtislari << b; };
+        g.kosullar.doluluk = [](const SunucuAyari&, SunucuDurum&) {};
+        g.saat = [this] { return saat; };
+        g.restic = [this](const SunucuAyari&, const QStringList& arg, const Restic::SatirIslemi& satir,
+                          const Restic::DurTesti&) {
+            cagrilar << arg;
+            const QString anahtar = arg.value(0) == "backup" ? "backup " + arg.value(2) : arg.value(0);
+            if (satir)
+                for (const QString& l : satirlar.value(anahtar))
+                    satir(l);
+            return Sonuc{kodlar.value(anahtar, 0), ciktilar.value(anahtar)};
+        };
+    }
+
+    QList<QStringList> cagri(const QString& komut) const {
+        QList<QStringList> l;
+        for (const QStringList& c : cagrilar)
+            if (c.value(0) == komut) l << c;
+        return l;
+    }
+
+    GeciciOrtam o;
+    Ayarlar ayarlar;
+    SunucuYedek::Gerekler g;
+    QDateTime saat = QDateTime(QDate(2026, 3, 4), QTime(14, 0, 0)); // week 10: subset 3
+    QHash<QString, int> kodlar;
+    QHash<QString, QString> ciktilar;
+    QHash<QString, QStringList> satirlar;
+    QList<QStringList> cagrilar;
+    QStringList bildirimler;
+    QList<bool> kalpAtislari;
+};
+
+} // namespace
+
+TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
+    kodlar["backup calisma"] = 3;
+    satirlar["backup calisma"] = {
+        R"({"message_type":"summary","data_added":1000,"total_bytes_processed":5,"total_files_processed":1})"};
+    satirlar["backup tam"] = {
+        "not json",
+        R"({"message_type":"summary","data_added":500,"total_bytes_processed":7000,"total_files_processed":12})"};
+    satirlar["stats"] = {R"({"total_size": 123456})"};
+    SunucuDurum kayit;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, kayit, g), 0);
+    // What reached the file.
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d, kayit);
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup done");
+    EXPECT_TRUE(d.aciklama.endsWith("Some files could not be read; everything else was backed up."));
+    EXPECT_EQ(d.eklenen, 1500);
+    EXPECT_EQ(d.islenen, 7000);
+    EXPECT_EQ(d.dosya, 12);
+    EXPECT_EQ(d.depoBoyutu, 123456);
+    EXPECT_EQ(kalpAtislari, QList<bool>{false});
+    const QString log = oku(Yol::gunluk()).value_or(QString());
+    EXPECT_EQ(log.count("Server: some files could not be read (calisma)"), 1);
+    EXPECT_EQ(log.count("Server: snapshot calisma done"), 1);
+    EXPECT_EQ(log.count("Server: snapshot tam done"), 1);
+    // 14:00: the day limit; the check reads the week's quarter.
+    ASSERT_EQ(cagri("backup").size(), 2);
+    EXPECT_TRUE(cagri("backup")[0].join(' ').contains("--limit-upload 4096"));
+    EXPECT_EQ(cagri("check").value(0), (QStringList{"check", "--read-data-subset=3/4"}));
+}
+
+TEST_F(SunucuYedekSahteTest, FailedStageStopsEverythingAfterIt) {
+    kodlar["backup calisma"] = 1;
+    ciktilar["backup calisma"] = "\nFatal: unable to open repository: wrong password or no key found";
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.aciklama, Restic::anlam(1, ciktilar["backup calisma"]));
+    EXPECT_EQ(cagri("backup").size(), 1);
+    EXPECT_TRUE(cagri("forget").isEmpty() && cagri("prune").isEmpty() && cagri("check").isEmpty());
+    EXPECT_FALSE(d.eklenen);
+    EXPECT_FALSE(d.sonBasari);
+    EXPECT_EQ(bildirimler.size(), 1);
+}
+
+TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
+    saat = QDateTime(QDate(2026, 3, 4), QTime(23, 0, 0));
+    kodlar["prune"] = 1;
+    ciktilar["prune"] = "prune failed";
+    kodlar["check"] = 1;
+    ciktilar["check"] = "pack abc: not referenced";
+    satirlar["stats"] = {R"({"total_file_count": 3})"};
+    SunucuDurum d;
+    d.depoBoyutu = 99;
+    d.sonPrune = 5;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    EXPECT_EQ(d.sonPrune, 5); // retried next run
+    EXPECT_FALSE(d.depoBoyutu);
+    EXPECT_EQ(d.checkTamam, false);
+    EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
+    EXPECT_EQ(d.baslik, "Server backup done, check failed");
+    EXPECT_TRUE(d.sonBasari);
+    for (const QStringList& b : cagri("backup"))
+        EXPECT_FALSE(b.contains("--limit-upload")); // night: none
+    const QString log = oku(Yol::gunluk()).value_or(QString());
+    EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
+    EXPECT_TRUE(log.contains("WARNING: check: pack abc: not referenced"));
+
+    // The next run of the same week: no check is due, and the failed verdict stands.
+    cagrilar.clear();
+    kodlar.remove("check");
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    EXPECT_TRUE(cagri("check").isEmpty());
+    EXPECT_EQ(d.baslik, "Server backup done, check failed");
+}
+
+TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
+    struct Durum {
+        double bos;
+        QString tur, baslik, aciklama;
+        size_t bildirim;
+    } durumlar[] = {
+        {40, "sorun", "Server almost full", "96% of the server is used.", 1},
+        {150, "dikkat", "Server backup done", "85% of the server is used.", 0},
+        {201, "tamam", "Server backup done", "", 0},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.bos);
+        bildirimler.clear();
+        g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
+            d.sunucuBos = c.bos;
+            d.sunucuToplam = 1000;
+        };
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+        EXPECT_EQ(d.tur, c.tur);
+        EXPECT_EQ(d.baslik, c.baslik);
+        if (!c.aciklama.isEmpty()) {
+            EXPECT_EQ(d.aciklama, c.aciklama);
+        }
+        EXPECT_EQ(size_t(bildirimler.size()), c.bildirim);
+        EXPECT_TRUE(d.sonBasari);
+    }
+}
+
+TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
+    std::optional<SunucuIlerleme> gorulen;
+    satirlar["backup tam"] = {
+        R"({"message_type":"status","percent_done":0.5,"bytes_done":50,"total_bytes":100,"seconds_remaining":7})"};
+    ayarlar.oncelikKlasorler.clear();
+    g.restic = [&](const SunucuAyari&, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti&) {
+        if (arg.value(0) == "backup") {
+            for (const QString& l : satirlar.value("backup " + arg.value(2)))
+                satir(l);
+            gorulen = SunucuIlerleme::oku();
+        }
+        return Sonuc{};
+    };
+    SunucuDurum d;
+    saat = QDateTime::fromSecsSinceEpoch(1'800'000'000); // even
+    SunucuYedek::kos(ayarlar, d, g);
+    ASSERT_TRUE(gorulen);
+    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->yuzde, 0.5);
+    EXPECT_EQ(gorulen->bayt, 50);
+    EXPECT_EQ(gorulen->toplam, 100);
+    EXPECT_EQ(gorulen->kalanSn, 7);
+
+    saat = QDateTime::fromSecsSinceEpoch(1'800'000'001); // odd: the record is not written
+    SunucuYedek::kos(ayarlar, d, g);
+    ASSERT_TRUE(gorulen);
+    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->yuzde, 0);
+}
