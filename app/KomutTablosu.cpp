@@ -26,6 +26,13 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
+        {QStringLiteral("--depo-parolasi"), depoParolasi},
+        {QStringLiteral("--sunucu-olustur"), sunucuOlustur},
+        {QStringLiteral("--sunucu-snapshotlar"), sunucuSnapshotlar},
+        {QStringLiteral("--sunucu-ls"), sunucuLs},
+        {QStringLiteral("--sunucu-yerine-koy"), sunucuYerineKoy},
+        {QStringLiteral("--sunucu-baglan"), sunucuBaglan},
+        {QStringLiteral("--sunucu-anahtar"), sunucuAnahtar},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

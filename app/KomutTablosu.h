@@ -45,4 +45,13 @@ int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
+// The server commands.
+int depoParolasi(Baglam& b);
+int sunucuOlustur(Baglam& b);
+int sunucuSnapshotlar(Baglam& b);
+int sunucuLs(Baglam& b);
+int sunucuYerineKoy(Baglam& b);
+int sunucuBaglan(Baglam& b);
+int sunucuAnahtar(Baglam& b);
+
 } // namespace Komutlar
