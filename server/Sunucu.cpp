@@ -157,7 +157,11 @@ std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& s
         if (!og || og->path == k || ust(og->path) != k) continue;
         ogeler << *og;
     }
-    QCollator sira{QLocale()};
+    // The C locale has no collation of its own (Qt then compares code points and ignores the numeric
+    // mode); the root order of English stands in for it.
+    QLocale yerel;
+    if (yerel.language() == QLocale::C) yerel = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator sira{yerel};
     sira.setNumericMode(true);
     sira.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(ogeler.begin(), ogeler.end(), [&](const SunucuOge& a, const SunucuOge& b) {
