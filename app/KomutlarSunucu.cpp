@@ -17,7 +17,8 @@ namespace {
 
 template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
     QJsonArray a;
-    for (const auto& k : kayitlar) a.append(k.toJson());
+    for (const auto& k : kayitlar)
+        a.append(k.toJson());
     return a;
 }
 

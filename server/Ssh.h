@@ -12,7 +12,8 @@
 
 namespace Ssh {
 
-// The system's own private key, SunucuAyari::sshKlasoru() + "/dravik-ombrel_ed25519" (its public half beside it, ".pub").
+// The system's own private key, SunucuAyari::sshKlasoru() + "/dravik-ombrel_ed25519" (its public half beside
+// it, ".pub").
 QString kendiAnahtari();
 // The system's own known-hosts file, SunucuAyari::sshKlasoru() + "/dravik-ombrel_known_hosts".
 QString bilinenler();

@@ -35,7 +35,7 @@ QString kurulmadi() {
 }
 
 bool varMi(const QString& yol) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(QFile::encodeName(yol).constData(), &st) == 0;
 }
 
@@ -77,7 +77,8 @@ std::optional<QString> Sahiplenme::uyari() const {
 
 Denetim denetle(const SunucuAyari& ayar) {
     if (!ayar.tanimli()) return {1, kurulmadi()};
-    const Sonuc s = Restic::calistir(ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
+    const Sonuc s = Restic::calistir(
+        ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
     if (s.kod == 0) return {0, std::nullopt};
     return {s.kod, Restic::anlam(s.kod, s.cikti)};
 }
@@ -92,7 +93,8 @@ std::optional<QString> olustur(const SunucuAyari& ayar) {
     }
     Gunluk::yaz(QStringLiteral("ERROR: Server: creating repository at ") + ayar.depo() +
                 QStringLiteral(" failed: ") + ayrinti(s));
-    if (s.cikti.contains(QLatin1String("already exists")) || s.cikti.contains(QLatin1String("already initialized")))
+    if (s.cikti.contains(QLatin1String("already exists")) ||
+        s.cikti.contains(QLatin1String("already initialized")))
         return tr("There is already a repository at this address. Use “Connect to Existing” instead.");
     return Restic::anlam(s.kod, s.cikti);
 }
@@ -108,21 +110,24 @@ std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar, const std::o
     if (hata.error != QJsonParseError::NoError || !d.isArray()) return std::nullopt;
     auto liste = Snapshot::listeFromJson(d.array());
     if (!liste) return std::nullopt;
-    // Times that do not read sort first, among themselves by text.
+    sirala(*liste);
+    return liste;
+}
+
+void sirala(QList<Snapshot>& liste) {
     auto anahtar = [](const Snapshot& s) {
         const auto t = s.tarih();
         return std::make_tuple(t.has_value(), t ? t->toMSecsSinceEpoch() : 0, t ? QString() : s.time);
     };
-    std::stable_sort(liste->begin(), liste->end(),
+    std::stable_sort(liste.begin(), liste.end(),
                      [&](const Snapshot& a, const Snapshot& b) { return anahtar(a) < anahtar(b); });
-    return liste;
 }
 
 Sahiplenme sahiplen(Ayarlar& ayarlar, const QList<Snapshot>& liste) {
     Sahiplenme r;
     const QString bizim = ayarlar.sunucu.hostAdi();
-    const bool bizimVar = std::any_of(liste.begin(), liste.end(),
-                                      [&](const Snapshot& s) { return s.hostname == bizim; });
+    const bool bizimVar =
+        std::any_of(liste.begin(), liste.end(), [&](const Snapshot& s) { return s.hostname == bizim; });
     if (!bizimVar)
         for (auto it = liste.rbegin(); it != liste.rend(); ++it)
             if (!it->hostname.isEmpty() && it->hostname != bizim) {
@@ -143,11 +148,13 @@ Sahiplenme sahiplen(Ayarlar& ayarlar, const QList<Snapshot>& liste) {
     return r;
 }
 
-std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot, const QString& klasor) {
+std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
+                                       const QString& klasor) {
     QString k = klasor;
     while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
         k.chop(1);
-    const Restic::JsonSonuc j = Restic::json(ayar, {QStringLiteral("ls"), QStringLiteral("--no-lock"), snapshot, k});
+    const Restic::JsonSonuc j =
+        Restic::json(ayar, {QStringLiteral("ls"), QStringLiteral("--no-lock"), snapshot, k});
     if (j.kod != 0) return std::nullopt;
     QList<SunucuOge> ogeler;
     for (const QString& satir : j.json.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -174,8 +181,8 @@ std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& s
 QString desenKacisi(const QString& yol) {
     QString r;
     for (QChar c : yol) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char(']') ||
-            c == QLatin1Char('\\'))
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') ||
+            c == QLatin1Char(']') || c == QLatin1Char('\\'))
             r += QLatin1Char('\\');
         r += c;
     }
@@ -220,8 +227,7 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
     const QString geri = hedef + yol;
     if (s.kod == 0 && varMi(geri)) return geri;
     // Status 0 with nothing restored: the path is not in the snapshot.
-    if (s.kod == 0)
-        return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
+    if (s.kod == 0) return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
     return Sorun{Hata::kopyalama, Restic::anlam(s.kod, s.cikti)};
 }
 
@@ -230,15 +236,16 @@ namespace {
 // Finds the item's place, restores it into a fresh staging folder, hands it to `islem`, and deletes
 // the staging folder whatever the outcome.
 template <class T, class Islem>
-std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapshot& snapshot, const QString& rel,
-                                            Islem islem) {
+std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapshot& snapshot,
+                                            const QString& rel, Islem islem) {
     using GeriYukle::Sorun;
     const auto macYolu = GeriYukle::macYolu(rel, ayarlar);
     if (!macYolu) return Sorun{GeriYukle::Hata::yol, QString()};
     const auto klasor = yeniCalismaKlasoru();
     if (!klasor)
-        return Sorun{GeriYukle::Hata::sistem,
-                     tr("The staging folder could not be created: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
+        return Sorun{
+            GeriYukle::Hata::sistem,
+            tr("The staging folder could not be created: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
     struct Temizlik {
         QString yol;
         ~Temizlik() { klasoruSil(yol); }

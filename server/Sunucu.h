@@ -37,6 +37,10 @@ std::optional<QString> olustur(const SunucuAyari& ayar);
 std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar,
                                            const std::optional<QString>& etiket = std::nullopt);
 
+// Sorts snapshots oldest first, stably: by the instant of `time` (texts with different offsets or
+// fraction lengths do not compare as texts); times that do not read come first, by text.
+void sirala(QList<Snapshot>& liste);
+
 // What connecting to an existing repository did.
 struct Sahiplenme {
     QString host;                     // the host name this computer's backups will carry
@@ -57,7 +61,8 @@ Sahiplenme sahiplen(Ayarlar& ayarlar, const QList<Snapshot>& liste);
 // The direct entries of `klasor` (a path inside the snapshot; a trailing "/" is ignored) in the
 // snapshot `snapshot`: folders first, then by name in the locale's order (case ignored, numbers by
 // value). None on failure; may be empty.
-std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot, const QString& klasor);
+std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
+                                       const QString& klasor);
 
 // `yol` as restic's include pattern that matches exactly that path: "*", "?", "[", "]" and "\"
 // escaped with a backslash.

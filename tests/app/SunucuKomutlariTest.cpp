@@ -96,7 +96,8 @@ TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
     // A public key is refused and the previous choice stays.
     const QString anahtar = o.kok() + "/anahtarlar/id_test";
     QDir().mkpath(o.kok() + "/anahtarlar");
-    ASSERT_EQ(komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", anahtar}).kod, 0);
+    ASSERT_EQ(
+        komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", anahtar}).kod, 0);
     ProgramSonucu s = ombrel({"--sunucu-anahtar", anahtar + ".pub"});
     EXPECT_EQ(s.kod, 1);
     EXPECT_EQ(QString::fromUtf8(s.cikti), "This is the public key. Choose the file without “.pub”.\n");
@@ -105,8 +106,8 @@ TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
     // A usable key, named relative to the working folder, is stored as an absolute path.
     ProgramIstegi istek;
     istek.program = "/bin/sh";
-    istek.argumanlar = {"-c", "cd \"$1\" && exec \"$2\" --sunucu-anahtar id_test", "sh", o.kok() + "/anahtarlar",
-                        ombrelYolu()};
+    istek.argumanlar = {"-c", "cd \"$1\" && exec \"$2\" --sunucu-anahtar id_test", "sh",
+                        o.kok() + "/anahtarlar", ombrelYolu()};
     s = programCalistir(istek);
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     EXPECT_TRUE(s.cikti.startsWith("ssh-ed25519 ")) << s.cikti.toStdString();
@@ -122,7 +123,8 @@ TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
 class SunucuKomutlariTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        if (!QFileInfo(restic).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
         sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
         if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
         o.ayarla("OMBREL_DURUM", o.kok() + "/Dravik Ombrel deneme/com.ornek.ombrel");
@@ -183,7 +185,8 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     s = ombrel({"--sunucu-ls", id, kaynak});
     ASSERT_EQ(s.kod, 0);
     QStringList adlar;
-    for (const QJsonValue& v : dizi(s)) adlar << v.toObject().value("name").toString();
+    for (const QJsonValue& v : dizi(s))
+        adlar << v.toObject().value("name").toString();
     EXPECT_EQ(adlar, (QStringList{"alt", "mektup.txt"}));
 
     s = ombrel({"--sunucu-yerine-koy", "ffffffff", "Belgeler/mektup.txt"});

@@ -35,8 +35,10 @@ Snapshot snapshot(const QString& id, const QString& host, const QString& zaman =
 
 QStringList dosyalar(const QString& klasor) {
     QStringList r;
-    QDirIterator it(klasor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) r << it.next();
+    QDirIterator it(klasor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r << it.next();
     return r;
 }
 
@@ -58,7 +60,8 @@ TEST(SunucuSahiplenTest, AnotherComputersHostIsReportedNeverTakenOver) {
     ASSERT_TRUE(s.uyari());
     EXPECT_TRUE(s.uyari()->contains("“sunucu-pc”"));
     EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("Server: connected to existing repository sftp:u@h:ombrel, host dizustu"));
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains("Server: connected to existing repository sftp:u@h:ombrel, host dizustu"));
 
     // This computer's snapshots are there too (an older one): nothing to report.
     s = Sunucu::sahiplen(a, {snapshot("1", "dizustu"), snapshot("2", "masaustu")});
@@ -72,6 +75,21 @@ TEST(SunucuSahiplenTest, AnotherComputersHostIsReportedNeverTakenOver) {
     EXPECT_FALSE(s.baskaHost);
     EXPECT_EQ(a.sunucu.host, eski);
     EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
+}
+
+TEST(SunucuSiraTest, SnapshotsSortByInstantAndEqualInstantsKeepTheirOrder) {
+    QList<Snapshot> liste{
+        snapshot("ogle-utc", "h", "2024-05-01T11:00:00Z"),
+        snapshot("ogle-berlin", "h", "2024-05-01T12:00:00.5+02:00"), // 10:00:00.5 UTC
+        snapshot("ayni-1", "h", "2024-05-01T09:00:00+00:00"),
+        snapshot("ayni-2", "h", "2024-05-01T09:00:00.000000000Z"),
+        snapshot("bozuk", "h", "dün"),
+    };
+    Sunucu::sirala(liste);
+    QStringList idler;
+    for (const Snapshot& s : liste)
+        idler << s.id;
+    EXPECT_EQ(idler, (QStringList{"bozuk", "ayni-1", "ayni-2", "ogle-berlin", "ogle-utc"}));
 }
 
 TEST(SunucuDesenTest, GlobCharactersAreEscaped) {
@@ -95,7 +113,8 @@ TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
     EXPECT_FALSE(Sunucu::snapshotlar(a));
     EXPECT_FALSE(Sunucu::icerik(a, "abc", "/"));
     EXPECT_EQ(Sunucu::olustur(a), "The server could not be reached. Ombrel tries again later.");
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("ERROR: Server: creating repository at sftp:root@127.0.0.1:ombrel failed: "));
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains("ERROR: Server: creating repository at sftp:root@127.0.0.1:ombrel failed: "));
 
     a.adres.clear(); // not set up: restic is not run at all
     EXPECT_EQ(Sunucu::denetle(a).kod, 1);
@@ -105,7 +124,8 @@ TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
 class SunucuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        if (!QFileInfo(restic).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
         sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
         if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
         // Blanks in the state folder reach the known-hosts path and our key's path.
@@ -123,10 +143,12 @@ protected:
         ASSERT_TRUE(k);
         ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
         ASSERT_TRUE(Ssh::bilinenler().contains(' '));
+        ASSERT_EQ(Ssh::dene(ayarlar.sunucu), std::nullopt); // ssh's own reading of the same path
     }
 
     void yedekle() {
-        const Sonuc s = Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--tag", "tam", "--", kaynak});
+        const Sonuc s =
+            Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--tag", "tam", "--", kaynak});
         ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     }
 
@@ -147,7 +169,9 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     // A second creation names restic's fatal line in the log and points to connecting instead.
     EXPECT_EQ(Sunucu::olustur(ayarlar.sunucu),
               "There is already a repository at this address. Use “Connect to Existing” instead.");
-    EXPECT_TRUE(oku(Yol::gunluk())->contains(QRegularExpression("ERROR: Server: creating repository at .* failed: .*Fatal")));
+    EXPECT_TRUE(
+        oku(Yol::gunluk())
+            ->contains(QRegularExpression("ERROR: Server: creating repository at .* failed: .*Fatal")));
 
     o.dosya("ev/Belgeler/mektup.txt", "ilk sürüm\n");
     o.dosya("ev/Belgeler/A", "a\n");
@@ -172,7 +196,8 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
         const auto ogeler = Sunucu::icerik(ayarlar.sunucu, ilk.id, klasor);
         ASSERT_TRUE(ogeler);
         QStringList adlar;
-        for (const SunucuOge& og : *ogeler) adlar << og.name;
+        for (const SunucuOge& og : *ogeler)
+            adlar << og.name;
         EXPECT_EQ(adlar, (QStringList{"b", "A", "a9", "a10", "mektup.txt"}));
     }
     const auto kok = Sunucu::icerik(ayarlar.sunucu, ilk.id, "/");
@@ -182,7 +207,8 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
 
     // In place from the older snapshot: the current file is kept beside it and recorded.
     auto r = Sunucu::yerineKoy(ayarlar, ilk, "Belgeler/mektup.txt");
-    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r)) << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
     const GeriYukleme g = std::get<GeriYukleme>(r);
     EXPECT_EQ(oku(kaynak + "/mektup.txt"), QString::fromUtf8("ilk sürüm\n"));
     ASSERT_TRUE(g.damgali);
@@ -195,7 +221,8 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
 
     // Exactly the chosen item, not what its name matches as a pattern.
     r = Sunucu::yerineKoy(ayarlar, ilk, "Belgeler/b/a[1].txt");
-    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r)) << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
     EXPECT_EQ(oku(kaynak + "/b/a[1].txt"), QString::fromUtf8("köşeli\n"));
     EXPECT_EQ(oku(kaynak + "/b/a1.txt"), QString::fromUtf8("düz\n"));
     EXPECT_EQ(GeriYukle::kayitlar().size(), 2);
