@@ -3,6 +3,7 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "server/Restic.h"
+#include "server/Ssh.h"
 #include "server/SunucuDurum.h"
 
 #include <QCollator>
@@ -65,6 +66,16 @@ std::pair<QString, QString> adVeUzanti(const QString& ad) {
     return {ad.left(nokta), ad.mid(nokta)};
 }
 
+// The user's sentence for a failed restic run. restic 0.14 passes ssh's error output on from a
+// thread of its own and may end before it has: when the connection failed without ssh's reason,
+// a direct SFTP connection test names it.
+QString anlami(const SunucuAyari& ayar, const Sonuc& s) {
+    const QString anlam = Restic::anlam(s.kod, s.cikti);
+    if (anlam != Restic::anlam(-1, QString()) || !s.cikti.contains(QLatin1String("sftp session")))
+        return anlam;
+    return Ssh::dene(ayar).value_or(anlam);
+}
+
 } // namespace
 
 std::optional<QString> Sahiplenme::uyari() const {
@@ -80,7 +91,7 @@ Denetim denetle(const SunucuAyari& ayar) {
     const Sonuc s = Restic::calistir(
         ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
     if (s.kod == 0) return {0, std::nullopt};
-    return {s.kod, Restic::anlam(s.kod, s.cikti)};
+    return {s.kod, anlami(ayar, s)};
 }
 
 std::optional<QString> olustur(const SunucuAyari& ayar) {
@@ -96,7 +107,7 @@ std::optional<QString> olustur(const SunucuAyari& ayar) {
     if (s.cikti.contains(QLatin1String("already exists")) ||
         s.cikti.contains(QLatin1String("already initialized")))
         return tr("There is already a repository at this address. Use “Connect to Existing” instead.");
-    return Restic::anlam(s.kod, s.cikti);
+    return anlami(ayar, s);
 }
 
 std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar, const std::optional<QString>& etiket) {
@@ -123,7 +134,7 @@ void sirala(QList<Snapshot>& liste) {
                      [&](const Snapshot& a, const Snapshot& b) { return anahtar(a) < anahtar(b); });
 }
 
-Sahiplenme sahiplen(Ayarlar& ayarlar, const QList<Snapshot>& liste) {
+Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste) {
     Sahiplenme r;
     const QString bizim = ayarlar.sunucu.hostAdi();
     const bool bizimVar =
@@ -228,7 +239,7 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
     if (s.kod == 0 && varMi(geri)) return geri;
     // Status 0 with nothing restored: the path is not in the snapshot.
     if (s.kod == 0) return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
-    return Sorun{Hata::kopyalama, Restic::anlam(s.kod, s.cikti)};
+    return Sorun{Hata::kopyalama, anlami(ayar, s)};
 }
 
 namespace {

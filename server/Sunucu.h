@@ -56,7 +56,7 @@ struct Sahiplenme {
 // only other computers' snapshots are there, the result names the newest one's host, and the caller
 // shows it. Marks the next server run as a fast first run in the status file (re-read just before
 // writing) and logs the connection. The caller saves the settings.
-Sahiplenme sahiplen(Ayarlar& ayarlar, const QList<Snapshot>& liste);
+Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste);
 
 // The direct entries of `klasor` (a path inside the snapshot; a trailing "/" is ignored) in the
 // snapshot `snapshot`: folders first, then by name in the locale's order (case ignored, numbers by
