@@ -16,14 +16,6 @@ namespace Kurulum {
 
 namespace {
 
-const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama& b) {
-    for (const BlokAygit& a : aygitlar)
-        if (b.major != 0 && a.major == b.major && a.minor == b.minor) return &a;
-    for (const BlokAygit& a : aygitlar)
-        if (a.dugum == b.kaynak) return &a;
-    return nullptr;
-}
-
 bool altinda(const QString& yol, const QString& kok) {
     return !kok.isEmpty() && (yol == kok || yol.startsWith(kok + QLatin1Char('/')));
 }
@@ -40,7 +32,7 @@ std::vector<Birim> disBirimler(Birimler& birimler) {
         if (b.kok != QLatin1String("/") || b.hedef == QLatin1String("/")) continue;
         if (b.saltOkunur) continue;
         if (altinda(b.hedef, durum) || altinda(b.hedef, durumKanonik)) continue;
-        const BlokAygit* a = aygitBul(aygitlar, b);
+        const BlokAygit* a = Disk::aygitBul(aygitlar, b);
         if (!a || a->saltOkunur) continue;
         if (!a->cikarilabilir && !a->sicakTakilir) continue;
         if (gorulen.count(a->ad)) continue;

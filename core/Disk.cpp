@@ -66,6 +66,14 @@ bool ayniUUID(const std::optional<QString>& a, const QString& b) {
     return a && !a->isEmpty() && a->toUpper() == b.toUpper();
 }
 
+// Whether `yol` is `kok` or lies below it.
+bool altinda(const QString& yol, const QString& kok) {
+    if (yol == kok) return true;
+    return kok == QLatin1String("/") || yol.startsWith(kok + QLatin1Char('/'));
+}
+
+} // namespace
+
 const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama& b) {
     for (const BlokAygit& a : aygitlar)
         if (b.major != 0 && a.major == b.major && a.minor == b.minor) return &a;
@@ -74,13 +82,6 @@ const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama&
     return nullptr;
 }
 
-// Whether `yol` is `kok` or lies below it.
-bool altinda(const QString& yol, const QString& kok) {
-    if (yol == kok) return true;
-    return kok == QLatin1String("/") || yol.startsWith(kok + QLatin1Char('/'));
-}
-
-} // namespace
 
 Birimler& sistemBirimleri() {
     static const std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());

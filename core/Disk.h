@@ -81,6 +81,9 @@ Birimler& sistemBirimleri();
 // or empty UUID gives none without looking.
 std::optional<QString> birim(const std::optional<QString>& uuid, Birimler& birimler = sistemBirimleri());
 
+// The block device of a mount: by its device numbers, else by its source node; none when unknown.
+const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama& b);
+
 // The description of what `yolVeyaAygit` names: a path on a mounted volume, a device node or a
 // device identifier ("sdb1"). Empty when nothing is known of it.
 Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler = sistemBirimleri());

@@ -19,13 +19,6 @@
 
 namespace {
 
-ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {}) {
-    ProgramIstegi istek;
-    istek.argumanlar = argumanlar;
-    istek.ortam = std::move(ortam);
-    return programCalistir(istek);
-}
-
 QJsonValue jsonCikti(const ProgramSonucu& s) {
     QJsonDocument d = QJsonDocument::fromJson(s.cikti);
     return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());

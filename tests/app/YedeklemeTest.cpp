@@ -23,13 +23,6 @@
 
 namespace {
 
-ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {}) {
-    ProgramIstegi istek;
-    istek.argumanlar = argumanlar;
-    istek.ortam = std::move(ortam);
-    return programCalistir(istek);
-}
-
 QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
 QString asamaKelimesi() { return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0); }
 QString sonucTuru() {
@@ -199,4 +192,31 @@ TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_FALSE(gunluk().contains("Made room"));
     EXPECT_EQ(s.kod, 0);
     EXPECT_FALSE(depo->loop().bagli());
+}
+
+TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QDir().mkpath(Yol::kilit());
+    auto pidYaz = [](qint64 pid) {
+        QFile f(Yol::kilit() + "/pid");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(pid));
+    };
+    pidYaz(getpid()); // a live holder
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
+    EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
+    EXPECT_EQ(oku(Yol::kilit() + "/pid"), QString::number(getpid()));
+
+    QProcess olen;
+    olen.start("/bin/true");
+    const qint64 olenPid = olen.processId();
+    olen.waitForFinished();
+    pidYaz(olenPid); // gone
+    s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("DONE: "));
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }

@@ -28,3 +28,10 @@ ProgramSonucu programCalistir(const ProgramIstegi& istek) {
     s.hata = p.readAllStandardError();
     return s;
 }
+
+ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam) {
+    ProgramIstegi istek;
+    istek.argumanlar = argumanlar;
+    istek.ortam = std::move(ortam);
+    return programCalistir(istek);
+}

@@ -26,3 +26,6 @@ ProgramSonucu programCalistir(const ProgramIstegi& istek);
 
 // The path of the built executable.
 QString ombrelYolu();
+
+// Runs the built executable with these arguments and extra variables (set, or removed with none).
+ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {});

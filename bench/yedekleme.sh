@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Disk backup against bare rsync: a generated tree of 50,000 files of mixed sizes is backed up by
+# `dravik-ombrel --yedekle` twice (first run, unchanged run), and copied by one bare `rsync -a` and
+# one bare `rsync -a --link-dest` into the same mounted image. Prints seconds, peak memory and the
+# ratios. Needs root (loop device, FUSE). Usage: bench/yedekleme.sh [files] [build folder]
+set -euo pipefail
+dosya="${1:-50000}"
+insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+exe="$insa/bin/dravik-ombrel"
+[ "$(id -u)" -eq 0 ] || { echo "needs root (loop device and FUSE); skipped"; exit 0; }
+
+t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
+loop=""
+temizle() {
+  mountpoint -q "$t/bare" && fusermount3 -u "$t/bare" || true
+  mountpoint -q "$t/durum/imaj" && fusermount3 -u "$t/durum/imaj" || true
+  sleep 0.5
+  mountpoint -q "$t/disk" && umount "$t/disk" || true
+  [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
+  rm -rf "$t"
+}
+trap temizle EXIT
+
+export OMBREL_DURUM="$t/durum" OMBREL_TEST_PAROLA="bench" OMBREL_BILDIRIM_YOK=1
+uuid="$(tr a-z A-Z < /proc/sys/kernel/random/uuid)"
+mkdir -p "$t/disk" "$t/bare" "$OMBREL_DURUM" "$t/kaynak"
+truncate -s 8G "$t/disk.img"
+loop="$(losetup --find --show "$t/disk.img")"
+mkfs.ext4 -q -U "$uuid" "$loop"
+mount "$loop" "$t/disk"
+mkdir "$t/disk/Ombrel.gocryptfs"
+printf bench | gocryptfs -init -q -nosyslog -- "$t/disk/Ombrel.gocryptfs" >/dev/null
+cat > "$OMBREL_DURUM/ayarlar.json" <<JSON
+{ "diskUUID": "$uuid", "imajAdi": "Ombrel.gocryptfs", "kaynaklar": ["$t/kaynak"], "otomatikCikar": false, "seyrelt": false }
+JSON
+
+# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders.
+python3 - "$t/kaynak" "$dosya" <<'PY'
+import os, sys, random
+kok, n = sys.argv[1], int(sys.argv[2])
+random.seed(7)
+for i in range(n):
+    d = os.path.join(kok, "k%03d" % (i % 500))
+    os.makedirs(d, exist_ok=True)
+    boy = 262144 if i % 100 == 0 else random.randint(0, 8192)
+    with open(os.path.join(d, "f%06d.dat" % i), "wb") as f:
+        f.write(os.urandom(boy))
+PY
+sync
+
+olc() { # command... -> "seconds peakKiB"
+  /usr/bin/time -f "%e %M" -o "$t/olcum" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; cat "$t/olcum" >&2; }
+  cat "$t/olcum"
+}
+
+read -r ilkS ilkM < <(olc "$exe" --yedekle)
+read -r ikiS ikiM < <(olc "$exe" --yedekle)
+
+printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null
+read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
+read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
+
+printf "files: %s\n" "$dosya"
+printf "first run:       %6.2f s  %7d KiB   bare rsync -a:             %6.2f s  %7d KiB   ratio %.2f (goal <= 1.2)\n" \
+  "$ilkS" "$ilkM" "$yalinS" "$yalinM" "$(echo "$ilkS / $yalinS" | bc -l)"
+printf "unchanged run:   %6.2f s  %7d KiB   bare rsync --link-dest:    %6.2f s  %7d KiB   ratio %.2f (goal <= 2.2)\n" \
+  "$ikiS" "$ikiM" "$baglaS" "$baglaM" "$(echo "$ikiS / $baglaS" | bc -l)"
+[ -n "${OMBREL_BENCH_GUNLUK:-}" ] && cat "$OMBREL_DURUM/gunluk.log" || true

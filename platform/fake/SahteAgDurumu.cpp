@@ -1,0 +1,6 @@
+#include "platform/fake/SahteAgDurumu.h"
+
+bool SahteAgDurumu::olculu() {
+    ++soru_;
+    return olculu_;
+}
