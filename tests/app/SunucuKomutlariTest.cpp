@@ -1,6 +1,7 @@
 // The server commands through the built executable: restic's password mode against a private
 // keyring, and create, list, browse, restore in place and connect against real restic over a
-// loopback sshd, where restic asks the executable itself for the password.
+// loopback sshd, where restic asks the executable itself for the password (the test process sets
+// OMBREL_PAROLA_PROGRAMI only around its own restic runs).
 
 #include "core/Ayarlar.h"
 #include "core/Json.h"
@@ -25,14 +26,6 @@ namespace {
 
 const QString restic = QStringLiteral("/usr/bin/restic");
 const QString ulasilamaz = QStringLiteral("The server could not be reached. Ombrel tries again later.\n");
-
-// The runs of the executable find the password program on their own: the executable itself.
-ProgramSonucu ombrel(const QStringList& argumanlar) {
-    ProgramIstegi istek;
-    istek.argumanlar = argumanlar;
-    istek.ortam = {{"OMBREL_PAROLA_PROGRAMI", std::nullopt}};
-    return programCalistir(istek);
-}
 
 QJsonArray dizi(const ProgramSonucu& s) {
     return QJsonDocument::fromJson(s.cikti).array();
