@@ -26,10 +26,17 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
+        {QStringLiteral("--depo-parolasi"), depoParolasi},
         {QStringLiteral("--sunucu-yedekle"), sunucuYedekle},
+        {QStringLiteral("--sunucu-olustur"), sunucuOlustur},
         {QStringLiteral("--sunucu-durum"), sunucuDurum},
+        {QStringLiteral("--sunucu-snapshotlar"), sunucuSnapshotlar},
+        {QStringLiteral("--sunucu-ls"), sunucuLs},
+        {QStringLiteral("--sunucu-yerine-koy"), sunucuYerineKoy},
+        {QStringLiteral("--sunucu-baglan"), sunucuBaglan},
         {QStringLiteral("--sunucu-zamani"), sunucuZamani},
         {QStringLiteral("--sunucu-calisma-seti"), sunucuCalismaSeti},
+        {QStringLiteral("--sunucu-anahtar"), sunucuAnahtar},
         {QStringLiteral("--durum-klasoru"), durumKlasoru},
     };
     return t;

@@ -58,4 +58,13 @@ int sunucuCalistir(bool elle);
 // The working set of the settings, its priority list read with its includes expanded.
 SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar);
 
+// The server commands.
+int depoParolasi(Baglam& b);
+int sunucuOlustur(Baglam& b);
+int sunucuSnapshotlar(Baglam& b);
+int sunucuLs(Baglam& b);
+int sunucuYerineKoy(Baglam& b);
+int sunucuBaglan(Baglam& b);
+int sunucuAnahtar(Baglam& b);
+
 } // namespace Komutlar

@@ -119,7 +119,7 @@ QStringList argumanlar(const SunucuAyari& ayar) {
             QStringLiteral("ConnectTimeout=20"),
             QStringLiteral("--"),
             ayar.adres,
-            uzakKomut(Ssh::storageBox(ayar))};
+            uzakKomut(ayar.storageBox())};
 }
 
 QString yardimci() {

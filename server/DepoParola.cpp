@@ -32,18 +32,19 @@ QString etiket() {
     return QStringLiteral("Dravik Ombrel \u2013 server");
 }
 
-std::optional<QString> oku(const QString& depo, GizliDepo& gizli) {
+std::optional<QString> oku(const QString& depo, ParolaDeposu& gizli) {
     if (auto t = Deneme::ayar(testDegiskeni); t && !t->isEmpty()) return *t;
     const Sonuc s = gizli.bul(servis(), depo);
-    if (s.kod != 0) return std::nullopt;
+    // secret-tool answers 0 with no output when nothing matches; an empty password opens nothing.
+    if (s.kod != 0 || s.cikti.isEmpty()) return std::nullopt;
     return satirSonlariniAt(s.cikti);
 }
 
 std::optional<QString> oku(const QString& depo) {
-    return oku(depo, *GizliDepo::sistem(sistemCalistiricisi()));
+    return oku(depo, *ParolaDepolari::sistem(sistemCalistiricisi()));
 }
 
-bool kaydet(const QString& depo, const QString& parola, GizliDepo& gizli) {
+bool kaydet(const QString& depo, const QString& parola, ParolaDeposu& gizli) {
     if (Deneme::ayar(testDegiskeni)) return true;
     if (parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r')) || parola.contains(QChar(0)))
         return false;
@@ -53,7 +54,7 @@ bool kaydet(const QString& depo, const QString& parola, GizliDepo& gizli) {
 }
 
 bool kaydet(const QString& depo, const QString& parola) {
-    return kaydet(depo, parola, *GizliDepo::sistem(sistemCalistiricisi()));
+    return kaydet(depo, parola, *ParolaDepolari::sistem(sistemCalistiricisi()));
 }
 
 QString uret() {

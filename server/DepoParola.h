@@ -2,7 +2,7 @@
 // The repository password in the user's keyring, one item per repository address; restic asks for
 // it through the application's password mode. Also generates new passwords.
 
-#include "server/GizliDepo.h"
+#include "platform/ParolaDeposu.h"
 
 #include <QString>
 #include <optional>
@@ -17,13 +17,13 @@ QString etiket();
 // The password stored for the repository address `depo` (SunucuAyari::depo), line breaks at both ends
 // removed (spaces kept); none when missing, locked or denied. In test mode a non-empty
 // OMBREL_TEST_DEPO_PAROLA is the password and the keyring is not touched.
-std::optional<QString> oku(const QString& depo, GizliDepo& gizli);
+std::optional<QString> oku(const QString& depo, ParolaDeposu& gizli);
 std::optional<QString> oku(const QString& depo);
 
 // Stores the password for `depo` and reads it back: true only when it reads back unchanged. A
 // password with a line break or NUL can never read back and answers false at once. In test mode the
 // mere presence of OMBREL_TEST_DEPO_PAROLA answers true and stores nothing.
-bool kaydet(const QString& depo, const QString& parola, GizliDepo& gizli);
+bool kaydet(const QString& depo, const QString& parola, ParolaDeposu& gizli);
 bool kaydet(const QString& depo, const QString& parola);
 
 // A new password: six groups of five characters of "abcdefghijkmnpqrstuvwxyz23456789" joined with

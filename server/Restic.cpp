@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
+#include "server/Ssh.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,6 +29,9 @@ using Saat = std::chrono::steady_clock;
 constexpr auto yoklamaAraligi = std::chrono::milliseconds(200);
 constexpr auto kesmeSuresi = std::chrono::seconds(15);      // SIGINT's grace before SIGTERM
 constexpr auto sonlandirmaSuresi = std::chrono::seconds(5); // SIGTERM's grace before SIGKILL
+
+// The variable that carries the known-hosts path to the ssh that restic starts.
+const QString bilinenlerDegiskeni = QStringLiteral("OMBREL_SSH_BILINENLER");
 
 // Quotes an element that holds a space, so that restic's command splitting keeps it whole.
 QString sshMetni(const QStringList& elemanlar) {
@@ -69,6 +73,13 @@ bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
         if (n < 0 && errno == EAGAIN) return true;
         return false;
     }
+}
+
+// The program restic runs for the password: our own executable, or in test mode a non-empty
+// OMBREL_PAROLA_PROGRAMI (a test process is not the application).
+QString parolaProgrami() {
+    if (auto p = Deneme::ayar(QStringLiteral("OMBREL_PAROLA_PROGRAMI")); p && !p->isEmpty()) return *p;
+    return Paket::calistirilabilir();
 }
 
 } // namespace
@@ -124,23 +135,14 @@ std::optional<QString> gecersiz(const SunucuAyari& ayar) {
 }
 
 QStringList sshSecenekleri(const SunucuAyari& ayar) {
-    return {QStringLiteral("-p"),
-            QString::number(ayar.port),
-            QStringLiteral("-i"),
-            ayar.anahtarYolu(),
-            QStringLiteral("-o"),
-            QStringLiteral("IdentitiesOnly=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=") + SunucuAyari::sshKlasoru() +
-                QStringLiteral("/dravik-ombrel_known_hosts"),
-            QStringLiteral("-o"),
-            QStringLiteral("StrictHostKeyChecking=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("ServerAliveInterval=60"),
-            QStringLiteral("-o"),
-            QStringLiteral("ConnectTimeout=20")};
+    QStringList o = Ssh::secenekler(ayar);
+    // ssh splits the value of UserKnownHostsFile at blanks, and restic's splitting of the transport
+    // removes the quotes that would keep a path with blanks whole (state folders of test builds have
+    // them). The path therefore reaches ssh through a variable that ssh expands after splitting.
+    for (QString& e : o)
+        if (e.startsWith(QLatin1String("UserKnownHostsFile=")))
+            e = QStringLiteral("UserKnownHostsFile=${") + bilinenlerDegiskeni + QLatin1Char('}');
+    return o;
 }
 
 QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
@@ -173,7 +175,7 @@ QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
 
 QStringList secenekler(const SunucuAyari& ayar) {
     const auto program = yol();
-    return secenekler(ayar, Paket::calistirilabilir(), program ? surumu(*program) : std::nullopt);
+    return secenekler(ayar, parolaProgrami(), program ? surumu(*program) : std::nullopt);
 }
 
 int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum) {
@@ -193,6 +195,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     for (const char* ad : {"RESTIC_PASSWORD", "RESTIC_PASSWORD_FILE", "RESTIC_PASSWORD_COMMAND",
                            "RESTIC_REPOSITORY", "RESTIC_REPOSITORY_FILE"})
         ortam.remove(QString::fromLatin1(ad));
+    ortam.insert(bilinenlerDegiskeni, Ssh::bilinenler());
 
     int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int cikti[2] = {-1, -1}, hata[2] = {-1, -1};
@@ -302,7 +305,7 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
     const auto program = yol();
     if (!program) return {127, QStringLiteral("restic missing in the app bundle")};
     if (auto neden = gecersiz(ayar)) return {2, *neden};
-    const QString kendi = Paket::calistirilabilir();
+    const QString kendi = parolaProgrami();
     if (!guvenliMetin(kendi))
         return {2, QStringLiteral(
                        "The program's own path must not contain quotes, backslashes or control characters.")};

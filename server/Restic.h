@@ -39,8 +39,8 @@ std::optional<Surum> surumCoz(const QString& metin);
 // control characters cannot pass through restic's splitting of the transport and password commands.
 std::optional<QString> gecersiz(const SunucuAyari& ayar);
 
-// The SSH options of every key-based connection: port, only the chosen key, no prompts, our own
-// known-hosts file with strict checking, keep-alive every 60 s, a 20 s connection time-out.
+// The SSH options of restic's transport: Ssh::secenekler, with the known-hosts file named through the
+// variable OMBREL_SSH_BILINENLER, which every restic run carries in its environment.
 QStringList sshSecenekleri(const SunucuAyari& ayar);
 
 // The global options, in order: -r <depo>, --password-command "<exe>" --depo-parolasi "<depo>",
@@ -50,7 +50,8 @@ QStringList sshSecenekleri(const SunucuAyari& ayar);
 // OMBREL_SFTP_KOMUT set (test mode) the transport is "sftp.command=" + its value.
 QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
                        const std::optional<Surum>& surum);
-// The same for our own executable and the release of yol().
+// The same for our own executable (in test mode OMBREL_PAROLA_PROGRAMI when not empty) and the
+// release of yol().
 QStringList secenekler(const SunucuAyari& ayar);
 
 using SatirIslemi = std::function<void(const QString&)>;
@@ -68,8 +69,8 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
                const DurTesti& dur = {});
 
 // The runner under calistir, for a complete argument list (global options included) and a given
-// program. The environment loses the RESTIC_PASSWORD*, RESTIC_REPOSITORY* variables; standard input
-// is the null device.
+// program. The environment loses the RESTIC_PASSWORD*, RESTIC_REPOSITORY* variables and gains
+// OMBREL_SSH_BILINENLER (Ssh::bilinenler()); standard input is the null device.
 Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir = {},
             const DurTesti& dur = {});
 

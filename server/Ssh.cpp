@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "server/AnahtarYukleme.h"
+#include "server/Restic.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSysInfo>
 #include <sys/stat.h>
 
 namespace Ssh {
@@ -28,14 +28,10 @@ QString tr(const char* metin) {
 }
 
 void klasoruOlustur() {
-    const QString k = klasor();
+    const QString k = SunucuAyari::sshKlasoru();
     if (QFileInfo(k).isDir()) return; // an existing folder keeps its permissions
     QDir().mkpath(k);
     ::chmod(QFile::encodeName(k).constData(), 0700);
-}
-
-QStringList parcalar(const QString& adres) {
-    return adres.split(QLatin1Char('@'), Qt::SkipEmptyParts);
 }
 
 bool kontrolKarakteri(QChar c) {
@@ -62,25 +58,6 @@ bool yolTehlikeli(const QString& metin) {
 
 QString kirp(const QString& metin) {
     return metin.trimmed();
-}
-
-// The message of a failed connection, chosen by ssh's output alone.
-QString baglantiAnlami(const QString& cikti) {
-    auto icerir = [&](const char* s) { return cikti.contains(QLatin1String(s)); };
-    if (icerir("Host key verification failed") || icerir("REMOTE HOST IDENTIFICATION HAS CHANGED"))
-        return tr("The server's identity has changed. Backups are stopped until you check it in Settings › "
-                  "Server.");
-    if (icerir("SSH_FX_FAILURE") || icerir("SSH_FX_PERMISSION_DENIED"))
-        return tr("Ombrel cannot write to this folder on the server. Use a folder in your home folder on the "
-                  "server, for example “ombrel”.");
-    if (icerir("Permission denied"))
-        return tr(
-            "The server did not accept the key. Upload the key to the server again in Settings › Server.");
-    if (icerir("Could not resolve hostname") || icerir("Connection refused") || icerir("timed out") ||
-        icerir("Network is unreachable"))
-        return tr("The server could not be reached. Ombrel tries again later.");
-    if (icerir("no space left") || icerir("Disk quota exceeded")) return tr("The server is full.");
-    return tr("The server backup failed.");
 }
 
 const QStringList anahtarTurleri = {
@@ -127,49 +104,14 @@ bool atomikYaz(const QString& yol, const QByteArray& veri) {
 
 } // namespace
 
-QString klasor() {
-    const QByteArray durum = qgetenv("OMBREL_DURUM");
-    if (!durum.isEmpty()) return QString::fromLocal8Bit(durum) + QStringLiteral("/ssh");
-    return QDir::homePath() + QStringLiteral("/.ssh");
-}
-
 QString kendiAnahtari() {
-    return klasor() + QStringLiteral("/dravik-ombrel_ed25519");
+    return SunucuAyari::sshKlasoru() + QStringLiteral("/dravik-ombrel_ed25519");
 }
 QString bilinenler() {
-    return klasor() + QStringLiteral("/dravik-ombrel_known_hosts");
+    return SunucuAyari::sshKlasoru() + QStringLiteral("/dravik-ombrel_known_hosts");
 }
 bool sunucuOnayli() {
     return QFileInfo::exists(bilinenler());
-}
-
-QString kullanici(const SunucuAyari& ayar) {
-    const QStringList p = parcalar(ayar.adres);
-    return p.isEmpty() ? QString() : p.first();
-}
-
-QString sunucu(const SunucuAyari& ayar) {
-    const QStringList p = parcalar(ayar.adres);
-    return p.isEmpty() ? QString() : p.last();
-}
-
-bool storageBox(const SunucuAyari& ayar) {
-    return sunucu(ayar).endsWith(QLatin1String(".your-storagebox.de"));
-}
-
-QString anahtarYolu(const SunucuAyari& ayar) {
-    return ayar.anahtar ? *ayar.anahtar : kendiAnahtari();
-}
-
-QString hostAdi(const SunucuAyari& ayar) {
-    if (!ayar.host.isEmpty()) return ayar.host;
-    QString ad = QSysInfo::machineHostName();
-    if (ad.isEmpty()) ad = QStringLiteral("mac");
-    ad = ad.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
-    QString sonuc;
-    for (QChar c : ad)
-        if (c.isLetterOrNumber() || c == QLatin1Char('-')) sonuc += c;
-    return sonuc.isEmpty() ? QStringLiteral("mac") : sonuc;
 }
 
 std::optional<QString> ayarHatasi(const SunucuAyari& ayar) {
@@ -188,7 +130,7 @@ std::optional<QString> ayarHatasi(const SunucuAyari& ayar) {
         return tr(
             "The folder on the server must not start with “-” nor contain blanks, quotes, backslashes or "
             "control characters.");
-    if (yolTehlikeli(anahtarYolu(ayar)) || yolTehlikeli(bilinenler()))
+    if (yolTehlikeli(ayar.anahtarYolu()) || yolTehlikeli(bilinenler()))
         return tr("The path of the SSH key or of the known-hosts file must not contain quotes or control "
                   "characters.");
     return std::nullopt;
@@ -198,7 +140,7 @@ std::optional<QString> anahtarOlustur() {
     klasoruOlustur();
     const QString anahtar = kendiAnahtari();
     if (QFileInfo::exists(anahtar) || QFileInfo(anahtar).isSymLink()) return std::nullopt;
-    const QString yorum = QStringLiteral("dravik-ombrel@") + hostAdi(SunucuAyari{});
+    const QString yorum = QStringLiteral("dravik-ombrel@") + SunucuAyari{}.hostAdi();
     Sonuc s =
         komut(sshKeygen,
               {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
@@ -209,7 +151,7 @@ std::optional<QString> anahtarOlustur() {
 }
 
 std::optional<QString> acikAnahtar(const SunucuAyari& ayar) {
-    const QString anahtar = anahtarYolu(ayar);
+    const QString anahtar = ayar.anahtarYolu();
     if (auto metin = oku(anahtar + QStringLiteral(".pub")); metin && !kirp(*metin).isEmpty()) return *metin;
     Sonuc s = komut(sshKeygen,
                     {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), anahtar},
@@ -240,7 +182,7 @@ std::optional<QString> anahtarUygun(const QString& yol) {
 
 std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar) {
     if (ayarHatasi(ayar)) return std::nullopt;
-    const QString host = sunucu(ayar);
+    const QString host = ayar.sunucu();
     const QString isaret = ayar.port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(ayar.port);
     // Standard output only: ssh-keyscan's errors go to standard error and must never pass for keys.
     Sonuc s =
@@ -285,7 +227,7 @@ QStringList secenekler(const SunucuAyari& ayar) {
     // ssh splits option values at blanks; a quoted path stays one file.
     if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
     return {QStringLiteral("-p"), QString::number(ayar.port),
-            QStringLiteral("-i"), anahtarYolu(ayar),
+            QStringLiteral("-i"), ayar.anahtarYolu(),
             QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
             QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
             QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
@@ -310,7 +252,8 @@ std::optional<QString> dene(const SunucuAyari& ayar) {
     argumanlar << QStringLiteral("-b") << QStringLiteral("-") << QStringLiteral("--") << ayar.adres;
     Sonuc s = komut(sftpProgrami, argumanlar, QStringLiteral("pwd\n"));
     if (s.kod == 0) return std::nullopt;
-    return baglantiAnlami(s.cikti);
+    // ssh ends with 255 on any failure, so the message comes from its output alone.
+    return Restic::anlam(255, s.cikti);
 }
 
 std::optional<QString> anahtarYukle(const SunucuAyari& ayar, const QString& parola) {

@@ -12,24 +12,13 @@
 
 namespace Ssh {
 
-// The folder of the SSH files: "<OMBREL_DURUM>/ssh" when that variable is set and not empty, else
-// "~/.ssh". Computed on every call.
-QString klasor();
-// The system's own private key, klasor + "/dravik-ombrel_ed25519" (its public half beside it, ".pub").
+// The system's own private key, SunucuAyari::sshKlasoru() + "/dravik-ombrel_ed25519" (its public half beside
+// it, ".pub").
 QString kendiAnahtari();
-// The system's own known-hosts file, klasor + "/dravik-ombrel_known_hosts".
+// The system's own known-hosts file, SunucuAyari::sshKlasoru() + "/dravik-ombrel_known_hosts".
 QString bilinenler();
 // True when the known-hosts file exists: a server identity has been confirmed.
 bool sunucuOnayli();
-
-// Values the settings derive for the connection.
-QString kullanici(const SunucuAyari& ayar);   // first non-empty field of `adres` cut at "@"
-QString sunucu(const SunucuAyari& ayar);      // last non-empty field
-bool storageBox(const SunucuAyari& ayar);     // the host is a Hetzner Storage Box
-QString anahtarYolu(const SunucuAyari& ayar); // `anahtar` when present, else kendiAnahtari()
-// The settings' host name: `host` when not empty, else the computer's name in lower case, blanks
-// turned into "-", only letters, numbers and "-" kept; "mac" when nothing is left.
-QString hostAdi(const SunucuAyari& ayar);
 
 // None when the address, port, server folder and paths can be handed to ssh, sftp, ssh-keyscan and
 // restic's transport safely; else the reason. Refused: an address without user and host, any part

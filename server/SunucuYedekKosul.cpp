@@ -313,7 +313,7 @@ std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<doub
         // blanks (the settings check refuses them). A Storage Box's restricted shell may know only
         // plain "df -k", which there lists the one file system of the account.
         QStringList uzakKomutlar{QStringLiteral("df -Pk -- '%1'").arg(ayar.depoYolu)};
-        if (Ssh::storageBox(ayar)) uzakKomutlar << QStringLiteral("df -k");
+        if (ayar.storageBox()) uzakKomutlar << QStringLiteral("df -k");
         for (const QString& uzak : uzakKomutlar) {
             QStringList argumanlar = Ssh::secenekler(ayar);
             argumanlar << QStringLiteral("--") << ayar.adres << uzak;

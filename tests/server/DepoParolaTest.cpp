@@ -19,7 +19,7 @@
 namespace {
 
 // Holds secrets in memory and records whether anything was stored.
-class BellekDeposu final : public GizliDepo {
+class BellekDeposu final : public ParolaDeposu {
 public:
     Sonuc bul(const QString& servis, const QString& hesap) override {
         auto it = ogeler.constFind(servis + '\x1f' + hesap);

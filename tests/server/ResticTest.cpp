@@ -39,10 +39,11 @@ TEST(ResticTest, GlobalOptionsInOrder) {
     a.adres = "u1@u1.your-storagebox.de";
     a.port = 23;
     a.anahtar = "/ev/my keys/id";
-    const QString kh = o.durum() + "/ssh/dravik-ombrel_known_hosts";
+    // The known-hosts path reaches ssh through the variable that every restic run carries.
     const QString ssh =
-        "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=" + kh +
-        " -o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
+        "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o "
+        "UserKnownHostsFile=${OMBREL_SSH_BILINENLER} -o GlobalKnownHostsFile=/dev/null "
+        "-o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
     auto csv = [](QString s) { return "\"" + s.replace("\"", "\"\"") + "\""; };
 
     const QStringList yeni = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::Surum{0, 19, 1});

@@ -53,11 +53,11 @@ QString parmakIziAlani(const QString& pubDosyasi) {
 
 TEST(SshTest, FilesLiveInTheStateFolderOrInHomeSsh) {
     GeciciOrtam ortam;
-    EXPECT_EQ(Ssh::klasor(), ortam.durum() + "/ssh");
+    EXPECT_EQ(SunucuAyari::sshKlasoru(), ortam.durum() + "/ssh");
     EXPECT_EQ(Ssh::kendiAnahtari(), ortam.durum() + "/ssh/dravik-ombrel_ed25519");
     EXPECT_EQ(Ssh::bilinenler(), ortam.durum() + "/ssh/dravik-ombrel_known_hosts");
     ortam.ayarla("OMBREL_DURUM", QString()); // empty counts as absent, never "/ssh" at the root
-    EXPECT_EQ(Ssh::klasor(), ortam.ev() + "/.ssh");
+    EXPECT_EQ(SunucuAyari::sshKlasoru(), ortam.ev() + "/.ssh");
     ortam.ayarla("OMBREL_DURUM", std::nullopt);
     EXPECT_EQ(Ssh::kendiAnahtari(), ortam.ev() + "/.ssh/dravik-ombrel_ed25519");
 }
@@ -65,12 +65,12 @@ TEST(SshTest, FilesLiveInTheStateFolderOrInHomeSsh) {
 TEST(SshTest, OwnKeyIsCreatedOnceInAPrivateFolderAndNeverReplaced) {
     GeciciOrtam ortam;
     ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
-    EXPECT_EQ(kip(Ssh::klasor()), 0700);
+    EXPECT_EQ(kip(SunucuAyari::sshKlasoru()), 0700);
     EXPECT_FALSE(QFileInfo::exists(ortam.ev() + "/.ssh"));
     const QString ozel = dosyaMetni(Ssh::kendiAnahtari());
     const QString acik = dosyaMetni(Ssh::kendiAnahtari() + ".pub");
     EXPECT_TRUE(acik.startsWith("ssh-ed25519 ")) << acik.toStdString();
-    EXPECT_TRUE(acik.trimmed().endsWith(QStringLiteral(" dravik-ombrel@") + Ssh::hostAdi(SunucuAyari{})));
+    EXPECT_TRUE(acik.trimmed().endsWith(QStringLiteral(" dravik-ombrel@") + SunucuAyari{}.hostAdi()));
 
     // Without its public half the key stays, and the public key is derived from the private one.
     QFile::remove(Ssh::kendiAnahtari() + ".pub");
@@ -88,7 +88,7 @@ TEST(SshTest, PublicKeyOfAChosenKeyOrNone) {
     EXPECT_EQ(Ssh::acikAnahtar(ayar), std::nullopt); // no key made yet
     ayar.anahtar = anahtarUret(ortam.yol("secilen/id"));
     EXPECT_EQ(Ssh::acikAnahtar(ayar), dosyaMetni(*ayar.anahtar + ".pub"));
-    EXPECT_EQ(Ssh::anahtarYolu(ayar), *ayar.anahtar);
+    EXPECT_EQ(ayar.anahtarYolu(), *ayar.anahtar);
 }
 
 TEST(SshTest, ChosenKeyIsCheckedBeforeUse) {

@@ -1,0 +1,109 @@
+// The server commands: restic's password mode, creating or connecting to the repository, the
+// snapshots and their folders, restoring one item from the server, and choosing the SSH key.
+
+#include "app/KomutTablosu.h"
+#include "core/Ayarlar.h"
+#include "server/DepoParola.h"
+#include "server/Ssh.h"
+#include "server/Sunucu.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace Komutlar {
+
+namespace {
+
+template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
+    QJsonArray a;
+    for (const auto& k : kayitlar)
+        a.append(k.toJson());
+    return a;
+}
+
+// The message of a failed listing: what the repository check says, or "?".
+int listeHatasi(Baglam& b) {
+    return b.basarisiz(Sunucu::denetle(b.ayarlar.sunucu).ileti.value_or(QStringLiteral("?")));
+}
+
+// Saves the changed settings. A failure is reported and makes the command fail: a choice that was
+// not stored must not look done.
+std::optional<int> kaydet(Baglam& b) {
+    if (auto hata = b.ayarlar.kaydet())
+        return b.basarisiz(QStringLiteral("the settings could not be saved: ") + *hata);
+    return std::nullopt;
+}
+
+} // namespace
+
+int depoParolasi(Baglam& b) {
+    const QString depo = b.arg(1);
+    const auto parola = DepoParola::oku(depo);
+    if (!parola) return b.hataVer(QStringLiteral("no password in the keyring"));
+    b.cikti << *parola << "\n";
+    return Basari;
+}
+
+int sunucuOlustur(Baglam& b) {
+    if (auto hata = Sunucu::olustur(b.ayarlar.sunucu)) return b.basarisiz(*hata);
+    return Basari;
+}
+
+int sunucuSnapshotlar(Baglam& b) {
+    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu);
+    if (!liste) return listeHatasi(b);
+    b.json(dizi(*liste));
+    return Basari;
+}
+
+int sunucuLs(Baglam& b) {
+    const QString snapshot = b.arg(1), klasor = b.arg(2);
+    const auto ogeler = Sunucu::icerik(b.ayarlar.sunucu, snapshot, klasor);
+    if (!ogeler) return Basarisiz;
+    b.json(dizi(*ogeler));
+    return Basari;
+}
+
+int sunucuYerineKoy(Baglam& b) {
+    const QList<Snapshot> liste = Sunucu::snapshotlar(b.ayarlar.sunucu).value_or(QList<Snapshot>{});
+    for (const Snapshot& s : liste) {
+        const QString onek = b.arg(1);
+        // An empty beginning would match every snapshot.
+        if (onek.isEmpty()) return b.basarisiz(QStringLiteral("snapshot not found"));
+        if (!s.id.startsWith(onek)) continue;
+        const QString rel = b.arg(2);
+        auto r = Sunucu::yerineKoy(b.ayarlar, s, rel);
+        if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
+        b.json(std::get<GeriYukleme>(r).toJson());
+        return Basari;
+    }
+    return b.basarisiz(QStringLiteral("snapshot not found"));
+}
+
+int sunucuBaglan(Baglam& b) {
+    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu);
+    if (!liste) return listeHatasi(b);
+    const Sunucu::Sahiplenme s = Sunucu::sahiplen(b.ayarlar, *liste);
+    if (auto hata = kaydet(b)) return *hata;
+    b.cikti << s.host << "\n";
+    // On the error stream, so that the output stays the host name alone.
+    if (auto uyari = s.uyari()) b.hata << *uyari << "\n";
+    return Basari;
+}
+
+int sunucuAnahtar(Baglam& b) {
+    const QString secim = b.arg(1);
+    if (secim == QLatin1String("kendi")) {
+        b.ayarlar.sunucu.anahtar.reset();
+    } else {
+        if (auto neden = Ssh::anahtarUygun(secim)) return b.basarisiz(*neden);
+        // Stored absolute: the agent runs in another working folder.
+        b.ayarlar.sunucu.anahtar = QFileInfo(secim).absoluteFilePath();
+    }
+    if (auto hata = kaydet(b)) return *hata;
+    b.cikti << Ssh::acikAnahtar(b.ayarlar.sunucu).value_or(QString()).trimmed() << "\n";
+    return Basari;
+}
+
+} // namespace Komutlar

@@ -1,0 +1,207 @@
+// The server commands through the built executable: restic's password mode against a private
+// keyring, and create, list, browse, restore in place and connect against real restic over a
+// loopback sshd, where restic asks the executable itself for the password (the test process sets
+// OMBREL_PAROLA_PROGRAMI only around its own restic runs).
+
+#include "core/Ayarlar.h"
+#include "core/Json.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "server/DepoParola.h"
+#include "server/Restic.h"
+#include "server/Ssh.h"
+#include "server/SunucuDurum.h"
+#include "tests/support/AnahtarlikOturumu.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+#include "tests/support/YerelSshd.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString restic = QStringLiteral("/usr/bin/restic");
+const QString ulasilamaz = QStringLiteral("The server could not be reached. Ombrel tries again later.\n");
+
+QJsonArray dizi(const ProgramSonucu& s) {
+    return QJsonDocument::fromJson(s.cikti).array();
+}
+
+} // namespace
+
+TEST(DepoParolasiKomutuTest, PrintsTheStoredPasswordElseSaysSoOnTheErrorStream) {
+    GeciciOrtam o;
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    const QString depo = "sftp:u@h:ombrel";
+    ASSERT_TRUE(DepoParola::kaydet(depo, " boşluklu \"parola\" "));
+
+    ProgramSonucu s = ombrel({"--depo-parolasi", depo});
+    EXPECT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti), QString::fromUtf8(" boşluklu \"parola\" \n"));
+    EXPECT_EQ(s.hata, "");
+
+    s = ombrel({"--depo-parolasi", "sftp:u@h:baska"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(s.hata, "no password in the keyring\n");
+
+    s = ombrel({"--depo-parolasi"});
+    EXPECT_EQ(s.kod, 64);
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(s.hata, "missing argument\n");
+}
+
+TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges) {
+    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+    GeciciOrtam o;
+    o.ayarla("OMBREL_RESTIC", restic);
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("parola"));
+    Ayarlar a;
+    a.sunucu.adres = "root@127.0.0.1";
+    a.sunucu.port = 1; // nothing listens there
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    const auto once = oku(Yol::ayarlar());
+
+    for (const char* bayrak : {"--sunucu-snapshotlar", "--sunucu-baglan", "--sunucu-olustur"}) {
+        const ProgramSonucu s = ombrel({bayrak});
+        EXPECT_EQ(s.kod, 1) << bayrak;
+        EXPECT_EQ(QString::fromUtf8(s.cikti), ulasilamaz) << bayrak;
+    }
+    EXPECT_EQ(oku(Yol::ayarlar()), once);
+    EXPECT_FALSE(QFileInfo::exists(SunucuDurum::yol()));
+    EXPECT_EQ(ombrel({"--sunucu-ls", "abc"}).kod, 64);
+    const ProgramSonucu ls = ombrel({"--sunucu-ls", "abc", "/"});
+    EXPECT_EQ(ls.kod, 1);
+    EXPECT_EQ(ls.cikti, "");
+}
+
+TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
+    GeciciOrtam o;
+    Ayarlar a;
+    a.sunucu.anahtar = "/eski/anahtar";
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+
+    // A public key is refused and the previous choice stays.
+    const QString anahtar = o.kok() + "/anahtarlar/id_test";
+    QDir().mkpath(o.kok() + "/anahtarlar");
+    ASSERT_EQ(
+        komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", anahtar}).kod, 0);
+    ProgramSonucu s = ombrel({"--sunucu-anahtar", anahtar + ".pub"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(QString::fromUtf8(s.cikti), "This is the public key. Choose the file without “.pub”.\n");
+    EXPECT_EQ(Ayarlar::yukle().sunucu.anahtar, "/eski/anahtar");
+
+    // A usable key, named relative to the working folder, is stored as an absolute path.
+    ProgramIstegi istek;
+    istek.program = "/bin/sh";
+    istek.argumanlar = {"-c", "cd \"$1\" && exec \"$2\" --sunucu-anahtar id_test", "sh",
+                        o.kok() + "/anahtarlar", ombrelYolu()};
+    s = programCalistir(istek);
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("ssh-ed25519 ")) << s.cikti.toStdString();
+    EXPECT_EQ(Ayarlar::yukle().sunucu.anahtar, anahtar);
+
+    // Our own key, not made yet: an empty line.
+    s = ombrel({"--sunucu-anahtar", "kendi"});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(s.cikti, "\n");
+    EXPECT_FALSE(Ayarlar::yukle().sunucu.anahtar);
+}
+
+class SunucuKomutlariTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(restic).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
+        if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
+        o.ayarla("OMBREL_DURUM", o.kok() + "/Dravik Ombrel deneme/com.ornek.ombrel");
+        o.ayarla("OMBREL_RESTIC", restic);
+        o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
+        ayarlar.sunucu.adres = sshd->adres();
+        ayarlar.sunucu.port = sshd->port();
+        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        ayarlar.kaynaklar = {kaynak};
+        ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+        ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+        ASSERT_TRUE(sshd->yetkilendir(*Ssh::acikAnahtar(ayarlar.sunucu)));
+        const auto k = Ssh::sunucuAnahtari(ayarlar.sunucu);
+        ASSERT_TRUE(k);
+        ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+    }
+
+    // A backup by another computer's name, made here through the runner.
+    void yedekle() {
+        o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
+        const Sonuc s = Restic::calistir(ayarlar.sunucu, {"backup", "--host", "baska-pc", "--", kaynak});
+        o.ayarla("OMBREL_PAROLA_PROGRAMI", std::nullopt);
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    }
+
+    GeciciOrtam o;
+    std::unique_ptr<YerelSshd> sshd;
+    Ayarlar ayarlar;
+    QString kaynak = o.kok() + "/ev/Belgeler";
+};
+
+TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
+    ProgramSonucu s = ombrel({"--sunucu-olustur"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(s.cikti, "");
+    s = ombrel({"--sunucu-olustur"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(QString::fromUtf8(s.cikti),
+              "There is already a repository at this address. Use “Connect to Existing” instead.\n");
+
+    s = ombrel({"--sunucu-snapshotlar"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(s.cikti).isArray());
+    EXPECT_TRUE(dizi(s).isEmpty());
+
+    o.dosya("ev/Belgeler/mektup.txt", "ilk\n");
+    o.dosya("ev/Belgeler/alt/derin.txt", "derin\n");
+    yedekle();
+    o.dosya("ev/Belgeler/mektup.txt", "sonraki sürüm\n");
+
+    s = ombrel({"--sunucu-snapshotlar"});
+    ASSERT_EQ(s.kod, 0);
+    ASSERT_EQ(dizi(s).size(), 1);
+    const QJsonObject sn = dizi(s).first().toObject();
+    EXPECT_EQ(sn.value("hostname").toString(), "baska-pc");
+    const QString id = sn.value("id").toString();
+
+    s = ombrel({"--sunucu-ls", id, kaynak});
+    ASSERT_EQ(s.kod, 0);
+    QStringList adlar;
+    for (const QJsonValue& v : dizi(s))
+        adlar << v.toObject().value("name").toString();
+    EXPECT_EQ(adlar, (QStringList{"alt", "mektup.txt"}));
+
+    s = ombrel({"--sunucu-yerine-koy", "ffffffff", "Belgeler/mektup.txt"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(s.cikti, "snapshot not found\n");
+
+    s = ombrel({"--sunucu-yerine-koy", id.left(6), "Belgeler/mektup.txt"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    const QJsonObject kayit = QJsonDocument::fromJson(s.cikti).object();
+    EXPECT_EQ(kayit.value("kopya").toString(), "sunucu " + id.left(8));
+    EXPECT_EQ(kayit.value("hedef").toString(), kaynak + "/mektup.txt");
+    EXPECT_EQ(oku(kaynak + "/mektup.txt"), "ilk\n");
+    EXPECT_EQ(oku(kayit.value("damgali").toString()), QString::fromUtf8("sonraki sürüm\n"));
+    s = ombrel({"--degistirilmisler"});
+    ASSERT_EQ(dizi(s).size(), 1);
+    EXPECT_EQ(dizi(s).first().toObject(), kayit);
+
+    // The repository's snapshots come from another computer: its name is reported, not taken.
+    s = ombrel({"--sunucu-baglan"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti), ayarlar.sunucu.hostAdi() + "\n");
+    EXPECT_TRUE(QString::fromUtf8(s.hata).contains("“baska-pc”")) << s.hata.toStdString();
+    EXPECT_EQ(Ayarlar::yukle().sunucu.host, "");
+    EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
+}

@@ -1,0 +1,272 @@
+// The repository operations against real restic over a loopback sshd, in a state folder whose path
+// holds blanks (as test builds' folders do): create, list, browse, restore in place with the kept
+// item recorded, save a copy, and the failures that must not pass for success.
+
+#include "server/Sunucu.h"
+
+#include "core/GeriYukle.h"
+#include "core/Json.h"
+#include "core/Yol.h"
+#include "server/Restic.h"
+#include "server/Ssh.h"
+#include "server/SunucuDurum.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+#include "tests/support/YerelSshd.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString restic = QStringLiteral("/usr/bin/restic");
+
+Snapshot snapshot(const QString& id, const QString& host, const QString& zaman = "2024-05-01T14:30:00Z") {
+    Snapshot s;
+    s.id = id;
+    s.time = zaman;
+    s.hostname = host;
+    s.paths = {"/x"};
+    return s;
+}
+
+QStringList dosyalar(const QString& klasor) {
+    QStringList r;
+    QDirIterator it(klasor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r << it.next();
+    return r;
+}
+
+} // namespace
+
+TEST(SunucuSahiplenTest, AnotherComputersHostIsReportedNeverTakenOver) {
+    GeciciOrtam o;
+    Ayarlar a;
+    a.sunucu.adres = "u@h";
+    a.sunucu.host = "dizustu";
+    const QString eski = a.sunucu.host;
+
+    // Only another computer's snapshots: the host stays, the newest other host is named.
+    Sunucu::Sahiplenme s =
+        Sunucu::sahiplen(a, {snapshot("1", "masaustu"), snapshot("2", ""), snapshot("3", "sunucu-pc")});
+    EXPECT_EQ(a.sunucu.host, eski);
+    EXPECT_EQ(s.host, "dizustu");
+    EXPECT_EQ(s.baskaHost, "sunucu-pc");
+    ASSERT_TRUE(s.uyari());
+    EXPECT_TRUE(s.uyari()->contains("“sunucu-pc”"));
+    EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains("Server: connected to existing repository sftp:u@h:ombrel, host dizustu"));
+
+    // This computer's snapshots are there too (an older one): nothing to report.
+    s = Sunucu::sahiplen(a, {snapshot("1", "dizustu"), snapshot("2", "masaustu")});
+    EXPECT_FALSE(s.baskaHost);
+    EXPECT_FALSE(s.uyari());
+
+    // An empty repository: the host setting and the fast first run as for any other.
+    SunucuDurum d;
+    d.yaz();
+    s = Sunucu::sahiplen(a, {});
+    EXPECT_FALSE(s.baskaHost);
+    EXPECT_EQ(a.sunucu.host, eski);
+    EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
+}
+
+TEST(SunucuSiraTest, SnapshotsSortByInstantAndEqualInstantsKeepTheirOrder) {
+    QList<Snapshot> liste{
+        snapshot("ogle-utc", "h", "2024-05-01T11:00:00Z"),
+        snapshot("ogle-berlin", "h", "2024-05-01T12:00:00.5+02:00"), // 10:00:00.5 UTC
+        snapshot("ayni-1", "h", "2024-05-01T09:00:00+00:00"),
+        snapshot("ayni-2", "h", "2024-05-01T09:00:00.000000000Z"),
+        snapshot("bozuk", "h", "dün"),
+    };
+    Sunucu::sirala(liste);
+    QStringList idler;
+    for (const Snapshot& s : liste)
+        idler << s.id;
+    EXPECT_EQ(idler, (QStringList{"bozuk", "ayni-1", "ayni-2", "ogle-berlin", "ogle-utc"}));
+}
+
+TEST(SunucuDesenTest, GlobCharactersAreEscaped) {
+    EXPECT_EQ(Sunucu::desenKacisi("/a/b c.txt"), "/a/b c.txt");
+    EXPECT_EQ(Sunucu::desenKacisi("/a/[1]*?.txt"), "/a/\\[1\\]\\*\\?.txt");
+    EXPECT_EQ(Sunucu::desenKacisi("/a\\b"), "/a\\\\b");
+}
+
+TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
+    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+    GeciciOrtam o;
+    o.ayarla("OMBREL_RESTIC", restic);
+    o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("parola"));
+    SunucuAyari a;
+    a.adres = "root@127.0.0.1";
+    a.port = 1; // nothing listens there
+    const Sunucu::Denetim d = Sunucu::denetle(a);
+    EXPECT_NE(d.kod, 0);
+    EXPECT_EQ(d.ileti, "The server could not be reached. Ombrel tries again later.");
+    EXPECT_FALSE(Sunucu::snapshotlar(a));
+    EXPECT_FALSE(Sunucu::icerik(a, "abc", "/"));
+    EXPECT_EQ(Sunucu::olustur(a), "The server could not be reached. Ombrel tries again later.");
+    EXPECT_TRUE(oku(Yol::gunluk())
+                    ->contains("ERROR: Server: creating repository at sftp:root@127.0.0.1:ombrel failed: "));
+
+    a.adres.clear(); // not set up: restic is not run at all
+    EXPECT_EQ(Sunucu::denetle(a).kod, 1);
+    EXPECT_TRUE(Sunucu::denetle(a).ileti->contains("No server is set up"));
+}
+
+class SunucuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(restic).isExecutable())
+            GTEST_SKIP() << "restic is not installed (Debian package restic)";
+        sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
+        if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
+        // Blanks in the state folder reach the known-hosts path and our key's path.
+        o.ayarla("OMBREL_DURUM", o.kok() + "/Dravik Ombrel deneme/com.ornek.ombrel");
+        o.ayarla("OMBREL_RESTIC", restic);
+        o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
+        o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("doğru at pil zımba"));
+        ayarlar.sunucu.adres = sshd->adres();
+        ayarlar.sunucu.port = sshd->port();
+        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        ayarlar.kaynaklar = {kaynak};
+        ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+        ASSERT_TRUE(sshd->yetkilendir(*Ssh::acikAnahtar(ayarlar.sunucu)));
+        const auto k = Ssh::sunucuAnahtari(ayarlar.sunucu);
+        ASSERT_TRUE(k);
+        ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+        ASSERT_TRUE(Ssh::bilinenler().contains(' '));
+        ASSERT_EQ(Ssh::dene(ayarlar.sunucu), std::nullopt); // ssh's own reading of the same path
+    }
+
+    void yedekle() {
+        const Sonuc s =
+            Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--tag", "tam", "--", kaynak});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    }
+
+    GeciciOrtam o;
+    std::unique_ptr<YerelSshd> sshd;
+    Ayarlar ayarlar;
+    QString kaynak = o.kok() + "/ev/Belgeler";
+};
+
+TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    EXPECT_TRUE(oku(Yol::gunluk())->contains("Server: new repository at " + ayarlar.sunucu.depo()));
+    EXPECT_EQ(Sunucu::denetle(ayarlar.sunucu).kod, 0);
+    const auto bos = Sunucu::snapshotlar(ayarlar.sunucu);
+    ASSERT_TRUE(bos);
+    EXPECT_TRUE(bos->isEmpty());
+
+    // A second creation names restic's fatal line in the log and points to connecting instead.
+    EXPECT_EQ(Sunucu::olustur(ayarlar.sunucu),
+              "There is already a repository at this address. Use “Connect to Existing” instead.");
+    EXPECT_TRUE(
+        oku(Yol::gunluk())
+            ->contains(QRegularExpression("ERROR: Server: creating repository at .* failed: .*Fatal")));
+
+    o.dosya("ev/Belgeler/mektup.txt", "ilk sürüm\n");
+    o.dosya("ev/Belgeler/A", "a\n");
+    o.dosya("ev/Belgeler/a10", "10\n");
+    o.dosya("ev/Belgeler/a9", "9\n");
+    o.dosya("ev/Belgeler/b/a[1].txt", "köşeli\n");
+    o.dosya("ev/Belgeler/b/a1.txt", "düz\n");
+    yedekle();
+    o.dosya("ev/Belgeler/mektup.txt", "ikinci sürüm\n");
+    o.dosya("ev/Belgeler/b/a[1].txt", "değişti\n");
+    yedekle();
+
+    const auto liste = Sunucu::snapshotlar(ayarlar.sunucu);
+    ASSERT_TRUE(liste);
+    ASSERT_EQ(liste->size(), 2);
+    EXPECT_LE(*liste->at(0).tarih(), *liste->at(1).tarih());
+    EXPECT_EQ(Sunucu::snapshotlar(ayarlar.sunucu, QStringLiteral("yok"))->size(), 0);
+    const Snapshot ilk = liste->first();
+
+    // Folders first; names without regard to case, numbers by value; a trailing "/" is the same folder.
+    for (const QString& klasor : {kaynak, kaynak + "/"}) {
+        const auto ogeler = Sunucu::icerik(ayarlar.sunucu, ilk.id, klasor);
+        ASSERT_TRUE(ogeler);
+        QStringList adlar;
+        for (const SunucuOge& og : *ogeler)
+            adlar << og.name;
+        EXPECT_EQ(adlar, (QStringList{"b", "A", "a9", "a10", "mektup.txt"}));
+    }
+    const auto kok = Sunucu::icerik(ayarlar.sunucu, ilk.id, "/");
+    ASSERT_TRUE(kok);
+    ASSERT_EQ(kok->size(), 1);
+    EXPECT_EQ(kok->first().path, "/" + kaynak.section('/', 1, 1));
+
+    // In place from the older snapshot: the current file is kept beside it and recorded.
+    auto r = Sunucu::yerineKoy(ayarlar, ilk, "Belgeler/mektup.txt");
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    const GeriYukleme g = std::get<GeriYukleme>(r);
+    EXPECT_EQ(oku(kaynak + "/mektup.txt"), QString::fromUtf8("ilk sürüm\n"));
+    ASSERT_TRUE(g.damgali);
+    EXPECT_EQ(oku(*g.damgali), QString::fromUtf8("ikinci sürüm\n"));
+    EXPECT_EQ(g.kopya, "sunucu " + ilk.kisa());
+    EXPECT_EQ(g.hedef, kaynak + "/mektup.txt");
+    const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
+    ASSERT_EQ(kayitlar.size(), 1);
+    EXPECT_EQ(kayitlar.first(), g);
+
+    // Exactly the chosen item, not what its name matches as a pattern.
+    r = Sunucu::yerineKoy(ayarlar, ilk, "Belgeler/b/a[1].txt");
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    EXPECT_EQ(oku(kaynak + "/b/a[1].txt"), QString::fromUtf8("köşeli\n"));
+    EXPECT_EQ(oku(kaynak + "/b/a1.txt"), QString::fromUtf8("düz\n"));
+    EXPECT_EQ(GeriYukle::kayitlar().size(), 2);
+
+    // The staging folders are gone after each restore.
+    EXPECT_TRUE(dosyalar(Yol::durum() + "/is/sunucu-geri").isEmpty());
+
+    // A copy into a folder that holds the name already gets the snapshot's date, then a counter.
+    const QString klasor = o.kok() + "/secilen";
+    o.dosya("secilen/mektup.txt", "orada\n");
+    const QString etiket = ilk.tarih()->toLocalTime().toString("yyyy-MM-dd HH.mm");
+    auto f = Sunucu::farkliKaydet(ayarlar, ilk, "Belgeler/mektup.txt", klasor);
+    ASSERT_TRUE(std::holds_alternative<QString>(f));
+    EXPECT_EQ(std::get<QString>(f), klasor + "/mektup (" + etiket + ").txt");
+    f = Sunucu::farkliKaydet(ayarlar, ilk, "Belgeler/mektup.txt", klasor);
+    ASSERT_TRUE(std::holds_alternative<QString>(f));
+    EXPECT_EQ(std::get<QString>(f), klasor + "/mektup (" + etiket + " 2).txt");
+    EXPECT_EQ(oku(klasor + "/mektup.txt"), "orada\n");
+    EXPECT_EQ(oku(std::get<QString>(f)), QString::fromUtf8("ilk sürüm\n"));
+}
+
+TEST_F(SunucuTest, AnItemMissingFromTheSnapshotFailsAndALeftoverNeverPassesForIt) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    o.dosya("ev/Belgeler/var.txt", "var\n");
+    yedekle();
+    const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->first();
+    o.dosya("ev/Belgeler/sonra.txt", "sonradan\n");
+
+    // A leftover of a cut-off restore that holds exactly the path asked for.
+    const QString hedef = o.kok() + "/kalinti";
+    o.dosya("kalinti" + kaynak + "/sonra.txt", "eski kalıntı\n");
+    auto i = Sunucu::indir(ayarlar.sunucu, sn.id, kaynak + "/sonra.txt", hedef);
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(i));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(i).hata, GeriYukle::Hata::kopyalama);
+
+    auto r = Sunucu::yerineKoy(ayarlar, sn, "Belgeler/sonra.txt");
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(r));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(r).hata, GeriYukle::Hata::kopyalama);
+    EXPECT_EQ(oku(kaynak + "/sonra.txt"), "sonradan\n");
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+
+    // An item outside the settings' sources has no place here.
+    r = Sunucu::yerineKoy(ayarlar, sn, "Baska/var.txt");
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(r));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(r).hata, GeriYukle::Hata::yol);
+    EXPECT_TRUE(dosyalar(Yol::durum() + "/is/sunucu-geri").isEmpty());
+}
