@@ -74,8 +74,11 @@ QList<pid_t> grubunSurecleri(pid_t grup) {
 bool grupAcikTutuyor(pid_t grup, const QString& yol) {
     for (pid_t pid : grubunSurecleri(grup)) {
         const QString fd = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& ad : QDir(fd).entryList(QDir::System | QDir::NoDotAndDotDot))
-            if (QFileInfo(fd + "/" + ad).symLinkTarget() == yol) return true;
+        for (const QString& ad : QDir(fd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char hedef[4096];
+            const ssize_t n = ::readlink((fd + "/" + ad).toLocal8Bit().constData(), hedef, sizeof hedef);
+            if (n > 0 && QString::fromLocal8Bit(hedef, n) == yol) return true;
+        }
     }
     return false;
 }
@@ -181,7 +184,7 @@ protected:
 TEST_F(YedeklemeSonucTest, FileDeletedDuringTheCopyIsSkippedAndTheCopyFinishes) {
     kur(400);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
-    const QString buyuk = kaynak + "/0-buyuk.bin";
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
     rastgeleDosya(buyuk, 160 << 20);
     QStringList silinecek;
     for (int i = 0; i < 5; ++i) silinecek << ortam.dosya(QStringLiteral("ev/Belgeler/z-%1.txt").arg(i), "z\n");
@@ -192,7 +195,8 @@ TEST_F(YedeklemeSonucTest, FileDeletedDuringTheCopyIsSkippedAndTheCopyFinishes) 
     const pid_t grup = static_cast<pid_t>(p.processId());
     QElapsedTimer t;
     t.start();
-    while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && p.state() == QProcess::Running) QThread::msleep(1);
+    while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+    }
     ASSERT_EQ(::kill(-grup, SIGSTOP), 0);
     const bool hala = grupAcikTutuyor(grup, buyuk);
     if (hala)
@@ -251,7 +255,8 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     ASSERT_TRUE(p.waitForStarted());
     QElapsedTimer t;
     t.start();
-    while (!QFileInfo::exists(basladi) && t.elapsed() < 60000 && p.state() == QProcess::Running) QThread::msleep(5);
+    while (!QFileInfo::exists(basladi) && t.elapsed() < 60000 && !p.waitForFinished(5)) {
+    }
     ASSERT_TRUE(QFileInfo::exists(basladi)) << gunluk().toStdString();
     YabanciBaglama baglama(sifreli, nokta, parola);
     if (baglama.neden()) {
