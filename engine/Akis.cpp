@@ -47,6 +47,13 @@ bool varMi(const QString& yol) { return QFileInfo::exists(yol) || QFileInfo(yol)
 
 QString metinVeyaBos(const QString& yol) { return oku(yol).value_or(QString()); }
 
+// What was appended to a file after its first `bas` bytes; the empty text when nothing or unreadable.
+QString eklenen(const QString& yol, qint64 bas) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(bas)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
 // The last `n` characters of a text, never cutting a surrogate pair.
 QString son(const QString& metin, qsizetype n) {
     if (metin.size() <= n) return metin;
@@ -376,10 +383,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
+        // The error file collects every source's run; this run's verdict rests on its own lines only,
+        // or the vanished files of earlier sources would be listed again.
+        const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
                         isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
         if (s.kod == 23 || s.kod == 24) {
-            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+            if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
                 continue;
             }

@@ -180,49 +180,74 @@ protected:
 
 // rsync's sender opens the files of its list one after the other; a file deleted after the list was
 // built and before its turn is reported as "file has vanished" (exit 24). The run is paused while the
-// sender still holds the large first file open, so the later files are certainly still to come.
-TEST_F(YedeklemeSonucTest, FileDeletedDuringTheCopyIsSkippedAndTheCopyFinishes) {
+// sender still holds a source's large first file open, so that source's later files are certainly
+// still to come. Two sources, each losing files during its own copy: the error output of the second
+// rsync run holds the first one's lines too, and each vanished file is still listed once.
+TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFinishes) {
     kur(400);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
-    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
-    rastgeleDosya(buyuk, 160 << 20);
-    QStringList silinecek;
-    for (int i = 0; i < 5; ++i) silinecek << ortam.dosya(QStringLiteral("ev/Belgeler/z-%1.txt").arg(i), "z\n");
+    const QString ikinci = ortam.yol("ev/Resimler");
+    depo->ayarlar().kaynaklar = {kaynak, ikinci};
+    depo->ayarlariKaydet();
+    struct Kaynak {
+        QString buyuk;
+        QStringList silinecek;
+    };
+    std::vector<Kaynak> kaynaklar;
+    for (const QString& klasor : {kaynak, ikinci}) {
+        QDir().mkpath(klasor);
+        Kaynak k;
+        k.buyuk = QFileInfo(klasor).canonicalFilePath() + "/0-buyuk.bin";
+        rastgeleDosya(k.buyuk, 96 << 20);
+        for (int i = 0; i < 3; ++i) k.silinecek << ortam.dosya(QFileInfo(klasor).fileName().prepend("ev/") + QStringLiteral("/z-%1.txt").arg(i), "z\n");
+        kaynaklar.push_back(k);
+    }
 
     QProcess p;
     p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
     ASSERT_TRUE(p.waitForStarted());
     const pid_t grup = static_cast<pid_t>(p.processId());
-    QElapsedTimer t;
-    t.start();
-    while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+    bool hepsiYakalandi = true;
+    for (const Kaynak& k : kaynaklar) {
+        QElapsedTimer t;
+        t.start();
+        while (!grupAcikTutuyor(grup, k.buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+        }
+        if (p.state() != QProcess::Running || ::kill(-grup, SIGSTOP) != 0) {
+            hepsiYakalandi = false;
+            break;
+        }
+        const bool hala = grupAcikTutuyor(grup, k.buyuk);
+        if (hala)
+            for (const QString& s : k.silinecek) QFile::remove(s);
+        ::kill(-grup, SIGCONT);
+        hepsiYakalandi = hepsiYakalandi && hala;
     }
-    ASSERT_EQ(::kill(-grup, SIGSTOP), 0);
-    const bool hala = grupAcikTutuyor(grup, buyuk);
-    if (hala)
-        for (const QString& s : silinecek) QFile::remove(s);
-    ::kill(-grup, SIGCONT);
     ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_TRUE(hala) << "the run was not caught while copying the large file\n" << gunluk().toStdString();
+    ASSERT_TRUE(hepsiYakalandi) << "the run was not caught while copying a large file\n" << gunluk().toStdString();
 
     EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
     EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "bilgi");
     EXPECT_EQ(r.baslik, "Backup complete");
-    EXPECT_EQ(r.atlanan, silinecek);
+    EXPECT_EQ(r.atlanan, kaynaklar[0].silinecek + kaynaklar[1].silinecek);
     EXPECT_TRUE(r.teknik.contains("file has vanished")) << r.teknik.toStdString();
-    for (const QString& s : silinecek)
-        EXPECT_TRUE(gunluk().contains("Skipped (deleted on the Mac during the backup): " + s)) << gunluk().toStdString();
+    const QString g = gunluk();
+    for (const Kaynak& k : kaynaklar)
+        for (const QString& s : k.silinecek)
+            EXPECT_EQ(g.count("Skipped (deleted on the Mac during the backup): " + s + "\n"), 1) << g.toStdString();
 
     // The copy got its dated name and holds everything else.
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 1);
-    const QString kopya = Yol::yedekler() + "/" + l.first() + "/Belgeler";
-    EXPECT_EQ(QFileInfo(kopya + "/0-buyuk.bin").size(), 160 << 20);
-    EXPECT_EQ(oku(kopya + "/alt/c.txt"), QStringLiteral("c\n"));
-    EXPECT_FALSE(QFileInfo::exists(kopya + "/z-0.txt"));
+    const QString kopya = Yol::yedekler() + "/" + l.first();
+    EXPECT_EQ(QFileInfo(kopya + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
+    EXPECT_EQ(QFileInfo(kopya + "/Resimler/0-buyuk.bin").size(), 96 << 20);
+    EXPECT_EQ(oku(kopya + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_FALSE(QFileInfo::exists(kopya + "/Belgeler/z-0.txt"));
+    EXPECT_FALSE(QFileInfo::exists(kopya + "/Resimler/z-0.txt"));
     ombrel({"--kapat"});
 }
 
