@@ -251,9 +251,9 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
     ombrel({"--kapat"});
 }
 
-// A folder mounted by another user without allow_other: even root is refused, as a folder protected
-// from the backup is on the Mac. It appears after the dry run (the before-backup command waits for it),
-// so that the copy, not the check, meets it.
+// A folder mounted by another user without allow_other: even root is refused reading it, a real
+// EACCES. It appears after the dry run (the before-backup command waits for it), so that the copy,
+// not the check, meets it; a refusal in the check would end the run before any copy.
 TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRow) {
     const QString bayrak = ortam.yol("baglandi");
     const QString basladi = ortam.yol("basladi");
@@ -278,17 +278,22 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     QProcess p;
     p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
     ASSERT_TRUE(p.waitForStarted());
+    // Whatever happens below, the waiting command is let go and the run ends before the test does.
+    struct Birak {
+        QString bayrak;
+        QProcess& p;
+        ~Birak() {
+            QFile(bayrak).open(QIODevice::WriteOnly);
+            p.waitForFinished(120000);
+        }
+    } birak{bayrak, p};
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(basladi) && t.elapsed() < 60000 && !p.waitForFinished(5)) {
     }
     ASSERT_TRUE(QFileInfo::exists(basladi)) << gunluk().toStdString();
     YabanciBaglama baglama(sifreli, nokta, parola);
-    if (baglama.neden()) {
-        QFile(bayrak).open(QIODevice::WriteOnly);
-        p.waitForFinished(120000);
-        GTEST_SKIP() << baglama.neden()->toStdString();
-    }
+    if (baglama.neden()) GTEST_SKIP() << baglama.neden()->toStdString();
     // Its owner fills it; root is refused.
     t.restart();
     ProgramSonucu yaz{};
@@ -354,5 +359,18 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
     EXPECT_EQ(oku(eski + "/alt/c.txt"), QStringLiteral("c\n"));
     EXPECT_FALSE(QFileInfo::exists(eski + "/b.txt"));
+    ombrel({"--kapat"});
+
+    // With the room back, the next run finishes a second copy.
+    QFile::remove(kaynak + "/sonradan.bin");
+    depo->ayarlar().onceKomut.reset();
+    depo->ayarlariKaydet();
+    EXPECT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList sonra = Kopyalar::liste();
+    ASSERT_EQ(sonra.size(), 2);
+    EXPECT_EQ(sonra.first(), once.first());
+    EXPECT_EQ(oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
+    EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
     ombrel({"--kapat"});
 }
