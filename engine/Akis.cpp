@@ -235,11 +235,13 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                                      QStringLiteral("--delete"),
                                      QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt"),
                                      P + QLatin1Char('/'), karsi, rsyncTemel().first()};
+        // As in the copy: this source's run is judged by the lines it added to the shared error file.
+        const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
                         isK() + QStringLiteral("/prova-%1.txt").arg(k), hataDosyasi);
         if (s.kod == 0) continue;
         if (s.kod == 23 || s.kod == 24) {
-            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+            if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
                                 .arg(V->size())
                                 .arg(V->mid(0, 3).join(QStringLiteral(", "))));
