@@ -47,6 +47,13 @@ bool varMi(const QString& yol) { return QFileInfo::exists(yol) || QFileInfo(yol)
 
 QString metinVeyaBos(const QString& yol) { return oku(yol).value_or(QString()); }
 
+// What was appended to a file after its first `bas` bytes; the empty text when nothing or unreadable.
+QString eklenen(const QString& yol, qint64 bas) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(bas)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
 // The last `n` characters of a text, never cutting a surrogate pair.
 QString son(const QString& metin, qsizetype n) {
     if (metin.size() <= n) return metin;
@@ -228,11 +235,13 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                                      QStringLiteral("--delete"),
                                      QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt"),
                                      P + QLatin1Char('/'), karsi, rsyncTemel().first()};
+        // As in the copy: this source's run is judged by the lines it added to the shared error file.
+        const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
                         isK() + QStringLiteral("/prova-%1.txt").arg(k), hataDosyasi);
         if (s.kod == 0) continue;
         if (s.kod == 23 || s.kod == 24) {
-            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+            if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
                                 .arg(V->size())
                                 .arg(V->mid(0, 3).join(QStringLiteral(", "))));
@@ -376,10 +385,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
+        // The error file collects every source's run; this run's verdict rests on its own lines only,
+        // or the vanished files of earlier sources would be listed again.
+        const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
                         isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
         if (s.kod == 23 || s.kod == 24) {
-            if (auto V = kaybolanlar(metinVeyaBos(hataDosyasi), yollar)) {
+            if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
                 continue;
             }

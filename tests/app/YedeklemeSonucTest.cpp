@@ -1,0 +1,376 @@
+// The stored result of a real disk backup run for the copy step's failure groups: a file that vanishes
+// while rsync copies, a source item that reading refuses, and a disk that fills up during the copy.
+// Each runs the built executable against a real volume, image and rsync and reads "sonuc.json".
+
+#include "core/Json.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+#include "tests/support/TestDepo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
+QString sonAsamaDetayi() { return oku(Yol::asama()).value_or(QString()).trimmed().section('\t', 2); }
+
+struct KayitliSonuc {
+    QString tur, baslik;
+    QStringList atlanan;
+    QString teknik;
+};
+
+KayitliSonuc sonuc() {
+    KayitliSonuc r;
+    auto s = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    if (!s) return r;
+    const QJsonObject o = s->toObject();
+    r.tur = o.value("tur").toString();
+    r.baslik = o.value("baslik").toString();
+    for (const QJsonValue& v : o.value("atlanan").toArray()) r.atlanan << v.toString();
+    r.teknik = o.value("teknik").toString();
+    return r;
+}
+
+void rastgeleDosya(const QString& yol, qint64 boyut) {
+    QFile f(yol);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, Qt::Uninitialized);
+    for (qint64 yazilan = 0; yazilan < boyut; yazilan += parca.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca.constData(), std::min<qint64>(parca.size(), boyut - yazilan));
+    }
+}
+
+// The processes of a process group, by id.
+QList<pid_t> grubunSurecleri(pid_t grup) {
+    QList<pid_t> r;
+    for (const QString& ad : QDir("/proc").entryList(QDir::Dirs)) {
+        bool sayi = false;
+        const pid_t pid = static_cast<pid_t>(ad.toInt(&sayi));
+        if (sayi && ::getpgid(pid) == grup) r << pid;
+    }
+    return r;
+}
+
+// Whether a member of the group holds `yol` open.
+bool grupAcikTutuyor(pid_t grup, const QString& yol) {
+    for (pid_t pid : grubunSurecleri(grup)) {
+        const QString fd = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& ad : QDir(fd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char hedef[4096];
+            const ssize_t n = ::readlink((fd + "/" + ad).toLocal8Bit().constData(), hedef, sizeof hedef);
+            if (n > 0 && QString::fromLocal8Bit(hedef, n) == yol) return true;
+        }
+    }
+    return false;
+}
+
+// A gocryptfs folder mounted for uid 65534 only, without allow_other: the kernel refuses every access
+// by anyone else, root included, with EACCES. The mount is made here as root with the owner set in
+// the mount options, and the daemon, run as 65534, is handed the open /dev/fuse.
+class YabanciBaglama {
+public:
+    YabanciBaglama(const QString& sifreli, const QString& nokta, const QString& parolaDosyasi) : nokta_(nokta) {
+        const int fd = ::open("/dev/fuse", O_RDWR);
+        if (fd < 0) {
+            neden_ = QStringLiteral("no /dev/fuse: %1").arg(strerror(errno));
+            return;
+        }
+        const QByteArray secenek = QStringLiteral("fd=%1,rootmode=40000,user_id=65534,group_id=65534").arg(fd).toUtf8();
+        if (::mount("ombrel-test", nokta.toLocal8Bit().constData(), "fuse.gocryptfs", MS_NOSUID | MS_NODEV,
+                    secenek.constData()) != 0) {
+            neden_ = QStringLiteral("FUSE mount refused: %1").arg(strerror(errno));
+            ::close(fd);
+            return;
+        }
+        bagli_ = true;
+        const QByteArray fdYolu = QStringLiteral("/dev/fd/%1").arg(fd).toUtf8();
+        const QByteArray sifreliY = sifreli.toLocal8Bit(), parolaY = parolaDosyasi.toLocal8Bit();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    "/usr/bin/gocryptfs", "-fg", "-q", "-passfile", parolaY.constData(), "--", sifreliY.constData(),
+                    fdYolu.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fd);
+    }
+    ~YabanciBaglama() {
+        if (bagli_) ::umount2(nokta_.toLocal8Bit().constData(), MNT_DETACH);
+        if (pid_ > 0) {
+            int durum = 0;
+            QElapsedTimer t;
+            t.start();
+            while (::waitpid(pid_, &durum, WNOHANG) == 0) {
+                if (t.elapsed() > 5000) {
+                    ::kill(pid_, SIGKILL);
+                    ::waitpid(pid_, &durum, 0);
+                    break;
+                }
+                QThread::msleep(10);
+            }
+        }
+    }
+    std::optional<QString> neden() const { return neden_; }
+
+private:
+    QString nokta_;
+    bool bagli_ = false;
+    pid_t pid_ = -1;
+    std::optional<QString> neden_;
+};
+
+ProgramSonucu yabanciOlarak(const QStringList& komut) {
+    return programCalistir({"/usr/bin/setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + komut});
+}
+
+class YedeklemeSonucTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    QString kaynak = ortam.yol("ev/Belgeler");
+    std::unique_ptr<TestDepo> depo;
+
+    void kur(int boyutMiB, const std::optional<QString>& onceKomut = std::nullopt) {
+        ortam.dosya("ev/Belgeler/a.txt", "a\n");
+        ortam.dosya("ev/Belgeler/alt/c.txt", "c\n");
+        Ayarlar a;
+        a.kaynaklar = {kaynak};
+        a.otomatikCikar = false;
+        a.seyrelt = false;
+        a.onceKomut = onceKomut;
+        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB);
+    }
+
+    // A before-backup command written as a shell script.
+    QString betik(const QString& ad, const QString& govde) {
+        const QString yol = ortam.dosya(ad, ("#!/bin/sh\n" + govde + "\n").toUtf8());
+        QFile::setPermissions(yol, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return yol;
+    }
+
+    // The dated copies, seen by attaching the image read-only for a moment.
+    QStringList kopyalar() {
+        ProgramSonucu s = ombrel({"--ac"});
+        if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.cikti)};
+        QStringList l = Kopyalar::liste();
+        ombrel({"--kapat"});
+        return l;
+    }
+};
+
+} // namespace
+
+// rsync's sender opens the files of its list one after the other; a file deleted after the list was
+// built and before its turn is reported as "file has vanished" (exit 24). The run is paused while the
+// sender still holds a source's large first file open, so that source's later files are certainly
+// still to come. Two sources, each losing files during its own copy: the error output of the second
+// rsync run holds the first one's lines too, and each vanished file is still listed once.
+TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFinishes) {
+    kur(400);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString ikinci = ortam.yol("ev/Resimler");
+    depo->ayarlar().kaynaklar = {kaynak, ikinci};
+    depo->ayarlariKaydet();
+    struct Kaynak {
+        QString buyuk;
+        QStringList silinecek;
+    };
+    std::vector<Kaynak> kaynaklar;
+    for (const QString& klasor : {kaynak, ikinci}) {
+        QDir().mkpath(klasor);
+        Kaynak k;
+        k.buyuk = QFileInfo(klasor).canonicalFilePath() + "/0-buyuk.bin";
+        rastgeleDosya(k.buyuk, 96 << 20);
+        for (int i = 0; i < 3; ++i) k.silinecek << ortam.dosya(QFileInfo(klasor).fileName().prepend("ev/") + QStringLiteral("/z-%1.txt").arg(i), "z\n");
+        kaynaklar.push_back(k);
+    }
+
+    QProcess p;
+    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t grup = static_cast<pid_t>(p.processId());
+    bool hepsiYakalandi = true;
+    for (const Kaynak& k : kaynaklar) {
+        QElapsedTimer t;
+        t.start();
+        while (!grupAcikTutuyor(grup, k.buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+        }
+        if (p.state() != QProcess::Running || ::kill(-grup, SIGSTOP) != 0) {
+            hepsiYakalandi = false;
+            break;
+        }
+        const bool hala = grupAcikTutuyor(grup, k.buyuk);
+        if (hala)
+            for (const QString& s : k.silinecek) QFile::remove(s);
+        ::kill(-grup, SIGCONT);
+        hepsiYakalandi = hepsiYakalandi && hala;
+    }
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(hepsiYakalandi) << "the run was not caught while copying a large file\n" << gunluk().toStdString();
+
+    EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "bitti");
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "bilgi");
+    EXPECT_EQ(r.baslik, "Backup complete");
+    EXPECT_EQ(r.atlanan, kaynaklar[0].silinecek + kaynaklar[1].silinecek);
+    EXPECT_TRUE(r.teknik.contains("file has vanished")) << r.teknik.toStdString();
+    const QString g = gunluk();
+    for (const Kaynak& k : kaynaklar)
+        for (const QString& s : k.silinecek)
+            EXPECT_EQ(g.count("Skipped (deleted on the Mac during the backup): " + s + "\n"), 1) << g.toStdString();
+
+    // The copy got its dated name and holds everything else.
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    const QString kopya = Yol::yedekler() + "/" + l.first();
+    EXPECT_EQ(QFileInfo(kopya + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
+    EXPECT_EQ(QFileInfo(kopya + "/Resimler/0-buyuk.bin").size(), 96 << 20);
+    EXPECT_EQ(oku(kopya + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_FALSE(QFileInfo::exists(kopya + "/Belgeler/z-0.txt"));
+    EXPECT_FALSE(QFileInfo::exists(kopya + "/Resimler/z-0.txt"));
+    ombrel({"--kapat"});
+}
+
+// A folder mounted by another user without allow_other: even root is refused reading it, a real
+// EACCES. It appears after the dry run (the before-backup command waits for it), so that the copy,
+// not the check, meets it; a refusal in the check would end the run before any copy.
+TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRow) {
+    const QString bayrak = ortam.yol("baglandi");
+    const QString basladi = ortam.yol("basladi");
+    kur(256);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    depo->ayarlar().onceKomut =
+        betik("once.sh", QStringLiteral("touch '%1'\nn=0\nwhile [ ! -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done")
+                             .arg(basladi, bayrak));
+    depo->ayarlariKaydet();
+
+    // uid 65534 must reach the encrypted folder, its password and the mount point.
+    ASSERT_EQ(::chmod(ortam.kok().toLocal8Bit().constData(), 0711), 0);
+    const QString sifreli = ortam.yol("yabanci/sifreli"), nokta = kaynak + "/kapali";
+    QDir().mkpath(sifreli);
+    QDir().mkpath(nokta);
+    const QString parola = ortam.dosya("yabanci/parola", "yabanci parola\n");
+    for (const QString& y : {ortam.yol("yabanci"), sifreli, nokta, parola})
+        ASSERT_EQ(::chown(y.toLocal8Bit().constData(), 65534, 65534), 0);
+    ProgramSonucu init = yabanciOlarak({"/usr/bin/gocryptfs", "-init", "-q", "-scryptn", "10", "-passfile", parola, "--", sifreli});
+    ASSERT_EQ(init.kod, 0) << init.hata.toStdString();
+
+    QProcess p;
+    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    // Whatever happens below, the waiting command is let go and the run ends before the test does.
+    struct Birak {
+        QString bayrak;
+        QProcess& p;
+        ~Birak() {
+            QFile(bayrak).open(QIODevice::WriteOnly);
+            p.waitForFinished(120000);
+        }
+    } birak{bayrak, p};
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(basladi) && t.elapsed() < 60000 && !p.waitForFinished(5)) {
+    }
+    ASSERT_TRUE(QFileInfo::exists(basladi)) << gunluk().toStdString();
+    YabanciBaglama baglama(sifreli, nokta, parola);
+    if (baglama.neden()) GTEST_SKIP() << baglama.neden()->toStdString();
+    // Its owner fills it; root is refused.
+    t.restart();
+    ProgramSonucu yaz{};
+    while (t.elapsed() < 10000) {
+        yaz = yabanciOlarak({"/bin/sh", "-c", "echo gizli > '" + nokta + "/gizli.txt'"});
+        if (yaz.kod == 0) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(yaz.kod, 0) << yaz.hata.toStdString();
+    struct stat st;
+    EXPECT_NE(::lstat(nokta.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(errno, EACCES);
+    QFile(bayrak).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(p.waitForFinished(120000));
+
+    EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "hata");
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "dikkat");
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+    EXPECT_EQ(r.atlanan, QStringList{nokta});
+    EXPECT_TRUE(r.teknik.contains("Permission denied")) << r.teknik.toStdString();
+    EXPECT_TRUE(gunluk().contains("rsync (23)")) << gunluk().toStdString();
+
+    // No dated copy; the unfinished one holds what could be read, for the next run to continue.
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_TRUE(Kopyalar::liste().isEmpty());
+    EXPECT_EQ(oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::devam() + "/Belgeler/kapali/gizli.txt"));
+    ombrel({"--kapat"});
+}
+
+// The room estimate uses the dry run's byte count; the before-backup command then adds more than the
+// disk holds, so rsync itself runs out of space.
+TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOlderCopy) {
+    kur(128);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QStringList once = kopyalar();
+    ASSERT_EQ(once.size(), 1) << once.join(", ").toStdString();
+
+    depo->ayarlar().onceKomut =
+        betik("once.sh", QStringLiteral("/usr/bin/head -c 200M /dev/urandom > '%1/sonradan.bin'").arg(kaynak));
+    depo->ayarlariKaydet();
+    ortam.dosya("ev/Belgeler/b.txt", "b\n");
+    ProgramSonucu s = ombrel({"--yedekle"});
+
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("ERROR: not enough space (")) << "the estimate should have passed";
+    EXPECT_FALSE(gunluk().contains("Made room"));
+    EXPECT_TRUE(gunluk().contains("Before-backup command done")) << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "hata");
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "dikkat");
+    EXPECT_EQ(r.baslik, "Not enough space on the backup disk") << r.teknik.toStdString();
+    EXPECT_TRUE(r.atlanan.isEmpty());
+    EXPECT_TRUE(r.teknik.contains("No space left")) << r.teknik.toStdString();
+
+    // The older copy is whole and still the only dated one.
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_EQ(Kopyalar::liste(), once);
+    const QString eski = Yol::yedekler() + "/" + once.first() + "/Belgeler";
+    EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(oku(eski + "/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_FALSE(QFileInfo::exists(eski + "/b.txt"));
+    ombrel({"--kapat"});
+
+    // With the room back, the next run finishes a second copy.
+    QFile::remove(kaynak + "/sonradan.bin");
+    depo->ayarlar().onceKomut.reset();
+    depo->ayarlariKaydet();
+    EXPECT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList sonra = Kopyalar::liste();
+    ASSERT_EQ(sonra.size(), 2);
+    EXPECT_EQ(sonra.first(), once.first());
+    EXPECT_EQ(oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
+    EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    ombrel({"--kapat"});
+}
