@@ -205,3 +205,32 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     EXPECT_EQ(Ayarlar::yukle().sunucu.host, "");
     EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
 }
+
+TEST_F(SunucuKomutlariTest, ManualServerBackupThroughTheExecutableMakesTaggedSnapshotsOfThisComputer) {
+    ayarlar.sunucu.etkin = true;
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    o.dosya("ev/Belgeler/alt/derin.txt", "iki\n");
+
+    ProgramSonucu s = ombrel({"--sunucu-yedekle"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString()
+                        << oku(Yol::gunluk()).value_or(QString()).toStdString();
+
+    s = ombrel({"--sunucu-snapshotlar"});
+    ASSERT_EQ(s.kod, 0);
+    const QJsonArray snapshotlar = dizi(s);
+    ASSERT_FALSE(snapshotlar.isEmpty());
+    for (const QJsonValue& v : snapshotlar) {
+        const QJsonObject sn = v.toObject();
+        EXPECT_EQ(sn.value("hostname").toString(), ayarlar.sunucu.hostAdi());
+        EXPECT_TRUE(sn.value("tags").toArray().contains(QJsonValue("yazan:ombrel")));
+    }
+    s = ombrel({"--sunucu-ls", snapshotlar.last().toObject().value("id").toString(), kaynak});
+    ASSERT_EQ(s.kod, 0);
+    EXPECT_EQ(dizi(s).size(), 2);
+
+    s = ombrel({"--sunucu-durum"});
+    ASSERT_EQ(s.kod, 0);
+    EXPECT_TRUE(QJsonDocument::fromJson(s.cikti).object().contains("sonBasari")) << s.cikti.toStdString();
+}
