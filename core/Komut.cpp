@@ -40,9 +40,24 @@ std::unordered_map<const Cocuk*, std::shared_ptr<Cocuk>>& liste() {
     return l;
 }
 
+int dosyaAc(const QString& yol) {
+    QByteArray y = yol.toLocal8Bit();
+    return ::open(y.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+class SistemCalistiricisi final : public Calistirici {
+public:
+    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>& girdi,
+                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
+        return komut(program, argumanlar, girdi, cikti, hata);
+    }
+};
+
+} // namespace
+
 // Writes all of `veri` to `fd` and closes it. SIGPIPE is blocked on this thread and any pending one
 // is consumed, so a reader that went away only ends the write with EPIPE.
-void girdiYaz(int fd, QByteArray veri) {
+void boruyaYaz(int fd, QByteArray veri) {
     sigset_t boru;
     sigemptyset(&boru);
     sigaddset(&boru, SIGPIPE);
@@ -66,21 +81,6 @@ void girdiYaz(int fd, QByteArray veri) {
         sigtimedwait(&boru, nullptr, &sifir);
     }
 }
-
-int dosyaAc(const QString& yol) {
-    QByteArray y = yol.toLocal8Bit();
-    return ::open(y.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-class SistemCalistiricisi final : public Calistirici {
-public:
-    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>& girdi,
-                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
-        return komut(program, argumanlar, girdi, cikti, hata);
-    }
-};
-
-} // namespace
 
 Cocuk::Cocuk(SurecIstegi istek) : istek_(std::move(istek)), ic_(std::make_shared<Ic>()) {}
 
@@ -231,7 +231,7 @@ Sonuc komut(const QString& program, const QStringList& argumanlar, const std::op
 
     std::thread yazici;
     if (girdiYazUc >= 0) {
-        yazici = std::thread(girdiYaz, girdiYazUc, girdi->toUtf8());
+        yazici = std::thread(boruyaYaz, girdiYazUc, girdi->toUtf8());
         girdiYazUc = -1;
     }
 

@@ -50,6 +50,10 @@ Sonuc komut(const QString& program, const QStringList& argumanlar,
             const std::optional<QString>& cikti = std::nullopt,
             const std::optional<QString>& hata = std::nullopt);
 
+// Writes all of `veri` to the pipe `fd` and closes it; meant for a thread of its own. A reader that
+// went away only ends the write (EPIPE); SIGPIPE never reaches the process.
+void boruyaYaz(int fd, QByteArray veri);
+
 // The runner that calls `komut`, for platform implementations and engines that take a Calistirici.
 Calistirici& sistemCalistiricisi();
 

@@ -27,32 +27,6 @@ QString tr(const char* metin) {
     return QCoreApplication::translate("Ssh", metin);
 }
 
-// Writes all of `veri` and closes the descriptor; a reader that went away only ends the write.
-void girdiYaz(int fd, QByteArray veri) {
-    sigset_t boru;
-    sigemptyset(&boru);
-    sigaddset(&boru, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &boru, nullptr);
-    const char* p = veri.constData();
-    qsizetype kalan = veri.size();
-    bool kirildi = false;
-    while (kalan > 0) {
-        ssize_t n = ::write(fd, p, static_cast<size_t>(kalan));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            kirildi = errno == EPIPE;
-            break;
-        }
-        p += n;
-        kalan -= n;
-    }
-    ::close(fd);
-    if (kirildi) {
-        timespec sifir{0, 0};
-        sigtimedwait(&boru, nullptr, &sifir);
-    }
-}
-
 // The password file: owner-only from its creation (never a moment readable by others), never
 // following a link planted at its name. Gives its path, or empty when it could not be made.
 QString parolaDosyasi(const QString& parola) {
@@ -179,7 +153,7 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
         return *baslatmaHatasi;
     }
 
-    std::thread yazici(girdiYaz, girdi[1], (acik->trimmed() + QLatin1Char('\n')).toUtf8());
+    std::thread yazici(boruyaYaz, girdi[1], (acik->trimmed() + QLatin1Char('\n')).toUtf8());
     QByteArray okunan;
     char tampon[16384];
     for (;;) {
