@@ -4,7 +4,7 @@
 // local sftp-server as the SFTP transport, so neither network nor root is needed. restic asks this
 // very program for the password, as it asks the application: started with "--depo-parolasi <depo>"
 // it prints the password kept in the file named by SUNUCU_BENCH_PAROLA. Each measurement is taken
-// three times; the medians and their ratio are printed.
+// three times after one unmeasured warm-up run; the medians and their ratio are printed.
 
 #include "core/SunucuAyari.h"
 #include "core/Yol.h"
@@ -280,8 +280,18 @@ int main(int argc, char** argv) {
     };
     const QString hataDosyasi = kok + QStringLiteral("/restic-hata.txt");
 
-    std::vector<double> ilkRunner, ilkDogrudan, ayniRunner, ayniDogrudan;
     bool hepsiDogru = true;
+    // One unmeasured run first: the tree's metadata and restic's program pages come into memory and
+    // the cache folder is made, costs that would otherwise fall on whichever side goes first.
+    {
+        const auto a = yeniDepo();
+        if (!a) return 1;
+        const Olcum isinma = dogrudan(Restic::secenekler(*a) + yedekArg(*a), hataDosyasi);
+        hepsiDogru = dogru(isinma, true, "warm-up") && hepsiDogru;
+        QDir(a->depoYolu).removeRecursively();
+    }
+
+    std::vector<double> ilkRunner, ilkDogrudan, ayniRunner, ayniDogrudan;
     for (int t = 0; t < tekrar; ++t) {
         // The order alternates so that a warm or cold page cache favours neither side.
         for (int yan = 0; yan < 2; ++yan) {
@@ -307,6 +317,11 @@ int main(int argc, char** argv) {
     const double ar = ortanca(ayniRunner), ad = ortanca(ayniDogrudan);
     std::printf("first run:     runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ir, id, ir / id);
     std::printf("unchanged run: runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ar, ad, ar / ad);
-    std::printf("medians of %d runs each\n", tekrar);
+    // The shortest runs as well: on a busy machine they show the programs' own cost best.
+    const auto enAz = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("shortest:      first %.2f / %.2f s (ratio %.3f), unchanged %.2f / %.2f s (ratio %.3f)\n",
+                enAz(ilkRunner), enAz(ilkDogrudan), enAz(ilkRunner) / enAz(ilkDogrudan), enAz(ayniRunner),
+                enAz(ayniDogrudan), enAz(ayniRunner) / enAz(ayniDogrudan));
+    std::printf("medians of %d runs each (runner / direct)\n", tekrar);
     return hepsiDogru ? 0 : 1;
 }
