@@ -65,7 +65,8 @@ qint64 agacYaz(const QString& kok) {
     qint64 toplam = 0;
     QByteArray veri;
     for (int i = 0; i < dosyaSayisi; ++i) {
-        const QString klasor = kok + QStringLiteral("/k%1/a%2").arg(i / (klasorBasina * 10)).arg(i / klasorBasina);
+        const QString klasor =
+            kok + QStringLiteral("/k%1/a%2").arg(i / (klasorBasina * 10)).arg(i / klasorBasina);
         if (i % klasorBasina == 0) QDir().mkpath(klasor);
         const quint32 secim = rnd.bounded(100);
         const int boyut = secim < 80   ? int(rnd.bounded(4096))
@@ -73,8 +74,7 @@ qint64 agacYaz(const QString& kok) {
                                        : 32 * 1024 + int(rnd.bounded(224 * 1024));
         veri.resize(boyut);
         const int rastgele = boyut / 2 / 4 * 4;
-        if (rastgele > 0)
-            rnd.fillRange(reinterpret_cast<quint32*>(veri.data()), rastgele / 4);
+        if (rastgele > 0) rnd.fillRange(reinterpret_cast<quint32*>(veri.data()), rastgele / 4);
         for (int j = rastgele; j < boyut; ++j)
             veri[j] = char('a' + j % 23);
         QFile f(klasor + QStringLiteral("/d%1.dat").arg(i));
@@ -216,7 +216,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--depo-parolasi") == 0) return parolaVer();
 
     if (!QFileInfo(sistemRestici).isExecutable()) {
-        std::printf("skipped: restic is not installed at %s (Debian package restic)\n", qPrintable(sistemRestici));
+        std::printf("skipped: restic is not installed at %s (Debian package restic)\n",
+                    qPrintable(sistemRestici));
         return 0;
     }
     if (!QFileInfo(sftpSunucusu).isExecutable()) {
@@ -307,7 +308,8 @@ int main(int argc, char** argv) {
             hepsiDogru = dogru(ayni, false, ad) && hepsiDogru;
             (runner ? ilkRunner : ilkDogrudan).push_back(ilk.saniye);
             (runner ? ayniRunner : ayniDogrudan).push_back(ayni.saniye);
-            std::printf("  round %d %s: first %.2f s, unchanged %.2f s\n", t + 1, ad, ilk.saniye, ayni.saniye);
+            std::printf("  round %d %s: first %.2f s, unchanged %.2f s\n", t + 1, ad, ilk.saniye,
+                        ayni.saniye);
             std::fflush(stdout);
             QDir(a->depoYolu).removeRecursively();
         }
@@ -315,8 +317,10 @@ int main(int argc, char** argv) {
 
     const double ir = ortanca(ilkRunner), id = ortanca(ilkDogrudan);
     const double ar = ortanca(ayniRunner), ad = ortanca(ayniDogrudan);
-    std::printf("first run:     runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ir, id, ir / id);
-    std::printf("unchanged run: runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ar, ad, ar / ad);
+    std::printf("first run:     runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ir, id,
+                ir / id);
+    std::printf("unchanged run: runner %.2f s, direct %.2f s, ratio %.3f (goal: within 1.1)\n", ar, ad,
+                ar / ad);
     // The shortest runs as well: on a busy machine they show the programs' own cost best.
     const auto enAz = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("shortest:      first %.2f / %.2f s (ratio %.3f), unchanged %.2f / %.2f s (ratio %.3f)\n",
