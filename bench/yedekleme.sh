@@ -7,6 +7,7 @@ set -euo pipefail
 dosya="${1:-50000}"
 insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
 exe="$insa/bin/dravik-ombrel"
+[ -x "$exe" ] || { echo "skipped: $exe is not built"; exit 0; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root (loop device and FUSE); skipped"; exit 0; }
 
 t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
