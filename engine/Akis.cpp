@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
+#include <future>
 #include <map>
 
 namespace Yedekleme {
@@ -353,6 +354,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
              QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
 
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
+    // The installed-program inventory asks the package tools, which takes seconds; it runs beside
+    // the copy and is ready when the recipe is written.
+    std::future<::Kurtulus::ProgramListesi> programlar =
+        std::async(std::launch::async, [&ayarlar] { return ::Kurtulus::programListesi(ayarlar); });
     QElapsedTimer kopyaSuresi;
     kopyaSuresi.start();
     QStringList atlanan;
@@ -484,7 +489,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
             const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
-            ::Kurtulus::tarifYaz(ayarlar, ad, tanim.birimAdi);
+            ::Kurtulus::tarifYaz(ayarlar, ad, programlar.get(), tanim.birimAdi);
             kurtulus() = KurtulusKopyasi{ad, tanim.birimAdi};
             if (!D2.isEmpty())
                 Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2").arg(D2.size()).arg(D2.join(QStringLiteral(", "))));
