@@ -166,7 +166,34 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
             const std::optional<QString>& L);
 
+// The places no source may carry into a copy: the image's mount point and the backup disk.
+QStringList kendiYerlerimiz(const QString& birim) { return {Yol::mnt(), birim}; }
+
 } // namespace
+
+QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
+    const QString kok = QFileInfo(kaynak).canonicalFilePath();
+    QStringList r;
+    if (kok.isEmpty()) return r;
+    for (const QString& yer : yerler) {
+        const QString y = QFileInfo(yer).canonicalFilePath();
+        if (y.isEmpty() || y == kok || !icinde(y, kok)) continue;
+        QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
+        // rsync reads a backslash as an escape only in a pattern with wildcards.
+        if (goreli.contains(QLatin1Char('*')) || goreli.contains(QLatin1Char('?')) || goreli.contains(QLatin1Char('['))) {
+            QString kacisli;
+            for (QChar c : goreli) {
+                if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                    kacisli += QLatin1Char('\\');
+                kacisli += c;
+            }
+            goreli = kacisli;
+        }
+        const QString arguman = QStringLiteral("--exclude=/") + goreli + QLatin1Char('/');
+        if (!r.contains(arguman)) r << arguman;
+    }
+    return r;
+}
 
 int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
     auto sonYedek = oku(Yol::sonYedek());
@@ -232,10 +259,10 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         QString karsi = isK() + QStringLiteral("/bos/");
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             karsi = Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N + QLatin1Char('/');
-        const QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
+        QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
                                      QStringLiteral("--delete"),
-                                     QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt"),
-                                     P + QLatin1Char('/'), karsi, rsyncTemel().first()};
+                                     QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
+        argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim)) << P + QLatin1Char('/') << karsi << rsyncTemel().first();
         // As in the copy: this source's run is judged by the lines it added to the shared error file.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
@@ -386,7 +413,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         QStringList argumanlar{QStringLiteral("-i"), QStringLiteral("-8"), QStringLiteral("--no-human-readable"),
                                QStringLiteral("--stats"), QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
-        argumanlar << rsyncTemel();
+        argumanlar << rsyncTemel() << kaynakIciHaric(P, kendiYerlerimiz(birim));
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');

@@ -29,6 +29,13 @@ const QStringList& rsyncTemel();
 QString isK();
 QString ozetYolu();
 
+// rsync arguments that keep the places in `yerler` out of the run of the source folder `kaynak`:
+// one "--exclude=/<path below the source>/" for each place strictly inside it, anchored at the
+// transfer's root, wildcard characters escaped. rsync crosses mount points, so a source holding the
+// image's mount point or the backup disk would otherwise copy the backups into themselves. Compares
+// canonical paths; a place that does not exist, or is not inside the source, gives nothing.
+QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
+
 // The process id of a live disk or server run holding the lock, or none.
 std::optional<pid_t> calisanPid();
 

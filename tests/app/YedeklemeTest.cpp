@@ -220,3 +220,23 @@ TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     EXPECT_TRUE(gunluk().contains("DONE: "));
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }
+
+// A source that holds the state folder, as a home folder does: the image is mounted inside it, and
+// rsync crosses mount points. The copy holds the source but never the backups themselves.
+TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
+    kur(128);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    depo->ayarlar().kaynaklar = {ortam.kok()};
+    depo->ayarlariKaydet();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    // The second run sees the first one's work files gone, so it asks.
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 2);
+    const QString kopya = Yol::yedekler() + "/" + l.last() + "/" + QFileInfo(ortam.kok()).fileName();
+    EXPECT_EQ(oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_TRUE(QFileInfo(kopya + "/durum").isDir());
+    EXPECT_FALSE(QFileInfo::exists(kopya + "/durum/imaj"));
+    ombrel({"--kapat"});
+}

@@ -1,8 +1,13 @@
 // Reading rsync 3.x's itemized lines and naming the files that vanished during a run.
 
 #include "engine/Yedekleme.h"
+#include "engine/YedeklemeCalistir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +120,49 @@ TEST(YedeklemeTest, VanishedFilesOnlyWhenEveryErrorIsOne) {
     // A file missing on the receiving side is a real error.
     EXPECT_FALSE(Yedekleme::kaybolanlar(
         "rsync: [receiver] mkstemp \"/k/.a.XXXX\" failed: No such file or directory (2)\n", {"/k"}));
+}
+
+// A source that holds the image's mount point or the backup disk (a home folder holds the state
+// folder, and the image is mounted inside it): real rsync, which crosses mount points, copies the
+// source and leaves exactly those places out, whatever characters their names hold.
+TEST(YedeklemeTest, PlacesOfOurOwnInsideASourceStayOutOfTheCopy) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString k = QFileInfo(tmp.path()).canonicalFilePath();
+    auto dosya = [&](const QString& goreli) {
+        QDir().mkpath(QFileInfo(k + "/" + goreli).path());
+        QFile f(k + "/" + goreli);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    dosya("ev/belge.txt");
+    dosya("ev/.local/share/Dravik Ombrel/imaj/yedekler/eski/belge.txt");
+    dosya("ev/.local/share/Dravik Ombrel/gunluk.log");
+    dosya("ev/disk [1]*?/Ombrel.gocryptfs/sifreli");
+    dosya("ev/disk 1x/kalir.txt"); // what the wildcards would match unescaped
+    dosya("disari/x");
+    ASSERT_TRUE(QFile::link(k + "/ev", k + "/bag"));
+    const QString mnt = k + "/ev/.local/share/Dravik Ombrel/imaj";
+    const QString disk = k + "/ev/disk [1]*?";
+    const QStringList yerler{mnt, disk, k + "/disari", k + "/yok", k + "/ev"};
+
+    const QStringList beklenen{"--exclude=/.local/share/Dravik Ombrel/imaj/",
+                               "--exclude=/disk \\[1]\\*\\?/"};
+    EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/ev", yerler), beklenen);
+    EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/bag", yerler), beklenen); // a link to the source
+    EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/ev/", yerler), beklenen);
+    EXPECT_TRUE(Yedekleme::kaynakIciHaric(k + "/disari", yerler).isEmpty());
+    EXPECT_TRUE(Yedekleme::kaynakIciHaric(k + "/yok", yerler).isEmpty());
+
+    if (!QFileInfo::exists("/usr/bin/rsync")) GTEST_SKIP() << "no /usr/bin/rsync";
+    QProcess rsync;
+    rsync.start("/usr/bin/rsync", QStringList{"-rlptgo"} + Yedekleme::kaynakIciHaric(k + "/ev", yerler) +
+                                      QStringList{k + "/ev/", k + "/hedef/"});
+    ASSERT_TRUE(rsync.waitForFinished(60000));
+    ASSERT_EQ(rsync.exitCode(), 0) << rsync.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(k + "/hedef/belge.txt"));
+    EXPECT_TRUE(QFileInfo::exists(k + "/hedef/.local/share/Dravik Ombrel/gunluk.log"));
+    EXPECT_TRUE(QFileInfo::exists(k + "/hedef/disk 1x/kalir.txt"));
+    EXPECT_FALSE(QFileInfo::exists(k + "/hedef/.local/share/Dravik Ombrel/imaj"));
+    EXPECT_FALSE(QFileInfo::exists(k + "/hedef/disk [1]*?"));
 }
