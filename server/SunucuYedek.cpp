@@ -216,7 +216,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
-        const Sonuc s = restic(g, ayar, arg, okuyucu, dur);
+        Sonuc s = restic(g, ayar, arg, okuyucu, dur);
+        // Refused as locked: a lock whose owner died (killed outright during a prune or check)
+        // would refuse every later run, so the stale ones are removed and the stage tried once more.
+        if (s.kod == 11 && !durdu(g)) {
+            eskiKilitleriKaldir(g, ayar);
+            s = restic(g, ayar, arg, okuyucu, dur);
+        }
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
             Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
