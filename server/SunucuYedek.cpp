@@ -373,13 +373,19 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 
     Sayaclar sayac;
     Sonucu r;
+    const Sonucu durduSonucu{QStringLiteral("dikkat"), tr("Server backup stopped"),
+                             tr("It continues from where it stopped next time; uploaded data is not sent again.")};
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
-    if (baglanti) {
+    // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
+    // test; the test's failure is then the user's stop, not a failed backup.
+    if (durdu(g)) {
+        r = durduSonucu;
+    } else if (baglanti) {
         r = basarisiz(*baglanti);
     } else if (const Sonuc s = restic(
                    g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
                s.kod != 0) {
-        r = basarisiz(Restic::anlam(s.kod, s.cikti));
+        r = durdu(g) ? durduSonucu : basarisiz(Restic::anlam(s.kod, s.cikti));
     } else {
         QString hataMetni;
         switch (asamalar(ayarlar, durum, g, sayac, hataMetni)) {
@@ -387,8 +393,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
             r = basarisiz(hataMetni);
             break;
         case Bitis::durdu:
-            r = {QStringLiteral("dikkat"), tr("Server backup stopped"),
-                 tr("It continues from where it stopped next time; uploaded data is not sent again.")};
+            r = durduSonucu;
             break;
         case Bitis::tamamlandi: {
             r.tamamlandi = true;

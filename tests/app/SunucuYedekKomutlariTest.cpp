@@ -261,3 +261,36 @@ TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock)
     EXPECT_FALSE(kilitVar()) << "restic was killed and left its lock";
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }
+
+// A stop that arrives during the connection test ends the ssh of the test with the rest of the
+// agent's group. That is the user's stop, recorded as such: not a failed backup with a notification
+// and exit status 1.
+TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
+    // A server that takes the connection and never says a word: ssh waits for its greeting.
+    QTcpServer sessiz;
+    ASSERT_TRUE(sessiz.listen(QHostAddress::LocalHost));
+    ayarlar.sunucu.port = sessiz.serverPort();
+    kaydet();
+    SurecIstegi istek;
+    istek.program = ombrelYolu();
+    istek.argumanlar = {"--sunucu-yedekle"};
+    istek.yeniGrup = true;
+    auto ajan = std::make_shared<Cocuk>(istek);
+    auto bitis = bitisBekleyici(ajan);
+    ASSERT_FALSE(ajan->baslat());
+    QElapsedTimer t;
+    t.start();
+    while (!sunucuKostu() && !ajan->bitti() && t.elapsed() < 20000)
+        ajan->bekle(50);
+    ASSERT_TRUE(sunucuKostu()) << gunluk().toStdString();
+    ajan->bekle(500); // ssh is connected and waiting
+    ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
+    ::kill(-ajan->pid(), SIGTERM);
+    ::kill(-ajan->pid(), SIGCONT);
+    ASSERT_TRUE(ajan->bekle(30000));
+    EXPECT_EQ(bitis(), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup stopped") << d.aciklama.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+}
