@@ -214,7 +214,8 @@ TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock)
     ayarlar.sunucu.adres = "yedek@sunucu.example";
     ayarlar.sunucu.depoYolu = o.kok() + "/depo";
     ayarlar.sunucu.host = "deneme-makine";
-    // Enough data that the stage still runs when the stop arrives.
+    // Enough data, sent slowly enough, that the stage still runs when the stop arrives.
+    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 8192;
     QFile f(ayarlar.kaynaklar[0] + "/buyuk.bin");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray parca(1 << 20, '\0');

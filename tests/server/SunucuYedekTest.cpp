@@ -329,7 +329,7 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
             if (k.size() > 0) return true;
         return false;
     };
-    const Sonuc s = g.restic(ayarlar.sunucu, {"check", "--read-data"}, {}, [&] {
+    const Sonuc s = g.restic(ayarlar.sunucu, {"check", "--read-data", "--limit-download", "8192"}, {}, [&] {
         if (kilitDosyasiVar())
             for (const auto& c : Cocuklar::calisanlar())
                 if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
