@@ -212,6 +212,10 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     istek.cikti = cikti[1];
     istek.hata = hata[1];
     istek.ortam = ortam.toStringList();
+    // restic leads a process group of its own. A stop meant for the agent goes to the agent's whole
+    // group (SIGTERM, then SIGCONT); restic up to 0.16 dies of a SIGTERM and leaves its repository
+    // lock behind, so it must hear of the stop only as the SIGINT that dur makes us send.
+    istek.yeniGrup = true;
 
     auto cocuk = std::make_shared<Cocuk>(istek);
     auto bekle = bitisBekleyici(cocuk);

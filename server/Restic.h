@@ -70,7 +70,9 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
 
 // The runner under calistir, for a complete argument list (global options included) and a given
 // program. The environment loses the RESTIC_PASSWORD*, RESTIC_REPOSITORY* variables and gains
-// OMBREL_SSH_BILINENLER (Ssh::bilinenler()); standard input is the null device.
+// OMBREL_SSH_BILINENLER (Ssh::bilinenler()); standard input is the null device. restic runs in a
+// process group of its own, so signals sent to the caller's group (the window's stop) do not reach
+// it; a stop reaches it only through `dur`.
 Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir = {},
             const DurTesti& dur = {});
 

@@ -216,7 +216,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
-        const Sonuc s = restic(g, ayar, arg, okuyucu, dur);
+        Sonuc s = restic(g, ayar, arg, okuyucu, dur);
+        // Refused as locked: a lock whose owner died (killed outright during a prune or check)
+        // would refuse every later run, so the stale ones are removed and the stage tried once more.
+        if (s.kod == 11 && !durdu(g)) {
+            eskiKilitleriKaldir(g, ayar);
+            s = restic(g, ayar, arg, okuyucu, dur);
+        }
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
             Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
@@ -367,13 +373,19 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 
     Sayaclar sayac;
     Sonucu r;
+    const Sonucu durduSonucu{QStringLiteral("dikkat"), tr("Server backup stopped"),
+                             tr("It continues from where it stopped next time; uploaded data is not sent again.")};
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
-    if (baglanti) {
+    // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
+    // test; the test's failure is then the user's stop, not a failed backup.
+    if (durdu(g)) {
+        r = durduSonucu;
+    } else if (baglanti) {
         r = basarisiz(*baglanti);
     } else if (const Sonuc s = restic(
                    g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
                s.kod != 0) {
-        r = basarisiz(Restic::anlam(s.kod, s.cikti));
+        r = durdu(g) ? durduSonucu : basarisiz(Restic::anlam(s.kod, s.cikti));
     } else {
         QString hataMetni;
         switch (asamalar(ayarlar, durum, g, sayac, hataMetni)) {
@@ -381,8 +393,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
             r = basarisiz(hataMetni);
             break;
         case Bitis::durdu:
-            r = {QStringLiteral("dikkat"), tr("Server backup stopped"),
-                 tr("It continues from where it stopped next time; uploaded data is not sent again.")};
+            r = durduSonucu;
             break;
         case Bitis::tamamlandi: {
             r.tamamlandi = true;

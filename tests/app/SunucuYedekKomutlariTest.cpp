@@ -5,17 +5,23 @@
 #include "core/Ayarlar.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
 #include "server/SunucuDurum.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <arpa/inet.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -191,4 +197,101 @@ TEST_F(SunucuYedekKomutlariTest, ScheduleAndWorkingSetQueries) {
     ayarlar.sunucu.zamanlama = SunucuAyari::Zamanlama::saatlik;
     kaydet();
     EXPECT_EQ(ombrel({"--sunucu-zamani"}).cikti, "true\n");
+}
+
+// The window process stops a run by sending SIGTERM (and SIGCONT) to the agent's whole process
+// group. restic 0.14 dies of a SIGTERM and leaves its repository lock behind; only SIGINT makes it
+// clean up. So the agent's group must not hold restic: the stop reaches restic as the runner's SIGINT.
+TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock) {
+    const QString restic = QStringLiteral("/usr/bin/restic");
+    const QString sftp = QStringLiteral("/usr/lib/openssh/sftp-server");
+    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+    if (!QFileInfo(sftp).isExecutable())
+        GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
+    o.ayarla("OMBREL_RESTIC", restic);
+    o.ayarla("OMBREL_SFTP_KOMUT", sftp);
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
+    ayarlar.sunucu.adres = "yedek@sunucu.example";
+    ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+    ayarlar.sunucu.host = "deneme-makine";
+    // Enough data, sent slowly enough, that the stage still runs when the stop arrives.
+    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 8192;
+    QFile f(ayarlar.kaynaklar[0] + "/buyuk.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < 200; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+    f.close();
+    kaydet();
+    const ProgramSonucu olustur = ombrel({"--sunucu-olustur"});
+    ASSERT_EQ(olustur.kod, 0) << olustur.cikti.toStdString();
+
+    const QString locks = ayarlar.sunucu.depoYolu + "/locks";
+    auto kilitVar = [&] {
+        for (const QFileInfo& k : QDir(locks).entryInfoList(QDir::Files))
+            if (k.size() > 0) return true;
+        return false;
+    };
+    // The agent as launchd or systemd starts it: leader of a process group of its own.
+    SurecIstegi istek;
+    istek.program = ombrelYolu();
+    istek.argumanlar = {"--sunucu-yedekle"};
+    istek.yeniGrup = true;
+    auto ajan = std::make_shared<Cocuk>(istek);
+    auto bitis = bitisBekleyici(ajan);
+    ASSERT_FALSE(ajan->baslat());
+    QElapsedTimer t;
+    t.start();
+    while (!kilitVar() && !ajan->bitti() && t.elapsed() < 60000)
+        ajan->bekle(50);
+    ASSERT_TRUE(kilitVar()) << gunluk().toStdString();
+    // restic writes its lock file some 200 ms before it takes it into its clean-up list; a stop
+    // within that window would leave the lock whatever the signal.
+    ajan->bekle(1000);
+    ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
+    // What the window's stop does.
+    ::kill(-ajan->pid(), SIGTERM);
+    ::kill(-ajan->pid(), SIGCONT);
+    ASSERT_TRUE(ajan->bekle(60000));
+    EXPECT_EQ(bitis(), 0);
+
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup stopped") << gunluk().toStdString();
+    EXPECT_FALSE(kilitVar()) << "restic was killed and left its lock";
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+}
+
+// A stop that arrives during the connection test ends the ssh of the test with the rest of the
+// agent's group. That is the user's stop, recorded as such: not a failed backup with a notification
+// and exit status 1.
+TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
+    // A server that takes the connection and never says a word: ssh waits for its greeting.
+    QTcpServer sessiz;
+    ASSERT_TRUE(sessiz.listen(QHostAddress::LocalHost));
+    ayarlar.sunucu.port = sessiz.serverPort();
+    kaydet();
+    SurecIstegi istek;
+    istek.program = ombrelYolu();
+    istek.argumanlar = {"--sunucu-yedekle"};
+    istek.yeniGrup = true;
+    auto ajan = std::make_shared<Cocuk>(istek);
+    auto bitis = bitisBekleyici(ajan);
+    ASSERT_FALSE(ajan->baslat());
+    QElapsedTimer t;
+    t.start();
+    while (!sunucuKostu() && !ajan->bitti() && t.elapsed() < 20000)
+        ajan->bekle(50);
+    ASSERT_TRUE(sunucuKostu()) << gunluk().toStdString();
+    ajan->bekle(500); // ssh is connected and waiting
+    ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
+    ::kill(-ajan->pid(), SIGTERM);
+    ::kill(-ajan->pid(), SIGCONT);
+    ASSERT_TRUE(ajan->bekle(30000));
+    EXPECT_EQ(bitis(), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup stopped") << d.aciklama.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }

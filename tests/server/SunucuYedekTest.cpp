@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "core/Kilit.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
 #include "engine/Durdurma.h"
 #include "server/Snapshot.h"
@@ -307,6 +308,47 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
     EXPECT_EQ(bildirimler, QStringList{"Server backup not done. The folders to back up were not found."});
     EXPECT_TRUE(cagri("backup").isEmpty());
     EXPECT_FALSE(d.sonBasari);
+}
+
+// An exclusive lock whose owner died (an agent killed outright during its weekly check) refuses
+// every backup. restic's unlock removes such a lock (never a live one); without it each later run
+// would fail as "locked" before it ever reached the maintenance that runs unlock.
+TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
+    olustur();
+    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < 100; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+    f.close();
+    ASSERT_EQ(g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, {}).kod, 0);
+    auto kilitDosyasiVar = [&] {
+        for (const QFileInfo& k : QDir(ayarlar.sunucu.depoYolu + "/locks").entryInfoList(QDir::Files))
+            if (k.size() > 0) return true;
+        return false;
+    };
+    const Sonuc s = g.restic(ayarlar.sunucu, {"check", "--read-data", "--limit-download", "8192"}, {}, [&] {
+        if (kilitDosyasiVar())
+            for (const auto& c : Cocuklar::calisanlar())
+                if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+        return false;
+    });
+    ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
+    ASSERT_EQ(kilitler().size(), 1);
+    SunucuDurum once;
+    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch());
+    once.checkTamam = true;
+    once.yaz();
+    kaydet();
+    cagrilar.clear();
+
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(cagri("backup").size(), 3); // "calisma" refused once, then both stages
+    EXPECT_TRUE(kilitler().isEmpty());
 }
 
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
