@@ -32,7 +32,8 @@ bool sifreYardimcisi() {
 
 int main(int argc, char** argv, UygulamaBaslatici uygulama) {
     QStringList argumanlar;
-    for (int i = 1; i < argc; ++i) argumanlar << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        argumanlar << QString::fromLocal8Bit(argv[i]);
     Yol::denemeyiAyir();
     if (sifreYardimcisi()) return 0;
     if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))

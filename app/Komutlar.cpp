@@ -38,8 +38,10 @@ int Baglam::basarisiz(const QString& metin) const {
 
 void Baglam::json(const QJsonValue& deger) const {
     QJsonDocument d;
-    if (deger.isArray()) d = QJsonDocument(deger.toArray());
-    else if (deger.isObject()) d = QJsonDocument(deger.toObject());
+    if (deger.isArray())
+        d = QJsonDocument(deger.toArray());
+    else if (deger.isObject())
+        d = QJsonDocument(deger.toObject());
     else {
         cikti << "\n";
         return;
@@ -51,7 +53,8 @@ void Baglam::json(const QJsonValue& deger) const {
 const QStringList& bayraklar() {
     static const QStringList l = [] {
         QStringList r;
-        for (const auto& k : tablo()) r << k.bayrak;
+        for (const auto& k : tablo())
+            r << k.bayrak;
         return r;
     }();
     return l;

@@ -30,11 +30,14 @@ std::optional<QString> birimBul(Baglam& b) {
     return birim;
 }
 
-QString imajYolu(const Baglam& b, const QString& birim) { return birim + QLatin1Char('/') + b.ayarlar.imajAdi; }
+QString imajYolu(const Baglam& b, const QString& birim) {
+    return birim + QLatin1Char('/') + b.ayarlar.imajAdi;
+}
 
 template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
     QJsonArray a;
-    for (const auto& k : kayitlar) a.append(k.toJson());
+    for (const auto& k : kayitlar)
+        a.append(k.toJson());
     return a;
 }
 
@@ -125,9 +128,11 @@ int kopyaSil(Baglam& b) {
         return b.hataVer(hata->mesaj);
     }
     Kopyalar::gecmisEsitle();
-    Gunluk::yaz(QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
-                    .arg(ad, bayt(Disk::bosYer(Yol::mnt()) - once)));
-    b.cikti << "silindi: " << ad << "; imajın içinde açılan yer: " << bayt(Disk::bosYer(Yol::mnt()) - once) << "\n";
+    Gunluk::yaz(
+        QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
+            .arg(ad, bayt(Disk::bosYer(Yol::mnt()) - once)));
+    b.cikti << "silindi: " << ad << "; imajın içinde açılan yer: " << bayt(Disk::bosYer(Yol::mnt()) - once)
+            << "\n";
     Disk::imajiAyir();
     return Basari;
 }

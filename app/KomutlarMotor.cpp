@@ -57,7 +57,8 @@ int ozet(Baglam& b) {
 
 int programlar(Baglam& b) {
     QJsonArray a;
-    for (const Program& p : Programlar::secili(b.ayarlar, std::nullopt)) a.append(p.toJson());
+    for (const Program& p : Programlar::secili(b.ayarlar, std::nullopt))
+        a.append(p.toJson());
     b.json(a);
     return Basari;
 }

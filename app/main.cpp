@@ -1,4 +1,6 @@
 #include "app/Giris.h"
 #include "app/Uygulama.h"
 
-int main(int argc, char** argv) { return Giris::main(argc, argv, Uygulama::calistir); }
+int main(int argc, char** argv) {
+    return Giris::main(argc, argv, Uygulama::calistir);
+}

@@ -17,8 +17,11 @@ std::optional<Saklama> Saklama::fromJson(const QJsonValue& v) {
     struct Alan {
         const char* ad;
         qint64* hedef;
-    } alanlar[] = {{"saatlik", &s.saatlik}, {"gunluk", &s.gunluk}, {"haftalik", &s.haftalik},
-                   {"aylik", &s.aylik},     {"yillik", &s.yillik}};
+    } alanlar[] = {{"saatlik", &s.saatlik},
+                   {"gunluk", &s.gunluk},
+                   {"haftalik", &s.haftalik},
+                   {"aylik", &s.aylik},
+                   {"yillik", &s.yillik}};
     for (const Alan& a : alanlar)
         if (!Json::tamSayiDegeri(o.value(QLatin1String(a.ad)), *a.hedef)) return std::nullopt;
     return s;
@@ -33,11 +36,14 @@ QJsonValue Saklama::toJson() const {
 }
 
 QStringList Ayarlar::varsayilanHaric() {
-    return {QStringLiteral("node_modules/"), QStringLiteral(".next/"),   QStringLiteral("build/"),
-            QStringLiteral("dist/"),         QStringLiteral("out/"),     QStringLiteral(".gradle/"),
-            QStringLiteral(".turbo/"),       QStringLiteral("coverage/"), QStringLiteral(".build/"),
-            QStringLiteral(".claude/worktrees/"), QStringLiteral(".DS_Store"), QStringLiteral("._*"),
-            QStringLiteral(".Trash/"),       QStringLiteral(".Spotlight-V100/"), QStringLiteral(".fseventsd/")};
+    return {QStringLiteral("node_modules/"), QStringLiteral(".next/"),
+            QStringLiteral("build/"),        QStringLiteral("dist/"),
+            QStringLiteral("out/"),          QStringLiteral(".gradle/"),
+            QStringLiteral(".turbo/"),       QStringLiteral("coverage/"),
+            QStringLiteral(".build/"),       QStringLiteral(".claude/worktrees/"),
+            QStringLiteral(".DS_Store"),     QStringLiteral("._*"),
+            QStringLiteral(".Trash/"),       QStringLiteral(".Spotlight-V100/"),
+            QStringLiteral(".fseventsd/")};
 }
 
 std::optional<Ayarlar> Ayarlar::fromJson(const QJsonValue& v) {
@@ -96,8 +102,12 @@ QJsonValue Ayarlar::toJson() const {
         {QStringLiteral("sunucu"), sunucu.toJson()},
     };
     const std::pair<const char*, const std::optional<QString>*> istege[] = {
-        {"diskUUID", &diskUUID},           {"diskSeri", &diskSeri},           {"oncelikListesi", &oncelikListesi},
-        {"kurulumBetigi", &kurulumBetigi}, {"kurtulusNotu", &kurtulusNotu}, {"onceKomut", &onceKomut}};
+        {"diskUUID", &diskUUID},
+        {"diskSeri", &diskSeri},
+        {"oncelikListesi", &oncelikListesi},
+        {"kurulumBetigi", &kurulumBetigi},
+        {"kurtulusNotu", &kurtulusNotu},
+        {"onceKomut", &onceKomut}};
     for (const auto& [ad, deger] : istege)
         if (*deger) o.insert(QLatin1String(ad), **deger);
     return o;
@@ -124,9 +134,11 @@ std::optional<QString> Ayarlar::kaydet() const {
         const QString taban = yol + QStringLiteral(".bozuk-") +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString yedek = taban;
-        for (int n = 2; QFile::exists(yedek); ++n) yedek = taban + QStringLiteral("-%1").arg(n);
+        for (int n = 2; QFile::exists(yedek); ++n)
+            yedek = taban + QStringLiteral("-%1").arg(n);
         if (!QFile::rename(yol, yedek))
-            return QStringLiteral("The settings file could not be decoded and could not be kept aside as %1").arg(yedek);
+            return QStringLiteral("The settings file could not be decoded and could not be kept aside as %1")
+                .arg(yedek);
         Gunluk::yaz(QStringLiteral("WARNING: settings file could not be read; kept as %1").arg(yedek));
     }
     return jsonYaz(*this, yol);
@@ -134,10 +146,12 @@ std::optional<QString> Ayarlar::kaydet() const {
 
 std::optional<QString> Ayarlar::kaynakSorunu(const QString& yol) {
     QString y = yol;
-    while (y.size() > 1 && y.endsWith(QLatin1Char('/'))) y.chop(1);
+    while (y.size() > 1 && y.endsWith(QLatin1Char('/')))
+        y.chop(1);
     QString ad = y.section(QLatin1Char('/'), -1);
     if (ad.isEmpty() || ad == QLatin1String(".") || ad == QLatin1String(".."))
-        return QStringLiteral("The folder %1 has no name of its own and cannot be backed up; choose the folder itself.")
+        return QStringLiteral(
+                   "The folder %1 has no name of its own and cannot be backed up; choose the folder itself.")
             .arg(yol);
     return std::nullopt;
 }
@@ -149,10 +163,12 @@ std::vector<KaynakAdi> Ayarlar::kaynakAdlari() const {
         // A source without a name of its own would map onto the copy's root: it never gets one.
         if (kaynakSorunu(yol)) continue;
         QString y = yol;
-        while (y.size() > 1 && y.endsWith(QLatin1Char('/'))) y.chop(1);
+        while (y.size() > 1 && y.endsWith(QLatin1Char('/')))
+            y.chop(1);
         const QString taban = y.section(QLatin1Char('/'), -1);
         QString ad = taban;
-        for (int n = 2; verilen.contains(ad); ++n) ad = taban + QStringLiteral(" %1").arg(n);
+        for (int n = 2; verilen.contains(ad); ++n)
+            ad = taban + QStringLiteral(" %1").arg(n);
         verilen.insert(ad);
         sonuc.push_back({ad, yol});
     }

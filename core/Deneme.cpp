@@ -18,7 +18,8 @@ const QHash<QString, QString>& e() {
     if (!anlik) {
         auto h = std::make_shared<QHash<QString, QString>>();
         const QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-        for (const QString& k : pe.keys()) h->insert(k, pe.value(k));
+        for (const QString& k : pe.keys())
+            h->insert(k, pe.value(k));
         anlik = h;
     }
     // The snapshot is never freed while the process runs: a reset keeps the old one alive below.
@@ -27,7 +28,9 @@ const QHash<QString, QString>& e() {
     return *anlik;
 }
 
-bool etkin() { return e().contains(QStringLiteral("OMBREL_DURUM")); }
+bool etkin() {
+    return e().contains(QStringLiteral("OMBREL_DURUM"));
+}
 
 std::optional<QString> ayar(const QString& ad) {
     if (!etkin()) return std::nullopt;

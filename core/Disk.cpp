@@ -82,7 +82,6 @@ const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama&
     return nullptr;
 }
 
-
 Birimler& sistemBirimleri() {
     static const std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());
     return *b;

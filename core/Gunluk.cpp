@@ -12,14 +12,17 @@
 namespace Gunluk {
 
 bool teknik(const QString& metin) {
-    static const char* const isaretler[] = {"rsync",  "ERROR",  "WARNING",     "NOTE:",    "stale attachment",
-                                            "old layout", "attach", "HATA (", "UYARI: imaj", "no image:"};
+    static const char* const isaretler[] = {
+        "rsync",      "ERROR",  "WARNING", "NOTE:",       "stale attachment",
+        "old layout", "attach", "HATA (",  "UYARI: imaj", "no image:"};
     for (const char* i : isaretler)
         if (metin.contains(QString::fromUtf8(i))) return true;
     return false;
 }
 
-void sistem(const QString& metin) { SistemGunlugu::yaz(metin, false); }
+void sistem(const QString& metin) {
+    SistemGunlugu::yaz(metin, false);
+}
 
 void yaz(const QString& metin) {
     SistemGunlugu::yaz(metin, teknik(metin));

@@ -53,7 +53,8 @@ bool sonluMu(const QJsonValue& v) {
 } // namespace
 
 std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol) {
-    if (!sonluMu(deger)) return QStringLiteral("The data couldn’t be written because it isn’t in the correct format.");
+    if (!sonluMu(deger))
+        return QStringLiteral("The data couldn’t be written because it isn’t in the correct format.");
     QFileInfo bilgi(yol);
     if (!QDir().mkpath(bilgi.absolutePath()))
         return QStringLiteral("Could not create the folder %1").arg(bilgi.absolutePath());
@@ -116,7 +117,8 @@ QString bayt(double sayi) {
     QString s = yerel.toString(d, 'f', ondalik[i]);
     if (ondalik[i] > 0) {
         const QString nokta = yerel.decimalPoint();
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
         if (s.endsWith(nokta)) s.chop(nokta.size());
     }
     return s + QLatin1Char(' ') + QString::fromLatin1(birimler[i]);
@@ -201,7 +203,9 @@ bool metinler(const QJsonObject& o, const QString& anahtar, QStringList& hedef) 
 }
 
 // 978307200 is 2001-01-01T00:00:00Z in Unix seconds.
-double tarihSayisi(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0 - 978307200.0; }
+double tarihSayisi(const QDateTime& t) {
+    return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+}
 
 QDateTime sayidanTarih(double saniye) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround((saniye + 978307200.0) * 1000.0)));

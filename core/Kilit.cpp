@@ -18,7 +18,9 @@ namespace Kilit {
 
 namespace {
 
-QString pidYolu() { return Yol::kilit() + QStringLiteral("/pid"); }
+QString pidYolu() {
+    return Yol::kilit() + QStringLiteral("/pid");
+}
 
 // Decimal with an optional sign, inside the 32-bit range.
 std::optional<pid_t> pidCoz(const QString& metin) {

@@ -294,7 +294,8 @@ void durdur(double sure) {
     Gunluk::yaz(QStringLiteral("NOTE: quitting: stopping %1 running command(s): %2")
                     .arg(hepsi.size())
                     .arg(adlar.join(QStringLiteral(", "))));
-    for (auto& c : hepsi) c->sinyal(SIGTERM);
+    for (auto& c : hepsi)
+        c->sinyal(SIGTERM);
     auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(sure * 1000));
     auto calisanVar = [&] {
         for (auto& c : hepsi)
@@ -303,7 +304,8 @@ void durdur(double sure) {
     };
     while (std::chrono::steady_clock::now() < son && calisanVar())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (auto& c : hepsi) c->sinyal(SIGKILL);
+    for (auto& c : hepsi)
+        c->sinyal(SIGKILL);
 }
 
 } // namespace Cocuklar

@@ -10,9 +10,12 @@
 
 QString SunucuAyari::zamanlamaAdi(Zamanlama z) {
     switch (z) {
-    case Zamanlama::saatlik: return QStringLiteral("saatlik");
-    case Zamanlama::gunluk: return QStringLiteral("gunluk");
-    case Zamanlama::elle: return QStringLiteral("elle");
+    case Zamanlama::saatlik:
+        return QStringLiteral("saatlik");
+    case Zamanlama::gunluk:
+        return QStringLiteral("gunluk");
+    case Zamanlama::elle:
+        return QStringLiteral("elle");
     }
     return QStringLiteral("gunluk");
 }
@@ -29,11 +32,14 @@ std::optional<SunucuAyari> SunucuAyari::fromJson(const QJsonValue& v) {
     const QJsonObject o = v.toObject();
     SunucuAyari s;
     QString zaman = zamanlamaAdi(s.zamanlama);
-    bool tamam = Json::dogruluk(o, QStringLiteral("etkin"), s.etkin) && Json::metin(o, QStringLiteral("adres"), s.adres) &&
+    bool tamam = Json::dogruluk(o, QStringLiteral("etkin"), s.etkin) &&
+                 Json::metin(o, QStringLiteral("adres"), s.adres) &&
                  Json::tamSayi(o, QStringLiteral("port"), s.port) &&
                  Json::metin(o, QStringLiteral("depoYolu"), s.depoYolu) &&
-                 Json::metin(o, QStringLiteral("anahtar"), s.anahtar) && Json::metin(o, QStringLiteral("host"), s.host) &&
-                 Json::metin(o, QStringLiteral("zamanlama"), zaman) && Json::tamSayi(o, QStringLiteral("saat"), s.saat) &&
+                 Json::metin(o, QStringLiteral("anahtar"), s.anahtar) &&
+                 Json::metin(o, QStringLiteral("host"), s.host) &&
+                 Json::metin(o, QStringLiteral("zamanlama"), zaman) &&
+                 Json::tamSayi(o, QStringLiteral("saat"), s.saat) &&
                  Json::tamSayi(o, QStringLiteral("dakika"), s.dakika) &&
                  Json::dogruluk(o, QStringLiteral("pildeDe"), s.pildeDe) &&
                  Json::tamSayi(o, QStringLiteral("gunduzSiniri"), s.gunduzSiniri) &&
@@ -42,7 +48,8 @@ std::optional<SunucuAyari> SunucuAyari::fromJson(const QJsonValue& v) {
                  Json::metin(o, QStringLiteral("heartbeat"), s.heartbeat) &&
                  Json::tamSayi(o, QStringLiteral("gunluk"), s.gunluk) &&
                  Json::tamSayi(o, QStringLiteral("haftalik"), s.haftalik) &&
-                 Json::tamSayi(o, QStringLiteral("aylik"), s.aylik) && Json::tamSayi(o, QStringLiteral("yillik"), s.yillik) &&
+                 Json::tamSayi(o, QStringLiteral("aylik"), s.aylik) &&
+                 Json::tamSayi(o, QStringLiteral("yillik"), s.yillik) &&
                  Json::sayi(o, QStringLiteral("kotaGB"), s.kotaGB) &&
                  Json::tamSayi(o, QStringLiteral("uyariSaat"), s.uyariSaat);
     if (!tamam) return std::nullopt;
@@ -78,9 +85,13 @@ QJsonValue SunucuAyari::toJson() const {
     return o;
 }
 
-QString SunucuAyari::depo() const { return QStringLiteral("sftp:") + adres + QLatin1Char(':') + depoYolu; }
+QString SunucuAyari::depo() const {
+    return QStringLiteral("sftp:") + adres + QLatin1Char(':') + depoYolu;
+}
 
-bool SunucuAyari::tanimli() const { return adres.contains(QLatin1Char('@')) && !depoYolu.isEmpty(); }
+bool SunucuAyari::tanimli() const {
+    return adres.contains(QLatin1Char('@')) && !depoYolu.isEmpty();
+}
 
 QString SunucuAyari::kullanici() const {
     const QStringList p = adres.split(QLatin1Char('@'), Qt::SkipEmptyParts);
@@ -92,9 +103,13 @@ QString SunucuAyari::sunucu() const {
     return p.isEmpty() ? QString() : p.last();
 }
 
-QString SunucuAyari::storageBoxSoneki() { return QStringLiteral(".your-storagebox.de"); }
+QString SunucuAyari::storageBoxSoneki() {
+    return QStringLiteral(".your-storagebox.de");
+}
 
-bool SunucuAyari::storageBox() const { return sunucu().endsWith(storageBoxSoneki(), Qt::CaseSensitive); }
+bool SunucuAyari::storageBox() const {
+    return sunucu().endsWith(storageBoxSoneki(), Qt::CaseSensitive);
+}
 
 QString SunucuAyari::sshKlasoru() {
     const QString durum = Deneme::e().value(QStringLiteral("OMBREL_DURUM"));

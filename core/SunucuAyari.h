@@ -12,14 +12,14 @@ struct SunucuAyari {
     QString adres;
     qint64 port = 23;
     QString depoYolu = QStringLiteral("ombrel");
-    std::optional<QString> anahtar;   // path of a private key chosen by the user; none: our own key
-    QString host;                     // restic host name; empty: derived from the computer's name
+    std::optional<QString> anahtar; // path of a private key chosen by the user; none: our own key
+    QString host;                   // restic host name; empty: derived from the computer's name
     Zamanlama zamanlama = Zamanlama::gunluk;
     qint64 saat = 2;
     qint64 dakika = 30;
     bool pildeDe = false;
-    qint64 gunduzSiniri = 4096;       // KiB/s upload limit by day; 0 = none
-    qint64 geceSiniri = 0;            // KiB/s upload limit by night; 0 = none
+    qint64 gunduzSiniri = 4096; // KiB/s upload limit by day; 0 = none
+    qint64 geceSiniri = 0;      // KiB/s upload limit by night; 0 = none
     bool olculuBekle = true;
     std::optional<QString> heartbeat;
     qint64 gunluk = 14;

@@ -7,9 +7,15 @@
 
 namespace UygulamaBilgisi {
 
-QString surum() { return Paket::deger(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("0")); }
-QString yapi() { return Paket::deger(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("0")); }
-bool erken() { return surum().startsWith(QLatin1String("0.")); }
+QString surum() {
+    return Paket::deger(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("0"));
+}
+QString yapi() {
+    return Paket::deger(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("0"));
+}
+bool erken() {
+    return surum().startsWith(QLatin1String("0."));
+}
 
 QString tam(const QString& s, const QString& y) {
     QString t = s + QStringLiteral(" (") + y + QStringLiteral(")");
@@ -18,7 +24,9 @@ QString tam(const QString& s, const QString& y) {
     return t;
 }
 
-QString tam() { return tam(surum(), yapi()); }
+QString tam() {
+    return tam(surum(), yapi());
+}
 
 QUrl site() {
     static const QUrl u(QStringLiteral("https://dravik.com/"));
@@ -36,8 +44,12 @@ QUrl impressum() {
     static const QUrl u(QStringLiteral("https://dravik.com/impressum/"));
     return u;
 }
-QString destekPostasi() { return QStringLiteral("support@dravik.com"); }
+QString destekPostasi() {
+    return QStringLiteral("support@dravik.com");
+}
 
-void ac(const QUrl& adres) { Masaustu::ac(adres.toString()); }
+void ac(const QUrl& adres) {
+    Masaustu::ac(adres.toString());
+}
 
 } // namespace UygulamaBilgisi

@@ -42,29 +42,73 @@ const Degerler& hesapla() {
 
 } // namespace
 
-QString varsayilanDurum() { return veriKoku() + QStringLiteral("/Dravik Ombrel"); }
+QString varsayilanDurum() {
+    return veriKoku() + QStringLiteral("/Dravik Ombrel");
+}
 
-QString durum() { return hesapla().durum; }
-QString ayarlar() { return durum() + QStringLiteral("/ayarlar.json"); }
-QString gunluk() { return durum() + QStringLiteral("/gunluk.log"); }
-QString asama() { return durum() + QStringLiteral("/asama"); }
-QString kilit() { return durum() + QStringLiteral("/kilit"); }
-QString sorulan() { return durum() + QStringLiteral("/sorulan"); }
-QString simdi() { return durum() + QStringLiteral("/simdi"); }
-QString ertelendi() { return durum() + QStringLiteral("/ertelendi"); }
-QString yenidenSor() { return durum() + QStringLiteral("/yeniden-sor"); }
-QString yoklama() { return durum() + QStringLiteral("/yoklama"); }
-QString sonYedek() { return durum() + QStringLiteral("/son-yedek.txt"); }
-QString sonHatalar() { return durum() + QStringLiteral("/son-hatalar.txt"); }
-QString geriYuklemeler() { return durum() + QStringLiteral("/geri-yuklemeler.json"); }
-QString isKlasoru() { return durum() + QStringLiteral("/is"); }
-QString mnt() { return durum() + QStringLiteral("/imaj"); }
-QString yedekler() { return mnt() + QStringLiteral("/yedekler"); }
-QString devam() { return mnt() + QStringLiteral("/yedekler") + QStringLiteral("/.devam"); }
-QString kimlik() { return hesapla().kimlik; }
-QString ajanEtiketi() { return kimlik() + QStringLiteral(".arkaplan"); }
-QString eskiAjanEtiketi() { return kimlik() + QStringLiteral(".ajan"); }
-QString girisEtiketi() { return kimlik() + QStringLiteral(".giris"); }
+QString durum() {
+    return hesapla().durum;
+}
+QString ayarlar() {
+    return durum() + QStringLiteral("/ayarlar.json");
+}
+QString gunluk() {
+    return durum() + QStringLiteral("/gunluk.log");
+}
+QString asama() {
+    return durum() + QStringLiteral("/asama");
+}
+QString kilit() {
+    return durum() + QStringLiteral("/kilit");
+}
+QString sorulan() {
+    return durum() + QStringLiteral("/sorulan");
+}
+QString simdi() {
+    return durum() + QStringLiteral("/simdi");
+}
+QString ertelendi() {
+    return durum() + QStringLiteral("/ertelendi");
+}
+QString yenidenSor() {
+    return durum() + QStringLiteral("/yeniden-sor");
+}
+QString yoklama() {
+    return durum() + QStringLiteral("/yoklama");
+}
+QString sonYedek() {
+    return durum() + QStringLiteral("/son-yedek.txt");
+}
+QString sonHatalar() {
+    return durum() + QStringLiteral("/son-hatalar.txt");
+}
+QString geriYuklemeler() {
+    return durum() + QStringLiteral("/geri-yuklemeler.json");
+}
+QString isKlasoru() {
+    return durum() + QStringLiteral("/is");
+}
+QString mnt() {
+    return durum() + QStringLiteral("/imaj");
+}
+QString yedekler() {
+    return mnt() + QStringLiteral("/yedekler");
+}
+QString devam() {
+    return mnt() + QStringLiteral("/yedekler") + QStringLiteral("/.devam");
+}
+QString kimlik() {
+    return hesapla().kimlik;
+}
+QString ajanEtiketi() {
+    return kimlik() + QStringLiteral(".arkaplan");
+}
+QString eskiAjanEtiketi() {
+    return kimlik() + QStringLiteral(".ajan");
+}
+QString girisEtiketi() {
+    return kimlik() + QStringLiteral(".giris");
+}
 
 void denemeyiAyir(const std::optional<QString>& kimlik) {
     if (!kimlik || *kimlik == urunKimligi) return;
@@ -73,7 +117,9 @@ void denemeyiAyir(const std::optional<QString>& kimlik) {
     qputenv("OMBREL_DURUM", klasor.toLocal8Bit());
 }
 
-void denemeyiAyir() { denemeyiAyir(Paket::kimlik()); }
+void denemeyiAyir() {
+    denemeyiAyir(Paket::kimlik());
+}
 
 void testIcinSifirla() {
     std::lock_guard l(hesapKilidi);

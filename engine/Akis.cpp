@@ -42,11 +42,17 @@ namespace Yedekleme {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("Yedekleme", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Yedekleme", metin);
+}
 
-bool varMi(const QString& yol) { return QFileInfo::exists(yol) || QFileInfo(yol).isSymLink(); }
+bool varMi(const QString& yol) {
+    return QFileInfo::exists(yol) || QFileInfo(yol).isSymLink();
+}
 
-QString metinVeyaBos(const QString& yol) { return oku(yol).value_or(QString()); }
+QString metinVeyaBos(const QString& yol) {
+    return oku(yol).value_or(QString());
+}
 
 // What was appended to a file after its first `bas` bytes; the empty text when nothing or unreadable.
 QString eklenen(const QString& yol, qint64 bas) {
@@ -78,7 +84,9 @@ YedekSonucu sonucYap(const QString& tur, const QString& baslik, const QString& a
     return r;
 }
 
-void sonucBildir(const YedekSonucu& r) { bildir(r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString())); }
+void sonucBildir(const YedekSonucu& r) {
+    bildir(r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString()));
+}
 
 void yazVeBildir(const YedekSonucu& r) {
     r.yaz();
@@ -99,7 +107,8 @@ QString kanonik(const QString& yol) {
 }
 
 bool icinde(const QString& yol, const QString& taban) {
-    return yol == taban || yol.startsWith(taban.endsWith(QLatin1Char('/')) ? taban : taban + QLatin1Char('/'));
+    return yol == taban ||
+           yol.startsWith(taban.endsWith(QLatin1Char('/')) ? taban : taban + QLatin1Char('/'));
 }
 
 // Empties the work folder of the engine's own files. A server restore in the window process may be
@@ -107,10 +116,13 @@ bool icinde(const QString& yol, const QString& taban) {
 void isKlasorunuSifirla() {
     QDir is(isK());
     static const QStringList sunucunun{QStringLiteral("sunucu-geri"), QStringLiteral("sunucu-haric.txt")};
-    for (const QFileInfo& f : is.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& f :
+         is.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (sunucunun.contains(f.fileName())) continue;
-        if (f.isDir() && !f.isSymLink()) QDir(f.filePath()).removeRecursively();
-        else QFile::remove(f.filePath());
+        if (f.isDir() && !f.isSymLink())
+            QDir(f.filePath()).removeRecursively();
+        else
+            QFile::remove(f.filePath());
     }
     QDir().mkpath(isK() + QStringLiteral("/bos"));
 }
@@ -140,7 +152,8 @@ QString sureMetni(double saniye) {
 
 QStringList kaynakYollari(const std::vector<KaynakAdi>& kaynaklar) {
     QStringList r;
-    for (const KaynakAdi& k : kaynaklar) r << k.yol;
+    for (const KaynakAdi& k : kaynaklar)
+        r << k.yol;
     return r;
 }
 
@@ -153,21 +166,25 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
         std::optional<QString> neden = Ayarlar::kaynakSorunu(yol);
         const QString k = kanonik(yol);
         if (!neden && (icinde(k, disk) || icinde(k, durum)))
-            neden = tr("The folder %1 is on the backup disk or in the app's own folder and cannot be backed up.").arg(yol);
+            neden =
+                tr("The folder %1 is on the backup disk or in the app's own folder and cannot be backed up.")
+                    .arg(yol);
         if (!neden) continue;
         Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
         return sonucYap(QStringLiteral("dikkat"), tr("A folder to back up cannot be used: %1").arg(yol),
-                        tr("No backup was made."), tr("Remove the folder in Settings > Folders and add the folder itself."),
-                        *neden);
+                        tr("No backup was made."),
+                        tr("Remove the folder in Settings > Folders and add the folder itself."), *neden);
     }
     return std::nullopt;
 }
 
-int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
-            const std::optional<QString>& L);
+int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
+            const Karar& karar, const std::optional<QString>& L);
 
 // The places no source may carry into a copy: the image's mount point and the backup disk.
-QStringList kendiYerlerimiz(const QString& birim) { return {Yol::mnt(), birim}; }
+QStringList kendiYerlerimiz(const QString& birim) {
+    return {Yol::mnt(), birim};
+}
 
 } // namespace
 
@@ -180,10 +197,12 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
         if (y.isEmpty() || y == kok || !icinde(y, kok)) continue;
         QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
         // rsync reads a backslash as an escape only in a pattern with wildcards.
-        if (goreli.contains(QLatin1Char('*')) || goreli.contains(QLatin1Char('?')) || goreli.contains(QLatin1Char('['))) {
+        if (goreli.contains(QLatin1Char('*')) || goreli.contains(QLatin1Char('?')) ||
+            goreli.contains(QLatin1Char('['))) {
             QString kacisli;
             for (QChar c : goreli) {
-                if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') ||
+                    c == QLatin1Char('['))
                     kacisli += QLatin1Char('\\');
                 kacisli += c;
             }
@@ -201,20 +220,23 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
 
     if (!varMi(imaj)) {
-        bildir(tr("The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set it up."));
+        bildir(tr("The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set "
+                  "it up."));
         Gunluk::yaz(QStringLiteral("no image: ") + imaj);
         return 0;
     }
 
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
-        YedekSonucu r = okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
-                                           tr("No backup was made."),
-                                           tr("Lock the backups in Restore, then back up again."), *hata)
-                                : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
-                                           tr("No backup was made."),
-                                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > Settings)."),
-                                           *hata);
+        YedekSonucu r =
+            okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
+                               tr("No backup was made."),
+                               tr("Lock the backups in Restore, then back up again."), *hata)
+                    : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
+                               tr("No backup was made."),
+                               tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                                  "Settings)."),
+                               *hata);
         yazVeBildir(r);
         Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
         sonuc() = QStringLiteral("hata");
@@ -248,10 +270,11 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         const QString& P = kaynaklar[k].yol;
         if (!varMi(P)) {
             Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + P);
-            yazVeBildir(sonucYap(QStringLiteral("dikkat"),
-                                 tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
-                                 tr("No backup was made."),
-                                 tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
+            yazVeBildir(
+                sonucYap(QStringLiteral("dikkat"),
+                         tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
+                         tr("No backup was made."),
+                         tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
             sonuc() = QStringLiteral("hata");
             ayirBagliysa();
             return 1;
@@ -260,9 +283,10 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             karsi = Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N + QLatin1Char('/');
         QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
-                                     QStringLiteral("--delete"),
-                                     QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
-        argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim)) << P + QLatin1Char('/') << karsi << rsyncTemel().first();
+                               QStringLiteral("--delete"),
+                               QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
+        argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim)) << P + QLatin1Char('/') << karsi
+                   << rsyncTemel().first();
         // As in the copy: this source's run is judged by the lines it added to the shared error file.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
@@ -281,8 +305,9 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (provaBasarisiz) {
         const QString hata = metinVeyaBos(hataDosyasi);
         Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + son(hata, 300));
-        yazVeBildir(sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
-                             tr("Try again. If it happens again, the technical details help find the cause."), hata));
+        yazVeBildir(
+            sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
+                     tr("Try again. If it happens again, the technical details help find the cause."), hata));
         sonuc() = QStringLiteral("hata");
         ayirBagliysa();
         return 1;
@@ -325,10 +350,11 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
 
 namespace {
 
-int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet, const Karar& karar,
-            const std::optional<QString>& L) {
+int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
+            const Karar& karar, const std::optional<QString>& L) {
     asama(QStringLiteral("once"));
-    const std::optional<QString> W = OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
+    const std::optional<QString> W =
+        OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
     if (durduruldu()) {
         ayirBagliysa();
         return 1;
@@ -336,7 +362,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
 
     const auto [geriGelen, atlananGeri] = geriGetir(ozet, karar, ayarlar);
     if (geriGelen + atlananGeri > 0)
-        Gunluk::yaz(tr("Restored to Mac: %1, skipped (a file with that name exists): %2").arg(geriGelen).arg(atlananGeri));
+        Gunluk::yaz(tr("Restored to Mac: %1, skipped (a file with that name exists): %2")
+                        .arg(geriGelen)
+                        .arg(atlananGeri));
 
     const std::vector<BuyukDosyalar::Aday> adaylar = BuyukDosyalar::adaylar(ayarlar, L);
     BuyukDosyalar::bayatlariTemizle(adaylar);
@@ -346,17 +374,19 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                     QStringLiteral(" already in the unfinished backup, not counted again"));
 
     const double marj = std::clamp(0.02 * Disk::toplamYer(Yol::mnt()), 52428800.0, 1073741824.0);
-    const double gereken =
-        static_cast<double>(ozet.oge + static_cast<qint64>(ozet.silinen.size())) * 4096.0 + ozet.aktarilacakBayt + marj;
+    const double gereken = static_cast<double>(ozet.oge + static_cast<qint64>(ozet.silinen.size())) * 4096.0 +
+                           ozet.aktarilacakBayt + marj;
     const Kopyalar::YerAcSonucu yer = Kopyalar::yerAc(gereken);
     const QStringList& D1 = yer.silinen;
     if (!D1.isEmpty())
-        Gunluk::yaz(tr("Made room: deleted %1 oldest backup(s): %2").arg(D1.size()).arg(D1.join(QStringLiteral(", "))));
+        Gunluk::yaz(tr("Made room: deleted %1 oldest backup(s): %2")
+                        .arg(D1.size())
+                        .arg(D1.join(QStringLiteral(", "))));
     if (!yer.yeterli) {
-        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + bayt(gereken) + QStringLiteral(" needed, ") +
-                    bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free)"));
-        yazVeBildir(Siniflama::yerYok(bayt(gereken) + QStringLiteral(" needed, ") + bayt(Disk::bosYer(Yol::mnt())) +
-                                      QStringLiteral(" free")));
+        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + bayt(gereken) +
+                    QStringLiteral(" needed, ") + bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free)"));
+        yazVeBildir(Siniflama::yerYok(bayt(gereken) + QStringLiteral(" needed, ") +
+                                      bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
         sonuc() = QStringLiteral("hata");
         const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
         ayirBagliysa();
@@ -368,14 +398,18 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QDir().mkpath(Yol::devam());
     const auto kaynaklar = ayarlar.kaynakAdlari();
     QStringList adlar;
-    for (const KaynakAdi& k : kaynaklar) adlar << k.ad;
-    for (const QFileInfo& f : QDir(Yol::devam()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                QDir::NoDotAndDotDot)) {
+    for (const KaynakAdi& k : kaynaklar)
+        adlar << k.ad;
+    for (const QFileInfo& f :
+         QDir(Yol::devam())
+             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (adlar.contains(f.fileName())) continue;
         auto yol = guvenliYol(Yol::devam(), f.fileName());
         if (!yol || *yol == yolDuzelt(Yol::devam())) continue;
-        if (f.isDir() && !f.isSymLink()) QDir(*yol).removeRecursively();
-        else QFile::remove(*yol);
+        if (f.isDir() && !f.isSymLink())
+            QDir(*yol).removeRecursively();
+        else
+            QFile::remove(*yol);
     }
     metinYaz(isK() + QStringLiteral("/baslangic"),
              QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
@@ -401,7 +435,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                         .arg(bayt(buyuk.bayt))
                         .arg(buyuk.bagli));
         if (buyuk.hata) {
-            metinYaz(hataDosyasi, (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
+            metinYaz(hataDosyasi,
+                     (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
             kopyaDurumu = 11;
         }
     }
@@ -410,12 +445,16 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         if (durduruldu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
-        QStringList argumanlar{QStringLiteral("-i"), QStringLiteral("-8"), QStringLiteral("--no-human-readable"),
-                               QStringLiteral("--stats"), QStringLiteral("--delete"),
+        QStringList argumanlar{QStringLiteral("-i"),
+                               QStringLiteral("-8"),
+                               QStringLiteral("--no-human-readable"),
+                               QStringLiteral("--stats"),
+                               QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
         argumanlar << rsyncTemel() << kaynakIciHaric(P, kendiYerlerimiz(birim));
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
-            argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N;
+            argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L +
+                              QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
         // The error file collects every source's run; this run's verdict rests on its own lines only,
         // or the vanished files of earlier sources would be listed again.
@@ -466,7 +505,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
 
     if (durduruldu()) {
         sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
-                 tr("You stopped the backup. Files copied so far are safe; the next backup continues where it stopped."),
+                 tr("You stopped the backup. Files copied so far are safe; the next backup continues where "
+                    "it stopped."),
                  std::nullopt, QString())
             .yaz();
         sonuc() = QStringLiteral("durduruldu");
@@ -487,7 +527,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         } else {
             bitti = true;
             sonuc() = QStringLiteral("bitti");
-            metinYaz(Yol::sonYedek(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+            metinYaz(Yol::sonYedek(),
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             metinYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
             KopyaBilgisi bilgi;
             bilgi.ad = ad;
@@ -511,7 +552,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             bilgi.dosyaSayisi = static_cast<qint64>(dosyaSayisi);
             bilgi.kaynaklar = kaynakBoyutlari;
             Kopyalar::bilgiYaz(bilgi);
-            Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied").arg(ad, sureYazi, bayt(aktarilan)).arg(kopyalanan));
+            Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
+                            .arg(ad, sureYazi, bayt(aktarilan))
+                            .arg(kopyalanan));
             asama(QStringLiteral("budama"));
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
@@ -519,13 +562,16 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             ::Kurtulus::tarifYaz(ayarlar, ad, programlar.get(), tanim.birimAdi);
             kurtulus() = KurtulusKopyasi{ad, tanim.birimAdi};
             if (!D2.isEmpty())
-                Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2").arg(D2.size()).arg(D2.join(QStringLiteral(", "))));
+                Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2")
+                                .arg(D2.size())
+                                .arg(D2.join(QStringLiteral(", "))));
             kopyaDurumu = atlanan.isEmpty() ? 0 : 24;
         }
     }
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
-    YedekSonucu r = Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+    YedekSonucu r =
+        Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
     if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
         r.tur = QStringLiteral("dikkat");
         r.aciklama += QLatin1Char(' ') + *W;

@@ -14,7 +14,8 @@ namespace Yedekleme {
 QString asamaSatiri(const QString& asama, const std::optional<QString>& ayrinti, double zaman) {
     const qint64 saniye = static_cast<qint64>(std::trunc(zaman));
     const QString detay = ayrinti ? *ayrinti : QString::number(Surec::kendi());
-    return asama + QLatin1Char('\t') + QString::number(saniye) + QLatin1Char('\t') + detay + QLatin1Char('\n');
+    return asama + QLatin1Char('\t') + QString::number(saniye) + QLatin1Char('\t') + detay +
+           QLatin1Char('\n');
 }
 
 void asama(const QString& asama_, const std::optional<QString>& ayrinti, double zaman) {

@@ -16,7 +16,9 @@ namespace Yedekleme {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("Yedekleme", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Yedekleme", metin);
+}
 
 } // namespace
 
@@ -33,8 +35,9 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
         if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus()->kopya, kurtulus()->imajBirimAdi)) {
             Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
             if (auto r = YedekSonucu::oku()) {
-                r->aciklama += QLatin1Char(' ') +
-                               tr("The recovery files on the disk could not be written; the backup itself is complete.");
+                r->aciklama +=
+                    QLatin1Char(' ') +
+                    tr("The recovery files on the disk could not be written; the backup itself is complete.");
                 r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
                 r->yaz();
             }
@@ -67,15 +70,18 @@ std::pair<int, QString> elleCikar() {
     const Ayarlar ayarlar = Ayarlar::yukle();
     const auto birim = Disk::birim(ayarlar.diskUUID);
     if (!birim)
-        return {0, tr("The backup disk is not connected; if the cable is plugged in, you can unplug it safely.")};
+        return {
+            0, tr("The backup disk is not connected; if the cable is plugged in, you can unplug it safely.")};
     if (Disk::imajiAyir())
-        return {1, tr("The backup could not be closed (an open Files window or file?). Do not unplug the disk.")};
+        return {
+            1, tr("The backup could not be closed (an open Files window or file?). Do not unplug the disk.")};
     if (Disk::cikar(*birim)) {
         Gunluk::yaz(tr("Disk ejected (manually)"));
         return {0, tr("Disk ejected; you can unplug it now.")};
     }
     Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected (manually)"));
-    return {1, tr("The disk could not be ejected: an app is using it. Do not unplug it; quit that app and try again.")};
+    return {1, tr("The disk could not be ejected: an app is using it. Do not unplug it; quit that app and "
+                  "try again.")};
 }
 
 } // namespace Yedekleme

@@ -25,7 +25,9 @@ sigset_t durdurmaSinyalleri() {
 
 } // namespace
 
-bool durduruldu() { return bayrak.load(); }
+bool durduruldu() {
+    return bayrak.load();
+}
 
 void durdur() {
     bool beklenen = false;

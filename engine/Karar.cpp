@@ -30,13 +30,16 @@ std::optional<Karar> Karar::fromJson(const QJsonValue& v) {
 
 QJsonValue Karar::toJson() const {
     QJsonArray a;
-    for (qint64 n : sec) a.append(n);
+    for (qint64 n : sec)
+        a.append(n);
     return QJsonObject{{"islem", islem}, {"sec", a}};
 }
 
 namespace Yedekleme {
 
-QString kararYolu() { return Yol::isKlasoru() + QStringLiteral("/karar.json"); }
+QString kararYolu() {
+    return Yol::isKlasoru() + QStringLiteral("/karar.json");
+}
 
 void pencereyiAc() {
     if (!Paket::paketten() || Deneme::etkin()) return;
@@ -62,13 +65,15 @@ Karar kararBekle(const KararBekleme& b) {
         return k;
     }
 
-    if (b.uygulamayiAc) b.uygulamayiAc();
-    else pencereyiAc();
+    if (b.uygulamayiAc)
+        b.uygulamayiAc();
+    else
+        pencereyiAc();
 
-    auto saat = b.saat ? b.saat : [] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
-    auto uyu = b.uyu ? b.uyu : [](double sn) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(sn));
-    };
+    auto saat =
+        b.saat ? b.saat : [] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
+    auto uyu =
+        b.uyu ? b.uyu : [](double sn) { std::this_thread::sleep_for(std::chrono::duration<double>(sn)); };
     const double son = saat() + b.sure;
     while (saat() < son) {
         if (b.durdu && b.durdu()) break;

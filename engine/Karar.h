@@ -9,8 +9,8 @@
 #include <vector>
 
 struct Karar {
-    QString islem;            // "yedekle" back up now, "cikar" eject without a backup, anything else: not now
-    std::vector<qint64> sec;  // numbers of the deleted files to bring back before the backup
+    QString islem;           // "yedekle" back up now, "cikar" eject without a backup, anything else: not now
+    std::vector<qint64> sec; // numbers of the deleted files to bring back before the backup
 
     bool operator==(const Karar&) const = default;
     // Both keys required; a missing key or a wrong type gives none.
@@ -20,11 +20,11 @@ struct Karar {
 
 // What the wait depends on, so that tests can hold the clock and the stop.
 struct KararBekleme {
-    double sure = 7200;                         // seconds until the answer is "iptal"
-    std::function<double()> saat;               // seconds, monotonic enough; empty: the system clock
-    std::function<void(double)> uyu;            // sleeps that many seconds; empty: the thread sleeps
-    std::function<bool()> durdu;                // the run was stopped; empty: never
-    std::function<void()> uygulamayiAc;         // brings the window up; empty: the default below
+    double sure = 7200;                 // seconds until the answer is "iptal"
+    std::function<double()> saat;       // seconds, monotonic enough; empty: the system clock
+    std::function<void(double)> uyu;    // sleeps that many seconds; empty: the thread sleeps
+    std::function<bool()> durdu;        // the run was stopped; empty: never
+    std::function<void()> uygulamayiAc; // brings the window up; empty: the default below
 };
 
 namespace Yedekleme {

@@ -38,7 +38,8 @@ bool brewfileVar();
 void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
               const std::optional<QString>& imajBirimAdi = std::nullopt);
 // The same with the program list as the inventory finds it now, with the user's edits applied.
-void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const std::optional<QString>& imajBirimAdi = std::nullopt);
+void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya,
+              const std::optional<QString>& imajBirimAdi = std::nullopt);
 // The inventory's program list in the three forms the recipe stores.
 ProgramListesi programListesi(const Ayarlar& ayarlar);
 

@@ -29,7 +29,8 @@ template <class T> std::optional<std::vector<T>> liste(const QJsonValue& v) {
 
 template <class T> QJsonArray dizi(const std::vector<T>& l) {
     QJsonArray a;
-    for (const T& k : l) a.append(k.toJson());
+    for (const T& k : l)
+        a.append(k.toJson());
     return a;
 }
 
@@ -55,13 +56,15 @@ std::optional<EnCok> EnCok::fromJson(const QJsonValue& v) {
     const QJsonObject o = v.toObject();
     if (!hepsiVar(o, {"klasor", "adet", "boy"})) return std::nullopt;
     EnCok e;
-    if (!Json::metin(o, QStringLiteral("klasor"), e.klasor) || !Json::tamSayi(o, QStringLiteral("adet"), e.adet) ||
-        !Json::sayi(o, QStringLiteral("boy"), e.boy))
+    if (!Json::metin(o, QStringLiteral("klasor"), e.klasor) ||
+        !Json::tamSayi(o, QStringLiteral("adet"), e.adet) || !Json::sayi(o, QStringLiteral("boy"), e.boy))
         return std::nullopt;
     return e;
 }
 
-QJsonValue EnCok::toJson() const { return QJsonObject{{"klasor", klasor}, {"adet", adet}, {"boy", boy}}; }
+QJsonValue EnCok::toJson() const {
+    return QJsonObject{{"klasor", klasor}, {"adet", adet}, {"boy", boy}};
+}
 
 Ozet::Ozet(std::vector<SilinenDosya> silinen_, QStringList silinenKlasor_, double silinenBayt_, qint64 yeni_,
            qint64 degisen_, double aktarilacakBayt_, std::optional<double> hazirBayt_, qint64 oge_,
@@ -84,11 +87,14 @@ std::optional<Ozet> Ozet::fromJson(const QJsonValue& v) {
     z.enCok = std::move(*enCok);
     if (!Json::metinler(o, QStringLiteral("silinenKlasor"), z.silinenKlasor) ||
         !Json::sayi(o, QStringLiteral("silinenBayt"), z.silinenBayt) ||
-        !Json::tamSayi(o, QStringLiteral("yeni"), z.yeni) || !Json::tamSayi(o, QStringLiteral("degisen"), z.degisen) ||
+        !Json::tamSayi(o, QStringLiteral("yeni"), z.yeni) ||
+        !Json::tamSayi(o, QStringLiteral("degisen"), z.degisen) ||
         !Json::sayi(o, QStringLiteral("aktarilacakBayt"), z.aktarilacakBayt) ||
-        !Json::sayi(o, QStringLiteral("hazirBayt"), z.hazirBayt) || !Json::tamSayi(o, QStringLiteral("oge"), z.oge) ||
+        !Json::sayi(o, QStringLiteral("hazirBayt"), z.hazirBayt) ||
+        !Json::tamSayi(o, QStringLiteral("oge"), z.oge) ||
         !Json::dogruluk(o, QStringLiteral("esik"), z.esik) ||
-        !Json::metin(o, QStringLiteral("sonYedek"), z.sonYedek) || !Json::dogruluk(o, QStringLiteral("elle"), z.elle))
+        !Json::metin(o, QStringLiteral("sonYedek"), z.sonYedek) ||
+        !Json::dogruluk(o, QStringLiteral("elle"), z.elle))
         return std::nullopt;
     return z;
 }

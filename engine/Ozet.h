@@ -11,9 +11,9 @@
 
 // One file deleted since the last copy, as kept in that copy.
 struct SilinenDosya {
-    qint64 i = 0;    // position in the summary's sorted list; the decision names files by it
-    QString yol;     // path inside a dated copy: the source's folder name, "/", the relative path
-    double boy = 0;  // size in bytes in the last copy; 0 when unreadable
+    qint64 i = 0;     // position in the summary's sorted list; the decision names files by it
+    QString yol;      // path inside a dated copy: the source's folder name, "/", the relative path
+    double boy = 0;   // size in bytes in the last copy; 0 when unreadable
     double zaman = 0; // modification time, whole seconds since 1970 UTC; 0 when unreadable
 
     bool operator==(const SilinenDosya&) const = default;
@@ -41,12 +41,12 @@ struct Ozet {
     qint64 yeni = 0;
     qint64 degisen = 0;
     double aktarilacakBayt = 0;
-    std::optional<double> hazirBayt;   // already present in the unfinished copy; none when nothing was
-    qint64 oge = 0;                    // itemized entries that are not deletions
-    std::vector<EnCok> enCok;          // at most five
-    bool esik = false;                 // the deletions pass a user threshold
-    std::optional<QString> sonYedek;   // the copy the dry run compared with
-    bool elle = false;                 // the run was started by hand
+    std::optional<double> hazirBayt; // already present in the unfinished copy; none when nothing was
+    qint64 oge = 0;                  // itemized entries that are not deletions
+    std::vector<EnCok> enCok;        // at most five
+    bool esik = false;               // the deletions pass a user threshold
+    std::optional<QString> sonYedek; // the copy the dry run compared with
+    bool elle = false;               // the run was started by hand
 
     Ozet() = default;
     Ozet(std::vector<SilinenDosya> silinen, QStringList silinenKlasor, double silinenBayt, qint64 yeni,

@@ -59,7 +59,8 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
-        const QString liste = oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
+        const QString liste =
+            oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
@@ -84,8 +85,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                     }
                 }
                 z.silinenBayt += d.boy;
-                Sayac& c = klasorler.try_emplace(klasorAnahtari(kopyaYolu), Sayac{0, 0, qsizetype(klasorler.size())})
-                               .first->second;
+                Sayac& c =
+                    klasorler.try_emplace(klasorAnahtari(kopyaYolu), Sayac{0, 0, qsizetype(klasorler.size())})
+                        .first->second;
                 c.adet += 1;
                 c.boy += d.boy;
                 silinen.push_back(std::move(d));
@@ -93,22 +95,28 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
             }
             z.oge += 1;
             if (!g->kod.startsWith(QLatin1String(">f"))) continue;
-            if (g->kod.contains(QLatin1String("+++"))) z.yeni += 1;
-            else z.degisen += 1;
+            if (g->kod.contains(QLatin1String("+++")))
+                z.yeni += 1;
+            else
+                z.degisen += 1;
             auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);
             if (!st) continue;
             auto devamYolu = guvenliYol(devamKlasoru, g->yol);
-            if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu)) z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
-            else z.aktarilacakBayt += st->boy;
+            if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
+                z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
+            else
+                z.aktarilacakBayt += st->boy;
         }
     }
 
     std::vector<std::pair<std::u32string, SilinenDosya>> sirali;
     sirali.reserve(silinen.size());
-    for (SilinenDosya& d : silinen) sirali.emplace_back(siraAnahtari(d.yol), std::move(d));
-    std::stable_sort(sirali.begin(), sirali.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (SilinenDosya& d : silinen)
+        sirali.emplace_back(siraAnahtari(d.yol), std::move(d));
+    std::stable_sort(sirali.begin(), sirali.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < sirali.size(); ++i) {
         sirali[i].second.i = static_cast<qint64>(i);
         z.silinen.push_back(std::move(sirali[i].second));

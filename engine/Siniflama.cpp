@@ -7,13 +7,18 @@
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("Siniflama", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Siniflama", metin);
+}
 
-bool iceriyor(const QString& s, const char* parca) { return s.contains(QLatin1String(parca)); }
+bool iceriyor(const QString& s, const char* parca) {
+    return s.contains(QLatin1String(parca));
+}
 
 // rsync's closing summary lines of statuses 23 and 24 (and of a cut connection).
 bool ozetSatiri(const QString& s) {
-    return iceriyor(s, "unexpected end of file") || iceriyor(s, "some files") || iceriyor(s, "partial transfer");
+    return iceriyor(s, "unexpected end of file") || iceriyor(s, "some files") ||
+           iceriyor(s, "partial transfer");
 }
 
 // The group by the message's keywords, in the order of the table: missing, vanished, refused, disk,
@@ -23,8 +28,8 @@ HataTuru anahtarlaTur(const QString& m) {
     if (iceriyor(m, "Permission denied") || iceriyor(m, "Operation not permitted")) return HataTuru::izin;
     // "No such device" also covers Linux's ENXIO text "No such device or address"; a FUSE mount whose
     // daemon died answers "Transport endpoint is not connected".
-    if (iceriyor(m, "Input/output error") || iceriyor(m, "Device not configured") || iceriyor(m, "No such device") ||
-        iceriyor(m, "Transport endpoint is not connected"))
+    if (iceriyor(m, "Input/output error") || iceriyor(m, "Device not configured") ||
+        iceriyor(m, "No such device") || iceriyor(m, "Transport endpoint is not connected"))
         return HataTuru::disk;
     if (iceriyor(m, "No space left")) return HataTuru::yer;
     return HataTuru::bilinmeyen;
@@ -59,7 +64,8 @@ std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringLi
     if (s.startsWith(QLatin1String("rsync error: ")) || s.startsWith(QLatin1String("rsync warning: "))) {
         if (ozetSatiri(s)) return std::nullopt;
         QString m = s.mid(s.indexOf(QLatin1String(": ")) + 2);
-        return Siniflama::HataSatiri{anahtarlaTur(m) == HataTuru::kaybolan ? HataTuru::bilinmeyen : anahtarlaTur(m), m};
+        return Siniflama::HataSatiri{
+            anahtarlaTur(m) == HataTuru::kaybolan ? HataTuru::bilinmeyen : anahtarlaTur(m), m};
     }
     const bool kayboldu = s.startsWith(QLatin1String("file has vanished: "));
 
@@ -92,7 +98,9 @@ std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringLi
     return Siniflama::HataSatiri{tur, oge};
 }
 
-int sayi(qsizetype n) { return static_cast<int>(n); }
+int sayi(qsizetype n) {
+    return static_cast<int>(n);
+}
 
 } // namespace
 
@@ -122,7 +130,8 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     const auto g = sinifla(hata, kaynaklar);
     const QString kopyalandi = tr("%1 copied in %2.").arg(bayt(aktarilan), sure);
     QStringList atlanan;
-    for (const auto& [tur, ogeler] : g) atlanan += ogeler;
+    for (const auto& [tur, ogeler] : g)
+        atlanan += ogeler;
     if (atlanan.size() > 200) atlanan = atlanan.mid(0, 200);
 
     const bool kaybolanVar = g.count(HataTuru::kaybolan) > 0;
@@ -131,10 +140,11 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     if (basarili && kaybolanVar) {
         r.tur = QStringLiteral("bilgi");
         r.baslik = tr("Backup complete");
-        r.aciklama = kopyalandi + QLatin1Char(' ') +
-                     tr("%1 files were deleted on the Mac while the backup was running, so they were skipped. "
-                        "That is normal; nothing is missing.")
-                         .arg(sayi(g.at(HataTuru::kaybolan).size()));
+        r.aciklama =
+            kopyalandi + QLatin1Char(' ') +
+            tr("%1 files were deleted on the Mac while the backup was running, so they were skipped. "
+               "That is normal; nothing is missing.")
+                .arg(sayi(g.at(HataTuru::kaybolan).size()));
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (basarili) {
@@ -145,16 +155,18 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.tur = QStringLiteral("sorun");
         r.baslik = tr("Backup stopped: the backup disk stopped responding");
         r.aciklama = tr("Files that were already copied are safe in the backup.");
-        r.oneri = tr("Check the cable and connect the disk directly to the Mac, not through a hub. The next backup "
-                     "continues where it stopped.");
+        r.oneri =
+            tr("Check the cable and connect the disk directly to the Mac, not through a hub. The next backup "
+               "continues where it stopped.");
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (g.count(HataTuru::izin)) {
         r.tur = QStringLiteral("dikkat");
         r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
         r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
-        r.oneri = tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "
-                     "backup continues where it stopped.");
+        r.oneri =
+            tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "
+               "backup continues where it stopped.");
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (g.count(HataTuru::yer)) {
@@ -164,8 +176,9 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.baslik = tr("Backup incomplete");
         r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
                          .arg(atlanan.isEmpty() ? 1 : sayi(atlanan.size()));
-        r.oneri = tr("The next backup tries them again. If it happens again, the technical details below help find "
-                     "the cause.");
+        r.oneri =
+            tr("The next backup tries them again. If it happens again, the technical details below help find "
+               "the cause.");
         r.atlanan = atlanan;
         r.teknik = hata;
     }

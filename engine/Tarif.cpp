@@ -234,7 +234,8 @@ namespace Kurtulus {
 ProgramListesi programListesi(const Ayarlar& ayarlar) {
     const std::vector<Program> liste = Programlar::secili(ayarlar, std::nullopt);
     ProgramListesi p;
-    for (const Program& program : liste) p.kayitlar.append(program.toJson());
+    for (const Program& program : liste)
+        p.kayitlar.append(program.toJson());
     p.metin = Programlar::metin(liste);
     p.brewfile = Programlar::brewfile(liste);
     return p;

@@ -15,29 +15,37 @@ std::optional<YedekSonucu> YedekSonucu::fromJson(const QJsonValue& v) {
         if (d.isUndefined() || d.isNull()) return std::nullopt;
     }
     YedekSonucu s;
-    if (!Json::metin(o, QStringLiteral("tur"), s.tur) || !Json::metin(o, QStringLiteral("baslik"), s.baslik) ||
+    if (!Json::metin(o, QStringLiteral("tur"), s.tur) ||
+        !Json::metin(o, QStringLiteral("baslik"), s.baslik) ||
         !Json::metin(o, QStringLiteral("aciklama"), s.aciklama) ||
-        !Json::metin(o, QStringLiteral("oneri"), s.oneri) || !Json::metinler(o, QStringLiteral("atlanan"), s.atlanan) ||
-        !Json::metin(o, QStringLiteral("teknik"), s.teknik) || !Json::sayi(o, QStringLiteral("zaman"), s.zaman))
+        !Json::metin(o, QStringLiteral("oneri"), s.oneri) ||
+        !Json::metinler(o, QStringLiteral("atlanan"), s.atlanan) ||
+        !Json::metin(o, QStringLiteral("teknik"), s.teknik) ||
+        !Json::sayi(o, QStringLiteral("zaman"), s.zaman))
         return std::nullopt;
     return s;
 }
 
 QJsonValue YedekSonucu::toJson() const {
-    QJsonObject o{{"tur", tur},
-                  {"baslik", baslik},
-                  {"aciklama", aciklama},
-                  {"atlanan", QJsonArray::fromStringList(atlanan)},
-                  {"teknik", teknik},
-                  {"zaman", zaman}};
+    QJsonObject o{{"tur", tur},           {"baslik", baslik},
+                  {"aciklama", aciklama}, {"atlanan", QJsonArray::fromStringList(atlanan)},
+                  {"teknik", teknik},     {"zaman", zaman}};
     if (oneri) o.insert(QStringLiteral("oneri"), *oneri);
     return o;
 }
 
-QString YedekSonucu::yol() { return Yol::durum() + QStringLiteral("/sonuc.json"); }
+QString YedekSonucu::yol() {
+    return Yol::durum() + QStringLiteral("/sonuc.json");
+}
 
-void YedekSonucu::yaz() const { (void)jsonYaz(*this, yol()); }
+void YedekSonucu::yaz() const {
+    (void)jsonYaz(*this, yol());
+}
 
-std::optional<YedekSonucu> YedekSonucu::oku() { return jsonOku<YedekSonucu>(yol()); }
+std::optional<YedekSonucu> YedekSonucu::oku() {
+    return jsonOku<YedekSonucu>(yol());
+}
 
-double YedekSonucu::simdi() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double YedekSonucu::simdi() {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}

@@ -8,13 +8,13 @@
 #include <optional>
 
 struct YedekSonucu {
-    QString tur;                 // "tamam", "bilgi", "dikkat" or "sorun"
-    QString baslik;              // one line
-    QString aciklama;            // one or more sentences
+    QString tur;                  // "tamam", "bilgi", "dikkat" or "sorun"
+    QString baslik;               // one line
+    QString aciklama;             // one or more sentences
     std::optional<QString> oneri; // what the user should do; none when nothing
-    QStringList atlanan;         // skipped items (paths or line fragments)
-    QString teknik;              // raw error output for the details view, "" when none
-    double zaman = simdi();      // when the result was made, seconds since 1970 UTC
+    QStringList atlanan;          // skipped items (paths or line fragments)
+    QString teknik;               // raw error output for the details view, "" when none
+    double zaman = simdi();       // when the result was made, seconds since 1970 UTC
 
     bool operator==(const YedekSonucu&) const = default;
 

@@ -8,7 +8,9 @@ namespace Yedekleme {
 
 namespace {
 
-bool sekizli(char c) { return c >= '0' && c <= '7'; }
+bool sekizli(char c) {
+    return c >= '0' && c <= '7';
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ std::optional<Satir> satirCoz(const QString& s) {
         return std::nullopt;
     Satir r;
     r.kod = s.left(11);
-    while (r.kod.endsWith(QLatin1Char(' '))) r.kod.chop(1);
+    while (r.kod.endsWith(QLatin1Char(' ')))
+        r.kod.chop(1);
     QString yol = s.mid(12);
     // A symbolic link is printed as "<path> -> <target>"; the target is not part of the entry's path.
     if (s[1] == QLatin1Char('L')) {

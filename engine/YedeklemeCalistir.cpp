@@ -21,9 +21,13 @@ namespace Yedekleme {
 
 namespace {
 
-QString tr(const char* metin) { return QCoreApplication::translate("Yedekleme", metin); }
+QString tr(const char* metin) {
+    return QCoreApplication::translate("Yedekleme", metin);
+}
 
-bool varMi(const QString& yol) { return QFileInfo::exists(yol); }
+bool varMi(const QString& yol) {
+    return QFileInfo::exists(yol);
+}
 
 // Writes a small state text atomically; a failure is ignored.
 void metinYaz(const QString& yol, const QByteArray& icerik) {
@@ -50,10 +54,16 @@ const QStringList& rsyncTemel() {
     return t;
 }
 
-QString isK() { return Yol::isKlasoru(); }
-QString ozetYolu() { return isK() + QStringLiteral("/ozet.json"); }
+QString isK() {
+    return Yol::isKlasoru();
+}
+QString ozetYolu() {
+    return isK() + QStringLiteral("/ozet.json");
+}
 
-std::optional<pid_t> calisanPid() { return Kilit::sahibi(); }
+std::optional<pid_t> calisanPid() {
+    return Kilit::sahibi();
+}
 
 int calistir(bool elleArg) {
     // Armed first, before any thread of ours starts, so that every later thread blocks the signals.
@@ -111,7 +121,8 @@ int calistir(bool elleArg) {
 
     if (sonuc() == QLatin1String("ertelendi")) {
         const qint64 an = QDateTime::currentSecsSinceEpoch();
-        metinYaz(Yol::ertelendi(), (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
+        metinYaz(Yol::ertelendi(),
+                 (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
     } else {
         QFile::remove(Yol::ertelendi());
     }

@@ -8,8 +8,8 @@
 
 // The result of running a program to its end.
 struct Sonuc {
-    int kod = 0;    // exit status; 127 when the program could not start; 128 + n when signal n ended it
-    QString cikti;  // captured output (UTF-8, invalid bytes replaced); empty when it went to a file
+    int kod = 0;   // exit status; 127 when the program could not start; 128 + n when signal n ended it
+    QString cikti; // captured output (UTF-8, invalid bytes replaced); empty when it went to a file
 };
 
 class Calistirici {

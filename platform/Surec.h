@@ -19,7 +19,7 @@ struct SurecIstegi {
     // "NAME=value" entries; none inherits our environment. OMBREL_TEST_PAROLA (the image password of
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
-    QString klasor;          // working folder; empty inherits ours
+    QString klasor; // working folder; empty inherits ours
 };
 
 namespace Surec {

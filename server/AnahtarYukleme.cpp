@@ -75,25 +75,17 @@ QString uzakKomut(bool storageBox) {
 QStringList argumanlar(const SunucuAyari& ayar) {
     QString kh = Ssh::bilinenler();
     if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
-    return {QStringLiteral("-p"),
-            QString::number(ayar.port),
-            QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=") + kh,
-            QStringLiteral("-o"),
-            QStringLiteral("GlobalKnownHostsFile=/dev/null"),
-            QStringLiteral("-o"),
-            QStringLiteral("StrictHostKeyChecking=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("PreferredAuthentications=password,keyboard-interactive"),
-            QStringLiteral("-o"),
-            QStringLiteral("PubkeyAuthentication=no"),
-            QStringLiteral("-o"),
-            QStringLiteral("NumberOfPasswordPrompts=1"),
-            QStringLiteral("-o"),
-            QStringLiteral("ConnectTimeout=20"),
-            QStringLiteral("--"),
-            ayar.adres,
-            uzakKomut(ayar.storageBox())};
+    return {
+        QStringLiteral("-p"),        QString::number(ayar.port),
+        QStringLiteral("-o"),        QStringLiteral("UserKnownHostsFile=") + kh,
+        QStringLiteral("-o"),        QStringLiteral("GlobalKnownHostsFile=/dev/null"),
+        QStringLiteral("-o"),        QStringLiteral("StrictHostKeyChecking=yes"),
+        QStringLiteral("-o"),        QStringLiteral("PreferredAuthentications=password,keyboard-interactive"),
+        QStringLiteral("-o"),        QStringLiteral("PubkeyAuthentication=no"),
+        QStringLiteral("-o"),        QStringLiteral("NumberOfPasswordPrompts=1"),
+        QStringLiteral("-o"),        QStringLiteral("ConnectTimeout=20"),
+        QStringLiteral("--"),        ayar.adres,
+        uzakKomut(ayar.storageBox())};
 }
 
 QString yardimci() {

@@ -373,8 +373,9 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 
     Sayaclar sayac;
     Sonucu r;
-    const Sonucu durduSonucu{QStringLiteral("dikkat"), tr("Server backup stopped"),
-                             tr("It continues from where it stopped next time; uploaded data is not sent again.")};
+    const Sonucu durduSonucu{
+        QStringLiteral("dikkat"), tr("Server backup stopped"),
+        tr("It continues from where it stopped next time; uploaded data is not sent again.")};
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
     // test; the test's failure is then the user's stop, not a failed backup.

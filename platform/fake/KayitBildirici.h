@@ -7,7 +7,7 @@
 
 class KayitBildirici final : public Bildirici {
 public:
-    bool kabul = true;        // the answer to give
+    bool kabul = true;         // the answer to give
     QStringList gonderilenler; // "title|body" of every call
 
     bool gonder(const QString& baslik, const QString& govde, int beklemeMs) override;

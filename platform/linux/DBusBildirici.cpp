@@ -28,4 +28,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Bildirici> sistemBildiricisi() { return std::make_unique<DBusBildirici>(); }
+std::unique_ptr<Bildirici> sistemBildiricisi() {
+    return std::make_unique<DBusBildirici>();
+}

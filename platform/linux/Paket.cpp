@@ -24,7 +24,9 @@ QString onek() {
     return QFileInfo(QFileInfo(exe).absolutePath()).absolutePath();
 }
 
-QString kaynakKlasoru() { return onek() + QStringLiteral("/share/dravik-ombrel"); }
+QString kaynakKlasoru() {
+    return onek() + QStringLiteral("/share/dravik-ombrel");
+}
 
 std::optional<QJsonObject> bilgi() {
     QFile f(kaynakKlasoru() + QStringLiteral("/Info.json"));
@@ -43,9 +45,13 @@ std::optional<QString> deger(const QString& anahtar) {
     return v.toString();
 }
 
-std::optional<QString> kimlik() { return deger(QStringLiteral("CFBundleIdentifier")); }
+std::optional<QString> kimlik() {
+    return deger(QStringLiteral("CFBundleIdentifier"));
+}
 
-bool paketten() { return bilgi().has_value(); }
+bool paketten() {
+    return bilgi().has_value();
+}
 
 QString arsivAdi() {
     return QStringLiteral("Dravik-Ombrel-linux-") + QSysInfo::buildCpuArchitecture() +

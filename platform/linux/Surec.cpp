@@ -31,9 +31,11 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     QByteArray program = istek.program.toLocal8Bit();
     std::vector<QByteArray> argTutucu;
     argTutucu.push_back(program);
-    for (const QString& a : istek.argumanlar) argTutucu.push_back(a.toLocal8Bit());
+    for (const QString& a : istek.argumanlar)
+        argTutucu.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
-    for (auto& a : argTutucu) argv.push_back(a.data());
+    for (auto& a : argTutucu)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     // The test password never reaches a child, whatever environment it is given.
@@ -41,7 +43,8 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     std::vector<QByteArray> ortamTutucu;
     std::vector<char*> envp;
     if (istek.ortam) {
-        for (const QString& e : *istek.ortam) ortamTutucu.push_back(e.toLocal8Bit());
+        for (const QString& e : *istek.ortam)
+            ortamTutucu.push_back(e.toLocal8Bit());
         for (auto& e : ortamTutucu)
             if (!gizli(e.constData())) envp.push_back(e.data());
     } else {
@@ -113,7 +116,9 @@ bool var(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-pid_t kendi() { return ::getpid(); }
+pid_t kendi() {
+    return ::getpid();
+}
 
 bool yetimSahibi(bool acik) {
     int once = 0;

@@ -20,7 +20,8 @@ UykuEngeli::UykuEngeli(const QString& neden) {
     SurecIstegi istek;
     istek.program = program;
     istek.argumanlar = {QStringLiteral("--what=idle"), QStringLiteral("--who=Dravik Ombrel"),
-                        QStringLiteral("--why=") + neden, QStringLiteral("--mode=block"), QStringLiteral("/bin/cat")};
+                        QStringLiteral("--why=") + neden, QStringLiteral("--mode=block"),
+                        QStringLiteral("/bin/cat")};
     istek.girdi = boru[0];
     istek.cikti = istek.hata = bos;
     istek.yeniGrup = true;
@@ -35,7 +36,9 @@ UykuEngeli::UykuEngeli(const QString& neden) {
     }
 }
 
-UykuEngeli::~UykuEngeli() { birak(); }
+UykuEngeli::~UykuEngeli() {
+    birak();
+}
 
 void UykuEngeli::birak() {
     if (pid_ <= 0) return;

@@ -25,7 +25,7 @@ QJsonValue jsonCikti(const ProgramSonucu& s) {
 }
 
 ino_t inode(const QString& yol) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(yol.toLocal8Bit().constData(), &st) != 0) return 0;
     return st.st_ino;
 }
@@ -80,7 +80,8 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     QJsonArray adlar = jsonCikti(s).toArray();
     ASSERT_EQ(adlar.size(), 2) << oku(Yol::gunluk())->toStdString();
     const QString ilk = adlar[0].toString(), ikinci = adlar[1].toString();
-    const QString k1 = Yol::yedekler() + "/" + ilk + "/Belgeler", k2 = Yol::yedekler() + "/" + ikinci + "/Belgeler";
+    const QString k1 = Yol::yedekler() + "/" + ilk + "/Belgeler",
+                  k2 = Yol::yedekler() + "/" + ikinci + "/Belgeler";
     EXPECT_EQ(inode(k1 + "/degismez.txt"), inode(k2 + "/degismez.txt"));
     EXPECT_EQ(inode(k1 + "/alt/derin.txt"), inode(k2 + "/alt/derin.txt"));
     EXPECT_NE(inode(k1 + "/degisen.txt"), inode(k2 + "/degisen.txt"));

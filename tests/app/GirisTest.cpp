@@ -28,8 +28,10 @@ QString yabanciKopya(GeciciOrtam& o, const QString& kimlik) {
     QDir().mkpath(onek + "/bin");
     QDir().mkpath(onek + "/share/dravik-ombrel");
     QFile::copy(ombrelYolu(), onek + "/bin/dravik-ombrel");
-    QFile::setPermissions(onek + "/bin/dravik-ombrel", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QJsonObject bilgi{{"CFBundleIdentifier", kimlik}, {"CFBundleShortVersionString", "0.5"}, {"CFBundleVersion", "9"}};
+    QFile::setPermissions(onek + "/bin/dravik-ombrel",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QJsonObject bilgi{
+        {"CFBundleIdentifier", kimlik}, {"CFBundleShortVersionString", "0.5"}, {"CFBundleVersion", "9"}};
     QFile f(onek + "/share/dravik-ombrel/Info.json");
     f.open(QIODevice::WriteOnly);
     f.write(QJsonDocument(bilgi).toJson());
@@ -79,7 +81,8 @@ TEST(GirisTest, OnlyAnExactFirstFlagRunsTheCommandLine) {
     GeciciOrtam o;
     for (QStringList a : {QStringList{"--SURUM"}, QStringList{"-surum"}, QStringList{"--gizli", "--surum"}}) {
         ProgramIstegi istek;
-        istek.argumanlar = a << "-platform" << "offscreen";
+        istek.argumanlar = a << "-platform"
+                             << "offscreen";
         istek.ortam.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
         istek.zamanAsimiMs = 1500; // the application starts and keeps running
         ProgramSonucu s = programCalistir(istek);

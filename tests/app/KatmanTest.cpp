@@ -34,13 +34,15 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
         const char* yasak;
     } const kurallar[] = {
         {"platform", R"(#include\s+"(core|engine|server|app|ui)/)"},
-        {"core", R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
+        {"core",
+         R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
         {"engine", R"(#include\s+"(server|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
         {"server", R"(#include\s+"(engine|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
         {"app", R"(#include\s+"ui/)"},
     };
     for (const Kural& k : kurallar)
-        for (const Ihlal& i : tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak))))
+        for (const Ihlal& i :
+             tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak))))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }
 

@@ -14,7 +14,9 @@ ProgramSonucu calistir(const QStringList& argumanlar) {
     return programCalistir(istek);
 }
 
-QString fikstur(const char* ad) { return QStringLiteral(OMBREL_KAYNAK_KOKU "/tests/data/rsync/") + QLatin1String(ad); }
+QString fikstur(const char* ad) {
+    return QStringLiteral(OMBREL_KAYNAK_KOKU "/tests/data/rsync/") + QLatin1String(ad);
+}
 
 } // namespace
 
@@ -25,15 +27,24 @@ TEST(KomutlarMotorTest, ErrorClassificationNamesVanishedFilesOrReportsARealError
         int kod;
         QByteArray cikti;
     } const durumlar[] = {
-        {o.dosya("iki.err", "file has vanished: \"a\"\nfile has vanished: \"b\"\n"
-                            "rsync warning: some files vanished before they could be transferred (code 24)\n"),
+        {o.dosya("iki.err",
+                 "file has vanished: \"a\"\nfile has vanished: \"b\"\n"
+                 "rsync warning: some files vanished before they could be transferred (code 24)\n"),
          0, "kaybolan 2: a | b\n"},
         {fikstur("kaybolan-24.err"), 0,
          "kaybolan 2: /tmp/ombrel-fx/v/kaynak/z | /tmp/ombrel-fx/v/kaynak/zklasor/\xc3\xbc y\n"},
-        {fikstur("kaynak-yok-23.err"), 1, "ger\xc3\xa7" "ek hata\n"},
-        {fikstur("izin-23.err"), 1, "ger\xc3\xa7" "ek hata\n"},
-        {o.dosya("bos.err", ""), 1, "ger\xc3\xa7" "ek hata\n"},
-        {o.yol("yok.err"), 1, "ger\xc3\xa7" "ek hata\n"},
+        {fikstur("kaynak-yok-23.err"), 1,
+         "ger\xc3\xa7"
+         "ek hata\n"},
+        {fikstur("izin-23.err"), 1,
+         "ger\xc3\xa7"
+         "ek hata\n"},
+        {o.dosya("bos.err", ""), 1,
+         "ger\xc3\xa7"
+         "ek hata\n"},
+        {o.yol("yok.err"), 1,
+         "ger\xc3\xa7"
+         "ek hata\n"},
         // A name that is not UTF-8 does not hide the vanished file.
         {o.dosya("bayt.err", "file has vanished: \"/k/ad\xff\"\n"), 0, "kaybolan 1: /k/ad\xef\xbf\xbd\n"},
     };

@@ -28,8 +28,12 @@
 
 namespace {
 
-QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
-QString sonAsamaDetayi() { return oku(Yol::asama()).value_or(QString()).trimmed().section('\t', 2); }
+QString gunluk() {
+    return oku(Yol::gunluk()).value_or(QString());
+}
+QString sonAsamaDetayi() {
+    return oku(Yol::asama()).value_or(QString()).trimmed().section('\t', 2);
+}
 
 struct KayitliSonuc {
     QString tur, baslik;
@@ -44,7 +48,8 @@ KayitliSonuc sonuc() {
     const QJsonObject o = s->toObject();
     r.tur = o.value("tur").toString();
     r.baslik = o.value("baslik").toString();
-    for (const QJsonValue& v : o.value("atlanan").toArray()) r.atlanan << v.toString();
+    for (const QJsonValue& v : o.value("atlanan").toArray())
+        r.atlanan << v.toString();
     r.teknik = o.value("teknik").toString();
     return r;
 }
@@ -88,13 +93,15 @@ bool grupAcikTutuyor(pid_t grup, const QString& yol) {
 // the mount options, and the daemon, run as 65534, is handed the open /dev/fuse.
 class YabanciBaglama {
 public:
-    YabanciBaglama(const QString& sifreli, const QString& nokta, const QString& parolaDosyasi) : nokta_(nokta) {
+    YabanciBaglama(const QString& sifreli, const QString& nokta, const QString& parolaDosyasi)
+        : nokta_(nokta) {
         const int fd = ::open("/dev/fuse", O_RDWR);
         if (fd < 0) {
             neden_ = QStringLiteral("no /dev/fuse: %1").arg(strerror(errno));
             return;
         }
-        const QByteArray secenek = QStringLiteral("fd=%1,rootmode=40000,user_id=65534,group_id=65534").arg(fd).toUtf8();
+        const QByteArray secenek =
+            QStringLiteral("fd=%1,rootmode=40000,user_id=65534,group_id=65534").arg(fd).toUtf8();
         if (::mount("ombrel-test", nokta.toLocal8Bit().constData(), "fuse.gocryptfs", MS_NOSUID | MS_NODEV,
                     secenek.constData()) != 0) {
             neden_ = QStringLiteral("FUSE mount refused: %1").arg(strerror(errno));
@@ -107,8 +114,8 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                    "/usr/bin/gocryptfs", "-fg", "-q", "-passfile", parolaY.constData(), "--", sifreliY.constData(),
-                    fdYolu.constData(), static_cast<char*>(nullptr));
+                    "/usr/bin/gocryptfs", "-fg", "-q", "-passfile", parolaY.constData(), "--",
+                    sifreliY.constData(), fdYolu.constData(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fd);
@@ -139,7 +146,8 @@ private:
 };
 
 ProgramSonucu yabanciOlarak(const QStringList& komut) {
-    return programCalistir({"/usr/bin/setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + komut});
+    return programCalistir(
+        {"/usr/bin/setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + komut});
 }
 
 class YedeklemeSonucTest : public ::testing::Test {
@@ -199,7 +207,9 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
         Kaynak k;
         k.buyuk = QFileInfo(klasor).canonicalFilePath() + "/0-buyuk.bin";
         rastgeleDosya(k.buyuk, 96 << 20);
-        for (int i = 0; i < 3; ++i) k.silinecek << ortam.dosya(QFileInfo(klasor).fileName().prepend("ev/") + QStringLiteral("/z-%1.txt").arg(i), "z\n");
+        for (int i = 0; i < 3; ++i)
+            k.silinecek << ortam.dosya(
+                QFileInfo(klasor).fileName().prepend("ev/") + QStringLiteral("/z-%1.txt").arg(i), "z\n");
         kaynaklar.push_back(k);
     }
 
@@ -219,12 +229,14 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
         }
         const bool hala = grupAcikTutuyor(grup, k.buyuk);
         if (hala)
-            for (const QString& s : k.silinecek) QFile::remove(s);
+            for (const QString& s : k.silinecek)
+                QFile::remove(s);
         ::kill(-grup, SIGCONT);
         hepsiYakalandi = hepsiYakalandi && hala;
     }
     ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_TRUE(hepsiYakalandi) << "the run was not caught while copying a large file\n" << gunluk().toStdString();
+    ASSERT_TRUE(hepsiYakalandi) << "the run was not caught while copying a large file\n"
+                                << gunluk().toStdString();
 
     EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
     EXPECT_EQ(sonAsamaDetayi(), "bitti");
@@ -236,7 +248,8 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
     const QString g = gunluk();
     for (const Kaynak& k : kaynaklar)
         for (const QString& s : k.silinecek)
-            EXPECT_EQ(g.count("Skipped (deleted on the Mac during the backup): " + s + "\n"), 1) << g.toStdString();
+            EXPECT_EQ(g.count("Skipped (deleted on the Mac during the backup): " + s + "\n"), 1)
+                << g.toStdString();
 
     // The copy got its dated name and holds everything else.
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
@@ -260,8 +273,10 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     kur(256);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().onceKomut =
-        betik("once.sh", QStringLiteral("touch '%1'\nn=0\nwhile [ ! -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done")
-                             .arg(basladi, bayrak));
+        betik("once.sh",
+              QStringLiteral(
+                  "touch '%1'\nn=0\nwhile [ ! -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done")
+                  .arg(basladi, bayrak));
     depo->ayarlariKaydet();
 
     // uid 65534 must reach the encrypted folder, its password and the mount point.
@@ -272,7 +287,8 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     const QString parola = ortam.dosya("yabanci/parola", "yabanci parola\n");
     for (const QString& y : {ortam.yol("yabanci"), sifreli, nokta, parola})
         ASSERT_EQ(::chown(y.toLocal8Bit().constData(), 65534, 65534), 0);
-    ProgramSonucu init = yabanciOlarak({"/usr/bin/gocryptfs", "-init", "-q", "-scryptn", "10", "-passfile", parola, "--", sifreli});
+    ProgramSonucu init = yabanciOlarak(
+        {"/usr/bin/gocryptfs", "-init", "-q", "-scryptn", "10", "-passfile", parola, "--", sifreli});
     ASSERT_EQ(init.kod, 0) << init.hata.toStdString();
 
     QProcess p;
@@ -335,8 +351,8 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     const QStringList once = kopyalar();
     ASSERT_EQ(once.size(), 1) << once.join(", ").toStdString();
 
-    depo->ayarlar().onceKomut =
-        betik("once.sh", QStringLiteral("/usr/bin/head -c 200M /dev/urandom > '%1/sonradan.bin'").arg(kaynak));
+    depo->ayarlar().onceKomut = betik(
+        "once.sh", QStringLiteral("/usr/bin/head -c 200M /dev/urandom > '%1/sonradan.bin'").arg(kaynak));
     depo->ayarlariKaydet();
     ortam.dosya("ev/Belgeler/b.txt", "b\n");
     ProgramSonucu s = ombrel({"--yedekle"});

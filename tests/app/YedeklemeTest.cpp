@@ -23,8 +23,12 @@
 
 namespace {
 
-QString gunluk() { return oku(Yol::gunluk()).value_or(QString()); }
-QString asamaKelimesi() { return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0); }
+QString gunluk() {
+    return oku(Yol::gunluk()).value_or(QString());
+}
+QString asamaKelimesi() {
+    return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0);
+}
 QString sonucTuru() {
     auto s = jsonDegerOku(Yol::durum() + "/sonuc.json");
     return s ? s->toObject().value("tur").toString() : QString();
@@ -119,7 +123,8 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     QFile::remove(kaynak + "/a.txt");
     QFile::remove(kaynak + "/alt/c.txt");
     // The summary lists the deletions sorted by path: Belgeler/a.txt is 0, Belgeler/alt/c.txt is 1.
-    ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}, {"OMBREL_SEC", QStringLiteral("1")}});
+    ProgramSonucu s = ombrel(
+        {"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}, {"OMBREL_SEC", QStringLiteral("1")}});
     ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
     EXPECT_EQ(oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
@@ -143,7 +148,8 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     const pid_t grup = static_cast<pid_t>(p.processId());
     QElapsedTimer t;
     t.start();
-    while (asamaKelimesi() != "esitleme" && t.elapsed() < 60000 && p.state() == QProcess::Running) QThread::msleep(2);
+    while (asamaKelimesi() != "esitleme" && t.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(2);
     ASSERT_EQ(asamaKelimesi(), "esitleme") << gunluk().toStdString();
     ASSERT_EQ(::kill(-grup, SIGSTOP), 0);
     QThread::msleep(300);
@@ -230,7 +236,8 @@ TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemsel
     depo->ayarlariKaydet();
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
     // The second run sees the first one's work files gone, so it asks.
-    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
+        << gunluk().toStdString();
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 2);

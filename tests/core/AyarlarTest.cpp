@@ -45,20 +45,30 @@ TEST(AyarlarTest, DecodingTable) {
         {"null keeps default", R"({"seyrelt":null,"kaynaklar":["/ev/Belgeler"]})", kaynakli},
         {"false taken", R"({"seyrelt":false})", seyreltmez},
         {"whole bytes", R"({"silmeEsigiBayt":1000})", tamBayt},
-        {"retention missing a key", R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4}})", varsayilan},
-        {"retention null inside", R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4,"yillik":null}})", varsayilan},
-        {"retention fraction", R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1.5,"gunluk":2,"haftalik":3,"aylik":4,"yillik":0}})", varsayilan},
+        {"retention missing a key",
+         R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4}})",
+         varsayilan},
+        {"retention null inside",
+         R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4,"yillik":null}})",
+         varsayilan},
+        {"retention fraction",
+         R"({"kaynaklar":["/ev/Belgeler"],"saklama":{"saatlik":1.5,"gunluk":2,"haftalik":3,"aylik":4,"yillik":0}})",
+         varsayilan},
         {"wrong type", R"({"kaynaklar":["/ev/Belgeler"],"seyrelt":"evet"})", varsayilan},
         {"list with a number", R"({"kaynaklar":["/ev/Belgeler", 3]})", varsayilan},
-        {"server keys optional", R"({"sunucu":{"zamanlama":"saatlik","port":2222,"heartbeat":null}})", saatlik},
-        {"unknown schedule", R"({"kaynaklar":["/ev/Belgeler"],"sunucu":{"zamanlama":"haftalik"}})", varsayilan},
+        {"server keys optional", R"({"sunucu":{"zamanlama":"saatlik","port":2222,"heartbeat":null}})",
+         saatlik},
+        {"unknown schedule", R"({"kaynaklar":["/ev/Belgeler"],"sunucu":{"zamanlama":"haftalik"}})",
+         varsayilan},
         {"server wrong type", R"({"kaynaklar":["/ev/Belgeler"],"sunucu":{"port":"23"}})", varsayilan},
         {"not an object", "[1,2]", varsayilan},
         {"not JSON", "{", varsayilan},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(yukleMetinden(o, d.json), d.beklenen) << d.ad;
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(yukleMetinden(o, d.json), d.beklenen) << d.ad;
 
-    Ayarlar saklamali = yukleMetinden(o, R"({"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4,"yillik":5}})");
+    Ayarlar saklamali =
+        yukleMetinden(o, R"({"saklama":{"saatlik":1,"gunluk":2,"haftalik":3,"aylik":4,"yillik":5}})");
     EXPECT_EQ(saklamali.saklama, (Saklama{1, 2, 3, 4, 5}));
 }
 
@@ -78,7 +88,8 @@ TEST(AyarlarTest, SavedDefaultsLeaveOutAbsentOptionalsAndRoundTrip) {
     Ayarlar a;
     ASSERT_FALSE(a.kaydet());
     QJsonObject dosya = jsonDegerOku(Yol::ayarlar())->toObject();
-    for (const char* k : {"diskUUID", "diskSeri", "oncelikListesi", "kurulumBetigi", "kurtulusNotu", "onceKomut"})
+    for (const char* k :
+         {"diskUUID", "diskSeri", "oncelikListesi", "kurulumBetigi", "kurtulusNotu", "onceKomut"})
         EXPECT_FALSE(dosya.contains(QLatin1String(k))) << k;
     EXPECT_FALSE(dosya.value("sunucu").toObject().contains("anahtar"));
     EXPECT_EQ(dosya.value("sunucu").toObject().value("zamanlama").toString(), "gunluk");
@@ -117,7 +128,9 @@ TEST(AyarlarTest, SourceNamesTable) {
         std::vector<KaynakAdi> beklenen;
     } const durumlar[] = {
         {"three alike", {"/a/X", "/b/X", "/c/X"}, {{"X", "/a/X"}, {"X 2", "/b/X"}, {"X 3", "/c/X"}}},
-        {"numbered name taken", {"/a/X", "/b/X 2", "/c/X"}, {{"X", "/a/X"}, {"X 2", "/b/X 2"}, {"X 3", "/c/X"}}},
+        {"numbered name taken",
+         {"/a/X", "/b/X 2", "/c/X"},
+         {{"X", "/a/X"}, {"X 2", "/b/X 2"}, {"X 3", "/c/X"}}},
         {"trailing slash", {"/a/Belgeler/"}, {{"Belgeler", "/a/Belgeler/"}}},
         {"no own name refused", {"/a/..", "/a/.", "/", "", "/a/Y"}, {{"Y", "/a/Y"}}},
     };

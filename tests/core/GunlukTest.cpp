@@ -16,16 +16,25 @@ TEST(GunlukTest, TechnicalMarkersAreCaseSensitiveSubstrings) {
         const char* metin;
         bool teknik;
     } const durumlar[] = {
-        {"rsync exited 23", true},          {"ERROR: x", true},
-        {"an error happened", false},       {"WARNING: low space", true},
-        {"NOTE: quitting", true},           {"NOTE without colon", false},
-        {"stale attachment detached: x", true}, {"attach failed (1)", true},
-        {"reattached", true},               {"old layout moved", true},
-        {"HATA (3)", true},                 {"HATA: kopya silinemedi x", false},
-        {"UYARI: imaj ayrılamadı: x", true}, {"no image: none", true},
-        {"Backup complete", false},         {"", false},
+        {"rsync exited 23", true},
+        {"ERROR: x", true},
+        {"an error happened", false},
+        {"WARNING: low space", true},
+        {"NOTE: quitting", true},
+        {"NOTE without colon", false},
+        {"stale attachment detached: x", true},
+        {"attach failed (1)", true},
+        {"reattached", true},
+        {"old layout moved", true},
+        {"HATA (3)", true},
+        {"HATA: kopya silinemedi x", false},
+        {"UYARI: imaj ayrılamadı: x", true},
+        {"no image: none", true},
+        {"Backup complete", false},
+        {"", false},
     };
-    for (const Durum& d : durumlar) EXPECT_EQ(Gunluk::teknik(QString::fromUtf8(d.metin)), d.teknik) << d.metin;
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(Gunluk::teknik(QString::fromUtf8(d.metin)), d.teknik) << d.metin;
 }
 
 TEST(GunlukTest, FirstEntryCreatesFolderAndFileAndEmptyTextKeepsTheShape) {
@@ -37,7 +46,8 @@ TEST(GunlukTest, FirstEntryCreatesFolderAndFileAndEmptyTextKeepsTheShape) {
     ASSERT_TRUE(icerik);
     QStringList satirlar = icerik->split('\n');
     ASSERT_EQ(satirlar.size(), 3);
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d Merhaba$)").match(satirlar[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d Merhaba$)").match(satirlar[0]).hasMatch());
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d $)").match(satirlar[1]).hasMatch());
     EXPECT_EQ(satirlar[2], QString());
 }
@@ -57,7 +67,8 @@ TEST(GunlukTest, FourProcessesAppendingAtOnceLoseNoLine) {
         pid_t p = fork();
         ASSERT_GE(p, 0);
         if (p == 0) {
-            for (int i = 0; i < satir; ++i) Gunluk::yaz(QStringLiteral("surec %1 satir %2 ").arg(s).arg(i) + QString(200, 'x'));
+            for (int i = 0; i < satir; ++i)
+                Gunluk::yaz(QStringLiteral("surec %1 satir %2 ").arg(s).arg(i) + QString(200, 'x'));
             _exit(0);
         }
         cocuklar[s] = p;
@@ -72,5 +83,6 @@ TEST(GunlukTest, FourProcessesAppendingAtOnceLoseNoLine) {
     QStringList satirlar = icerik->split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(satirlar.size(), 1 + surecler * satir);
     QRegularExpression bicim(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (basla|surec \d satir \d+ x{200})$)");
-    for (const QString& s : satirlar) EXPECT_TRUE(bicim.match(s).hasMatch()) << s.toStdString();
+    for (const QString& s : satirlar)
+        EXPECT_TRUE(bicim.match(s).hasMatch()) << s.toStdString();
 }

@@ -17,15 +17,15 @@ TEST(JsonTest, SafePathTable) {
         std::optional<const char*> sonuc;
     } const durumlar[] = {
         {"/a/b", "c/d", "/a/b/c/d"},
-        {"/a/b", "c/../../x", std::nullopt},          // climbs above the base
+        {"/a/b", "c/../../x", std::nullopt}, // climbs above the base
         {"/a/b", "c/../..", std::nullopt},
-        {"/a/b", "./c//d/./", "/a/b/c/d"},            // ".", "//" and a trailing "/"
-        {"/a/b", "", "/a/b"},                          // the base itself
+        {"/a/b", "./c//d/./", "/a/b/c/d"}, // ".", "//" and a trailing "/"
+        {"/a/b", "", "/a/b"},              // the base itself
         {"/a/b/", "c", "/a/b/c"},
-        {"/a/b", "../bc/x", std::nullopt},            // sibling sharing a text prefix
+        {"/a/b", "../bc/x", std::nullopt}, // sibling sharing a text prefix
         {"/a/b", "../b/x", "/a/b/x"},
-        {"/a/b", "/etc/passwd", std::nullopt},        // absolute
-        {"/", "x", std::nullopt},                      // below the root only "/" itself passes
+        {"/a/b", "/etc/passwd", std::nullopt}, // absolute
+        {"/", "x", std::nullopt},              // below the root only "/" itself passes
         {"/a//b/.", "c", "/a/b/c"},
     };
     for (const Durum& d : durumlar) {

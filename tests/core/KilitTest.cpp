@@ -83,7 +83,7 @@ TEST(KilitTest, OfManyRacingProcessesExactlyOneWins) {
             char c;
             read(boru[0], &c, 1); // start together
             bool aldi = Kilit::al();
-            usleep(300000);       // hold it while the others try
+            usleep(300000); // hold it while the others try
             if (aldi) Kilit::birak();
             _exit(aldi ? 0 : 1);
         }

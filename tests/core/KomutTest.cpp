@@ -13,14 +13,15 @@
 namespace {
 
 Sonuc sh(const QString& betik, const std::optional<QString>& girdi = std::nullopt,
-         const std::optional<QString>& cikti = std::nullopt, const std::optional<QString>& hata = std::nullopt) {
+         const std::optional<QString>& cikti = std::nullopt,
+         const std::optional<QString>& hata = std::nullopt) {
     return komut(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), betik}, girdi, cikti, hata);
 }
 
 // Restores a signal's disposition and the thread's mask when the test ends.
 struct SinyalKoru {
     int no;
-    struct sigaction eski{};
+    struct sigaction eski {};
     sigset_t eskiMaske{};
     explicit SinyalKoru(int n) : no(n) {
         sigaction(no, nullptr, &eski);
@@ -65,7 +66,8 @@ TEST(KomutTest, OutputRoutingTable) {
 
 TEST(KomutTest, InputIsWrittenAndClosed) {
     EXPECT_EQ(sh(QStringLiteral("cat"), QString()).cikti, QString());
-    EXPECT_EQ(sh(QStringLiteral("cat"), QStringLiteral("parola şifre")).cikti, QStringLiteral("parola şifre"));
+    EXPECT_EQ(sh(QStringLiteral("cat"), QStringLiteral("parola şifre")).cikti,
+              QStringLiteral("parola şifre"));
 }
 
 TEST(KomutTest, InvalidUtf8IsReplacedNotCut) {

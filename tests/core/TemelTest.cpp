@@ -22,7 +22,8 @@ TEST(UygulamaBilgisiTest, FullVersionTextTable) {
         {"0", "0", "0 (0)"},
     };
     for (const Durum& d : durumlar)
-        EXPECT_EQ(UygulamaBilgisi::tam(QString::fromUtf8(d.surum), QString::fromUtf8(d.yapi)), QString::fromUtf8(d.tam));
+        EXPECT_EQ(UygulamaBilgisi::tam(QString::fromUtf8(d.surum), QString::fromUtf8(d.yapi)),
+                  QString::fromUtf8(d.tam));
 }
 
 TEST(DenemeTest, DryRunProgramCountsOnlyInTestMode) {

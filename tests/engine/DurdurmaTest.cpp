@@ -20,7 +20,8 @@ TEST(DurdurmaTest, FirstSignalSetsTheFlagOnceAndChildrenStillStop) {
         if (Yedekleme::durduruldu()) _exit(10);
         kill(getpid(), SIGTERM);
         kill(getpid(), SIGHUP);
-        for (int i = 0; i < 100 && !Yedekleme::durduruldu(); ++i) usleep(10000);
+        for (int i = 0; i < 100 && !Yedekleme::durduruldu(); ++i)
+            usleep(10000);
         if (!Yedekleme::durduruldu()) _exit(11);
         // A child program does not inherit the blocked signals: SIGTERM ends it.
         Sonuc s = komut("/bin/sh", {"-c", "kill -TERM $$; sleep 5"});

@@ -49,7 +49,7 @@ TEST(KararTest, AnswerArrivesAfterAnIncompleteFile) {
     SahteSaat s;
     s.her = [&](int n) {
         if (n == 3) o.dosya("durum/is/karar.json", R"({"islem":"yedekle"})"); // "sec" missing: not yet
-        if (n == 5) o.dosya("durum/is/karar.json", "{\"islem\":\"yed"); // half a file
+        if (n == 5) o.dosya("durum/is/karar.json", "{\"islem\":\"yed");       // half a file
         if (n == 7) (void)jsonYaz(Karar{"cikar", {2, 9}}, Yedekleme::kararYolu());
     };
     EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"cikar", {2, 9}}));

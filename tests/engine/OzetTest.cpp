@@ -40,8 +40,8 @@ struct OzetOrtami {
 } // namespace
 
 TEST(OzetTest, JsonRoundTripLeavesAbsentOptionalsOut) {
-    Ozet z({SilinenDosya{0, "B/a", 3, 1700000000}}, {"B/k"}, 3, 2, 1, 10, std::nullopt, 4, {EnCok{"B", 1, 3}}, false,
-           std::nullopt, true);
+    Ozet z({SilinenDosya{0, "B/a", 3, 1700000000}}, {"B/k"}, 3, 2, 1, 10, std::nullopt, 4, {EnCok{"B", 1, 3}},
+           false, std::nullopt, true);
     const QJsonObject o = z.toJson().toObject();
     EXPECT_FALSE(o.contains("hazirBayt"));
     EXPECT_FALSE(o.contains("sonYedek"));
@@ -69,7 +69,9 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
     // The last copy keeps the deleted files; the source holds the new and changed ones.
     t.o.dosya(t.son.mid(t.o.kok().size() + 1) + "/giden dosya", "12345");
     zamanKoy(t.son + "/giden dosya", 1600000000);
-    t.o.dosya(t.son.mid(t.o.kok().size() + 1) + QString::fromUtf8("/u\xcc\x88" "ber"), "1");    // decomposed ü
+    t.o.dosya(t.son.mid(t.o.kok().size() + 1) + QString::fromUtf8("/u\xcc\x88"
+                                                                  "ber"),
+              "1"); // decomposed ü
     t.o.dosya(t.son.mid(t.o.kok().size() + 1) + "/a/b/c/d/e/f/derin", "123");
     t.o.dosya("kaynak/Belgeler/yeni ad", "1234567");
     t.o.dosya("kaynak/Belgeler/degisen", "12");
@@ -81,7 +83,8 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
             "*deleting   giden dosya\n"
             "*deleting   silinen-klasor/\n"
             "*deleting   \\#303\\#274ber\n" // composed ü, not in the copy
-            "*deleting   u\xcc\x88" "ber\n"
+            "*deleting   u\xcc\x88"
+            "ber\n"
             "*deleting   a/b/c/d/e/f/derin\n"
             "*deleting   ../../kacak\n"
             ">f+++++++++ yeni ad\n"
@@ -99,9 +102,11 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
     EXPECT_EQ(z.silinen[0], (SilinenDosya{0, "Belgeler/../../kacak", 0, 0})); // leaves the copy: not read
     EXPECT_EQ(z.silinen[1], (SilinenDosya{1, "Belgeler/a/b/c/d/e/f/derin", 3, z.silinen[1].zaman}));
     EXPECT_EQ(z.silinen[2], (SilinenDosya{2, "Belgeler/giden dosya", 5, 1600000000}));
-    EXPECT_EQ(z.silinen[3].yol, QString::fromUtf8("Belgeler/\xc3\xbc" "ber"));
+    EXPECT_EQ(z.silinen[3].yol, QString::fromUtf8("Belgeler/\xc3\xbc"
+                                                  "ber"));
     EXPECT_EQ(z.silinen[3].boy, 0);
-    EXPECT_EQ(z.silinen[4].yol, QString::fromUtf8("Belgeler/u\xcc\x88" "ber"));
+    EXPECT_EQ(z.silinen[4].yol, QString::fromUtf8("Belgeler/u\xcc\x88"
+                                                  "ber"));
     EXPECT_EQ(z.silinen[4].boy, 1);
     EXPECT_EQ(z.silinenBayt, 9);
     EXPECT_EQ(z.yeni, 3);
@@ -119,7 +124,8 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
     // Without a last copy nothing is read from one.
     z = Yedekleme::ozetCikar(t.a, std::nullopt);
     EXPECT_EQ(z.silinenBayt, 0);
-    for (const SilinenDosya& d : z.silinen) EXPECT_EQ(d.zaman, 0) << d.yol.toStdString();
+    for (const SilinenDosya& d : z.silinen)
+        EXPECT_EQ(d.zaman, 0) << d.yol.toStdString();
     EXPECT_FALSE(z.sonYedek);
 }
 
@@ -127,8 +133,10 @@ TEST(OzetTest, ThresholdsAreStrictAndFoldersDoNotCount) {
     OzetOrtami t;
     auto silinenler = [](int n, int klasor) {
         QByteArray m;
-        for (int i = 0; i < n; ++i) m += "*deleting   d" + QByteArray::number(i % 7) + "/f" + QByteArray::number(i) + "\n";
-        for (int i = 0; i < klasor; ++i) m += "*deleting   k" + QByteArray::number(i) + "/\n";
+        for (int i = 0; i < n; ++i)
+            m += "*deleting   d" + QByteArray::number(i % 7) + "/f" + QByteArray::number(i) + "\n";
+        for (int i = 0; i < klasor; ++i)
+            m += "*deleting   k" + QByteArray::number(i) + "/\n";
         return m;
     };
     t.liste(silinenler(500, 100));

@@ -27,10 +27,14 @@ TEST(SiniflamaTest, RealRsyncOutputByGroup) {
                  {HataTuru::bilinmeyen, {"/tmp/ombrel-fx/hedef/."}}}));
     EXPECT_EQ(Siniflama::sinifla(fikstur("kaynak-yok-23.err"), {"/tmp/ombrel-fx/yok"}),
               (G{{HataTuru::bilinmeyen, {"/tmp/ombrel-fx/yok"}}}));
-    EXPECT_EQ(Siniflama::sinifla(fikstur("yer-11.err"), {"/tmp/ombrel-fx/y/kaynak"}),
-              (G{{HataTuru::yer, {"/tmp/ombrel-fx/y/hedef/buyuk"}},
-                 {HataTuru::bilinmeyen, {"error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]"}}}));
-    EXPECT_EQ(Siniflama::sinifla(fikstur("kaybolan-24.err"), {"/tmp/ombrel-fx/v/kaynak"}).at(HataTuru::kaybolan).size(), 2);
+    EXPECT_EQ(
+        Siniflama::sinifla(fikstur("yer-11.err"), {"/tmp/ombrel-fx/y/kaynak"}),
+        (G{{HataTuru::yer, {"/tmp/ombrel-fx/y/hedef/buyuk"}},
+           {HataTuru::bilinmeyen, {"error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]"}}}));
+    EXPECT_EQ(Siniflama::sinifla(fikstur("kaybolan-24.err"), {"/tmp/ombrel-fx/v/kaynak"})
+                  .at(HataTuru::kaybolan)
+                  .size(),
+              2);
 }
 
 TEST(SiniflamaTest, LineTable) {
@@ -40,18 +44,25 @@ TEST(SiniflamaTest, LineTable) {
         const char* oge;
     } const durumlar[] = {
         {"rsync: [sender] read errors mapping \"/k/a\": Input/output error (5)", HataTuru::disk, "/k/a"},
-        {"rsync: [receiver] write failed on \"/m/b\": Transport endpoint is not connected (107)", HataTuru::disk, "/m/b"},
-        {"rsync: [sender] send_files failed to open \"/k/x\": Operation not permitted (1)", HataTuru::izin, "/k/x"},
-        {"rsync: [sender] link_stat \"/k/alt\" failed: No such file or directory (2)", HataTuru::kaybolan, "/k/alt"},
-        {"rsync: [sender] change_dir \"/k\" failed: No such file or directory (2)", HataTuru::bilinmeyen, "/k"},
+        {"rsync: [receiver] write failed on \"/m/b\": Transport endpoint is not connected (107)",
+         HataTuru::disk, "/m/b"},
+        {"rsync: [sender] send_files failed to open \"/k/x\": Operation not permitted (1)", HataTuru::izin,
+         "/k/x"},
+        {"rsync: [sender] link_stat \"/k/alt\" failed: No such file or directory (2)", HataTuru::kaybolan,
+         "/k/alt"},
+        {"rsync: [sender] change_dir \"/k\" failed: No such file or directory (2)", HataTuru::bilinmeyen,
+         "/k"},
         {"rsync: [sender] opendir \"/k/Input/output error\" failed: Permission denied (13)", HataTuru::izin,
          "/k/Input/output error"},
-        {"rsync: [sender] write error: Broken pipe (32)", HataTuru::bilinmeyen, "write error: Broken pipe (32)"},
-        {"rsync error: some files/attrs were not transferred (see previous errors) (code 23)", std::nullopt, ""},
+        {"rsync: [sender] write error: Broken pipe (32)", HataTuru::bilinmeyen,
+         "write error: Broken pipe (32)"},
+        {"rsync error: some files/attrs were not transferred (see previous errors) (code 23)", std::nullopt,
+         ""},
         {"rsync error: error in rsync protocol data stream (code 12) at io.c(232)", HataTuru::bilinmeyen,
          "error in rsync protocol data stream (code 12) at io.c(232)"},
         // The older form with "error: " (and our large-file copier's lines).
-        {"rsync(ombrel): error: Belgeler/x.iso: write: No space left on device", HataTuru::yer, "Belgeler/x.iso"},
+        {"rsync(ombrel): error: Belgeler/x.iso: write: No space left on device", HataTuru::yer,
+         "Belgeler/x.iso"},
         {"rsync: send_files: error: /a: Input/output error, Permission denied", HataTuru::izin, "/a"},
         {"something vanished here", HataTuru::kaybolan, "something vanished here"},
         {"Permission denied without the words", std::nullopt, ""},
@@ -80,7 +91,7 @@ TEST(SiniflamaTest, CopyResultRows) {
         qsizetype atlanan;
     } const durumlar[] = {
         {0, "", "tamam", "Backup complete", 0},
-        {0, izin, "tamam", "Backup complete", 0},                       // status 0 ignores other groups
+        {0, izin, "tamam", "Backup complete", 0}, // status 0 ignores other groups
         {0, QString(kayip) + kayip + izin, "bilgi", "Backup complete", 3},
         {23, QString(kayip) + fikstur("kaybolan-24.err"), "bilgi", "Backup complete", 3},
         {12, kayip, "dikkat", "Backup incomplete", 1},
@@ -92,12 +103,14 @@ TEST(SiniflamaTest, CopyResultRows) {
         {23, fikstur("kaynak-yok-23.err"), "dikkat", "Backup incomplete", 1},
     };
     for (const Durum& d : durumlar) {
-        YedekSonucu r = Siniflama::esitlemeSonucu(d.kod, d.hata, "2 minutes", 1500, 3, {"/k", "/tmp/ombrel-fx/v/kaynak"});
+        YedekSonucu r =
+            Siniflama::esitlemeSonucu(d.kod, d.hata, "2 minutes", 1500, 3, {"/k", "/tmp/ombrel-fx/v/kaynak"});
         EXPECT_EQ(r.tur, d.tur) << d.kod << " " << d.hata.toStdString();
         EXPECT_EQ(r.baslik, d.baslik) << d.kod << " " << d.hata.toStdString();
         EXPECT_EQ(r.atlanan.size(), d.atlanan) << d.kod << " " << d.hata.toStdString();
     }
-    YedekSonucu b = Siniflama::esitlemeSonucu(0, QString(kayip) + kayip + izin, "2 minutes", 1500000, 3, {"/k"});
+    YedekSonucu b =
+        Siniflama::esitlemeSonucu(0, QString(kayip) + kayip + izin, "2 minutes", 1500000, 3, {"/k"});
     EXPECT_EQ(b.aciklama, "1.5 MB copied in 2 minutes. 2 files were deleted on the Mac while the backup was "
                           "running, so they were skipped. That is normal; nothing is missing.");
     EXPECT_EQ(b.teknik, QString(kayip) + kayip + izin);
@@ -105,7 +118,11 @@ TEST(SiniflamaTest, CopyResultRows) {
     YedekSonucu e = Siniflama::esitlemeSonucu(24, "", "1 s", 0, 0);
     EXPECT_EQ(e.aciklama, "1 files could not be copied. Everything else is in the backup.");
     YedekSonucu f = Siniflama::esitlemeSonucu(11, fikstur("yer-11.err"), "1 s", 0, 0);
-    EXPECT_EQ(f, [&] { auto y = Siniflama::yerYok(fikstur("yer-11.err")); y.zaman = f.zaman; return y; }());
+    EXPECT_EQ(f, [&] {
+        auto y = Siniflama::yerYok(fikstur("yer-11.err"));
+        y.zaman = f.zaman;
+        return y;
+    }());
     YedekSonucu t = Siniflama::esitlemeSonucu(0, "", "1 s", 0, 0);
     EXPECT_TRUE(t.atlanan.isEmpty());
     EXPECT_EQ(t.teknik, "");
@@ -114,7 +131,9 @@ TEST(SiniflamaTest, CopyResultRows) {
 TEST(SiniflamaTest, ManyRefusedFilesKeepTheirCountButListTwoHundred) {
     QString hata;
     for (int i = 0; i < 250; ++i)
-        hata += QStringLiteral("rsync: [sender] send_files failed to open \"/k/f%1\": Permission denied (13)\n").arg(i);
+        hata +=
+            QStringLiteral("rsync: [sender] send_files failed to open \"/k/f%1\": Permission denied (13)\n")
+                .arg(i);
     YedekSonucu r = Siniflama::esitlemeSonucu(23, hata, "1 s", 0, 0, {"/k"});
     EXPECT_EQ(r.baslik, "Backup incomplete: 250 files could not be read");
     EXPECT_EQ(r.atlanan.size(), 200);
@@ -131,12 +150,14 @@ TEST(SiniflamaTest, ResultFileRoundTripAndRequiredKeys) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, s);
 
-    o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
+    o.dosya("durum/sonuc.json",
+            R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
     r = YedekSonucu::oku();
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->oneri);
     o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"tamam"})");
     EXPECT_FALSE(YedekSonucu::oku());
-    o.dosya("durum/sonuc.json", R"({"aciklama":"a","atlanan":[1],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
+    o.dosya("durum/sonuc.json",
+            R"({"aciklama":"a","atlanan":[1],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
     EXPECT_FALSE(YedekSonucu::oku());
 }

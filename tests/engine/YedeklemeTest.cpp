@@ -29,9 +29,9 @@ TEST(YedeklemeTest, ItemizedLineTable) {
         {">f.st...... iki  bosluk ve sonu ", std::pair{">f.st......", "iki  bosluk ve sonu "}},
         {"cd+++++++++ alt/klasor/", std::pair{"cd+++++++++", "alt/klasor/"}},
         {".d..t...... dd/", std::pair{".d..t......", "dd/"}},
-        {".d          ./", std::pair{".d", "./"}},                 // -ii: unchanged attributes are blanks
+        {".d          ./", std::pair{".d", "./"}}, // -ii: unchanged attributes are blanks
         {"cL+++++++++ bag -> hedef yol", std::pair{"cL+++++++++", "bag"}},
-        {".L..t...... lk -> a", std::pair{".L..t......", "lk"}},   // a link whose time alone changed
+        {".L..t...... lk -> a", std::pair{".L..t......", "lk"}}, // a link whose time alone changed
         {">f+++++++++ ok -> not a link", std::pair{">f+++++++++", "ok -> not a link"}},
         // Deletions: the code is padded to 11 characters, so the path begins at column 12.
         {"*deleting   giden dosya", std::pair{"del", "giden dosya"}},
@@ -93,7 +93,8 @@ TEST(YedeklemeTest, VanishedFilesOnlyWhenEveryErrorIsOne) {
     // Real rsync 3.x, status 24: two vanished files (one non-ASCII) and the closing warning.
     auto r = Yedekleme::kaybolanlar(fikstur("kaybolan-24.err"), kok);
     ASSERT_TRUE(r);
-    EXPECT_EQ(*r, (QStringList{"/tmp/ombrel-fx/v/kaynak/z", QString::fromUtf8("/tmp/ombrel-fx/v/kaynak/zklasor/ü y")}));
+    EXPECT_EQ(*r, (QStringList{"/tmp/ombrel-fx/v/kaynak/z",
+                               QString::fromUtf8("/tmp/ombrel-fx/v/kaynak/zklasor/ü y")}));
     // The same without the source folders (the command line) still names them.
     EXPECT_EQ(Yedekleme::kaybolanlar(fikstur("kaybolan-24.err")), r);
 
@@ -114,7 +115,8 @@ TEST(YedeklemeTest, VanishedFilesOnlyWhenEveryErrorIsOne) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, QStringList{"/k/Permission denied: No space left"});
     // Our own large-file copier's form.
-    r = Yedekleme::kaybolanlar("rsync(ombrel): error: Belgeler/b.iso: open /k/b.iso: No such file or directory\n");
+    r = Yedekleme::kaybolanlar(
+        "rsync(ombrel): error: Belgeler/b.iso: open /k/b.iso: No such file or directory\n");
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, QStringList{"Belgeler/b.iso"});
     // A file missing on the receiving side is a real error.
@@ -146,8 +148,7 @@ TEST(YedeklemeTest, PlacesOfOurOwnInsideASourceStayOutOfTheCopy) {
     const QString disk = k + "/ev/disk [1]*?";
     const QStringList yerler{mnt, disk, k + "/disari", k + "/yok", k + "/ev"};
 
-    const QStringList beklenen{"--exclude=/.local/share/Dravik Ombrel/imaj/",
-                               "--exclude=/disk \\[1]\\*\\?/"};
+    const QStringList beklenen{"--exclude=/.local/share/Dravik Ombrel/imaj/", "--exclude=/disk \\[1]\\*\\?/"};
     EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/ev", yerler), beklenen);
     EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/bag", yerler), beklenen); // a link to the source
     EXPECT_EQ(Yedekleme::kaynakIciHaric(k + "/ev/", yerler), beklenen);

@@ -26,7 +26,8 @@ TEST(BaglamalarTest, MountinfoLinesAreReadWithEscapesAndOptionalFields) {
 
 TEST(BaglamalarTest, TheLiveTableHoldsTheRoot) {
     bool kok = false;
-    for (const Baglama& b : Baglamalar::liste()) kok = kok || b.hedef == "/";
+    for (const Baglama& b : Baglamalar::liste())
+        kok = kok || b.hedef == "/";
     EXPECT_TRUE(kok);
 }
 

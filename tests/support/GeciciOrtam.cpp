@@ -19,8 +19,10 @@ GeciciOrtam::GeciciOrtam() : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-t
 
 GeciciOrtam::~GeciciOrtam() {
     for (auto it = eski_.begin(); it != eski_.end(); ++it) {
-        if (it.value()) qputenv(it.key().constData(), *it.value());
-        else qunsetenv(it.key().constData());
+        if (it.value())
+            qputenv(it.key().constData(), *it.value());
+        else
+            qunsetenv(it.key().constData());
     }
     Yol::testIcinSifirla();
     Deneme::testIcinSifirla();
@@ -29,10 +31,13 @@ GeciciOrtam::~GeciciOrtam() {
 void GeciciOrtam::ayarla(const char* ad, const std::optional<QString>& deger) {
     QByteArray a(ad);
     if (!eski_.contains(a)) {
-        eski_.insert(a, qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
+        eski_.insert(a,
+                     qEnvironmentVariableIsSet(ad) ? std::optional<QByteArray>(qgetenv(ad)) : std::nullopt);
     }
-    if (deger) qputenv(ad, deger->toLocal8Bit());
-    else qunsetenv(ad);
+    if (deger)
+        qputenv(ad, deger->toLocal8Bit());
+    else
+        qunsetenv(ad);
     Yol::testIcinSifirla();
     Deneme::testIcinSifirla();
 }

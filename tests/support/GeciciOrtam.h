@@ -15,7 +15,7 @@ public:
     GeciciOrtam(const GeciciOrtam&) = delete;
     GeciciOrtam& operator=(const GeciciOrtam&) = delete;
 
-    QString kok() const { return dizin_.path(); }   // the temporary folder
+    QString kok() const { return dizin_.path(); }                      // the temporary folder
     QString durum() const { return kok() + QStringLiteral("/durum"); } // OMBREL_DURUM
     QString ev() const { return kok() + QStringLiteral("/ev"); }       // HOME
     QString yol(const QString& goreli) const { return kok() + QLatin1Char('/') + goreli; }

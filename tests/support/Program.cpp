@@ -3,14 +3,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-QString ombrelYolu() { return QStringLiteral(OMBREL_CALISTIRILABILIR_YOLU); }
+QString ombrelYolu() {
+    return QStringLiteral(OMBREL_CALISTIRILABILIR_YOLU);
+}
 
 ProgramSonucu programCalistir(const ProgramIstegi& istek) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (auto it = istek.ortam.begin(); it != istek.ortam.end(); ++it) {
-        if (it.value()) e.insert(it.key(), *it.value());
-        else e.remove(it.key());
+        if (it.value())
+            e.insert(it.key(), *it.value());
+        else
+            e.remove(it.key());
     }
     p.setProcessEnvironment(e);
     p.start(istek.program.isEmpty() ? ombrelYolu() : istek.program, istek.argumanlar);

@@ -15,7 +15,7 @@ struct ProgramSonucu {
 };
 
 struct ProgramIstegi {
-    QString program;                      // empty: the built dravik-ombrel
+    QString program; // empty: the built dravik-ombrel
     QStringList argumanlar;
     QHash<QString, std::optional<QString>> ortam; // variables to set (value) or remove (none)
     QByteArray girdi;

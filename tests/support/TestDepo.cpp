@@ -30,4 +30,6 @@ TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_
     ayarlariKaydet();
 }
 
-void TestDepo::ayarlariKaydet() const { ayarlar_.kaydet(); }
+void TestDepo::ayarlariKaydet() const {
+    ayarlar_.kaydet();
+}

@@ -72,5 +72,6 @@ void TestImaji::hepsiniAyir() const {
     }
     // The daemon leaves a moment after the detach and holds the cipher files until then, which keeps
     // the volume under it busy: wait for it.
-    for (int i = 0; i < 50 && daemonPid() > 0; ++i) ::usleep(100000);
+    for (int i = 0; i < 50 && daemonPid() > 0; ++i)
+        ::usleep(100000);
 }
