@@ -47,7 +47,8 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
 }
 
 TEST(KatmanTest, OperatingSystemChecksOnlyInPlatform) {
-    QRegularExpression yasak(R"(Q_OS_|__linux__|__APPLE__)");
+    // Spelled in pieces so that this file does not match itself.
+    QRegularExpression yasak(QStringLiteral("Q_") + "OS_|__" + "linux__|__" + "APPLE__");
     for (const char* k : {"core", "engine", "server", "app", "ui"})
         for (const Ihlal& i : tara(QString::fromUtf8(k), yasak))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
