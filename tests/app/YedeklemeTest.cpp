@@ -152,10 +152,18 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
         QThread::msleep(2);
     ASSERT_EQ(asamaKelimesi(), "esitleme") << gunluk().toStdString();
     ASSERT_EQ(::kill(-grup, SIGSTOP), 0);
+    // A process inside a file-system call (state D) stops when the call returns: wait for it.
+    auto durumu = [grup] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(grup));
+        if (!stat.open(QIODevice::ReadOnly)) return QByteArray();
+        return stat.readAll().split(')').last().trimmed().left(1);
+    };
+    QElapsedTimer dur;
+    dur.start();
+    while (durumu() != "T" && dur.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_EQ(durumu(), "T"); // paused
     QThread::msleep(300);
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(grup));
-    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stat.readAll().split(')').last().trimmed().left(1), "T"); // paused
+    EXPECT_EQ(durumu(), "T"); // and stays paused
 
     ::kill(-grup, SIGTERM);
     ::kill(-grup, SIGCONT);
