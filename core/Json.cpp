@@ -73,6 +73,17 @@ std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol)
     return std::nullopt;
 }
 
+bool atomikYaz(const QString& yol, const QByteArray& veri) {
+    QSaveFile f(yol);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(veri) != veri.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
 QString yolDuzelt(const QString& yol) {
     const bool mutlak = yol.startsWith(QLatin1Char('/'));
     QStringList parcalar;

@@ -33,7 +33,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <future>
 #include <map>
@@ -91,13 +90,6 @@ void sonucBildir(const YedekSonucu& r) {
 void yazVeBildir(const YedekSonucu& r) {
     r.yaz();
     sonucBildir(r);
-}
-
-void metinYaz(const QString& yol, const QByteArray& icerik) {
-    QSaveFile f(yol);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(icerik);
-    f.commit();
 }
 
 // The canonical form of a path, or the cleaned text when it does not exist.
@@ -248,8 +240,8 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     asama(QStringLiteral("prova"));
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
-    metinYaz(isK() + QStringLiteral("/haric.txt"),
-             (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    atomikYaz(isK() + QStringLiteral("/haric.txt"),
+              (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
@@ -411,8 +403,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         else
             QFile::remove(*yol);
     }
-    metinYaz(isK() + QStringLiteral("/baslangic"),
-             QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
+    atomikYaz(isK() + QStringLiteral("/baslangic"),
+              QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
 
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
     // The installed-program inventory asks the package tools, which takes seconds; it runs beside
@@ -435,8 +427,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                         .arg(bayt(buyuk.bayt))
                         .arg(buyuk.bagli));
         if (buyuk.hata) {
-            metinYaz(hataDosyasi,
-                     (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
+            atomikYaz(hataDosyasi,
+                      (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
             kopyaDurumu = 11;
         }
     }
@@ -527,9 +519,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         } else {
             bitti = true;
             sonuc() = QStringLiteral("bitti");
-            metinYaz(Yol::sonYedek(),
-                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
-            metinYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+            atomikYaz(Yol::sonYedek(),
+                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+            atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
             KopyaBilgisi bilgi;
             bilgi.ad = ad;
             double aktarilanToplam = buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;

@@ -1,12 +1,12 @@
 #include "engine/Asama.h"
 
+#include "core/Json.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace Yedekleme {
@@ -21,15 +21,7 @@ QString asamaSatiri(const QString& asama, const std::optional<QString>& ayrinti,
 void asama(const QString& asama_, const std::optional<QString>& ayrinti, double zaman) {
     const QString yol = Yol::asama();
     QDir().mkpath(QFileInfo(yol).absolutePath());
-    QSaveFile f(yol);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    const QByteArray veri = asamaSatiri(asama_, ayrinti, zaman).toUtf8();
-    if (f.write(veri) != veri.size()) {
-        f.cancelWriting();
-        return;
-    }
-    (void)f.commit();
+    atomikYaz(yol, asamaSatiri(asama_, ayrinti, zaman).toUtf8());
 }
 
 void asama(const QString& asama_, const std::optional<QString>& ayrinti) {

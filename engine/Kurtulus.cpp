@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -305,12 +304,7 @@ std::optional<QString> dmgYaz(const QString& birim) {
         QFile::remove(gecici);
         return ad + QStringLiteral(": ") + *hata;
     }
-    QSaveFile kayit(dmgKaydi());
-    kayit.setDirectWriteFallback(false);
-    if (kayit.open(QIODevice::WriteOnly)) {
-        kayit.write((surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
-        kayit.commit();
-    }
+    atomikYaz(dmgKaydi(), (surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
     Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() +
                 QLatin1Char(')'));
     return std::nullopt;

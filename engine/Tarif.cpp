@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <atomic>
 #include <pwd.h>
@@ -34,15 +33,7 @@ QJsonArray dizi(const QStringList& l) {
 
 // Writes UTF-8 text atomically; failures are the caller's to ignore.
 bool metinYaz(const QString& yol, const QString& metin) {
-    QSaveFile f(yol);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray veri = metin.toUtf8();
-    if (f.write(veri) != veri.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return atomikYaz(yol, metin.toUtf8());
 }
 
 QString kesBosluk(const QString& s) {

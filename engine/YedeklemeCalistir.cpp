@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace Yedekleme {
 
@@ -27,14 +26,6 @@ QString tr(const char* metin) {
 
 bool varMi(const QString& yol) {
     return QFileInfo::exists(yol);
-}
-
-// Writes a small state text atomically; a failure is ignored.
-void metinYaz(const QString& yol, const QByteArray& icerik) {
-    QSaveFile f(yol);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(icerik);
-    f.commit();
 }
 
 } // namespace
@@ -99,7 +90,7 @@ int calistir(bool elleArg) {
             Gunluk::yaz(QStringLiteral("NOTE: a backup or server run is going on (process %1)").arg(*sahip));
         return 0;
     }
-    metinYaz(Yol::sorulan(), kimlik.toUtf8());
+    atomikYaz(Yol::sorulan(), kimlik.toUtf8());
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;
@@ -121,8 +112,8 @@ int calistir(bool elleArg) {
 
     if (sonuc() == QLatin1String("ertelendi")) {
         const qint64 an = QDateTime::currentSecsSinceEpoch();
-        metinYaz(Yol::ertelendi(),
-                 (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
+        atomikYaz(Yol::ertelendi(),
+                  (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
     } else {
         QFile::remove(Yol::ertelendi());
     }

@@ -91,7 +91,8 @@ bool anahtarSatiri(const QString& satir, const std::optional<QString>& host) {
     return uzunluk == quint32(tur.size()) && blob.mid(4, tur.size()) == tur;
 }
 
-bool atomikYaz(const QString& yol, const QByteArray& veri) {
+// Like atomikYaz, but the file is readable by its owner only from its first moment.
+bool sahibeOzelYaz(const QString& yol, const QByteArray& veri) {
     QSaveFile f(yol);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -216,7 +217,7 @@ std::optional<QString> sunucuyuOnayla(const QString& satirlar) {
         return tr("The server identity is not one well-formed host key; nothing was saved.");
     klasoruOlustur();
     const QString yol = bilinenler();
-    if (!atomikYaz(yol, (dolu.first().trimmed() + QLatin1Char('\n')).toUtf8()))
+    if (!sahibeOzelYaz(yol, (dolu.first().trimmed() + QLatin1Char('\n')).toUtf8()))
         return tr("The server identity could not be saved to %1.").arg(yol);
     Gunluk::yaz(QStringLiteral("Server identity saved: ") + yol);
     return std::nullopt;

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -172,13 +171,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
 
     QDir().mkpath(Yol::isKlasoru());
-    {
-        QSaveFile f(haricDosyasi());
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(haricMetni(ayarlar.haric).toUtf8());
-            f.commit();
-        }
-    }
+    atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
 
     const QDateTime an = simdiAn(g);
     const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
