@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@ QString kanonik(const QString& yol) {
 }
 
 } // namespace
+
+QString LoopBirim::rastgeleUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QString> LoopBirim::olmazsa() {
     if (::geteuid() != 0) return QStringLiteral("loop volumes need root");

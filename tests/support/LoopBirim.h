@@ -1,6 +1,7 @@
 #pragma once
 // A file-backed ext4 volume on a loop device, mounted in a temporary folder, for tests that need a
-// real disk: created with a fixed UUID and label, removed by its own device when the object ends.
+// real disk: created with the given UUID (a fresh random one by default, so that test runs side by side
+// never see each other's volume) and label, removed by its own device when the object ends.
 // Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
 
 #include <QString>
@@ -10,11 +11,14 @@
 class LoopBirim {
 public:
     // Creates the volume (`boyutMiB` MiB) and mounts it. On failure `hazir()` is false.
-    explicit LoopBirim(const QString& uuid = QStringLiteral("5D1C2F4A-0B7E-4C55-9E21-6A3B8D0F1E42"),
+    explicit LoopBirim(const QString& uuid = rastgeleUuid(),
                        const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32);
     ~LoopBirim();
     LoopBirim(const LoopBirim&) = delete;
     LoopBirim& operator=(const LoopBirim&) = delete;
+
+    // A new random UUID in upper case, as macOS spells volume UUIDs.
+    static QString rastgeleUuid();
 
     // Why a loop volume cannot be made here (not root, no loop devices), or none when it can.
     static std::optional<QString> olmazsa();

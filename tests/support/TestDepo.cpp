@@ -1,6 +1,5 @@
 #include "tests/support/TestDepo.h"
 
-#include <QUuid>
 
 TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_(std::move(ayarlar)) {
     if (auto n = LoopBirim::olmazsa()) {
@@ -13,8 +12,7 @@ TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_
     }
     // A UUID of its own, so that stores of tests running at the same time are never mistaken for each
     // other.
-    birim_ = std::make_unique<LoopBirim>(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                                         QStringLiteral("OMBRELTEST"), boyutMiB);
+    birim_ = std::make_unique<LoopBirim>(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), boyutMiB);
     if (!birim_->hazir()) {
         neden_ = birim_->hata();
         return;
