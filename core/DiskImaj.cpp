@@ -1,8 +1,8 @@
 #include "core/DiskImaj.h"
 
+#include "core/Bayt.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 
@@ -139,8 +139,8 @@ SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar, ImajOr
     // gocryptfs stores each file as a file of its own: deleted data is already given back.
     const double sonra = boyut(imaj, o.calistirici);
     const double kazanc = once - sonra > 0 ? once - sonra : 0;
-    Gunluk::yaz(
-        QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
+    Gunluk::yaz(QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk")
+                    .arg(Bayt::metin(kazanc)));
     return {true, kazanc};
 }
 

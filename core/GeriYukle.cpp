@@ -54,7 +54,7 @@ std::pair<QString, QString> tabanUzanti(const QString& ad) {
 // A dated name is one component without "." or "/", so this decides both joins of kopyaYolu.
 std::optional<QString> copyIciGoreli(const QString& rel) {
     static const QString kok = QStringLiteral("/k");
-    auto y = guvenliYol(kok, rel);
+    auto y = Yol::guvenliYol(kok, rel);
     if (!y) return std::nullopt;
     return y->size() == kok.size() ? QString() : y->mid(kok.size() + 1);
 }
@@ -128,9 +128,9 @@ QString Sorun::mesaj() const {
 
 std::optional<QString> kopyaYolu(const QString& kopya, const QString& rel) {
     if (!Kopyalar::tarih(kopya)) return std::nullopt;
-    auto klasor = guvenliYol(Yol::yedekler(), kopya);
+    auto klasor = Yol::guvenliYol(Yol::yedekler(), kopya);
     if (!klasor) return std::nullopt;
-    return guvenliYol(*klasor, rel);
+    return Yol::guvenliYol(*klasor, rel);
 }
 
 std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
@@ -143,8 +143,8 @@ std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
     const QString kalan = rel.mid(kesme + 1);
     auto kaynak = ayarlar.kaynakYolu(ad);
     if (!kaynak) return std::nullopt;
-    auto yol = guvenliYol(*kaynak, kalan);
-    if (!yol || *yol == yolDuzelt(*kaynak)) return std::nullopt;
+    auto yol = Yol::guvenliYol(*kaynak, kalan);
+    if (!yol || *yol == Yol::yolDuzelt(*kaynak)) return std::nullopt;
     if (!DosyaSistemi::altinda(*kaynak, *yol)) return std::nullopt;
     return yol;
 }
@@ -302,7 +302,7 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
     const auto goreli = copyIciGoreli(rel);
     const QString ad = goreli ? goreli->section(QLatin1Char('/'), -1) : QString();
     if (ad.isEmpty() || ad == QLatin1String(".") || ad == QLatin1String("..")) return sorun(Hata::yol);
-    const QString taban = yolDuzelt(klasor);
+    const QString taban = Yol::yolDuzelt(klasor);
     QString hedef = taban + QLatin1Char('/') + ad;
     if (duruyorMu(hedef)) {
         const auto [govde, uzanti] = tabanUzanti(ad);

@@ -1,6 +1,6 @@
 #include "core/Kilit.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
 
@@ -45,7 +45,7 @@ QString geciciAd(const QString& onek) {
 } // namespace
 
 std::optional<pid_t> sahibi() {
-    auto metin = oku(pidYolu());
+    auto metin = Dosya::oku(pidYolu());
     if (!metin) return std::nullopt;
     auto pid = pidCoz(*metin);
     if (!pid || *pid <= 0 || !Surec::var(*pid)) return std::nullopt;
@@ -99,7 +99,7 @@ bool al() {
 }
 
 void birak() {
-    auto metin = oku(pidYolu());
+    auto metin = Dosya::oku(pidYolu());
     if (!metin || pidCoz(*metin) != Surec::kendi()) return;
     const QString giden = geciciAd(QStringLiteral("kilit-birakilan"));
     if (yerineKoy(Yol::kilit(), giden)) QDir(giden).removeRecursively();

@@ -1,6 +1,8 @@
 // The backup flow: attach, dry runs and summary, the question, then the copy into ".devam" with hard
 // links to the last copy, its dated name, statistics, thinning, the result and the finishing step.
 
+#include "core/Bayt.h"
+#include "core/Dosya.h"
 #include "engine/YedeklemeCalistir.h"
 
 #include "core/Bildirim.h"
@@ -50,7 +52,7 @@ bool varMi(const QString& yol) {
 }
 
 QString metinVeyaBos(const QString& yol) {
-    return oku(yol).value_or(QString());
+    return Dosya::oku(yol).value_or(QString());
 }
 
 // What was appended to a file after its first `bas` bytes; the empty text when nothing or unreadable.
@@ -95,7 +97,7 @@ void yazVeBildir(const YedekSonucu& r) {
 // The canonical form of a path, or the cleaned text when it does not exist.
 QString kanonik(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
-    return k.isEmpty() ? yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
+    return k.isEmpty() ? Yol::yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
 }
 
 bool icinde(const QString& yol, const QString& taban) {
@@ -207,7 +209,7 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
 }
 
 int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
-    auto sonYedek = oku(Yol::sonYedek());
+    auto sonYedek = Dosya::oku(Yol::sonYedek());
     const QString sonMetin = sonYedek ? sonYedek->trimmed() : tr("never");
     Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
 
@@ -240,8 +242,8 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     asama(QStringLiteral("prova"));
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
-    atomikYaz(isK() + QStringLiteral("/haric.txt"),
-              (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    Dosya::atomikYaz(isK() + QStringLiteral("/haric.txt"),
+                     (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
@@ -311,7 +313,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
                     .arg(kontrol.elapsed() / 1000)
                     .arg(ozet.silinen.size())
-                    .arg(bayt(ozet.silinenBayt))
+                    .arg(Bayt::metin(ozet.silinenBayt))
                     .arg(ozet.degisen)
                     .arg(ozet.yeni));
 
@@ -362,7 +364,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     BuyukDosyalar::bayatlariTemizle(adaylar);
 
     if (ozet.hazirBayt)
-        Gunluk::yaz(QStringLiteral("Resume: ") + bayt(*ozet.hazirBayt) +
+        Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
 
     const double marj = std::clamp(0.02 * Disk::toplamYer(Yol::mnt()), 52428800.0, 1073741824.0);
@@ -375,10 +377,11 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                         .arg(D1.size())
                         .arg(D1.join(QStringLiteral(", "))));
     if (!yer.yeterli) {
-        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + bayt(gereken) +
-                    QStringLiteral(" needed, ") + bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free)"));
-        yazVeBildir(Siniflama::yerYok(bayt(gereken) + QStringLiteral(" needed, ") +
-                                      bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
+        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + Bayt::metin(gereken) +
+                    QStringLiteral(" needed, ") + Bayt::metin(Disk::bosYer(Yol::mnt())) +
+                    QStringLiteral(" free)"));
+        yazVeBildir(Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
+                                      Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
         sonuc() = QStringLiteral("hata");
         const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
         ayirBagliysa();
@@ -396,15 +399,15 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
          QDir(Yol::devam())
              .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (adlar.contains(f.fileName())) continue;
-        auto yol = guvenliYol(Yol::devam(), f.fileName());
-        if (!yol || *yol == yolDuzelt(Yol::devam())) continue;
+        auto yol = Yol::guvenliYol(Yol::devam(), f.fileName());
+        if (!yol || *yol == Yol::yolDuzelt(Yol::devam())) continue;
         if (f.isDir() && !f.isSymLink())
             QDir(*yol).removeRecursively();
         else
             QFile::remove(*yol);
     }
-    atomikYaz(isK() + QStringLiteral("/baslangic"),
-              QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
+    Dosya::atomikYaz(isK() + QStringLiteral("/baslangic"),
+                     QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
 
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
     // The installed-program inventory asks the package tools, which takes seconds; it runs beside
@@ -424,11 +427,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         buyuk = BuyukDosyalar::aktar(adaylar, [] { return durduruldu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
-                        .arg(bayt(buyuk.bayt))
+                        .arg(Bayt::metin(buyuk.bayt))
                         .arg(buyuk.bagli));
         if (buyuk.hata) {
-            atomikYaz(hataDosyasi,
-                      (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
+            Dosya::atomikYaz(
+                hataDosyasi,
+                (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
             kopyaDurumu = 11;
         }
     }
@@ -519,9 +523,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         } else {
             bitti = true;
             sonuc() = QStringLiteral("bitti");
-            atomikYaz(Yol::sonYedek(),
-                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
-            atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+            Dosya::atomikYaz(Yol::sonYedek(),
+                             QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+            Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),
+                             (ad + QLatin1Char('\n')).toUtf8());
             KopyaBilgisi bilgi;
             bilgi.ad = ad;
             double aktarilanToplam = buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;
@@ -545,7 +550,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             bilgi.kaynaklar = kaynakBoyutlari;
             Kopyalar::bilgiYaz(bilgi);
             Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
-                            .arg(ad, sureYazi, bayt(aktarilan))
+                            .arg(ad, sureYazi, Bayt::metin(aktarilan))
                             .arg(kopyalanan));
             asama(QStringLiteral("budama"));
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);

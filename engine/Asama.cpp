@@ -1,6 +1,6 @@
 #include "engine/Asama.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
 
@@ -21,7 +21,7 @@ QString asamaSatiri(const QString& asama, const std::optional<QString>& ayrinti,
 void asama(const QString& asama_, const std::optional<QString>& ayrinti, double zaman) {
     const QString yol = Yol::asama();
     QDir().mkpath(QFileInfo(yol).absolutePath());
-    atomikYaz(yol, asamaSatiri(asama_, ayrinti, zaman).toUtf8());
+    Dosya::atomikYaz(yol, asamaSatiri(asama_, ayrinti, zaman).toUtf8());
 }
 
 void asama(const QString& asama_, const std::optional<QString>& ayrinti) {

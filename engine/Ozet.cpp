@@ -1,5 +1,6 @@
 #include "engine/Ozet.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 
 #include <QJsonArray>

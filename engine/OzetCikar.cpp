@@ -1,9 +1,9 @@
 // Building the change summary from the dry-run lists of the work folder.
 
+#include "core/Dosya.h"
 #include "engine/Yedekleme.h"
 
 #include "core/Ayarlar.h"
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/BuyukDosyalar.h"
 
@@ -60,7 +60,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
         const QString liste =
-            oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
+            Dosya::oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
@@ -77,7 +77,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 SilinenDosya d;
                 d.yol = kopyaYolu;
                 if (sonKlasor) {
-                    if (auto tam = guvenliYol(*sonKlasor, g->yol)) {
+                    if (auto tam = Yol::guvenliYol(*sonKlasor, g->yol)) {
                         if (auto st = durum(*tam)) {
                             d.boy = st->boy;
                             d.zaman = static_cast<double>(st->saniye);
@@ -99,11 +99,11 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 z.yeni += 1;
             else
                 z.degisen += 1;
-            auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
+            auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);
             if (!st) continue;
-            auto devamYolu = guvenliYol(devamKlasoru, g->yol);
+            auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else

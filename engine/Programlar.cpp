@@ -3,6 +3,7 @@
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
+#include "core/Yol.h"
 
 #include <QCollator>
 #include <QDir>
@@ -161,7 +162,7 @@ QStringList uygulamaKlasorleri() {
     if (dizinler.isEmpty()) dizinler = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& d : dizinler.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!d.startsWith(QLatin1Char('/'))) continue;
-        const QString k = yolDuzelt(d) + QStringLiteral("/applications");
+        const QString k = Yol::yolDuzelt(d) + QStringLiteral("/applications");
         if (!klasorler.contains(k)) klasorler << k;
     }
     return klasorler;

@@ -1,6 +1,7 @@
 #include "engine/Siniflama.h"
 
-#include "core/Json.h"
+#include "core/Bayt.h"
+#include "core/Yol.h"
 #include "engine/Yedekleme.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,9 @@ HataTuru anahtarlaTur(const QString& m) {
 }
 
 bool kaynakAltinda(const QString& yol, const QStringList& kaynaklar) {
-    const QString y = yolDuzelt(yol);
+    const QString y = Yol::yolDuzelt(yol);
     for (const QString& k : kaynaklar) {
-        const QString kok = yolDuzelt(k);
+        const QString kok = Yol::yolDuzelt(k);
         if (y.startsWith(kok == QLatin1String("/") ? kok : kok + QLatin1Char('/')) && y != kok) return true;
     }
     return false;
@@ -128,7 +129,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
                            const QStringList& kaynaklar) {
     (void)dosya;
     const auto g = sinifla(hata, kaynaklar);
-    const QString kopyalandi = tr("%1 copied in %2.").arg(bayt(aktarilan), sure);
+    const QString kopyalandi = tr("%1 copied in %2.").arg(Bayt::metin(aktarilan), sure);
     QStringList atlanan;
     for (const auto& [tur, ogeler] : g)
         atlanan += ogeler;

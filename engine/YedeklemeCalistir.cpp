@@ -2,9 +2,9 @@
 
 #include "core/Bildirim.h"
 #include "core/Disk.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Izinler.h"
-#include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
@@ -82,7 +82,8 @@ int calistir(bool elleArg) {
 
     // Ask once per mounting; an unknown identity never counts as already asked.
     if (!elle && !yenidenSor) {
-        if (auto sorulan = oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan)) return 0;
+        if (auto sorulan = Dosya::oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan))
+            return 0;
     }
 
     if (!Kilit::al()) {
@@ -90,7 +91,7 @@ int calistir(bool elleArg) {
             Gunluk::yaz(QStringLiteral("NOTE: a backup or server run is going on (process %1)").arg(*sahip));
         return 0;
     }
-    atomikYaz(Yol::sorulan(), kimlik.toUtf8());
+    Dosya::atomikYaz(Yol::sorulan(), kimlik.toUtf8());
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;
@@ -112,8 +113,8 @@ int calistir(bool elleArg) {
 
     if (sonuc() == QLatin1String("ertelendi")) {
         const qint64 an = QDateTime::currentSecsSinceEpoch();
-        atomikYaz(Yol::ertelendi(),
-                  (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
+        Dosya::atomikYaz(Yol::ertelendi(),
+                         (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
     } else {
         QFile::remove(Yol::ertelendi());
     }

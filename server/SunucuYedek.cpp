@@ -1,6 +1,8 @@
 #include "server/SunucuYedek.h"
 
+#include "core/Bayt.h"
 #include "core/Bildirim.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
@@ -171,7 +173,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
 
     QDir().mkpath(Yol::isKlasoru());
-    atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
+    Dosya::atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
 
     const QDateTime an = simdiAn(g);
     const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
@@ -414,7 +416,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
             } else {
                 r.baslik = tr("Server backup done");
                 r.aciklama = tr("%1 new on the server, %2 in %3 files checked.")
-                                 .arg(bayt(sayac.eklenen), bayt(sayac.islenen))
+                                 .arg(Bayt::metin(sayac.eklenen), Bayt::metin(sayac.islenen))
                                  .arg(sayac.dosya);
                 const bool not_ = sayac.okunamayan || sayac.onceUyari;
                 if (sayac.okunamayan)

@@ -3,6 +3,7 @@
 // set queries.
 
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
@@ -56,7 +57,7 @@ protected:
     }
 
     QString isaret() const { return Yol::durum() + "/sunucu-simdi"; }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
     bool sunucuKostu() const { return gunluk().contains("Server backup started ("); }
 
     GeciciOrtam o;

@@ -1,3 +1,4 @@
+#include "core/Dosya.h"
 #include "core/GeriYukle.h"
 
 #include "core/Json.h"
@@ -69,7 +70,7 @@ protected:
     QStringList coptekiler() const {
         return QDir(o.yol("cop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
 
     GeriYukleme yerineKoy(const QString& kopya, const QString& rel) {
         auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, ayarlar);

@@ -1,6 +1,6 @@
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -42,7 +42,7 @@ TEST(GunlukTest, FirstEntryCreatesFolderAndFileAndEmptyTextKeepsTheShape) {
     ASSERT_FALSE(QDir(Yol::durum()).exists());
     Gunluk::yaz(QStringLiteral("Merhaba"));
     Gunluk::yaz(QString());
-    auto icerik = oku(Yol::gunluk());
+    auto icerik = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(icerik);
     QStringList satirlar = icerik->split('\n');
     ASSERT_EQ(satirlar.size(), 3);
@@ -78,7 +78,7 @@ TEST(GunlukTest, FourProcessesAppendingAtOnceLoseNoLine) {
         waitpid(p, &st, 0);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
-    auto icerik = oku(Yol::gunluk());
+    auto icerik = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(icerik);
     QStringList satirlar = icerik->split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(satirlar.size(), 1 + surecler * satir);

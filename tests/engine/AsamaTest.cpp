@@ -1,8 +1,8 @@
 // The stage file's one line.
 
+#include "core/Dosya.h"
 #include "engine/Asama.h"
 
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -13,16 +13,16 @@
 TEST(AsamaTest, LineHoldsWordWholeSecondAndDetail) {
     GeciciOrtam o;
     Yedekleme::asama("prova", std::nullopt, 1700000000.9);
-    EXPECT_EQ(oku(Yol::asama()), QStringLiteral("prova\t1700000000\t%1\n").arg(::getpid()));
+    EXPECT_EQ(Dosya::oku(Yol::asama()), QStringLiteral("prova\t1700000000\t%1\n").arg(::getpid()));
     // Each write replaces the whole line.
     Yedekleme::asama("bosta", QStringLiteral("durduruldu"), 1700000005.0);
-    EXPECT_EQ(oku(Yol::asama()), "bosta\t1700000005\tdurduruldu\n");
+    EXPECT_EQ(Dosya::oku(Yol::asama()), "bosta\t1700000005\tdurduruldu\n");
     // No temporary sibling stays behind.
     EXPECT_EQ(QDir(QFileInfo(Yol::asama()).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // The current time by default.
     const qint64 once = QDateTime::currentSecsSinceEpoch();
     Yedekleme::asama("basliyor");
-    const QStringList alanlar = oku(Yol::asama()).value_or(QString()).chopped(1).split('\t');
+    const QStringList alanlar = Dosya::oku(Yol::asama()).value_or(QString()).chopped(1).split('\t');
     ASSERT_EQ(alanlar.size(), 3);
     EXPECT_EQ(alanlar[0], "basliyor");
     EXPECT_GE(alanlar[1].toLongLong(), once);

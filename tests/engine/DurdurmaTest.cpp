@@ -1,6 +1,6 @@
+#include "core/Dosya.h"
 #include "engine/Durdurma.h"
 
-#include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -31,7 +31,7 @@ TEST(DurdurmaTest, FirstSignalSetsTheFlagOnceAndChildrenStillStop) {
     waitpid(p, &st, 0);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0);
-    auto gunluk = oku(Yol::gunluk());
+    auto gunluk = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(gunluk);
     EXPECT_EQ(gunluk->count(QStringLiteral("Stopped by user")), 1);
 }

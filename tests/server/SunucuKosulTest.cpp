@@ -1,3 +1,4 @@
+#include "core/Dosya.h"
 #include "server/SunucuYedekKosul.h"
 
 #include "core/Json.h"
@@ -479,7 +480,7 @@ TEST(SunucuKosulTest, HeartbeatGetsFailOnFailureAndPlainAddressOnSuccess) {
     SunucuYedek::heartbeat(a, true);
     EXPECT_EQ(dinleyici.istekler(), (QStringList{QStringLiteral("GET /ping/abc/fail HTTP/1.1"),
                                                  QStringLiteral("GET /ping/abc HTTP/1.1")}));
-    EXPECT_FALSE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_FALSE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                      .value_or(QString())
                      .contains(QLatin1String("WARNING")));
 
@@ -497,7 +498,7 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
         SunucuYedek::heartbeat(a, true);
         EXPECT_EQ(hatali.istekler().size(), 1);
     }
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_TRUE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                     .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: the server answered HTTP 500")));
 
@@ -508,7 +509,7 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
     SunucuYedek::heartbeat(a, true, std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
     EXPECT_LT(sure.elapsed(), 4000);
     EXPECT_EQ(sessiz.istekler().size(), 1);
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_TRUE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                     .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: no answer within 0.3 s")));
 }

@@ -2,6 +2,7 @@
 // repository in a temporary folder (reached through a local sftp-server): two stages with their
 // tags and host, retention, the weekly check, a stop by SIGTERM, an unreachable server.
 
+#include "core/Dosya.h"
 #include "server/SunucuYedek.h"
 
 #include "core/Json.h"
@@ -30,7 +31,7 @@ const QString sistemRestici = QStringLiteral("/usr/bin/restic");
 const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 
 } // namespace
@@ -191,7 +192,7 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     EXPECT_TRUE(bildirimler.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     EXPECT_FALSE(QFileInfo::exists(SunucuIlerleme::yol()));
-    EXPECT_EQ(oku(SunucuYedek::haricDosyasi()), "*.gecici\ncop\n");
+    EXPECT_EQ(Dosya::oku(SunucuYedek::haricDosyasi()), "*.gecici\ncop\n");
 
     const auto ilk = snapshotlar();
     ASSERT_EQ(ilk.size(), 2u);
@@ -491,7 +492,7 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     EXPECT_EQ(d.dosya, 12);
     EXPECT_EQ(d.depoBoyutu, 123456);
     EXPECT_EQ(kalpAtislari, QList<bool>{false});
-    const QString log = oku(Yol::gunluk()).value_or(QString());
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     EXPECT_EQ(log.count("Server: some files could not be read (calisma)"), 1);
     EXPECT_EQ(log.count("Server: snapshot calisma done"), 1);
     EXPECT_EQ(log.count("Server: snapshot tam done"), 1);
@@ -534,7 +535,7 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_TRUE(d.sonBasari);
     for (const QStringList& b : cagri("backup"))
         EXPECT_FALSE(b.contains("--limit-upload")); // night: none
-    const QString log = oku(Yol::gunluk()).value_or(QString());
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
     EXPECT_TRUE(log.contains("WARNING: check: pack abc: not referenced"));
 
