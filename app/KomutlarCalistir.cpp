@@ -1,8 +1,8 @@
 // The run commands: one pass of the background agent, a manual disk backup, the manual eject.
 
 #include "app/KomutTablosu.h"
+#include "core/Durdurma.h"
 #include "core/Yol.h"
-#include "engine/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
 #include "server/SunucuYedekKosul.h"
 
@@ -13,7 +13,7 @@ namespace Komutlar {
 
 int ajan(Baglam&) {
     // Armed before either run, so that one stop covers the whole pass.
-    Yedekleme::durdurmaKur();
+    Durdurma::kur();
     // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());
     const bool sunucuSimdi = QFileInfo::exists(SunucuYedek::simdiIsareti());
@@ -27,7 +27,7 @@ int ajan(Baglam&) {
     }
     const int durum = Yedekleme::calistir(false);
     // A probe pass never reaches the server backup, and neither does a pass the user stopped.
-    if (!yoklama && !Yedekleme::durduruldu()) sunucuCalistir(false);
+    if (!yoklama && !Durdurma::durduruldu()) sunucuCalistir(false);
     return durum;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Bayt.h"
 #include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
 
 #include "core/Bildirim.h"
@@ -16,7 +17,6 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/BuyukDosyalar.h"
-#include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
 #include "engine/Kurtulus.h"
@@ -321,10 +321,10 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (!elle || !ozet.silinen.empty()) {
         asama(QStringLiteral("soru"));
         KararBekleme bekleme;
-        bekleme.durdu = [] { return durduruldu(); };
+        bekleme.durdu = [] { return Durdurma::durduruldu(); };
         karar = kararBekle(bekleme);
     }
-    if (durduruldu()) {
+    if (Durdurma::durduruldu()) {
         ayirBagliysa();
         return 1;
     }
@@ -348,8 +348,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             const Karar& karar, const std::optional<QString>& L) {
     asama(QStringLiteral("once"));
     const std::optional<QString> W =
-        OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
-    if (durduruldu()) {
+        OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
+    if (Durdurma::durduruldu()) {
         ayirBagliysa();
         return 1;
     }
@@ -424,7 +424,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
 
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
-        buyuk = BuyukDosyalar::aktar(adaylar, [] { return durduruldu(); });
+        buyuk = BuyukDosyalar::aktar(adaylar, [] { return Durdurma::durduruldu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
                         .arg(Bayt::metin(buyuk.bayt))
@@ -438,7 +438,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
-        if (durduruldu()) break;
+        if (Durdurma::durduruldu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
         QStringList argumanlar{QStringLiteral("-i"),
@@ -499,7 +499,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::remove(Yol::sonHatalar());
     QFile::copy(hataDosyasi, Yol::sonHatalar());
 
-    if (durduruldu()) {
+    if (Durdurma::durduruldu()) {
         sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
                  tr("You stopped the backup. Files copied so far are safe; the next backup continues where "
                     "it stopped."),

@@ -3,12 +3,12 @@
 #include "core/Bildirim.h"
 #include "core/Disk.h"
 #include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Izinler.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
-#include "engine/Durdurma.h"
 #include "engine/YedekSonucu.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ std::optional<pid_t> calisanPid() {
 
 int calistir(bool elleArg) {
     // Armed first, before any thread of ours starts, so that every later thread blocks the signals.
-    durdurmaKur();
+    Durdurma::kur();
     bool elle = elleArg;
     QDir().mkpath(Yol::durum());
     if (!elle && varMi(Yol::yoklama())) {
@@ -118,7 +118,7 @@ int calistir(bool elleArg) {
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    asama(QStringLiteral("bosta"), durduruldu() ? QStringLiteral("durduruldu") : sonuc());
+    asama(QStringLiteral("bosta"), Durdurma::durduruldu() ? QStringLiteral("durduruldu") : sonuc());
     Kilit::birak();
     return durum;
 }

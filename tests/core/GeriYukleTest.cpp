@@ -1,6 +1,6 @@
-#include "core/Dosya.h"
 #include "core/GeriYukle.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"

@@ -1,6 +1,6 @@
-#include "core/Dosya.h"
 #include "core/Gunluk.h"
 
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 

@@ -1,8 +1,8 @@
 // The stage file's one line.
 
-#include "core/Dosya.h"
 #include "engine/Asama.h"
 
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 

@@ -1,9 +1,9 @@
 // The recovery files: the archive and its checksum on the disk's root, the README, and the recipe
 // and lists inside the image.
 
-#include "core/Dosya.h"
 #include "engine/Kurtulus.h"
 
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Komut.h"

@@ -1,6 +1,6 @@
-#include "core/Dosya.h"
 #include "engine/OnceKomut.h"
 
+#include "core/Dosya.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"

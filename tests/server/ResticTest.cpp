@@ -2,9 +2,9 @@
 // older releases, output handling and stopping with a scripted program, and real restic against a
 // repository in a temporary folder, reached through a local sftp-server as its SFTP transport.
 
-#include "core/Dosya.h"
 #include "server/Restic.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "server/Snapshot.h"

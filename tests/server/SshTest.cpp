@@ -1,6 +1,6 @@
-#include "core/Dosya.h"
 #include "server/Ssh.h"
 
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "server/AnahtarYukleme.h"
 #include "tests/support/GeciciOrtam.h"

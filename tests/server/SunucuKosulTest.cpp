@@ -1,6 +1,6 @@
-#include "core/Dosya.h"
 #include "server/SunucuYedekKosul.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "platform/fake/SahteAgDurumu.h"
 #include "platform/linux/NetworkManagerAgDurumu.h"

@@ -2,9 +2,9 @@
 // holds blanks (as test builds' folders do): create, list, browse, restore in place with the kept
 // item recorded, save a copy, and the failures that must not pass for success.
 
-#include "core/Dosya.h"
 #include "server/Sunucu.h"
 
+#include "core/Dosya.h"
 #include "core/GeriYukle.h"
 #include "core/Yol.h"
 #include "server/Restic.h"

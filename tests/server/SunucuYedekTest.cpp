@@ -2,14 +2,14 @@
 // repository in a temporary folder (reached through a local sftp-server): two stages with their
 // tags and host, retention, the weekly check, a stop by SIGTERM, an unreachable server.
 
-#include "core/Dosya.h"
 #include "server/SunucuYedek.h"
 
+#include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
-#include "engine/Durdurma.h"
 #include "server/Snapshot.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -265,8 +265,8 @@ TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     kaydet();
 
     // The run's stop handling as the command line arms it.
-    Yedekleme::durdurmaKur();
-    g.dur = [] { return Yedekleme::durduruldu(); };
+    Durdurma::kur();
+    g.dur = [] { return Durdurma::durduruldu(); };
     bool gonderildi = false;
     satirArasi = [&](const QStringList& arg, const QString&) {
         if (gonderildi || !arg.contains("tam")) return;
