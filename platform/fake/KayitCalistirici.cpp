@@ -1,0 +1,13 @@
+#include "platform/fake/KayitCalistirici.h"
+
+Sonuc KayitCalistirici::calistir(const QString& program, const QStringList& argumanlar,
+                                 const std::optional<QString>&, const std::optional<QString>&,
+                                 const std::optional<QString>&) {
+    cagrilar << (QStringList{program} + argumanlar).join(QLatin1Char(' '));
+    if (auto it = sirali.find(program); it != sirali.end() && !it->empty()) {
+        Sonuc s = it->front();
+        it->pop_front();
+        return s;
+    }
+    return cevaplar.value(program, varsayilan);
+}

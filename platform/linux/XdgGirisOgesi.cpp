@@ -1,0 +1,102 @@
+#include "platform/linux/XdgGirisOgesi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+QString XdgGirisOgesi::varsayilanKlasor() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString kok =
+        xdg.startsWith(QLatin1Char('/')) ? xdg : QDir::homePath() + QStringLiteral("/.config");
+    return kok + QStringLiteral("/autostart");
+}
+
+QString XdgGirisOgesi::execArgumani(const QString& arguman) {
+    QString alintili;
+    for (const QChar k : arguman) {
+        if (k == QLatin1Char('"') || k == QLatin1Char('`') || k == QLatin1Char('$') || k == QLatin1Char('\\'))
+            alintili += QLatin1Char('\\');
+        if (k == QLatin1Char('%')) alintili += QLatin1Char('%');
+        alintili += k;
+    }
+    QString dosyada;
+    for (const QChar k : QLatin1Char('"') + alintili + QLatin1Char('"')) {
+        if (k == QLatin1Char('\\'))
+            dosyada += QStringLiteral("\\\\");
+        else if (k == QLatin1Char('\n'))
+            dosyada += QStringLiteral("\\n");
+        else if (k == QLatin1Char('\t'))
+            dosyada += QStringLiteral("\\t");
+        else if (k == QLatin1Char('\r'))
+            dosyada += QStringLiteral("\\r");
+        else
+            dosyada += k;
+    }
+    return dosyada;
+}
+
+QHash<QString, QString> XdgGirisOgesi::girdiler(const QByteArray& metin) {
+    QHash<QString, QString> r;
+    bool grupta = false;
+    for (const QString& ham : QString::fromUtf8(metin).split(QLatin1Char('\n'))) {
+        const QString satir = ham.trimmed();
+        if (satir.isEmpty() || satir.startsWith(QLatin1Char('#'))) continue;
+        if (satir.startsWith(QLatin1Char('['))) {
+            grupta = satir == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype esit = satir.indexOf(QLatin1Char('='));
+        if (grupta && esit > 0) r.insert(satir.left(esit).trimmed(), satir.mid(esit + 1).trimmed());
+    }
+    return r;
+}
+
+QString XdgGirisOgesi::yol(const QString& etiket) {
+    return klasor_ + QLatin1Char('/') + etiket + QStringLiteral(".desktop");
+}
+
+QByteArray XdgGirisOgesi::istenen(const QString&, const QString& calistirilabilir) {
+    const QString metin = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Dravik Ombrel\n"
+                                         "Exec=%1 --gizli\n"
+                                         "Terminal=false\n"
+                                         "NoDisplay=true\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(execArgumani(calistirilabilir));
+    return metin.toUtf8();
+}
+
+bool XdgGirisOgesi::guncel(const QString& etiket, const QString& calistirilabilir) {
+    QFile f(yol(etiket));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return girdiler(f.readAll()) == girdiler(istenen(etiket, calistirilabilir));
+}
+
+std::optional<QString> XdgGirisOgesi::yaz(const QString& etiket, const QString& calistirilabilir) {
+    if (!QDir().mkpath(klasor_)) return QStringLiteral("Could not create the folder %1").arg(klasor_);
+    const QByteArray veri = istenen(etiket, calistirilabilir);
+    QSaveFile f(yol(etiket));
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(yol(etiket), f.errorString());
+    if (f.write(veri) != veri.size()) {
+        f.cancelWriting();
+        return QStringLiteral("%1: %2").arg(yol(etiket), f.errorString());
+    }
+    if (!f.commit()) return QStringLiteral("%1: %2").arg(yol(etiket), f.errorString());
+    return std::nullopt;
+}
+
+void XdgGirisOgesi::bosalt(const QString&) {}
+
+bool XdgGirisOgesi::izinli(const QString&) {
+    return true;
+}
+
+namespace GirisOgeleri {
+
+std::unique_ptr<GirisOgesi> sistem() {
+    return std::make_unique<XdgGirisOgesi>(XdgGirisOgesi::varsayilanKlasor());
+}
+
+} // namespace GirisOgeleri

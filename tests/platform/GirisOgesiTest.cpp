@@ -1,0 +1,102 @@
+// The login item as an XDG autostart entry in a temporary configuration folder: where it lies, that
+// its Exec line hands any executable path to the program unchanged, and when a file counts as current.
+
+#include "platform/linux/XdgGirisOgesi.h"
+
+#include "tests/support/GeciciOrtam.h"
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString etiket = QStringLiteral("com.dravik.ombrel.giris");
+
+// The file-level escapes of a desktop entry's value undone.
+QString dosyaKacisiniCoz(const QString& deger) {
+    QString r;
+    for (qsizetype i = 0; i < deger.size(); ++i) {
+        if (deger[i] != QLatin1Char('\\') || i + 1 == deger.size()) {
+            r += deger[i];
+            continue;
+        }
+        const QChar k = deger[++i];
+        r += k == QLatin1Char('n')   ? QChar('\n')
+             : k == QLatin1Char('t') ? QChar('\t')
+             : k == QLatin1Char('r') ? QChar('\r')
+             : k == QLatin1Char('s') ? QChar(' ')
+                                     : k;
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(GirisOgesiTest, WrittenEntryStartsTheProgramHiddenAndIsCurrent) {
+    GeciciOrtam o;
+    const QString klasor = o.yol("config/autostart");
+    XdgGirisOgesi oge(klasor);
+    EXPECT_EQ(oge.yol(etiket), klasor + "/com.dravik.ombrel.giris.desktop");
+    EXPECT_FALSE(oge.guncel(etiket, "/opt/ombrel/bin/dravik-ombrel"));
+    ASSERT_FALSE(oge.yaz(etiket, "/opt/ombrel/bin/dravik-ombrel"));
+    QFile f(oge.yol(etiket));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QHash<QString, QString> girdi = XdgGirisOgesi::girdiler(f.readAll());
+    EXPECT_EQ(girdi.value("Type"), "Application");
+    EXPECT_EQ(girdi.value("Exec"), "\"/opt/ombrel/bin/dravik-ombrel\" --gizli");
+    EXPECT_TRUE(oge.guncel(etiket, "/opt/ombrel/bin/dravik-ombrel"));
+    // A copy of the application at another place is not this item.
+    EXPECT_FALSE(oge.guncel(etiket, "/home/me/ombrel/bin/dravik-ombrel"));
+    EXPECT_TRUE(oge.izinli(etiket));
+}
+
+TEST(GirisOgesiTest, ReorderedOrCommentedEntryStaysCurrentAChangedOneDoesNot) {
+    GeciciOrtam o;
+    XdgGirisOgesi oge(o.yol("autostart"));
+    const QString exe = QStringLiteral("/opt/ombrel/bin/dravik-ombrel");
+    QByteArrayList satirlar = oge.istenen(etiket, exe).split('\n');
+    std::reverse(satirlar.begin() + 1, satirlar.end()); // the group header stays first
+    o.dosya("autostart/com.dravik.ombrel.giris.desktop",
+            "# written by hand\n" + satirlar.join("\n") + "\n\n[Desktop Action Yeni]\nExec=/bin/false\n");
+    EXPECT_TRUE(oge.guncel(etiket, exe));
+    o.dosya("autostart/com.dravik.ombrel.giris.desktop", oge.istenen(etiket, exe).replace("--gizli", ""));
+    EXPECT_FALSE(oge.guncel(etiket, exe));
+}
+
+TEST(GirisOgesiTest, UnwritableFolderGivesAnErrorAndKeepsWhatStands) {
+    GeciciOrtam o;
+    // A file where the autostart folder should be.
+    o.dosya("autostart", "kept");
+    XdgGirisOgesi oge(o.yol("autostart"));
+    const std::optional<QString> hata = oge.yaz(etiket, "/opt/ombrel/bin/dravik-ombrel");
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->contains(o.yol("autostart"))) << hata->toStdString();
+    QFile f(o.yol("autostart"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
+}
+
+TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
+    // Inside its double quotes an Exec argument follows the shell's double-quote escapes, so the
+    // shell is the reference reader once the file's own escapes and the doubled "%" are undone.
+    const QString yollar[] = {
+        QStringLiteral("/opt/Dravik Ombrel/bin/dravik-ombrel"),
+        QStringLiteral("/opt/a\"b/dravik-ombrel"),
+        QStringLiteral("/opt/$HOME/`id`/dravik-ombrel"),
+        QStringLiteral("/opt/back\\slash/%f/100%/dravik-ombrel"),
+        QStringLiteral("/opt/sekme\tsatir\nsonu/dravik-ombrel"),
+        QStringLiteral("/opt/şçğ/dravik-ombrel"),
+    };
+    for (const QString& yol : yollar) {
+        const QString exec =
+            XdgGirisOgesi::girdiler(XdgGirisOgesi(QStringLiteral("/yok")).istenen(etiket, yol)).value("Exec");
+        ASSERT_TRUE(exec.endsWith(" --gizli")) << exec.toStdString();
+        const QString arguman = dosyaKacisiniCoz(exec.chopped(8)).replace("%%", "%");
+        QProcess sh;
+        sh.start("/bin/sh", {"-c", "printf '%s' " + arguman});
+        ASSERT_TRUE(sh.waitForFinished());
+        EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), yol) << exec.toStdString();
+    }
+}
