@@ -1,6 +1,7 @@
 // The run commands: one pass of the background agent, a manual disk backup, the manual eject.
 
 #include "app/KomutTablosu.h"
+#include "app/KurulumAjan.h"
 #include "core/Durdurma.h"
 #include "core/Yol.h"
 #include "engine/YedeklemeCalistir.h"
@@ -14,6 +15,7 @@ namespace Komutlar {
 int ajan(Baglam&) {
     // Armed before either run, so that one stop covers the whole pass.
     Durdurma::kur();
+    if (Kurulum::ajanaDokunulur()) Kurulum::eskiKaydiKaldir();
     // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());
     const bool sunucuSimdi = QFileInfo::exists(SunucuYedek::simdiIsareti());
