@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -241,6 +245,109 @@ TEST_F(AjanKomutlariTest, AgentRunRemovesTheOlderLabelOnlyWhenItMayTouchTheJobs)
     EXPECT_FALSE(QFileInfo::exists(eski));
     EXPECT_TRUE(oku(o.durum() + "/gunluk.log")
                     .contains("Eski arka plan ajanı (" + kimlik.toUtf8() + ".ajan) kaldırıldı"));
+}
+
+namespace {
+
+// A real systemd user manager of our own: in a private mount namespace (where /run/systemd/system
+// exists, so systemd agrees to run, and /run and /media are fresh tmpfs), with the test's home and
+// runtime folder. Needs root, unshare and nsenter.
+class KullaniciYoneticisi {
+public:
+    explicit KullaniciYoneticisi(const QString& calisma) {
+        QDir().mkpath(calisma);
+        QFile::setPermissions(calisma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", calisma.toLocal8Bit());
+        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p_.start(
+            "/usr/bin/unshare",
+            {"-m", "--propagation", "private", "/bin/sh", "-c",
+             "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system && mount -t tmpfs tmpfs /media && "
+             "exec /lib/systemd/systemd --user --log-target=null"});
+        if (!p_.waitForStarted()) return;
+        hazir_ = bekle([] { return systemctl({"show-environment"}).first == 0; });
+    }
+    ~KullaniciYoneticisi() {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.terminate();
+        if (!p_.waitForFinished(10000)) {
+            p_.kill();
+            p_.waitForFinished();
+        }
+    }
+    bool hazir() const { return hazir_; }
+
+    // Runs a command in the manager's mount namespace; its exit status.
+    int icinde(const QStringList& komut) {
+        return QProcess::execute("/usr/bin/nsenter",
+                                 QStringList{"-t", QString::number(p_.processId()), "-m"} + komut);
+    }
+    static std::pair<int, QString> systemctl(const QStringList& a) {
+        QProcess p;
+        p.start("/usr/bin/systemctl", QStringList{"--user"} + a);
+        p.waitForFinished(30000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
+    }
+    // Waits up to 20 s for the condition, looking every 20 ms.
+    static bool bekle(const std::function<bool()>& kosul) {
+        QDeadlineTimer son(20000);
+        while (!kosul()) {
+            if (son.hasExpired()) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+private:
+    QProcess p_;
+    bool hazir_ = false;
+};
+
+} // namespace
+
+TEST_F(AjanKomutlariTest, RealUserManagerStartsTheAgentWhenAVolumeIsMounted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a private mount namespace for the user manager needs root";
+    for (const char* p :
+         {"/usr/bin/unshare", "/usr/bin/nsenter", "/lib/systemd/systemd", "/usr/bin/systemctl"})
+        if (!QFileInfo::exists(p)) GTEST_SKIP() << p << " is not installed";
+    o.ayarla("OMBREL_SYSTEMCTL", std::nullopt);
+    KullaniciYoneticisi yonetici(o.yol("run"));
+    if (!yonetici.hazir()) GTEST_SKIP() << "systemd --user does not start here";
+
+    const ProgramSonucu s = calistir({"--ajan-kur"});
+    EXPECT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(s.cikti, "kurulu, başlatılabiliyor\n");
+    EXPECT_EQ(satir({"--ajan-durumu"}), durumSatiri(true, false, false));
+    EXPECT_EQ(KullaniciYoneticisi::systemctl({"show", "-p", "ExecStart", etiket + ".service"})
+                  .second.section(" ; ", 0, 1),
+              "ExecStart={ path=" + exe + " ; argv[]=" + exe + " --ajan");
+
+    // Each trigger of a mount, alone, starts a real agent run, which consumes the probe marker.
+    const QString isaret = o.durum() + "/yoklama";
+    const QString baska = o.yol("baska");
+    QDir().mkpath(baska);
+    const struct {
+        const char* ad;
+        QStringList komut;
+    } tetikler[] = {
+        {"the automounter's folder", {"/bin/mkdir", "-p", "/media/root/DISK"}},
+        {"the mount table of the automounter",
+         {"/bin/mount", "-t", "tmpfs", "-o", "uhelper=udisks2", "tmpfs", baska}},
+    };
+    for (const auto& t : tetikler) {
+        ASSERT_TRUE(KullaniciYoneticisi::bekle([&] {
+            return KullaniciYoneticisi::systemctl({"is-active", etiket + ".service"}).second == "inactive";
+        })) << t.ad;
+        o.dosya(QDir(o.kok()).relativeFilePath(isaret), "");
+        ASSERT_EQ(yonetici.icinde(t.komut), 0) << t.ad;
+        EXPECT_TRUE(KullaniciYoneticisi::bekle([&] { return !QFileInfo::exists(isaret); })) << t.ad;
+    }
+
+    const ProgramSonucu k = calistir({"--kaldir"});
+    EXPECT_EQ(k.kod, 0) << k.cikti.toStdString();
+    EXPECT_EQ(
+        KullaniciYoneticisi::systemctl({"show", "-p", "LoadState,ActiveState", etiket + ".path"}).second,
+        "LoadState=not-found\nActiveState=inactive");
 }
 
 TEST(BaglantiMetniTest, StateSpeedAndSerial) {
