@@ -74,7 +74,7 @@ void ayirBagliysa() {
     if (Disk::imajDurumu() != Disk::Baglanti::yok) Disk::imajiAyir();
 }
 
-YedekSonucu sonucYap(const QString& tur, const QString& baslik, const QString& aciklama,
+YedekSonucu sonucYap(SonucTuru tur, const QString& baslik, const QString& aciklama,
                      const std::optional<QString>& oneri, const QString& teknik) {
     YedekSonucu r;
     r.tur = tur;
@@ -165,7 +165,7 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
                     .arg(yol);
         if (!neden) continue;
         Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
-        return sonucYap(QStringLiteral("dikkat"), tr("A folder to back up cannot be used: %1").arg(yol),
+        return sonucYap(SonucTuru::dikkat, tr("A folder to back up cannot be used: %1").arg(yol),
                         tr("No backup was made."),
                         tr("Remove the folder in Settings > Folders and add the folder itself."), *neden);
     }
@@ -223,14 +223,14 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
         YedekSonucu r =
-            okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
-                               tr("No backup was made."),
-                               tr("Lock the backups in Restore, then back up again."), *hata)
-                    : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
-                               tr("No backup was made."),
-                               tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
-                                  "Settings)."),
-                               *hata);
+            okumada
+                ? sonucYap(SonucTuru::dikkat, tr("The backup is open in Restore"), tr("No backup was made."),
+                           tr("Lock the backups in Restore, then back up again."), *hata)
+                : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                           tr("No backup was made."),
+                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                              "Settings)."),
+                           *hata);
         yazVeBildir(r);
         Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
         sonuc() = QStringLiteral("hata");
@@ -264,11 +264,10 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         const QString& P = kaynaklar[k].yol;
         if (!varMi(P)) {
             Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + P);
-            yazVeBildir(
-                sonucYap(QStringLiteral("dikkat"),
-                         tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
-                         tr("No backup was made."),
-                         tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
+            yazVeBildir(sonucYap(
+                SonucTuru::dikkat, tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
+                tr("No backup was made."),
+                tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
             sonuc() = QStringLiteral("hata");
             ayirBagliysa();
             return 1;
@@ -299,9 +298,9 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (provaBasarisiz) {
         const QString hata = metinVeyaBos(hataDosyasi);
         Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + son(hata, 300));
-        yazVeBildir(
-            sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
-                     tr("Try again. If it happens again, the technical details help find the cause."), hata));
+        yazVeBildir(sonucYap(SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
+                             tr("Try again. If it happens again, the technical details help find the cause."),
+                             hata));
         sonuc() = QStringLiteral("hata");
         ayirBagliysa();
         return 1;
@@ -500,7 +499,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::copy(hataDosyasi, Yol::sonHatalar());
 
     if (Durdurma::durduruldu()) {
-        sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
+        sonucYap(SonucTuru::bilgi, tr("Backup stopped"),
                  tr("You stopped the backup. Files copied so far are safe; the next backup continues where "
                     "it stopped."),
                  std::nullopt, QString())
@@ -569,8 +568,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     const QString hataMetni = metinVeyaBos(hataDosyasi);
     YedekSonucu r =
         Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
-    if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
-        r.tur = QStringLiteral("dikkat");
+    if (W && SonucTurleri::basarili(r.tur)) {
+        r.tur = SonucTuru::dikkat;
         r.aciklama += QLatin1Char(' ') + *W;
     }
     r.yaz();

@@ -95,7 +95,7 @@ int calistir(bool elleArg) {
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Full Disk Access is off");
         r.aciklama = tr("No backup was made.");
         r.oneri = tr("Open Dravik Ombrel and turn on Full Disk Access; then connect the disk again.");

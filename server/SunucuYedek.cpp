@@ -91,12 +91,13 @@ std::shared_ptr<Cocuk> uykuyuEngelle() {
 
 // One result of a run: its kind, title, text and whether a completed backup preceded it.
 struct Sonucu {
-    QString tur, baslik, aciklama;
+    SonucTuru tur;
+    QString baslik, aciklama;
     bool tamamlandi = false;
 };
 
 Sonucu basarisiz(const QString& aciklama) {
-    return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama};
+    return {SonucTuru::sorun, tr("Server backup not done"), aciklama};
 }
 
 // The run's counters and remarks, filled by the stages and read by the result evaluation.
@@ -369,7 +370,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     Sayaclar sayac;
     Sonucu r;
     const Sonucu durduSonucu{
-        QStringLiteral("dikkat"), tr("Server backup stopped"),
+        SonucTuru::dikkat, tr("Server backup stopped"),
         tr("It continues from where it stopped next time; uploaded data is not sent again.")};
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
@@ -400,17 +401,17 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 return tr("%1% of the server is used.").arg(qint64(std::floor(*kullanilan * 100)));
             };
             if (durum.checkTamam == false) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done, check failed");
                 r.aciklama =
                     tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
                        "look at the log.");
             } else if (kullanilan && *kullanilan >= 0.95) {
-                r.tur = QStringLiteral("sorun");
+                r.tur = SonucTuru::sorun;
                 r.baslik = tr("Server almost full");
                 r.aciklama = yuzde();
             } else if (kullanilan && *kullanilan >= 0.8) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done");
                 r.aciklama = yuzde();
             } else {
@@ -423,7 +424,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                     r.aciklama +=
                         QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
                 if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
-                r.tur = not_ ? QStringLiteral("dikkat") : QStringLiteral("tamam");
+                r.tur = not_ ? SonucTuru::dikkat : SonucTuru::tamam;
             }
             break;
         }
@@ -438,13 +439,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
     durum.yaz();
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
-    const bool basarili = r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi");
+    const bool basarili = SonucTurleri::basarili(r.tur);
     if (g.kosullar.heartbeat)
         g.kosullar.heartbeat(ayar, basarili);
     else
         SunucuYedek::heartbeat(ayar, basarili);
-    if (r.tur == QLatin1String("sorun")) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
-    return r.tur == QLatin1String("sorun") && !r.tamamlandi ? 1 : 0;
+    if (r.tur == SonucTuru::sorun) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
+    return r.tur == SonucTuru::sorun && !r.tamamlandi ? 1 : 0;
 }
 
 int calistir(bool elle, const Gerekler& g) {
