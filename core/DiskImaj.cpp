@@ -91,6 +91,10 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     return QStringLiteral("attach failed (%1)").arg(s.kod);
 }
 
+bool yazilabilirBagli(ImajOrtami& o) {
+    return o.durum() == Baglanti::yazma && o.arac.canli(Yol::mnt());
+}
+
 std::optional<QString> imajiAyir(ImajOrtami& o) {
     if (o.durum() == Baglanti::yok) return std::nullopt;
     o.arac.esitle();

@@ -45,6 +45,10 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                   ImajOrtami& ortam = sistemImajOrtami());
 
+// True while the image is attached writable at Yol::mnt() and the attachment answers (its daemon
+// lives). Reads the mount table, and looks at the mount point only when it is listed.
+bool yazilabilirBagli(ImajOrtami& ortam = sistemImajOrtami());
+
 // Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily.
 // None on success or when nothing is attached; else the tool's last output, or "meşgul".
 std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
