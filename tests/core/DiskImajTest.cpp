@@ -6,6 +6,7 @@
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
@@ -489,4 +490,33 @@ TEST_F(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
     EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_TRUE(arac->baglamalar(imaj->yol(), Yol::mnt()).empty());
+}
+
+// The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
+// the cipher files a little longer, is gone by then. Several rounds, since it often leaves in time.
+TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {
+    if (auto n = LoopBirim::olmazsa()) GTEST_SKIP() << n->toStdString();
+    GeciciOrtam ortam;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    TestImaji imaj(birim.baglamaNoktasi(), QStringLiteral("parola"));
+    TEST_IMAJI_YOKSA_ATLA(imaj);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("parola"));
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    KayitParolaDeposu depo;
+    Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {}};
+    Ayarlar ayarlar;
+    for (int tur = 0; tur < 8; ++tur) {
+        SCOPED_TRACE(tur);
+        ASSERT_EQ(Disk::imajiBagla(imaj.yol(), ayarlar, tur % 2 == 1, o), std::nullopt);
+        if (tur % 2 == 0) {
+            QFile f(Yol::mnt() + QStringLiteral("/dosya-%1").arg(tur));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4 << 20, 'x'));
+        }
+        ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+        EXPECT_EQ(imaj.daemonPid(), -1);
+        ASSERT_TRUE(birim.ayir()) << "the volume is still busy";
+        ASSERT_TRUE(birim.bagla());
+    }
 }
