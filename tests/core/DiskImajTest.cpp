@@ -25,7 +25,7 @@ using Hal = KayitImajAraci::Hal;
 
 namespace {
 
-// Answers du with scripted outputs and records the calls.
+// Records the programs run and answers with scripted outputs.
 class KayitCalistirici final : public Calistirici {
 public:
     QStringList kayit;
@@ -315,34 +315,37 @@ TEST_F(DiskImajTest, TestPasswordNeverReachesAChild) {
     EXPECT_FALSE(s.cikti.contains(QStringLiteral("cok-gizli")));
 }
 
-TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
+TEST_F(DiskImajTest, CompactionMeasuresTheVolumesFreeSpaceAndLogs) {
     struct Satir {
         const char* ad;
         bool parolaVar;
-        std::deque<Sonuc> du;
+        std::deque<double> bos; // the free space measured, before and after
         Disk::SikistirmaSonucu beklenen;
         const char* gunlukte;
     };
     const std::vector<Satir> satirlar = {
         {"no password", false, {}, {false, 0}, "WARNING: compact: no password"},
-        {"nothing freed", true, {{0, "100\t/x\n"}, {0, "100\t/x\n"}}, {true, 0}, "Image compacted: "},
-        {"grew meanwhile", true, {{0, "100\t/x\n"}, {0, "140\t/x\n"}}, {true, 0}, "Image compacted: "},
-        {"shrank meanwhile",
+        {"nothing freed", true, {1e9, 1e9}, {true, 0}, "Image compacted: Zero KB freed on the disk"},
+        {"filled meanwhile", true, {1e9, 9e8}, {true, 0}, "Image compacted: "},
+        {"freed meanwhile",
          true,
-         {{0, "100\t/x\n"}, {0, "90\t/x\n"}},
-         {true, 10 * 1024.0},
-         "Image compacted: "},
-        {"du without a number",
-         true,
-         {{1, "du: cannot access\n"}, {0, "7\t/x"}},
-         {true, 0},
-         "Image compacted: "},
+         {1e9, 1e9 + 10240},
+         {true, 10240},
+         "Image compacted: 10 KB freed on the disk"},
+        {"volume not measurable", true, {0, 0}, {true, 0}, "Image compacted: "},
     };
     for (const Satir& s : satirlar) {
         SCOPED_TRACE(s.ad);
         QFile::remove(Yol::gunluk());
         calistirici.kayit.clear();
-        calistirici.sonuclar = s.du;
+        std::deque<double> bos = s.bos;
+        QStringList olculen;
+        o.bosYer = [&](const QString& yol) {
+            olculen << yol;
+            const double d = bos.empty() ? 0 : bos.front();
+            if (!bos.empty()) bos.pop_front();
+            return d;
+        };
         if (!s.parolaVar)
             depo.ogeler.clear();
         else
@@ -351,10 +354,9 @@ TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
         EXPECT_EQ(r.tamam, s.beklenen.tamam);
         EXPECT_EQ(r.kazanc, s.beklenen.kazanc);
         EXPECT_TRUE(gunluk().contains(QString::fromUtf8(s.gunlukte))) << gunluk().toStdString();
-        if (s.parolaVar) {
-            EXPECT_EQ(calistirici.kayit, QStringList(2, QStringLiteral("/usr/bin/du -sk ") + imaj));
-        }
-        EXPECT_TRUE(arac.kayit.isEmpty()); // neither attaches nor detaches
+        EXPECT_EQ(olculen, s.parolaVar ? QStringList(2, imaj) : QStringList());
+        EXPECT_TRUE(calistirici.kayit.isEmpty()); // no walk of the image by any program
+        EXPECT_TRUE(arac.kayit.isEmpty());        // neither attaches nor detaches
     }
 }
 
