@@ -77,21 +77,6 @@ QList<pid_t> grubunSurecleri(pid_t grup) {
     return r;
 }
 
-// The child of `ebeveyn` running the program `ad`, or -1.
-pid_t cocugu(pid_t ebeveyn, const QByteArray& ad) {
-    for (pid_t pid : grubunSurecleri(::getpgid(ebeveyn))) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray satir = stat.readAll();
-        const qsizetype bas = satir.indexOf('('), son = satir.lastIndexOf(')');
-        if (bas < 0 || son < bas) continue;
-        const QList<QByteArray> alanlar = satir.mid(son + 2).split(' ');
-        if (satir.mid(bas + 1, son - bas - 1) == ad && alanlar.size() > 1 && alanlar[1].toInt() == ebeveyn)
-            return pid;
-    }
-    return -1;
-}
-
 // Whether a member of the group holds `yol` open.
 bool grupAcikTutuyor(pid_t grup, const QString& yol) {
     for (pid_t pid : grubunSurecleri(grup)) {
@@ -451,7 +436,7 @@ TEST_F(YedeklemeSonucTest, ImageMountGoneDuringTheCopyEndsItAtOnceAndSaysNothing
         t.start();
         while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
         }
-        const pid_t rsync = cocugu(grup, "rsync");
+        const pid_t rsync = cocukSurec(grup, "rsync");
         ASSERT_GT(rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
         ASSERT_EQ(::kill(rsync, SIGSTOP), 0);
         ASSERT_GT(depo->daemonPid(), 0);

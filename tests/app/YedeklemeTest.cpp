@@ -45,21 +45,6 @@ QStringList kopyalar() {
     return l;
 }
 
-// The child of `ebeveyn` whose program is `ad`, found in /proc, or -1.
-pid_t cocugu(pid_t ebeveyn, const QByteArray& ad) {
-    for (const QString& d : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + d + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray satir = stat.readAll();
-        const qsizetype bas = satir.indexOf('('), son = satir.lastIndexOf(')');
-        if (bas < 0 || son < bas) continue;
-        const QList<QByteArray> alanlar = satir.mid(son + 2).split(' ');
-        if (satir.mid(bas + 1, son - bas - 1) == ad && alanlar.size() > 1 && alanlar[1].toInt() == ebeveyn)
-            return d.toInt();
-    }
-    return -1;
-}
-
 class YedeklemeTest : public ::testing::Test {
 protected:
     GeciciOrtam ortam;
@@ -293,7 +278,7 @@ TEST_F(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
     t.start();
     pid_t rsync = -1;
     while (t.elapsed() < 120000 && !p.waitForFinished(1)) {
-        rsync = cocugu(motor, "rsync");
+        rsync = cocukSurec(motor, "rsync");
         if (rsync <= 0 || asamaKelimesi() != "esitleme") continue;
         const QString fd = QStringLiteral("/proc/%1/fd").arg(rsync);
         bool acik = false;
