@@ -252,13 +252,13 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                            *hata);
         yazVeBildir(r);
         Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         return 1;
     }
 
     QDir().mkpath(Yol::yedekler());
     eskiDuzeniTasi(ayarlar);
-    asama(QStringLiteral("prova"));
+    asama(Asama::prova);
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
     Dosya::atomikYaz(isK() + QStringLiteral("/haric.txt"),
@@ -266,7 +266,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
 
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
@@ -287,7 +287,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                 SonucTuru::dikkat, tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
                 tr("No backup was made."),
                 tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
-            sonuc() = QStringLiteral("hata");
+            sonuc() = KosuSonucu::hata;
             ayirBagliysa();
             return 1;
         }
@@ -320,7 +320,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         yazVeBildir(sonucYap(SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
                              tr("Try again. If it happens again, the technical details help find the cause."),
                              hata));
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
@@ -337,7 +337,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
 
     Karar karar{QStringLiteral("yedekle"), {}};
     if (!elle || !ozet.silinen.empty()) {
-        asama(QStringLiteral("soru"));
+        asama(Asama::soru);
         KararBekleme bekleme;
         bekleme.durdu = [] { return Durdurma::durduruldu(); };
         karar = kararBekle(bekleme);
@@ -349,13 +349,13 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
     if (karar.islem == QLatin1String("cikar")) {
         Gunluk::yaz(tr("Ejecting without backup"));
-        sonuc() = QStringLiteral("iptal");
+        sonuc() = KosuSonucu::iptal;
         const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);
         ayirBagliysa();
         return durum;
     }
     Gunluk::yaz(tr("Not now: I will ask again later"));
-    sonuc() = QStringLiteral("ertelendi");
+    sonuc() = KosuSonucu::ertelendi;
     ayirBagliysa();
     return 0;
 }
@@ -364,7 +364,7 @@ namespace {
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L) {
-    asama(QStringLiteral("once"));
+    asama(Asama::once);
     const std::optional<QString> W =
         OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
     if (Durdurma::durduruldu()) {
@@ -400,13 +400,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                     QStringLiteral(" free)"));
         yazVeBildir(Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
                                       Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
         ayirBagliysa();
         return durum;
     }
 
-    asama(QStringLiteral("esitleme"));
+    asama(Asama::esitleme);
     bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
     QDir().mkpath(Yol::devam());
     const auto kaynaklar = ayarlar.kaynakAdlari();
@@ -530,7 +530,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                     "it stopped."),
                  std::nullopt, QString())
             .yaz();
-        sonuc() = QStringLiteral("durduruldu");
+        sonuc() = KosuSonucu::durduruldu;
         engel.birak();
         ayirBagliysa();
         return 1;
@@ -547,7 +547,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             kopyaDurumu = 20;
         } else {
             bitti = true;
-            sonuc() = QStringLiteral("bitti");
+            sonuc() = KosuSonucu::bitti;
             Dosya::atomikYaz(Yol::sonYedek(),
                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),
@@ -577,7 +577,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
                             .arg(ad, sureYazi, Bayt::metin(aktarilan))
                             .arg(kopyalanan));
-            asama(QStringLiteral("budama"));
+            asama(Asama::budama);
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
             const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
@@ -604,7 +604,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     for (const QString& a : koptu ? QStringList() : atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
     if (!bitti) {
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         Gunluk::yaz(r.baslik);
         QString kuyruk = son(hataMetni, 400);
         kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));

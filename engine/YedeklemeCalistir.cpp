@@ -30,8 +30,8 @@ bool varMi(const QString& yol) {
 
 } // namespace
 
-QString& sonuc() {
-    static QString s = QStringLiteral("iptal");
+KosuSonucu& sonuc() {
+    static KosuSonucu s = KosuSonucu::iptal;
     return s;
 }
 
@@ -103,22 +103,22 @@ int calistir(bool elleArg) {
         bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
         Gunluk::yaz(r.baslik);
         // The idle stage goes first, so a run that takes the lock next never has its stage overwritten.
-        asama(QStringLiteral("bosta"), QStringLiteral("iptal"));
+        bosta(KosuSonucu::iptal);
         Kilit::birak();
         return 0;
     }
 
-    asama(QStringLiteral("basliyor"));
+    asama(Asama::basliyor);
     const int durum = akis(ayarlar, *birim, imaj, elle);
 
-    if (sonuc() == QLatin1String("ertelendi")) {
+    if (sonuc() == KosuSonucu::ertelendi) {
         const qint64 an = QDateTime::currentSecsSinceEpoch();
         Dosya::atomikYaz(Yol::ertelendi(),
                          (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    asama(QStringLiteral("bosta"), Durdurma::durduruldu() ? QStringLiteral("durduruldu") : sonuc());
+    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : sonuc());
     Kilit::birak();
     return durum;
 }
