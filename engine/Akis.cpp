@@ -327,7 +327,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
 
     Ozet ozet = ozetCikar(ayarlar, L);
     ozet.elle = elle;
-    jsonYaz(ozet, ozetYolu());
+    (void)ozet.yaz();
     Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
                     .arg(kontrol.elapsed() / 1000)
                     .arg(ozet.silinen.size())

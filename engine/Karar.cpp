@@ -41,6 +41,14 @@ QString kararYolu() {
     return Yol::isKlasoru() + QStringLiteral("/karar.json");
 }
 
+std::optional<QString> kararYaz(const Karar& karar) {
+    return jsonYaz(karar, kararYolu());
+}
+
+std::optional<Karar> kararOku() {
+    return jsonOku<Karar>(kararYolu());
+}
+
 void pencereyiAc() {
     if (!Paket::paketten() || Deneme::etkin()) return;
     SurecIstegi istek;
@@ -77,7 +85,7 @@ Karar kararBekle(const KararBekleme& b) {
     const double son = saat() + b.sure;
     while (saat() < son) {
         if (b.durdu && b.durdu()) break;
-        if (auto k = jsonOku<Karar>(kararYolu())) return *k;
+        if (auto k = kararOku()) return *k;
         uyu(1);
     }
     return Karar{QStringLiteral("iptal"), {}};

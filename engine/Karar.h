@@ -32,6 +32,13 @@ namespace Yedekleme {
 // The decision file's path: the work folder + "/karar.json".
 QString kararYolu();
 
+// Writes the decision file atomically, creating the work folder; the error's text on failure. The
+// window process writes the user's answer through it.
+std::optional<QString> kararYaz(const Karar& karar);
+
+// The decision file as it stands, or none while it is missing, partial or incomplete.
+std::optional<Karar> kararOku();
+
 // Blocks until the user answers, the run is stopped or `b.sure` seconds have passed; the last two give
 // "iptal" with an empty list. In test mode OMBREL_CEVAP (with OMBREL_SEC, whole numbers separated by
 // ",", others skipped) answers at once; outside test mode both are ignored. Otherwise the window is

@@ -9,6 +9,7 @@
 #include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
+#include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ QString isK() {
     return Yol::isKlasoru();
 }
 QString ozetYolu() {
-    return isK() + QStringLiteral("/ozet.json");
+    return Ozet::yol();
 }
 
 std::optional<pid_t> calisanPid() {

@@ -147,14 +147,14 @@ struct IlerlemeOkuyucu {
     }
 };
 
-SunucuIlerleme yeniAsama(const QString& asama, const Gerekler& g) {
+SunucuIlerleme yeniAsama(SunucuAsamasi asama, const Gerekler& g) {
     SunucuIlerleme k;
     k.asama = asama;
     k.baslangic = saniye(simdiAn(g));
     return k;
 }
 
-void asamaYaz(const QString& asama, const Gerekler& g) {
+void asamaYaz(SunucuAsamasi asama, const Gerekler& g) {
     ilerleme(yeniAsama(asama, g));
 }
 
@@ -170,7 +170,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const SunucuAyari& ayar = ayarlar.sunucu;
     const auto dur = [&g] { return durdu(g); };
 
-    if (ayarlar.onceKomut) asamaYaz(QStringLiteral("once"), g);
+    if (ayarlar.onceKomut) asamaYaz(SunucuAsamasi::once, g);
     if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
 
     QDir().mkpath(Yol::isKlasoru());
@@ -198,20 +198,22 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     for (const QString& h : calisma.haric)
         calismaEk << QStringLiteral("--exclude") << h;
 
+    // The stage's word is also the snapshot's tag.
     struct Asama {
-        QString anahtar;
+        SunucuAsamasi asama;
         QStringList yollar, ek;
     };
-    const Asama liste[] = {{QStringLiteral("calisma"), calismaYollari, calismaEk},
-                           {QStringLiteral("tam"), kaynaklar, {}}};
+    const Asama liste[] = {{SunucuAsamasi::calisma, calismaYollari, calismaEk},
+                           {SunucuAsamasi::tam, kaynaklar, {}}};
     for (const Asama& a : liste) {
         if (a.yollar.isEmpty()) continue;
         if (durdu(g)) return Bitis::durdu;
-        SunucuIlerleme kayit = yeniAsama(a.anahtar, g);
+        const QString etiket = SunucuIlerleme::metin(a.asama);
+        SunucuIlerleme kayit = yeniAsama(a.asama, g);
         ilerleme(kayit);
-        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
+        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
-        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
+        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
         Sonuc s = restic(g, ayar, arg, okuyucu, dur);
         // Refused as locked: a lock whose owner died (killed outright during a prune or check)
         // would refuse every later run, so the stale ones are removed and the stage tried once more.
@@ -221,14 +223,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         }
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
-            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
-                        QLatin1Char(')'));
+            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
             sayac.okunamayan = true;
         } else if (s.kod != 0) {
             hataMetni = Restic::anlam(s.kod, s.cikti);
             return Bitis::hata;
         }
-        Gunluk::yaz(QStringLiteral("Server: snapshot ") + a.anahtar + QStringLiteral(" done"));
+        Gunluk::yaz(QStringLiteral("Server: snapshot ") + etiket + QStringLiteral(" done"));
     }
     if (durdu(g)) return Bitis::durdu;
 
@@ -236,7 +237,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
-    asamaYaz(QStringLiteral("saklama"), g);
+    asamaYaz(SunucuAsamasi::saklama, g);
 
     const QStringList tut = tutmaArgumanlari(ayar);
     if (!tut.isEmpty()) {
@@ -284,7 +285,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     }
 
     if (checkZamani) {
-        asamaYaz(QStringLiteral("dogrulama"), g);
+        asamaYaz(SunucuAsamasi::dogrulama, g);
         const int altKume = checkAltKumesi(simdiAn(g).date());
         const Sonuc s =
             restic(g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)},
@@ -312,7 +313,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 } // namespace
 
 void ilerleme(const SunucuIlerleme& kayit) {
-    jsonYaz(kayit, SunucuIlerleme::yol());
+    kayit.yaz();
 }
 
 QString haricDosyasi() {
@@ -365,7 +366,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
                 QLatin1Char(')'));
     const QDateTime baslangic = simdiAn(g);
-    asamaYaz(QStringLiteral("baglaniyor"), g);
+    asamaYaz(SunucuAsamasi::baglaniyor, g);
 
     Sayaclar sayac;
     Sonucu r;
@@ -495,7 +496,7 @@ int calistir(bool elle, const Gerekler& g) {
         uyanik->sinyal(SIGTERM, true);
         uyanik->bekle(2000);
     }
-    QFile::remove(SunucuIlerleme::yol());
+    SunucuIlerleme::sil();
     Kilit::birak();
     return sonuc;
 }

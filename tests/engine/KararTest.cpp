@@ -5,6 +5,9 @@
 #include "core/Json.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -50,10 +53,28 @@ TEST(KararTest, AnswerArrivesAfterAnIncompleteFile) {
     s.her = [&](int n) {
         if (n == 3) o.dosya("durum/is/karar.json", R"({"islem":"yedekle"})"); // "sec" missing: not yet
         if (n == 5) o.dosya("durum/is/karar.json", "{\"islem\":\"yed");       // half a file
-        if (n == 7) (void)jsonYaz(Karar{"cikar", {2, 9}}, Yedekleme::kararYolu());
+        if (n == 7) (void)Yedekleme::kararYaz(Karar{"cikar", {2, 9}});
     };
     EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"cikar", {2, 9}}));
     EXPECT_EQ(s.uyku, 7);
+}
+
+TEST(KararTest, WrittenDecisionReadsBackAndAFileInTheWayFails) {
+    GeciciOrtam o;
+    EXPECT_FALSE(Yedekleme::kararOku());
+    const Karar k{"yedekle", {0, 3, 8}};
+    ASSERT_FALSE(Yedekleme::kararYaz(k));
+    EXPECT_EQ(Yedekleme::kararYolu(), o.durum() + "/is/karar.json");
+    EXPECT_EQ(Yedekleme::kararOku(), k);
+    o.dosya("durum/is/karar.json", R"({"islem":"cikar"})");
+    EXPECT_FALSE(Yedekleme::kararOku());
+    // A folder in the file's place: the write fails with a reason and the folder stays.
+    QFile::remove(o.durum() + "/is/karar.json");
+    ASSERT_TRUE(QDir().mkpath(o.durum() + "/is/karar.json/x"));
+    const std::optional<QString> hata = Yedekleme::kararYaz(k);
+    ASSERT_TRUE(hata);
+    EXPECT_FALSE(hata->isEmpty());
+    EXPECT_TRUE(QFileInfo(o.durum() + "/is/karar.json/x").isDir());
 }
 
 TEST(KararTest, DeadlineAndStopGiveIptal) {

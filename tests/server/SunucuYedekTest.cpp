@@ -594,7 +594,7 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'000); // even
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0.5);
     EXPECT_EQ(gorulen->bayt, 50);
     EXPECT_EQ(gorulen->toplam, 100);
@@ -603,6 +603,6 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'001); // odd: the record is not written
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0);
 }
