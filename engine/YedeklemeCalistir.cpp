@@ -15,6 +15,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -26,6 +30,19 @@ QString tr(const char* metin) {
 
 bool varMi(const QString& yol) {
     return QFileInfo::exists(yol);
+}
+
+// Tells the user, in the log, the result and a notification, that no backup runs until the settings
+// file (named in `hata`) can be read again.
+void ayarlarOkunamadi(const QString& hata) {
+    Gunluk::yaz(QStringLiteral("ERROR: ") + hata + QStringLiteral(" No backup runs until it is fixed."));
+    YedekSonucu r;
+    r.tur = QStringLiteral("dikkat");
+    r.baslik = tr("The settings could not be read");
+    r.aciklama = tr("Backups wait until the settings are fixed.") + QLatin1Char(' ') + hata;
+    r.oneri = tr("Correct the settings file or remove it and choose your folders and disk again.");
+    r.yaz();
+    bildir(r.baslik + QStringLiteral(". ") + tr("Backups wait until the settings are fixed."));
 }
 
 } // namespace
@@ -52,6 +69,28 @@ QString ozetYolu() {
     return isK() + QStringLiteral("/ozet.json");
 }
 
+std::optional<QString> durumKlasoruSorunu() {
+    const QString klasor = Yol::durum();
+    const auto sorun = [&](int no) {
+        return QStringLiteral("The state folder %1 cannot be written: %2")
+            .arg(klasor, QString::fromLocal8Bit(std::strerror(no)));
+    };
+    if (!QDir().mkpath(klasor)) {
+        // mkpath gives no reason; the closest existing folder's answer is the one that counts.
+        QString ust = klasor;
+        while (!ust.isEmpty() && !QFileInfo::exists(ust))
+            ust = QFileInfo(ust).path();
+        return sorun(::access(QFile::encodeName(ust).constData(), W_OK | X_OK) != 0 ? errno : ENOTDIR);
+    }
+    // A real file, not access(2): a read-only mount, a full disk or a foreign owner all answer here.
+    QByteArray sablon = QFile::encodeName(klasor) + "/.yazma-denemesi-XXXXXX";
+    const int fd = ::mkstemp(sablon.data());
+    if (fd < 0) return sorun(errno);
+    ::close(fd);
+    ::unlink(sablon.constData());
+    return std::nullopt;
+}
+
 std::optional<pid_t> calisanPid() {
     return Kilit::sahibi();
 }
@@ -72,6 +111,12 @@ int calistir(bool elleArg) {
     const bool yenidenSor = varMi(Yol::yenidenSor());
     QFile::remove(Yol::yenidenSor());
 
+    // Settings that cannot be read load as the defaults, which name no folder and no disk: the run
+    // would end quietly every time while the user believes the backups go on.
+    if (auto hata = Ayarlar::okumaHatasi()) {
+        ayarlarOkunamadi(*hata);
+        return 1;
+    }
     const Ayarlar ayarlar = Ayarlar::yukle();
     if (ayarlar.kaynaklar.isEmpty()) return 0;
     const auto birim = Disk::birim(ayarlar.diskUUID);
