@@ -45,6 +45,20 @@ void ayarlarOkunamadi(const QString& hata) {
     bildir(r.baslik + QStringLiteral(". ") + tr("Backups wait until the settings are fixed."));
 }
 
+void kilitAlinamadi() {
+    Gunluk::yaz(QStringLiteral("ERROR: the lock %1 could not be taken, although no other run holds it; the "
+                               "file system of the state folder %2 refuses an exclusive rename")
+                    .arg(Yol::kilit(), Yol::durum()));
+    YedekSonucu r;
+    r.tur = QStringLiteral("dikkat");
+    r.baslik = tr("The backup could not start");
+    r.aciklama = tr("No backup was made: the state folder's file system does not allow the backup's lock.") +
+                 QLatin1Char(' ') + Yol::durum();
+    r.oneri = tr("Keep the state folder on a local disk.");
+    r.yaz();
+    bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
+}
+
 } // namespace
 
 QString& sonuc() {
@@ -131,9 +145,14 @@ int calistir(bool elleArg) {
     }
 
     if (!Kilit::al()) {
-        if (auto sahip = Kilit::sahibi())
+        if (auto sahip = Kilit::sahibi()) {
             Gunluk::yaz(QStringLiteral("NOTE: a backup or server run is going on (process %1)").arg(*sahip));
-        return 0;
+            return 0;
+        }
+        // No run holds it, yet it could not be taken: the state folder's file system refuses what the
+        // lock needs. Every later run would end the same way.
+        kilitAlinamadi();
+        return 1;
     }
     atomikYaz(Yol::sorulan(), kimlik.toUtf8());
 

@@ -1,10 +1,14 @@
 // The entry of a disk backup run through the built executable, where it meets what it cannot use:
-// settings that do not decode, a state folder it cannot write. Each must be said, never a quiet 0.
+// settings that do not decode, a state folder it cannot write, a state folder whose file system has
+// no exclusive rename for the lock. Each must work or be said, never end in a quiet 0.
 
 #include "core/Json.h"
+#include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
+#include "tests/support/SshfsBaglama.h"
+#include "tests/support/TestDepo.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +181,54 @@ TEST(YedeklemeGirisTest, AnUnwritableStateFolderIsSaidOnStandardErrorAndInTheSys
     }
     EXPECT_EQ(QDir(o.durum()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
+}
+
+// The state folder on sshfs, a file system that refuses RENAME_NOREPLACE (as NFS and most FUSE file
+// systems do): the lock is still taken, exclusively, and the backup is made.
+TEST(YedeklemeGirisTest, AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockAndBacksUp) {
+    GeciciOrtam o;
+    SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("durum-sshfs"));
+    SSHFS_YOKSA_ATLA(sshfs);
+    o.ayarla("OMBREL_DURUM", sshfs.nokta());
+    o.dosya("ev/Belgeler/a.txt", "a\n");
+    Ayarlar a;
+    a.kaynaklar = {o.yol("ev/Belgeler")};
+    a.otomatikCikar = false;
+    TestDepo depo(o, a);
+    TEST_DEPOSU_YOKSA_ATLA(depo);
+
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("ERROR")) << gunluk().toStdString();
+    EXPECT_EQ(sonuc().value("tur").toString(), "tamam") << gunluk().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit())) << "the lock stays behind";
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList kopyalar = Kopyalar::liste();
+    EXPECT_EQ(kopyalar.size(), 1);
+    if (!kopyalar.isEmpty()) {
+        EXPECT_EQ(oku(Yol::yedekler() + "/" + kopyalar.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    }
+    ombrel({"--kapat"});
+}
+
+// A file system that lets files be made but refuses folders (an SFTP server that denies mkdir): the
+// lock can be made in no form, and no run holds it. The run says so instead of ending with 0.
+TEST(YedeklemeGirisTest, ALockThatCannotBeMadeIsAnErrorWithAResult) {
+    GeciciOrtam o;
+    SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("durum-sshfs"), "internal-sftp -P mkdir");
+    SSHFS_YOKSA_ATLA(sshfs);
+    o.ayarla("OMBREL_DURUM", sshfs.nokta());
+    o.dosya("ev/Belgeler/a.txt", "a\n");
+    Ayarlar a;
+    a.kaynaklar = {o.yol("ev/Belgeler")};
+    TestDepo depo(o, a);
+    TEST_DEPOSU_YOKSA_ATLA(depo);
+
+    const ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_BILDIRIM_YOK", std::nullopt}});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    const QString g = gunluk();
+    EXPECT_TRUE(g.contains("ERROR: the lock " + Yol::kilit() + " could not be taken")) << g.toStdString();
+    EXPECT_TRUE(g.contains("NOTE: notification: The backup could not start.")) << g.toStdString();
+    EXPECT_EQ(sonuc().value("tur").toString(), "dikkat");
+    EXPECT_EQ(sonuc().value("baslik").toString(), "The backup could not start");
 }
