@@ -46,8 +46,8 @@ void ayarlarOkunamadi(const QString& hata) {
 }
 
 void kilitAlinamadi() {
-    Gunluk::yaz(QStringLiteral("ERROR: the lock %1 could not be taken, although no other run holds it; the "
-                               "file system of the state folder %2 refuses an exclusive rename")
+    Gunluk::yaz(QStringLiteral("ERROR: the lock %1 could not be taken, although no other run holds it: the "
+                               "file system of the state folder %2 allows no exclusive rename or no folder")
                     .arg(Yol::kilit(), Yol::durum()));
     YedekSonucu r;
     r.tur = QStringLiteral("dikkat");

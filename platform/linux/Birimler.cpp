@@ -108,9 +108,13 @@ public:
         k.uuid = baglantidan(QStringLiteral("/disk/by-uuid"), hedef);
         k.etiket = baglantidan(QStringLiteral("/disk/by-label"), hedef);
         if (k.uuid && k.etiket) return k;
-        // Without udev there are no such links (loop devices, containers): ask the probe itself.
+        // Without udev there are no such links (loop devices, containers): probe the device itself.
+        // Never blkid's cache (-p bypasses it): the cache keeps what it last saw on a node for minutes,
+        // so a volume made on a recycled node (a loop device, a disk plugged in again as the same sdX)
+        // would read as the old one's UUID.
         Sonuc s = c_.calistir(QStringLiteral("/usr/sbin/blkid"),
-                              {QStringLiteral("-o"), QStringLiteral("export"), QStringLiteral("--"), dugum});
+                              {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"),
+                               QStringLiteral("--"), dugum});
         if (s.kod != 0) return k;
         for (const QString& satir : s.cikti.split(QLatin1Char('\n'))) {
             const qsizetype esit = satir.indexOf(QLatin1Char('='));

@@ -141,7 +141,7 @@ TEST_F(DiskFixtureTest, DevicesComeFromSysfsWithWholeDiskAndUsbBus) {
     EXPECT_TRUE(calistirici.cagrilar.isEmpty());
     // Without links (the whole disk has no file system here) blkid is asked, with the node last.
     EXPECT_EQ(Disk::bilgi(QStringLiteral("sdb"), *birimler).bolumler, QStringList{"sdb1"});
-    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -o export -- " + dev() + "/sdb"});
+    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -p -o export -- " + dev() + "/sdb"});
     EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
 }
 
@@ -294,6 +294,46 @@ TEST(DiskIslemTest, MountAgainAsksTheSystemForTheDevice) {
     EXPECT_EQ(b.islemler, QStringList{"bagla sdc1"});
     b.baglamaBasarili = false;
     EXPECT_FALSE(Disk::yenidenBagla(QStringLiteral("sdc1"), b));
+}
+
+// A volume made anew on a device node that blkid has seen before: without udev links the identity
+// must be the new volume's. The new file system is written through a second loop device on the same
+// image, so the node's own time stays as blkid's cache knows it (as after a loop device is detached
+// and its node given to another image, or a disk plugged in again as the same sdX).
+TEST(DiskLoopTest, AVolumeMadeAnewOnTheSameNodeIsReadByItsNewUuid) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    for (const char* p : {"/usr/sbin/blkid", "/usr/sbin/blockdev"})
+        if (!QFileInfo(QString::fromLatin1(p)).isExecutable())
+            GTEST_SKIP() << p << " is missing (util-linux)";
+    GeciciOrtam o;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    ASSERT_TRUE(birim.ayir());
+    BirimlerAyari a;
+    a.dev = o.yol(QStringLiteral("bos-dev")); // no udev links: the probe is the only source
+    QDir().mkpath(a.dev);
+    std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi(), a);
+    EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper().toStdString(),
+              birim.uuid().toStdString());
+    // What any tool asking blkid leaves in its cache.
+    komut(QStringLiteral("/usr/sbin/blkid"), {QStringLiteral("-o"), QStringLiteral("export"), birim.aygit()});
+
+    const QString yeniUuid = LoopBirim::rastgeleUuid();
+    const Sonuc ikinci =
+        komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("--find"), QStringLiteral("--show"),
+                                                    birim.gecici() + QStringLiteral("/birim.img")});
+    ASSERT_EQ(ikinci.kod, 0) << ikinci.cikti.toStdString();
+    const QString ikinciAygit = ikinci.cikti.trimmed();
+    const Sonuc mkfs =
+        komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
+              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), yeniUuid, ikinciAygit});
+    komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), ikinciAygit});
+    ASSERT_EQ(mkfs.kod, 0) << mkfs.cikti.toStdString();
+    // The first node's buffers held the old blocks; dropping them does not touch the node's time.
+    komut(QStringLiteral("/usr/sbin/blockdev"), {QStringLiteral("--flushbufs"), birim.aygit()});
+
+    EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper().toStdString(),
+              yeniUuid.toStdString());
 }
 
 // The real road on a loop-mounted ext4 volume: found by UUID, unmounted but listed, mounted again,
