@@ -59,6 +59,17 @@ void kilitAlinamadi() {
     bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
 }
 
+void birimUygunDegil(const QString& sorun) {
+    Gunluk::yaz(QStringLiteral("ERROR: ") + sorun);
+    YedekSonucu r;
+    r.tur = QStringLiteral("dikkat");
+    r.baslik = tr("The backup disk cannot hold backups");
+    r.aciklama = tr("No backup was made.") + QLatin1Char(' ') + sorun;
+    r.oneri = tr("Choose a disk formatted as ext4 (or Btrfs or XFS) for backups.");
+    r.yaz();
+    bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
+}
+
 } // namespace
 
 QString& sonuc() {
@@ -155,6 +166,14 @@ int calistir(bool elleArg) {
         return 1;
     }
     atomikYaz(Yol::sorulan(), kimlik.toUtf8());
+
+    // Asked once per mounting, like the question: each automatic run would otherwise say it again.
+    if (auto sorun = Disk::birimSorunu(*birim)) {
+        birimUygunDegil(*sorun);
+        asama(QStringLiteral("bosta"), QStringLiteral("hata"));
+        Kilit::birak();
+        return 1;
+    }
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;

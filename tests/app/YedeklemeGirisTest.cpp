@@ -6,6 +6,7 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
 #include "tests/support/SshfsBaglama.h"
 #include "tests/support/TestDepo.h"
@@ -231,4 +232,32 @@ TEST(YedeklemeGirisTest, ALockThatCannotBeMadeIsAnErrorWithAResult) {
     EXPECT_TRUE(g.contains("NOTE: notification: The backup could not start.")) << g.toStdString();
     EXPECT_EQ(sonuc().value("tur").toString(), "dikkat");
     EXPECT_EQ(sonuc().value("baslik").toString(), "The backup could not start");
+}
+
+// A backup disk on NTFS (made before the setup refused such disks, or named by hand in the
+// settings): the run refuses it at the start, before an image is attached or anything is written on
+// the disk. NTFS through ntfs-3g is a FUSE block file system, so the device probe names it.
+TEST(YedeklemeGirisTest, ABackupDiskOnNtfsIsRefusedAtTheStart) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    GeciciOrtam o;
+    LoopBirim ntfs(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELNTFS"), 32, QStringLiteral("ntfs"));
+    if (!ntfs.hazir()) GTEST_SKIP() << ntfs.hata().toStdString();
+    o.dosya("ev/Belgeler/a.txt", "a\n");
+    Ayarlar a;
+    a.kaynaklar = {o.yol("ev/Belgeler")};
+    a.diskUUID = ntfs.uuid();
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    const QStringList once =
+        QDir(ntfs.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_BILDIRIM_YOK", std::nullopt}});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    const QString g = gunluk();
+    EXPECT_TRUE(g.contains("ERROR: The backup disk is formatted as NTFS,")) << g.toStdString();
+    EXPECT_TRUE(g.contains("NOTE: notification: The backup disk cannot hold backups.")) << g.toStdString();
+    EXPECT_EQ(sonuc().value("tur").toString(), "dikkat");
+    EXPECT_TRUE(sonuc().value("aciklama").toString().contains("ext4"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+    EXPECT_EQ(QDir(ntfs.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              once);
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -294,6 +295,80 @@ TEST(DiskIslemTest, MountAgainAsksTheSystemForTheDevice) {
     EXPECT_EQ(b.islemler, QStringList{"bagla sdc1"});
     b.baglamaBasarili = false;
     EXPECT_FALSE(Disk::yenidenBagla(QStringLiteral("sdc1"), b));
+}
+
+// FAT, exFAT and NTFS keep no hard links and no owners: every name the mount table or the device
+// probe gives them is refused with what works instead; any other file system, or none known, passes.
+TEST(DiskDosyaSistemiTest, VolumesWithoutHardLinksOrOwnersAreRefusedByName) {
+    GeciciOrtam o;
+    const QString nokta = o.yol(QStringLiteral("media/disk"));
+    QDir().mkpath(nokta + QStringLiteral("/alt"));
+    struct Durum {
+        const char* tur;
+        const char* yoklanan; // the probe's TYPE of the mount's device, for fuseblk
+        const char* gorunen;  // the name in the refusal; null: accepted
+    } const durumlar[] = {
+        {"ext4", nullptr, nullptr},    {"btrfs", nullptr, nullptr},   {"xfs", nullptr, nullptr},
+        {"vfat", nullptr, "FAT"},      {"msdos", nullptr, "FAT"},     {"exfat", nullptr, "exFAT"},
+        {"ntfs3", nullptr, "NTFS"},    {"ntfs", nullptr, "NTFS"},     {"fuseblk", "ntfs", "NTFS"},
+        {"fuseblk", "exfat", "exFAT"}, {"fuseblk", nullptr, nullptr}, {"fuse.gocryptfs", nullptr, nullptr},
+    };
+    for (const Durum& d : durumlar) {
+        SahteBirimler b;
+        Baglama kok;
+        kok.hedef = QStringLiteral("/");
+        kok.tur = QStringLiteral("vfat"); // only the deepest mount counts
+        Baglama disk;
+        disk.kaynak = QStringLiteral("/dev/sdb1");
+        disk.hedef = nokta;
+        disk.kok = QStringLiteral("/");
+        disk.tur = QString::fromLatin1(d.tur);
+        b.baglar = {kok, disk};
+        if (d.yoklanan) b.kimlikler[disk.kaynak].tur = QString::fromLatin1(d.yoklanan);
+        const auto sorun = Disk::birimSorunu(nokta + QStringLiteral("/alt"), b);
+        const std::string ne = std::string(d.tur) + "/" + (d.yoklanan ? d.yoklanan : "-");
+        if (!d.gorunen) {
+            EXPECT_EQ(sorun, std::nullopt) << ne;
+            continue;
+        }
+        ASSERT_TRUE(sorun) << ne;
+        EXPECT_TRUE(sorun->contains(QStringLiteral("formatted as %1,").arg(QLatin1String(d.gorunen))))
+            << ne << ": " << sorun->toStdString();
+        EXPECT_TRUE(sorun->contains(QStringLiteral("ext4"))) << ne;
+    }
+    SahteBirimler hicbiri;
+    EXPECT_EQ(Disk::birimSorunu(nokta, hicbiri), std::nullopt);
+}
+
+// The same on real volumes, with the type read from the live mount table (FAT through the kernel or
+// fusefat, NTFS through ntfs-3g, whose "fuseblk" only the device probe names).
+TEST(DiskLoopTest, RealFatAndNtfsVolumesAreRefusedForBackups) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());
+    struct Durum {
+        const char* tur;
+        const char* gorunen; // null: accepted
+    } const durumlar[] = {{"vfat", "FAT"}, {"ntfs", "NTFS"}, {"ext4", nullptr}};
+    int denenen = 0;
+    for (const Durum& d : durumlar) {
+        LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFS"), 32,
+                        QString::fromLatin1(d.tur));
+        if (!birim.hazir()) {
+            std::cerr << d.tur << " not tried: " << birim.hata().toStdString() << "\n";
+            continue;
+        }
+        ++denenen;
+        const auto sorun = Disk::birimSorunu(birim.baglamaNoktasi() + QStringLiteral("/"), *b);
+        if (!d.gorunen) {
+            EXPECT_EQ(sorun, std::nullopt) << d.tur;
+            continue;
+        }
+        ASSERT_TRUE(sorun) << d.tur << " as "
+                           << Disk::dosyaSistemi(birim.baglamaNoktasi(), *b).value_or("?").toStdString();
+        EXPECT_TRUE(sorun->contains(QStringLiteral("formatted as %1,").arg(QLatin1String(d.gorunen))))
+            << sorun->toStdString();
+    }
+    if (denenen < 2) GTEST_SKIP() << "no FAT or NTFS volume can be made here (dosfstools, fusefat, ntfs-3g)";
 }
 
 // A volume made anew on a device node that blkid has seen before: without udev links the identity
