@@ -32,42 +32,44 @@ bool varMi(const QString& yol) {
     return QFileInfo::exists(yol);
 }
 
-// Tells the user, in the log, the result and a notification, that no backup runs until the settings
-// file (named in `hata`) can be read again.
-void ayarlarOkunamadi(const QString& hata) {
-    Gunluk::yaz(QStringLiteral("ERROR: ") + hata + QStringLiteral(" No backup runs until it is fixed."));
+// A run that cannot go on: the ERROR line for the log, then a "dikkat" result and a notification
+// (its title and `bildirim`), so that neither the log view nor the overview stays silent.
+void dikkatleBitir(const QString& gunlukSatiri, const QString& baslik, const QString& aciklama,
+                   const QString& oneri, const QString& bildirim) {
+    Gunluk::yaz(QStringLiteral("ERROR: ") + gunlukSatiri);
     YedekSonucu r;
     r.tur = QStringLiteral("dikkat");
-    r.baslik = tr("The settings could not be read");
-    r.aciklama = tr("Backups wait until the settings are fixed.") + QLatin1Char(' ') + hata;
-    r.oneri = tr("Correct the settings file or remove it and choose your folders and disk again.");
+    r.baslik = baslik;
+    r.aciklama = aciklama;
+    r.oneri = oneri;
     r.yaz();
-    bildir(r.baslik + QStringLiteral(". ") + tr("Backups wait until the settings are fixed."));
+    bildir(baslik + QStringLiteral(". ") + bildirim);
+}
+
+// No backup runs until the settings file (named in `hata`) can be read again.
+void ayarlarOkunamadi(const QString& hata) {
+    const QString bekler = tr("Backups wait until the settings are fixed.");
+    dikkatleBitir(hata + QStringLiteral(" No backup runs until it is fixed."),
+                  tr("The settings could not be read"), bekler + QLatin1Char(' ') + hata,
+                  tr("Correct the settings file or remove it and choose your folders and disk again."),
+                  bekler);
 }
 
 void kilitAlinamadi() {
-    Gunluk::yaz(QStringLiteral("ERROR: the lock %1 could not be taken, although no other run holds it: the "
-                               "file system of the state folder %2 allows no exclusive rename or no folder")
-                    .arg(Yol::kilit(), Yol::durum()));
-    YedekSonucu r;
-    r.tur = QStringLiteral("dikkat");
-    r.baslik = tr("The backup could not start");
-    r.aciklama = tr("No backup was made: the state folder's file system does not allow the backup's lock.") +
-                 QLatin1Char(' ') + Yol::durum();
-    r.oneri = tr("Keep the state folder on a local disk.");
-    r.yaz();
-    bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
+    const QString oneri = tr("Keep the state folder on a local disk.");
+    dikkatleBitir(QStringLiteral("the lock %1 could not be taken, although no other run holds it: the file "
+                                 "system of the state folder %2 allows no exclusive rename or no folder")
+                      .arg(Yol::kilit(), Yol::durum()),
+                  tr("The backup could not start"),
+                  tr("No backup was made: the state folder's file system does not allow the backup's lock.") +
+                      QLatin1Char(' ') + Yol::durum(),
+                  oneri, oneri);
 }
 
 void birimUygunDegil(const QString& sorun) {
-    Gunluk::yaz(QStringLiteral("ERROR: ") + sorun);
-    YedekSonucu r;
-    r.tur = QStringLiteral("dikkat");
-    r.baslik = tr("The backup disk cannot hold backups");
-    r.aciklama = tr("No backup was made.") + QLatin1Char(' ') + sorun;
-    r.oneri = tr("Choose a disk formatted as ext4 (or Btrfs or XFS) for backups.");
-    r.yaz();
-    bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
+    const QString oneri = tr("Choose a disk formatted as ext4 (or Btrfs or XFS) for backups.");
+    dikkatleBitir(sorun, tr("The backup disk cannot hold backups"),
+                  tr("No backup was made.") + QLatin1Char(' ') + sorun, oneri, oneri);
 }
 
 } // namespace
