@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
 #include <cstring>
@@ -48,6 +49,23 @@ QString ayarParcasi(const std::optional<QJsonValue>& ayarlar) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed();
 }
 
+// The address in a line about the heartbeat, also when the settings no longer name it.
+QString heartbeatSatirlariniGizle(QString metin) {
+    static const QRegularExpression satir(QStringLiteral("^.*heartbeat.*$"),
+                                          QRegularExpression::MultilineOption |
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression adres(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"']+"));
+    QString r;
+    qsizetype son = 0;
+    for (auto it = satir.globalMatch(metin); it.hasNext();) {
+        const auto m = it.next();
+        r += metin.mid(son, m.capturedStart() - son);
+        r += m.captured().replace(adres, gizli);
+        son = m.capturedEnd();
+    }
+    return r + metin.mid(son);
+}
+
 } // namespace
 
 QString sonSatirlar(const QString& metin, int n) {
@@ -68,9 +86,9 @@ QString metin(const QDateTime& simdi) {
     r += QStringLiteral("\n\n--- last result (son-yedek.txt) ---\n") +
          oku(Yol::sonYedek()).value_or(QStringLiteral("(none)"));
     r += QStringLiteral("\n\n--- last errors (son-hatalar.txt) ---\n") +
-         sonSatirlar(oku(Yol::sonHatalar()).value_or(QString()), 100);
+         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::sonHatalar()).value_or(QString()), 100));
     r += QStringLiteral("\n\n--- log (last 400 lines) ---\n") +
-         sonSatirlar(oku(Yol::gunluk()).value_or(QString()), 400);
+         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::gunluk()).value_or(QString()), 400));
     if (ayarlar && ayarlar->isObject()) {
         if (auto adres = heartbeat(ayarlar->toObject())) {
             r.replace(*adres, gizli);

@@ -38,7 +38,10 @@ Guncelleyici::Guncelleyici(Ayar ayar, QObject* ust) : QObject(ust), ayar_(std::m
 }
 
 Guncelleyici::~Guncelleyici() {
-    if (cevap_) cevap_->abort();
+    if (cevap_) {
+        cevap_->disconnect(this);
+        cevap_->abort();
+    }
     // A half-done exchange must finish (or be undone) before its folder goes.
     is_.waitForFinished();
 }

@@ -16,14 +16,16 @@ int calistir(QTextStream& cikti, Guncelleyici::Ayar ayar, int sureMs) {
     static char* argv[] = {ad, nullptr};
     if (!QCoreApplication::instance()) uygulama.emplace(argc, argv);
 
+    bool bitti = false;
+    // Nothing is printed after the end was decided (the engine's teardown may still report).
     auto yaz = [&](const QString& satir) {
+        if (bitti) return;
         cikti << satir << "\n";
         cikti.flush();
     };
     ayar.ertele = false;
     QEventLoop dongu;
     int durum = Hata;
-    bool bitti = false;
     // Ends after the current signal has returned, so the engine is never torn down inside its own call.
     auto bitir = [&](int d) {
         if (bitti) return;
