@@ -1,6 +1,10 @@
 #include "app/GuncellemeAkisi.h"
 #include "app/GuncellemeArsivi.h"
+#include "app/Guncelleyici.h"
+#include "core/Json.h"
+#include "core/Kilit.h"
 #include "core/Komut.h"
+#include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelHttp.h"
@@ -8,6 +12,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -250,6 +257,18 @@ TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
              t.paketle({"-P", "--transform", "s,^x$," + disari + ","}, {"bin", "lib", "share", "x"});
          },
          "outside its folder"},
+        {"long name with .. (GNU)",
+         [](GuncellemeTest& t) {
+             t.ortam.dosya("yeni/share/dravik-ombrel/" + QString(100, 'a') + "/x", "out");
+             t.paketle({"-P", "--format=gnu", "--transform", "s,/x$,/../../../../../disari,"});
+         },
+         "outside its folder"},
+        {"long name with .. (pax)",
+         [](GuncellemeTest& t) {
+             t.ortam.dosya("yeni/share/dravik-ombrel/" + QString(100, 'a') + "/x", "out");
+             t.paketle({"-P", "--format=pax", "--transform", "s,/x$,/../../../../../disari,"});
+         },
+         "outside its folder"},
         {"link leaving the folder",
          [](GuncellemeTest& t) {
              QFile::link("../../../disari", t.yeniAgac + "/share/dravik-ombrel/l");
@@ -412,4 +431,151 @@ TEST(GuncellemeAkisiTest, TheNewestItemAboveTheRunningBuildIsChosen) {
 
     for (const char* bozuk : {"", "not xml", "<rss><channel><item>", "<feed/>"})
         EXPECT_TRUE(std::holds_alternative<QString>(GuncellemeAkisi::oku(bozuk))) << bozuk;
+}
+
+// The window's engine waits for a running backup (the real lock) before the exchange, says so once
+// in the log, and installs at the first look after the lock went.
+TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
+    paketle();
+    sunucu.koy("/arsiv.tar.gz", arsivYaniti);
+    const QByteArray& g = arsivYaniti.govde;
+    sunucu.koy("/akis.xml",
+               {akisXml("2", "2.0", sunucu.adres("/arsiv.tar.gz"), g.size(), anahtar.imzala(g)).toUtf8()});
+    ortam.ayarla("OMBREL_ONEK", onek);
+    ortam.ayarla("OMBREL_FEED", sunucu.adres("/akis.xml"));
+    ASSERT_TRUE(Kilit::al());
+    auto kilitBirak = qScopeGuard([] { Kilit::birak(); });
+    const QStringList once = agac(onek);
+
+    Guncelleyici::Ayar ayar = Guncelleyici::varsayilan();
+    ayar.ertelemeAraligiMs = 3600 * 1000; // the test looks itself
+    Guncelleyici motor(ayar);
+    std::vector<std::pair<qint64, qint64>> ilerleme;
+    QObject::connect(&motor, &Guncelleyici::ilerleme, [&](qint64 a, qint64 t) {
+        ilerleme.push_back({a, t});
+    });
+    QObject::connect(&motor, &Guncelleyici::bulundu, [&] { motor.kur(); });
+    QString hata;
+    QObject::connect(&motor, &Guncelleyici::basarisiz, [&](const QString& h) { hata = h; });
+    // Runs the event loop until the engine reaches one of the stages (a hung engine fails the test).
+    auto bekle = [&](std::initializer_list<Guncelleyici::Asama> hedef) {
+        QEventLoop dongu;
+        QTimer emniyet;
+        QObject::connect(&emniyet, &QTimer::timeout, &dongu, &QEventLoop::quit);
+        QObject::connect(&motor, &Guncelleyici::asamaDegisti, &dongu, [&](Guncelleyici::Asama a) {
+            if (std::find(hedef.begin(), hedef.end(), a) != hedef.end()) dongu.quit();
+        });
+        emniyet.start(60000);
+        dongu.exec();
+        return motor.asama();
+    };
+    const auto gunluk = [&] {
+        return oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
+    };
+
+    motor.denetle();
+    ASSERT_EQ(bekle({Guncelleyici::Asama::bekliyor, Guncelleyici::Asama::basarisiz}),
+              Guncelleyici::Asama::bekliyor)
+        << hata.toStdString();
+    EXPECT_EQ(gunluk(), 1);
+    ASSERT_FALSE(ilerleme.empty());
+    EXPECT_EQ(ilerleme.back().first, g.size());
+    EXPECT_EQ(ilerleme.back().second, g.size());
+    EXPECT_EQ(agac(onek), once);
+
+    motor.ertelemeyiDenetle(); // the backup still runs
+    EXPECT_EQ(motor.asama(), Guncelleyici::Asama::bekliyor);
+    EXPECT_EQ(agac(onek), once);
+
+    kilitBirak.dismiss();
+    Kilit::birak();
+    motor.ertelemeyiDenetle();
+    EXPECT_EQ(bekle({Guncelleyici::Asama::kuruldu, Guncelleyici::Asama::basarisiz}),
+              Guncelleyici::Asama::kuruldu)
+        << hata.toStdString();
+    EXPECT_EQ(okuHam(onek + "/share/dravik-ombrel/Info.json"), bilgi("2.0", "2", anahtar.acik()));
+    EXPECT_EQ(gunluk(), 1);
+    EXPECT_EQ(yanindakiler(), QStringList{"Dravik Ombrel"});
+}
+
+// Long names and link targets of both tar formats are read whole, and an archive of the usual kinds
+// of entries passes.
+TEST(GuncellemeArsiviTest, TheCheckReadsLongNamesOfBothFormats) {
+    GeciciOrtam ortam;
+    const QString uzun = "share/dravik-ombrel/" + QString(120, 'u') + "/" + QString(80, 'v');
+    ortam.dosya("agac/" + uzun + "/dosya", "x");
+    ortam.dosya("agac/bin/dravik-ombrel", "#!/bin/sh\n");
+    QFile::link("../" + QString(80, 'v') + "/dosya", ortam.yol("agac/" + uzun + "/bag"));
+    QFile::link(QString(120, 'w'), ortam.yol("agac/share/dravik-ombrel/uzun-hedef"));
+    ASSERT_EQ(::link(QFile::encodeName(ortam.yol("agac/bin/dravik-ombrel")).constData(),
+                     QFile::encodeName(ortam.yol("agac/bin/sert")).constData()),
+              0);
+    for (const char* bicim : {"gnu", "pax", "ustar", "v7"}) {
+        SCOPED_TRACE(bicim);
+        const QString tar = ortam.yol(QStringLiteral("a-%1.tar").arg(bicim));
+        Sonuc s = komut("/usr/bin/tar",
+                        {"-cf", tar, QStringLiteral("--format=%1").arg(bicim), "-C", ortam.yol("agac"), "."});
+        if (s.kod != 0) {
+            // ustar and v7 cannot hold every long name: tar itself refuses.
+            EXPECT_TRUE(QString(bicim) == "ustar" || QString(bicim) == "v7") << s.cikti.toStdString();
+            continue;
+        }
+        const auto h = GuncellemeArsivi::tarDenetle(tar);
+        // The link with ".." in its target is refused in every format that could store it.
+        ASSERT_TRUE(h.has_value());
+        EXPECT_TRUE(h->contains("link leaving")) << h->toStdString();
+        EXPECT_TRUE(h->endsWith("/bag")) << h->toStdString(); // the whole long name was read
+    }
+    QFile::remove(ortam.yol("agac/" + uzun + "/bag"));
+    for (const char* bicim : {"gnu", "pax"}) {
+        SCOPED_TRACE(bicim);
+        const QString tar = ortam.yol(QStringLiteral("b-%1.tar").arg(bicim));
+        ASSERT_EQ(komut("/usr/bin/tar",
+                        {"-cf", tar, QStringLiteral("--format=%1").arg(bicim), "-C", ortam.yol("agac"), "."})
+                      .kod,
+                  0);
+        EXPECT_EQ(GuncellemeArsivi::tarDenetle(tar), std::nullopt);
+        // Cut inside an entry's data: refused, not read past.
+        QFile f(tar);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(1536 + 100));
+        f.close();
+        EXPECT_TRUE(GuncellemeArsivi::tarDenetle(tar).has_value());
+    }
+}
+
+// The real program, run from a copy of an install prefix, updates that prefix and the new version
+// answers from it.
+TEST_F(GuncellemeTest, TheProgramUpdatesThePrefixItRunsFrom) {
+    const QString gercek = ortam.yol("gercek/Dravik Ombrel");
+    QDir().mkpath(gercek + "/bin");
+    ASSERT_TRUE(QFile::copy(ombrelYolu(), gercek + "/bin/dravik-ombrel"));
+    ortam.dosya("gercek/Dravik Ombrel/share/dravik-ombrel/Info.json", bilgi("1.0", "1", anahtar.acik()));
+    QDir(yeniAgac + "/bin").removeRecursively();
+    QDir().mkpath(yeniAgac + "/bin");
+    ASSERT_TRUE(QFile::copy(ombrelYolu(), yeniAgac + "/bin/dravik-ombrel"));
+    paketle();
+
+    sunucu.koy("/arsiv.tar.gz", arsivYaniti);
+    const QByteArray& g = arsivYaniti.govde;
+    sunucu.koy("/akis.xml",
+               {akisXml("2", "2.0", sunucu.adres("/arsiv.tar.gz"), g.size(), anahtar.imzala(g)).toUtf8()});
+    ProgramIstegi istek;
+    istek.program = gercek + "/bin/dravik-ombrel";
+    istek.argumanlar = {"--guncelleme-dene"};
+    istek.ortam = {{"OMBREL_ONEK", std::nullopt}, {"OMBREL_FEED", sunucu.adres("/akis.xml")}};
+    ProgramSonucu r = programCalistir(istek);
+    EXPECT_EQ(r.kod, 0) << r.cikti.toStdString() << r.hata.toStdString();
+    EXPECT_TRUE(r.cikti.endsWith("kuruluyor\nkuruldu\n")) << r.cikti.toStdString();
+
+    istek.argumanlar = {"--surum"};
+    r = programCalistir(istek);
+    EXPECT_EQ(r.cikti, "2.0 (2)\n");
+    EXPECT_EQ(QDir(ortam.yol("gercek")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Dravik Ombrel"});
+
+    // Run again: the same version now, nothing to do.
+    istek.argumanlar = {"--guncelleme-dene"};
+    r = programCalistir(istek);
+    EXPECT_EQ(r.kod, 3) << r.cikti.toStdString();
 }
