@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <variant>
 
 namespace Masaustu {
@@ -14,7 +19,9 @@ namespace Masaustu {
 namespace {
 
 // Runs a desktop helper in a session of its own and gives its exit status (127: it could not run).
-int yardimci(const QString& program, const QStringList& argumanlar) {
+// With a limit, a helper still running after `ms` milliseconds gives none and is reaped later by a
+// thread of its own: a mail program started in the foreground lives until the user closes it.
+std::optional<int> yardimci(const QString& program, const QStringList& argumanlar, int ms = -1) {
     if (!QFile::exists(program)) return 127;
     SurecIstegi istek;
     istek.program = program;
@@ -23,6 +30,21 @@ int yardimci(const QString& program, const QStringList& argumanlar) {
     auto r = Surec::baslat(istek);
     auto* pid = std::get_if<pid_t>(&r);
     if (!pid) return 127;
+    if (ms >= 0) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int n = ::poll(&p, 1, ms);
+            ::close(fd);
+            if (n == 0) {
+                std::thread([pid = *pid] {
+                    Surec::bitisiBekle(pid);
+                    Surec::topla(pid);
+                }).detach();
+                return std::nullopt;
+            }
+        }
+    }
     Surec::bitisiBekle(*pid);
     return Surec::topla(*pid);
 }
@@ -35,9 +57,13 @@ void ac(const QString& adres) {
 
 bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek) {
     // Each value is one argument: nothing of them reaches a shell.
-    return yardimci(QStringLiteral("/usr/bin/xdg-email"),
-                    {QStringLiteral("--utf8"), QStringLiteral("--subject"), konu, QStringLiteral("--body"),
-                     govde, QStringLiteral("--attach"), ek, alici}) == 0;
+    // xdg-email ends at once when it handed the message on, or with an error when no mail program
+    // takes it; one that still runs holds the new message open.
+    const auto kod = yardimci(QStringLiteral("/usr/bin/xdg-email"),
+                              {QStringLiteral("--utf8"), QStringLiteral("--subject"), konu,
+                               QStringLiteral("--body"), govde, QStringLiteral("--attach"), ek, alici},
+                              5000);
+    return !kod || *kod == 0;
 }
 
 void dosyayiGoster(const QString& yol) {
