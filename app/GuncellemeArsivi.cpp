@@ -154,9 +154,16 @@ std::optional<QString> tarDenetle(const QString& tar) {
             break;
         }
         if (!saglamaTutar(blok)) return QStringLiteral("the archive has a damaged header");
-        const auto boy = sayi(blok, 124, 12);
-        if (!boy) return QStringLiteral("the archive has a damaged header");
         const char tur = blok[156];
+        const bool ust = tur == 'L' || tur == 'K' || tur == 'x';
+        auto boy = sayi(blok, 124, 12);
+        // A size of the extended header stands for the entry's own, as tar reads it.
+        if (!ust && pax.contains("size")) {
+            bool tamam = false;
+            const qint64 b = pax.value("size").toLongLong(&tamam);
+            boy = tamam && b >= 0 ? std::optional<qint64>(b) : std::nullopt;
+        }
+        if (!boy) return QStringLiteral("the archive has a damaged header");
         const qint64 dolgulu = (*boy + 511) / 512 * 512;
         auto veriOku = [&]() -> std::optional<QByteArray> {
             if (*boy > 1 << 20) return std::nullopt;
@@ -164,7 +171,7 @@ std::optional<QString> tarDenetle(const QString& tar) {
             if (v.size() != dolgulu) return std::nullopt;
             return v.left(*boy);
         };
-        if (tur == 'L' || tur == 'K' || tur == 'x') {
+        if (ust) {
             auto v = veriOku();
             if (!v) return QStringLiteral("the archive has a damaged header");
             if (tur == 'L') uzunAd = alan(v->constData(), 0, static_cast<int>(v->size()));
