@@ -60,14 +60,27 @@ void Guncelleyici::hata(const QString& neden) {
     }
     indirilen_.reset();
     hazirlik_.reset();
+    // A check that found nothing is no failure and never comes here.
+    if (ayar_.hatalarGunluge) Gunluk::yaz(QStringLiteral("Güncelleme denetlenemedi: ") + neden);
     asamaYap(Asama::basarisiz);
     emit basarisiz(neden);
 }
 
+bool Guncelleyici::denetlenebilir() const {
+    switch (asama_) {
+    case Asama::denetleniyor:
+    case Asama::indiriliyor:
+    case Asama::aciliyor:
+    case Asama::bekliyor:
+    case Asama::kuruluyor:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void Guncelleyici::denetle() {
-    if (asama_ == Asama::denetleniyor || asama_ == Asama::indiriliyor || asama_ == Asama::aciliyor ||
-        asama_ == Asama::bekliyor || asama_ == Asama::kuruluyor)
-        return;
+    if (!denetlenebilir()) return;
     oge_.reset();
     const QUrl adres(ayar_.akis);
     if (ayar_.akis.trimmed().isEmpty() || !adres.isValid())
@@ -179,6 +192,8 @@ void Guncelleyici::yerlestir() {
                // The new version has started: the old one, now in the preparation folder, goes.
                indirilen_.reset();
                hazirlik_.reset();
+               // What is installed is the version later checks compare with, until the relaunch.
+               ayar_.calisanSurum = oge_->surum;
                asamaYap(Asama::kuruldu);
                emit kuruldu(*oge_);
            });

@@ -47,6 +47,7 @@ public:
         Calistirici* calistirici = nullptr; // gzip, tar and the new version's start check
         int aktarimSuresiMs = 0;            // a transfer silent for this long fails; 0: no limit
         int ertelemeAraligiMs = 30000;      // how often a postponed installation looks again
+        bool hatalarGunluge = false;        // a failed step is logged ("Güncelleme denetlenemedi: …")
     };
 
     // Updates are possible for this copy: it runs from an install prefix, and a test run only from
@@ -61,6 +62,8 @@ public:
 
     Asama asama() const { return asama_; }
     const std::optional<GuncellemeOgesi>& oge() const { return oge_; }
+    // A check can be started now: nothing is under way (a known update may be checked again).
+    bool denetlenebilir() const;
 
     // Reads the feed: then `bulundu`, `guncellemeYok` or `basarisiz`.
     void denetle();

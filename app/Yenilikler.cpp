@@ -33,6 +33,19 @@ std::optional<QString> metin(const QString& degisiklikler, const QString& surum,
     return std::nullopt;
 }
 
+std::vector<YenilikSatiri> satirlar(const QString& notlar) {
+    std::vector<YenilikSatiri> r;
+    for (const QString& satir : notlar.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (satir.startsWith(QLatin1String("### ")))
+            r.push_back({YenilikSatiri::Tur::baslik, satir.mid(4)});
+        else if (satir.startsWith(QLatin1String("- ")))
+            r.push_back({YenilikSatiri::Tur::madde, satir.mid(2)});
+        else
+            r.push_back({YenilikSatiri::Tur::duz, satir});
+    }
+    return r;
+}
+
 QString dosya() {
     return Paket::kaynakKlasoru() + QStringLiteral("/CHANGELOG.md");
 }

@@ -9,6 +9,19 @@
 #include <QSettings>
 #include <QString>
 #include <optional>
+#include <vector>
+
+// One row of the notes as the sheet shows them.
+struct YenilikSatiri {
+    enum class Tur {
+        baslik, // a line "### text": the text, shown literally as a headline
+        madde,  // a line "- text": a bullet and the text (inline Markdown)
+        duz,    // any other line, whole (inline Markdown)
+    };
+    Tur tur = Tur::duz;
+    QString metin;
+    bool operator==(const YenilikSatiri&) const = default;
+};
 
 namespace Yenilikler {
 
@@ -20,6 +33,10 @@ std::optional<QString> metin(const QString& degisiklikler, const QString& surum,
 // The same from the changelog resource in the user's language; none when the resource is missing,
 // unreadable or not UTF-8.
 std::optional<QString> metin(const QString& surum);
+
+// The rows of a text of notes: its lines without the empty ones. Only "### " and "- " at the very
+// start of a line count: an indented bullet or a line of one or two hashes is a plain line.
+std::vector<YenilikSatiri> satirlar(const QString& notlar);
 
 // The changelog resource's path.
 QString dosya();

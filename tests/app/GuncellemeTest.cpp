@@ -449,6 +449,7 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
 
     Guncelleyici::Ayar ayar = Guncelleyici::varsayilan();
     ayar.ertelemeAraligiMs = 3600 * 1000; // the test looks itself
+    ayar.hatalarGunluge = true;
     Guncelleyici motor(ayar);
     std::vector<std::pair<qint64, qint64>> ilerleme;
     QObject::connect(&motor, &Guncelleyici::ilerleme, [&](qint64 a, qint64 t) {
@@ -473,7 +474,9 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
         return oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
     };
 
+    EXPECT_TRUE(motor.denetlenebilir());
     motor.denetle();
+    EXPECT_FALSE(motor.denetlenebilir());
     ASSERT_EQ(bekle({Guncelleyici::Asama::bekliyor, Guncelleyici::Asama::basarisiz}),
               Guncelleyici::Asama::bekliyor)
         << hata.toStdString();
@@ -496,6 +499,18 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
     EXPECT_EQ(okuHam(onek + "/share/dravik-ombrel/Info.json"), bilgi("2.0", "2", anahtar.acik()));
     EXPECT_EQ(gunluk(), 1);
     EXPECT_EQ(yanindakiler(), QStringList{"Dravik Ombrel"});
+    EXPECT_FALSE(oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
+
+    // Now current: no update is not logged; a failed check is.
+    motor.denetle();
+    EXPECT_EQ(bekle({Guncelleyici::Asama::bosta, Guncelleyici::Asama::basarisiz}),
+              Guncelleyici::Asama::bosta);
+    EXPECT_FALSE(oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
+    sunucu.koy("/akis.xml", {"not a feed"});
+    motor.denetle();
+    EXPECT_EQ(bekle({Guncelleyici::Asama::bosta, Guncelleyici::Asama::basarisiz}),
+              Guncelleyici::Asama::basarisiz);
+    EXPECT_EQ(oku(Yol::gunluk()).value_or("").count("Güncelleme denetlenemedi: "), 1);
 }
 
 // Long names and link targets of both tar formats are read whole, and an archive of the usual kinds

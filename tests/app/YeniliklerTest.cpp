@@ -99,3 +99,16 @@ TEST(YeniliklerTest, TestModeOnlyFollowsItsHook) {
     EXPECT_TRUE(Yenilikler::gosterilmeli());
     EXPECT_FALSE(QFile::exists(dosya)); // the user defaults stay untouched
 }
+
+TEST(YeniliklerTest, RowsAreHeadlinesBulletsOrPlainLines) {
+    using T = YenilikSatiri::Tur;
+    const std::vector<YenilikSatiri> beklenen = {
+        {T::baslik, "Yeni"},       {T::madde, "with *emphasis*"}, {T::duz, "  - indented"},
+        {T::duz, "## two hashes"}, {T::duz, "#### four"},         {T::duz, "plain"},
+        {T::baslik, "### nested"},
+    };
+    EXPECT_EQ(Yenilikler::satirlar("### Yeni\n- with *emphasis*\n\n  - indented\n## two hashes\n#### four\n"
+                                   "\n\nplain\n### ### nested"),
+              beklenen);
+    EXPECT_TRUE(Yenilikler::satirlar("").empty());
+}
