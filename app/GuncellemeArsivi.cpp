@@ -71,19 +71,23 @@ bool saglamaTutar(const char* blok) {
     return kayitli && *kayitli == toplam;
 }
 
-// The records "<length> <key>=<value>\n" of a pax extended header.
-QHash<QByteArray, QByteArray> paxKayitlari(const QByteArray& veri) {
+// The records "<length> <key>=<value>\n" of a pax extended header; none when one is malformed, so
+// that nothing tar would read is skipped here.
+std::optional<QHash<QByteArray, QByteArray>> paxKayitlari(const QByteArray& veri) {
     QHash<QByteArray, QByteArray> r;
     qsizetype i = 0;
     while (i < veri.size()) {
         const qsizetype bosluk = veri.indexOf(' ', i);
-        if (bosluk < 0) break;
+        if (bosluk < 0) return std::nullopt;
         bool tamam = false;
         const qsizetype uzunluk = veri.mid(i, bosluk - i).toLongLong(&tamam);
-        if (!tamam || uzunluk <= bosluk - i || i + uzunluk > veri.size()) break;
+        if (!tamam || uzunluk <= bosluk - i + 1 || i + uzunluk > veri.size() ||
+            veri.at(i + uzunluk - 1) != '\n')
+            return std::nullopt;
         const QByteArray kayit = veri.mid(bosluk + 1, i + uzunluk - bosluk - 2);
         const qsizetype esit = kayit.indexOf('=');
-        if (esit > 0) r.insert(kayit.left(esit), kayit.mid(esit + 1));
+        if (esit <= 0) return std::nullopt;
+        r.insert(kayit.left(esit), kayit.mid(esit + 1));
         i += uzunluk;
     }
     return r;
@@ -176,7 +180,11 @@ std::optional<QString> tarDenetle(const QString& tar) {
             if (!v) return QStringLiteral("the archive has a damaged header");
             if (tur == 'L') uzunAd = alan(v->constData(), 0, static_cast<int>(v->size()));
             if (tur == 'K') uzunHedef = alan(v->constData(), 0, static_cast<int>(v->size()));
-            if (tur == 'x') pax.insert(paxKayitlari(*v));
+            if (tur == 'x') {
+                auto k = paxKayitlari(*v);
+                if (!k) return QStringLiteral("the archive has a damaged header");
+                pax.insert(*k);
+            }
             continue;
         }
         QByteArray ham = alan(blok, 0, 100);

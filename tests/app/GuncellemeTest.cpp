@@ -5,6 +5,7 @@
 #include "core/Kilit.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/Paket.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelHttp.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -593,4 +595,122 @@ TEST_F(GuncellemeTest, TheProgramUpdatesThePrefixItRunsFrom) {
     istek.argumanlar = {"--guncelleme-dene"};
     r = programCalistir(istek);
     EXPECT_EQ(r.kod, 3) << r.cikti.toStdString();
+}
+
+// Updates are on for a copy that runs from an install prefix, and a test run only from a test feed;
+// the feed override counts only in test mode.
+TEST(GuncelleyiciTest, UpdatesAreOnForAPrefixAndATestRunOnlyWithATestFeed) {
+    struct {
+        const char* ad;
+        bool deneme;
+        bool bilgiVar;
+        std::optional<QString> feed;
+        bool etkin;
+        QString akis; // "-": the bundle information's feed
+    } const durumlar[] = {
+        {"test run, no feed", true, true, std::nullopt, false, "-"},
+        {"test run, test feed", true, true, "http://127.0.0.1:9/a.xml", true, "http://127.0.0.1:9/a.xml"},
+        {"test run, empty test feed", true, true, "", true, ""},
+        {"test run, no prefix", true, false, "http://127.0.0.1:9/a.xml", false, "http://127.0.0.1:9/a.xml"},
+        {"real run, the feed override ignored", false, true, "http://127.0.0.1:9/a.xml", true, "-"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        GeciciOrtam ortam;
+        ortam.dosya("onek/share/dravik-ombrel/Info.json",
+                    QJsonDocument(QJsonObject{{"CFBundleIdentifier", "com.dravik.ombrel.deneme"},
+                                              {"SUFeedURL", "https://example.org/appcast.xml"},
+                                              {"SUPublicEDKey", "a2V5"}})
+                        .toJson());
+        ortam.ayarla("OMBREL_ONEK", ortam.yol(d.bilgiVar ? "onek" : "bos"));
+        ortam.ayarla("OMBREL_FEED", d.feed);
+        // Outside test mode the prefix is the one the running program lies in (the build's).
+        if (!d.deneme) ortam.ayarla("OMBREL_DURUM", std::nullopt);
+        EXPECT_EQ(Guncelleyici::etkin(), d.etkin);
+        const QString bilgideki = d.deneme ? QStringLiteral("https://example.org/appcast.xml")
+                                           : Paket::deger("SUFeedURL").value_or("");
+        EXPECT_EQ(Guncelleyici::varsayilan().akis, d.akis == "-" ? bilgideki : d.akis);
+    }
+}
+
+namespace {
+
+// One ustar header block (and its data, padded) as tar writes it.
+QByteArray tarGirdisi(const QByteArray& ad, char tur, const QByteArray& hedef = {},
+                      const QByteArray& veri = {}) {
+    QByteArray b(512, '\0');
+    auto yaz = [&](int bas, const QByteArray& v) { std::memcpy(b.data() + bas, v.constData(), v.size()); };
+    yaz(0, ad.left(100));
+    yaz(100, "0000644");
+    yaz(108, "0000000");
+    yaz(116, "0000000");
+    yaz(124, QByteArray::number(veri.size(), 8).rightJustified(11, '0'));
+    yaz(136, "00000000000");
+    b[156] = tur;
+    yaz(157, hedef.left(100));
+    yaz(257, QByteArray("ustar\0"
+                        "00",
+                        8));
+    yaz(148, "        ");
+    int toplam = 0;
+    for (char c : b)
+        toplam += static_cast<unsigned char>(c);
+    yaz(148, QByteArray::number(toplam, 8).rightJustified(6, '0') + '\0' + ' ');
+    QByteArray dolgu(((veri.size() + 511) / 512) * 512 - veri.size(), '\0');
+    return b + veri + dolgu;
+}
+
+} // namespace
+
+TEST(GuncellemeArsiviTest, EveryEntryIsCheckedBeforeAnythingIsUnpacked) {
+    GeciciOrtam ortam;
+    const QByteArray son(1024, '\0');
+    const QByteArray dosya = tarGirdisi("bin/dravik-ombrel", '0', {}, "#!/bin/sh\n");
+    struct {
+        const char* ad;
+        QByteArray arsiv;
+        std::optional<QString> neden; // a piece of the refusal; none: accepted
+    } const durumlar[] = {
+        {"plain", dosya + tarGirdisi("./share/", '5') + son, std::nullopt},
+        {"hard link inside", dosya + tarGirdisi("bin/b", '1', "./bin/dravik-ombrel") + son, std::nullopt},
+        {"hard link leaving", dosya + tarGirdisi("bin/b", '1', "../x") + son, "link leaving"},
+        {"hard link to an absolute path", dosya + tarGirdisi("bin/b", '1', "/etc/passwd") + son,
+         "link leaving"},
+        {"hard link to a link of the archive", tarGirdisi("l", '2', "bin") + tarGirdisi("h", '1', "l") + son,
+         "link leaving"},
+        {"name with .. inside", tarGirdisi("bin/../../x", '0') + son, "outside its folder"},
+        {"empty link target", tarGirdisi("l", '2', "") + son, "link leaving"},
+        {"character device", tarGirdisi("dev", '3') + son, "kind it may not hold"},
+        {"global extended header", tarGirdisi("pax_global_header", 'g', {}, "20 comment=hello\n") + son,
+         "kind it may not hold"},
+        {"pax path leaving",
+         tarGirdisi("PaxHeaders/x", 'x', {}, "16 path=../../x\n") + tarGirdisi("x", '0') + son,
+         "outside its folder"},
+        {"pax link target leaving",
+         tarGirdisi("PaxHeaders/l", 'x', {}, "20 linkpath=../../x\n") + tarGirdisi("l", '2', "ok") + son,
+         "link leaving"},
+        {"malformed extended header",
+         tarGirdisi("PaxHeaders/x", 'x', {}, "99 path=../../x\n") + tarGirdisi("x", '0') + son,
+         "damaged header"},
+        {"damaged checksum",
+         [&] {
+             QByteArray a = dosya + son;
+             a[10] = 'X';
+             return a;
+         }(),
+         "damaged header"},
+        {"cut inside the data", dosya.left(600), "cut short"},
+        {"without end blocks", dosya, std::nullopt},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const QString yol = ortam.dosya("a.tar", d.arsiv);
+        const auto h = GuncellemeArsivi::tarDenetle(yol);
+        if (!d.neden) {
+            EXPECT_EQ(h, std::nullopt) << h.value_or("").toStdString();
+        } else {
+            ASSERT_TRUE(h.has_value());
+            EXPECT_TRUE(h->contains(*d.neden)) << h->toStdString();
+        }
+    }
 }
