@@ -87,8 +87,8 @@ Sonuc SystemdAjanServisi::baslat(const QString& etiket) {
     return systemctl({QStringLiteral("start"), QStringLiteral("--no-block"), servis(etiket)});
 }
 
-AjanOnayi SystemdAjanServisi::onay(const QString&) {
-    return AjanOnayi::kayitsiz;
+AjanDurumu SystemdAjanServisi::durum(const QString&) {
+    return AjanDurumu::kayitliDegil;
 }
 
 namespace AjanServisleri {
