@@ -1,7 +1,7 @@
 #include "app/Acilis.h"
 
 #include "app/KurulumAjan.h"
-#include "app/Tercihler.h"
+#include "app/Varsayilanlar.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
@@ -16,11 +16,11 @@ namespace Acilis {
 namespace {
 
 void karariKaydet() {
-    Tercihler::yaz(QString::fromLatin1(kararAnahtari), true);
+    Varsayilanlar::ac()->setValue(QString::fromLatin1(kararAnahtari), true);
 }
 
 bool kararVar() {
-    return Tercihler::oku(QString::fromLatin1(kararAnahtari)).toBool();
+    return Varsayilanlar::ac()->value(QString::fromLatin1(kararAnahtari)).toBool();
 }
 
 } // namespace

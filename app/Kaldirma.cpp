@@ -1,6 +1,6 @@
 #include "app/Kaldirma.h"
 
-#include "app/Tercihler.h"
+#include "app/Varsayilanlar.h"
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
@@ -8,6 +8,7 @@
 #include "platform/Paket.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Kaldirma {
@@ -39,7 +40,7 @@ std::optional<QString> kaldir(bool uygulamayiCopeAt, const KaldirmaOrtami& o) {
     if (QFileInfo::exists(durum)) {
         if (auto hata = o.copeAt(durum)) return hata;
     }
-    Tercihler::kaldir();
+    QFile::remove(Varsayilanlar::dosya());
     if (uygulamayiCopeAt && Paket::paketten()) {
         const QString onek = Paket::onek();
         for (const QString& parca : Paket::uygulamaParcalari())

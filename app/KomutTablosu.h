@@ -40,6 +40,11 @@ int kaldir(Baglam& b);
 // The line of "--baglanti": the state (with its text in quotes), the USB link speed, the serial.
 QString baglantiMetni(const Disk::BaglantiSonucu& s);
 
+// The icon, update and support-report commands.
+int ikon(Baglam& b);
+int guncellemeDene(Baglam& b);
+int destekRaporu(Baglam& b);
+
 // The run commands.
 int ajan(Baglam& b);
 int yedekle(Baglam& b);

@@ -110,8 +110,8 @@ std::optional<QString> launchdIsi(const AjanOrtami& o) {
     return is->metin;
 }
 
-AjanOnayi ajanDurumu(const AjanOrtami& o) {
-    return o.servis.onay(Yol::ajanEtiketi());
+AjanDurumu ajanDurumu(const AjanOrtami& o) {
+    return o.servis.durum(Yol::ajanEtiketi());
 }
 
 bool ajanBaslatilamiyor(const AjanOrtami& o) {

@@ -62,7 +62,7 @@ bool smdIsi(const QString& metin);
 std::optional<QString> launchdIsi(const AjanOrtami& o = sistemAjanOrtami());
 
 // The approval state of the agent (never awaiting approval on Linux).
-AjanOnayi ajanDurumu(const AjanOrtami& o = sistemAjanOrtami());
+AjanDurumu ajanDurumu(const AjanOrtami& o = sistemAjanOrtami());
 
 // The manager does not have the agent or cannot start its program (in the direct mode: it is not
 // installed).
@@ -92,7 +92,7 @@ class KurulumAjanSorgusu final : public AjanSorgusu {
 public:
     explicit KurulumAjanSorgusu(const AjanOrtami& o) : o_(o) {}
     bool kurulu() override { return ajanKurulu(o_); }
-    AjanDurumu durum() override { return static_cast<AjanDurumu>(static_cast<int>(ajanDurumu(o_))); }
+    AjanDurumu durum() override { return ajanDurumu(o_); }
 
 private:
     const AjanOrtami& o_;

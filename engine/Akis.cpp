@@ -19,6 +19,7 @@
 #include "engine/BuyukDosyalar.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
+#include "engine/ImajBekcisi.h"
 #include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <csignal>
 #include <future>
 #include <map>
 
@@ -74,7 +76,7 @@ void ayirBagliysa() {
     if (Disk::imajDurumu() != Disk::Baglanti::yok) Disk::imajiAyir();
 }
 
-YedekSonucu sonucYap(const QString& tur, const QString& baslik, const QString& aciklama,
+YedekSonucu sonucYap(SonucTuru tur, const QString& baslik, const QString& aciklama,
                      const std::optional<QString>& oneri, const QString& teknik) {
     YedekSonucu r;
     r.tur = tur;
@@ -165,7 +167,7 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
                     .arg(yol);
         if (!neden) continue;
         Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
-        return sonucYap(QStringLiteral("dikkat"), tr("A folder to back up cannot be used: %1").arg(yol),
+        return sonucYap(SonucTuru::dikkat, tr("A folder to back up cannot be used: %1").arg(yol),
                         tr("No backup was made."),
                         tr("Remove the folder in Settings > Folders and add the folder itself."), *neden);
     }
@@ -174,6 +176,23 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L);
+
+const QString rsyncYolu = QStringLiteral("/usr/bin/rsync");
+
+// Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
+// a paused one ends too), SIGKILL for one still running 5 s later.
+void koptugundaDurdur() {
+    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    std::vector<std::shared_ptr<Cocuk>> rsynclar;
+    for (const auto& c : Cocuklar::calisanlar())
+        if (c->istek().program == rsyncYolu) rsynclar.push_back(c);
+    for (const auto& c : rsynclar) {
+        c->sinyal(SIGTERM);
+        c->sinyal(SIGCONT);
+    }
+    for (const auto& c : rsynclar)
+        if (!c->bekle(5000)) c->sinyal(SIGKILL);
+}
 
 // The places no source may carry into a copy: the image's mount point and the backup disk.
 QStringList kendiYerlerimiz(const QString& birim) {
@@ -223,23 +242,23 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
         YedekSonucu r =
-            okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
-                               tr("No backup was made."),
-                               tr("Lock the backups in Restore, then back up again."), *hata)
-                    : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
-                               tr("No backup was made."),
-                               tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
-                                  "Settings)."),
-                               *hata);
+            okumada
+                ? sonucYap(SonucTuru::dikkat, tr("The backup is open in Restore"), tr("No backup was made."),
+                           tr("Lock the backups in Restore, then back up again."), *hata)
+                : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                           tr("No backup was made."),
+                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                              "Settings)."),
+                           *hata);
         yazVeBildir(r);
         Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         return 1;
     }
 
     QDir().mkpath(Yol::yedekler());
     eskiDuzeniTasi(ayarlar);
-    asama(QStringLiteral("prova"));
+    asama(Asama::prova);
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
     Dosya::atomikYaz(isK() + QStringLiteral("/haric.txt"),
@@ -247,7 +266,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
 
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
@@ -264,12 +283,11 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         const QString& P = kaynaklar[k].yol;
         if (!varMi(P)) {
             Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + P);
-            yazVeBildir(
-                sonucYap(QStringLiteral("dikkat"),
-                         tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
-                         tr("No backup was made."),
-                         tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
-            sonuc() = QStringLiteral("hata");
+            yazVeBildir(sonucYap(
+                SonucTuru::dikkat, tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
+                tr("No backup was made."),
+                tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
+            sonuc() = KosuSonucu::hata;
             ayirBagliysa();
             return 1;
         }
@@ -299,17 +317,17 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (provaBasarisiz) {
         const QString hata = metinVeyaBos(hataDosyasi);
         Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + son(hata, 300));
-        yazVeBildir(
-            sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
-                     tr("Try again. If it happens again, the technical details help find the cause."), hata));
-        sonuc() = QStringLiteral("hata");
+        yazVeBildir(sonucYap(SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
+                             tr("Try again. If it happens again, the technical details help find the cause."),
+                             hata));
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
 
     Ozet ozet = ozetCikar(ayarlar, L);
     ozet.elle = elle;
-    jsonYaz(ozet, ozetYolu());
+    (void)ozet.yaz();
     Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
                     .arg(kontrol.elapsed() / 1000)
                     .arg(ozet.silinen.size())
@@ -317,9 +335,9 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                     .arg(ozet.degisen)
                     .arg(ozet.yeni));
 
-    Karar karar{QStringLiteral("yedekle"), {}};
+    Karar karar{KararIslemi::yedekle, {}};
     if (!elle || !ozet.silinen.empty()) {
-        asama(QStringLiteral("soru"));
+        asama(Asama::soru);
         KararBekleme bekleme;
         bekleme.durdu = [] { return Durdurma::durduruldu(); };
         karar = kararBekle(bekleme);
@@ -328,16 +346,16 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         ayirBagliysa();
         return 1;
     }
-    if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
-    if (karar.islem == QLatin1String("cikar")) {
+    if (karar.islem == KararIslemi::yedekle) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
+    if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
-        sonuc() = QStringLiteral("iptal");
+        sonuc() = KosuSonucu::iptal;
         const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);
         ayirBagliysa();
         return durum;
     }
     Gunluk::yaz(tr("Not now: I will ask again later"));
-    sonuc() = QStringLiteral("ertelendi");
+    sonuc() = KosuSonucu::ertelendi;
     ayirBagliysa();
     return 0;
 }
@@ -346,7 +364,7 @@ namespace {
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L) {
-    asama(QStringLiteral("once"));
+    asama(Asama::once);
     const std::optional<QString> W =
         OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
     if (Durdurma::durduruldu()) {
@@ -382,13 +400,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                     QStringLiteral(" free)"));
         yazVeBildir(Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
                                       Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
         ayirBagliysa();
         return durum;
     }
 
-    asama(QStringLiteral("esitleme"));
+    asama(Asama::esitleme);
     bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
     QDir().mkpath(Yol::devam());
     const auto kaynaklar = ayarlar.kaynakAdlari();
@@ -422,9 +440,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
 
+    // A copy into an attachment that went away writes into nothing (or into the folder beneath the
+    // mount point): it ends as soon as the attachment is gone.
+    ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
-        buyuk = BuyukDosyalar::aktar(adaylar, [] { return Durdurma::durduruldu(); });
+        buyuk = BuyukDosyalar::aktar(adaylar, [&bekci] { return Durdurma::durduruldu() || bekci.koptu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
                         .arg(Bayt::metin(buyuk.bayt))
@@ -438,7 +459,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
-        if (Durdurma::durduruldu()) break;
+        if (Durdurma::durduruldu() || bekci.koptu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
         QStringList argumanlar{QStringLiteral("-i"),
@@ -455,8 +476,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         // The error file collects every source's run; this run's verdict rests on its own lines only,
         // or the vanished files of earlier sources would be listed again.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
-        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
-                        isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
+        Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, isK() + QStringLiteral("/esitle-%1.txt").arg(k),
+                        hataDosyasi);
         if (s.kod == 23 || s.kod == 24) {
             if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
@@ -470,6 +491,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             break;
         }
     }
+    bekci.bitir();
+    const bool koptu = bekci.koptu();
+    // Nothing of a copy cut off that way can be named: the attachment it went into is gone.
+    if (koptu && kopyaDurumu == 0) kopyaDurumu = 20;
     const double sure = static_cast<double>(kopyaSuresi.elapsed()) / 1000.0;
     const QString sureYazi = sureMetni(sure);
 
@@ -500,12 +525,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::copy(hataDosyasi, Yol::sonHatalar());
 
     if (Durdurma::durduruldu()) {
-        sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
+        sonucYap(SonucTuru::bilgi, tr("Backup stopped"),
                  tr("You stopped the backup. Files copied so far are safe; the next backup continues where "
                     "it stopped."),
                  std::nullopt, QString())
             .yaz();
-        sonuc() = QStringLiteral("durduruldu");
+        sonuc() = KosuSonucu::durduruldu;
         engel.birak();
         ayirBagliysa();
         return 1;
@@ -522,7 +547,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             kopyaDurumu = 20;
         } else {
             bitti = true;
-            sonuc() = QStringLiteral("bitti");
+            sonuc() = KosuSonucu::bitti;
             Dosya::atomikYaz(Yol::sonYedek(),
                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),
@@ -552,7 +577,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
                             .arg(ad, sureYazi, Bayt::metin(aktarilan))
                             .arg(kopyalanan));
-            asama(QStringLiteral("budama"));
+            asama(Asama::budama);
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
             const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
@@ -568,16 +593,18 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
     YedekSonucu r =
-        Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
-    if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
-        r.tur = QStringLiteral("dikkat");
+        koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
+                                     hataMetni)
+              : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+    if (W && SonucTurleri::basarili(r.tur)) {
+        r.tur = SonucTuru::dikkat;
         r.aciklama += QLatin1Char(' ') + *W;
     }
     r.yaz();
-    for (const QString& a : atlanan.mid(0, 50))
+    for (const QString& a : koptu ? QStringList() : atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
     if (!bitti) {
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         Gunluk::yaz(r.baslik);
         QString kuyruk = son(hataMetni, 400);
         kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -139,7 +139,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && kaybolanVar && g.size() == 1);
     YedekSonucu r;
     if (basarili && kaybolanVar) {
-        r.tur = QStringLiteral("bilgi");
+        r.tur = SonucTuru::bilgi;
         r.baslik = tr("Backup complete");
         r.aciklama =
             kopyalandi + QLatin1Char(' ') +
@@ -149,11 +149,11 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (basarili) {
-        r.tur = QStringLiteral("tamam");
+        r.tur = SonucTuru::tamam;
         r.baslik = tr("Backup complete");
         r.aciklama = kopyalandi + QLatin1Char(' ') + tr("Everything is in the backup.");
     } else if (g.count(HataTuru::disk)) {
-        r.tur = QStringLiteral("sorun");
+        r.tur = SonucTuru::sorun;
         r.baslik = tr("Backup stopped: the backup disk stopped responding");
         r.aciklama = tr("Files that were already copied are safe in the backup.");
         r.oneri =
@@ -162,7 +162,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (g.count(HataTuru::izin)) {
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
         r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
         r.oneri =
@@ -173,7 +173,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     } else if (g.count(HataTuru::yer)) {
         return yerYok(hata);
     } else {
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete");
         r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
                          .arg(atlanan.isEmpty() ? 1 : sayi(atlanan.size()));
@@ -189,11 +189,25 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
 
 YedekSonucu yerYok(const QString& teknik) {
     YedekSonucu r;
-    r.tur = QStringLiteral("dikkat");
+    r.tur = SonucTuru::dikkat;
     r.baslik = tr("Not enough space on the backup disk");
     r.aciklama = tr("Ombrel deleted the oldest backups it could, but the new backup still does not fit. Your "
                     "existing backups are untouched.");
     r.oneri = tr("Delete other files from the disk (for example ISO files) or use a larger disk.");
+    r.teknik = teknik;
+    r.zaman = YedekSonucu::simdi();
+    return r;
+}
+
+YedekSonucu imajKoptu(const QString& teknik) {
+    YedekSonucu r;
+    r.tur = SonucTuru::sorun;
+    r.baslik = tr("Backup stopped: the encrypted backup was closed");
+    r.aciklama =
+        tr("The encrypted backup on the disk went away while files were being copied, so this backup "
+           "did not finish and nothing new was saved. Your earlier backups are untouched.");
+    r.oneri = tr("Keep the disk connected and the backup open until the backup is done, then back up again. "
+                 "The next backup continues where it stopped.");
     r.teknik = teknik;
     r.zaman = YedekSonucu::simdi();
     return r;

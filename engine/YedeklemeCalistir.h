@@ -3,6 +3,7 @@
 // attach to the user's decision and the copy, and the finishing step that detaches and ejects.
 
 #include "core/Ayarlar.h"
+#include "engine/Asama.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,8 @@ struct KurtulusKopyasi {
     std::optional<QString> imajBirimAdi;
 };
 
-// The outcome word of the current run: "iptal" (initial), "hata", "ertelendi", "durduruldu", "bitti".
-QString& sonuc();
+// The outcome of the current run, "iptal" until the flow decides.
+KosuSonucu& sonuc();
 // The finished copy of this run, for the recovery files; none until a copy got its dated name.
 std::optional<KurtulusKopyasi>& kurtulus();
 
@@ -35,6 +36,10 @@ QString ozetYolu();
 // image's mount point or the backup disk would otherwise copy the backups into themselves. Compares
 // canonical paths; a place that does not exist, or is not inside the source, gives nothing.
 QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
+
+// Why the state folder cannot hold a run's files (it cannot be created, or a file cannot be made in
+// it), naming the folder and the system's reason; none when it can. Creates the folder when missing.
+std::optional<QString> durumKlasoruSorunu();
 
 // The process id of a live disk or server run holding the lock, or none.
 std::optional<pid_t> calisanPid();

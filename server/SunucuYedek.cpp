@@ -91,12 +91,13 @@ std::shared_ptr<Cocuk> uykuyuEngelle() {
 
 // One result of a run: its kind, title, text and whether a completed backup preceded it.
 struct Sonucu {
-    QString tur, baslik, aciklama;
+    SonucTuru tur;
+    QString baslik, aciklama;
     bool tamamlandi = false;
 };
 
 Sonucu basarisiz(const QString& aciklama) {
-    return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama};
+    return {SonucTuru::sorun, tr("Server backup not done"), aciklama};
 }
 
 // The run's counters and remarks, filled by the stages and read by the result evaluation.
@@ -146,14 +147,14 @@ struct IlerlemeOkuyucu {
     }
 };
 
-SunucuIlerleme yeniAsama(const QString& asama, const Gerekler& g) {
+SunucuIlerleme yeniAsama(SunucuAsamasi asama, const Gerekler& g) {
     SunucuIlerleme k;
     k.asama = asama;
     k.baslangic = saniye(simdiAn(g));
     return k;
 }
 
-void asamaYaz(const QString& asama, const Gerekler& g) {
+void asamaYaz(SunucuAsamasi asama, const Gerekler& g) {
     ilerleme(yeniAsama(asama, g));
 }
 
@@ -169,7 +170,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const SunucuAyari& ayar = ayarlar.sunucu;
     const auto dur = [&g] { return durdu(g); };
 
-    if (ayarlar.onceKomut) asamaYaz(QStringLiteral("once"), g);
+    if (ayarlar.onceKomut) asamaYaz(SunucuAsamasi::once, g);
     if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
 
     QDir().mkpath(Yol::isKlasoru());
@@ -197,20 +198,22 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     for (const QString& h : calisma.haric)
         calismaEk << QStringLiteral("--exclude") << h;
 
+    // The stage's word is also the snapshot's tag.
     struct Asama {
-        QString anahtar;
+        SunucuAsamasi asama;
         QStringList yollar, ek;
     };
-    const Asama liste[] = {{QStringLiteral("calisma"), calismaYollari, calismaEk},
-                           {QStringLiteral("tam"), kaynaklar, {}}};
+    const Asama liste[] = {{SunucuAsamasi::calisma, calismaYollari, calismaEk},
+                           {SunucuAsamasi::tam, kaynaklar, {}}};
     for (const Asama& a : liste) {
         if (a.yollar.isEmpty()) continue;
         if (durdu(g)) return Bitis::durdu;
-        SunucuIlerleme kayit = yeniAsama(a.anahtar, g);
+        const QString etiket = SunucuIlerleme::metin(a.asama);
+        SunucuIlerleme kayit = yeniAsama(a.asama, g);
         ilerleme(kayit);
-        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
+        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
-        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
+        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
         Sonuc s = restic(g, ayar, arg, okuyucu, dur);
         // Refused as locked: a lock whose owner died (killed outright during a prune or check)
         // would refuse every later run, so the stale ones are removed and the stage tried once more.
@@ -220,14 +223,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         }
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
-            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
-                        QLatin1Char(')'));
+            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
             sayac.okunamayan = true;
         } else if (s.kod != 0) {
             hataMetni = Restic::anlam(s.kod, s.cikti);
             return Bitis::hata;
         }
-        Gunluk::yaz(QStringLiteral("Server: snapshot ") + a.anahtar + QStringLiteral(" done"));
+        Gunluk::yaz(QStringLiteral("Server: snapshot ") + etiket + QStringLiteral(" done"));
     }
     if (durdu(g)) return Bitis::durdu;
 
@@ -235,7 +237,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
-    asamaYaz(QStringLiteral("saklama"), g);
+    asamaYaz(SunucuAsamasi::saklama, g);
 
     const QStringList tut = tutmaArgumanlari(ayar);
     if (!tut.isEmpty()) {
@@ -283,7 +285,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     }
 
     if (checkZamani) {
-        asamaYaz(QStringLiteral("dogrulama"), g);
+        asamaYaz(SunucuAsamasi::dogrulama, g);
         const int altKume = checkAltKumesi(simdiAn(g).date());
         const Sonuc s =
             restic(g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)},
@@ -311,7 +313,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 } // namespace
 
 void ilerleme(const SunucuIlerleme& kayit) {
-    jsonYaz(kayit, SunucuIlerleme::yol());
+    kayit.yaz();
 }
 
 QString haricDosyasi() {
@@ -364,12 +366,12 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
                 QLatin1Char(')'));
     const QDateTime baslangic = simdiAn(g);
-    asamaYaz(QStringLiteral("baglaniyor"), g);
+    asamaYaz(SunucuAsamasi::baglaniyor, g);
 
     Sayaclar sayac;
     Sonucu r;
     const Sonucu durduSonucu{
-        QStringLiteral("dikkat"), tr("Server backup stopped"),
+        SonucTuru::dikkat, tr("Server backup stopped"),
         tr("It continues from where it stopped next time; uploaded data is not sent again.")};
     std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
@@ -400,17 +402,17 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 return tr("%1% of the server is used.").arg(qint64(std::floor(*kullanilan * 100)));
             };
             if (durum.checkTamam == false) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done, check failed");
                 r.aciklama =
                     tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
                        "look at the log.");
             } else if (kullanilan && *kullanilan >= 0.95) {
-                r.tur = QStringLiteral("sorun");
+                r.tur = SonucTuru::sorun;
                 r.baslik = tr("Server almost full");
                 r.aciklama = yuzde();
             } else if (kullanilan && *kullanilan >= 0.8) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done");
                 r.aciklama = yuzde();
             } else {
@@ -423,7 +425,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                     r.aciklama +=
                         QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
                 if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
-                r.tur = not_ ? QStringLiteral("dikkat") : QStringLiteral("tamam");
+                r.tur = not_ ? SonucTuru::dikkat : SonucTuru::tamam;
             }
             break;
         }
@@ -438,13 +440,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
     durum.yaz();
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
-    const bool basarili = r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi");
+    const bool basarili = SonucTurleri::basarili(r.tur);
     if (g.kosullar.heartbeat)
         g.kosullar.heartbeat(ayar, basarili);
     else
         SunucuYedek::heartbeat(ayar, basarili);
-    if (r.tur == QLatin1String("sorun")) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
-    return r.tur == QLatin1String("sorun") && !r.tamamlandi ? 1 : 0;
+    if (r.tur == SonucTuru::sorun) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
+    return r.tur == SonucTuru::sorun && !r.tamamlandi ? 1 : 0;
 }
 
 int calistir(bool elle, const Gerekler& g) {
@@ -494,7 +496,7 @@ int calistir(bool elle, const Gerekler& g) {
         uyanik->sinyal(SIGTERM, true);
         uyanik->bekle(2000);
     }
-    QFile::remove(SunucuIlerleme::yol());
+    SunucuIlerleme::sil();
     Kilit::birak();
     return sonuc;
 }

@@ -9,12 +9,12 @@
 
 class KayitAjanServisi final : public AjanServisi {
 public:
-    bool yonetici = true;          // the answer of yoneticiVar
-    QString klasor;                // the folder of dosyalar
-    QHash<QString, AjanIsi> isler; // the jobs the manager has, by label
-    Sonuc yuklemeSonucu;           // the answer of yukle; status 0 loads the job
-    AjanOnayi onayDurumu = AjanOnayi::kayitsiz;
-    std::optional<QString> yolHatasiMetni; // the answer of yolHatasi
+    bool yonetici = true;                              // the answer of yoneticiVar
+    QString klasor;                                    // the folder of dosyalar
+    QHash<QString, AjanIsi> isler;                     // the jobs the manager has, by label
+    Sonuc yuklemeSonucu;                               // the answer of yukle; status 0 loads the job
+    AjanDurumu kayitDurumu = AjanDurumu::kayitliDegil; // the answer of durum
+    std::optional<QString> yolHatasiMetni;             // the answer of yolHatasi
     QStringList cagrilar;
 
     bool yoneticiVar() override;
@@ -29,5 +29,5 @@ public:
     Sonuc bosalt(const QString& etiket) override;
     Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
-    AjanOnayi onay(const QString& etiket) override;
+    AjanDurumu durum(const QString& etiket) override;
 };

@@ -105,10 +105,43 @@ bool altinda(const QString& taban, const QString& yol) {
     return gercek->startsWith(onek);
 }
 
+namespace {
+
+// The exclusive move for file systems that refuse RENAME_NOREPLACE (NFS, sshfs and other FUSE file
+// systems answer EINVAL). Each form fails with EEXIST, atomically, when something stands at `yeni`:
+// an item that is not a folder gets a second name with link(2), then loses the old one; a folder
+// first gets an empty folder made at `yeni` (mkdir is exclusive everywhere), which rename(2) then
+// replaces. Gives the errno of the failure, 0 on success.
+int ayniSistemdeTasi(const QByteArray& eski, const QByteArray& yeni) {
+    struct stat s {};
+    if (::lstat(eski.constData(), &s) != 0) return errno;
+    if (!S_ISDIR(s.st_mode)) {
+        if (::link(eski.constData(), yeni.constData()) != 0) return errno;
+        if (::unlink(eski.constData()) != 0) {
+            const int hata = errno;
+            ::unlink(yeni.constData()); // the second name only: the item keeps its old one
+            return hata;
+        }
+        return 0;
+    }
+    if (::mkdir(yeni.constData(), 0700) != 0) return errno;
+    if (::rename(eski.constData(), yeni.constData()) != 0) {
+        const int hata = errno;
+        ::rmdir(yeni.constData()); // removes only an empty folder, so never what another run placed
+        return hata;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::optional<QString> tasi(const QString& eski, const QString& yeni) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(eski).constData(), AT_FDCWD,
-                    QFile::encodeName(yeni).constData(), RENAME_NOREPLACE) != 0)
-        return hataMetni(errno);
+    const QByteArray e = QFile::encodeName(eski), y = QFile::encodeName(yeni);
+    if (::renameat2(AT_FDCWD, e.constData(), AT_FDCWD, y.constData(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    // EINVAL also answers a folder moved into itself; the fallback then fails the same way.
+    if (errno != EINVAL && errno != ENOSYS) return hataMetni(errno);
+    if (const int hata = ayniSistemdeTasi(e, y)) return hataMetni(hata);
     return std::nullopt;
 }
 

@@ -1,14 +1,13 @@
 #include "platform/linux/XdgGirisOgesi.h"
 
+#include "platform/linux/XdgKlasoru.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 QString XdgGirisOgesi::varsayilanKlasor() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString kok =
-        xdg.startsWith(QLatin1Char('/')) ? xdg : QDir::homePath() + QStringLiteral("/.config");
-    return kok + QStringLiteral("/autostart");
+    return XdgKlasoru::yapilandirma() + QStringLiteral("/autostart");
 }
 
 QString XdgGirisOgesi::execArgumani(const QString& arguman) {

@@ -4,7 +4,7 @@
 #include "app/Acilis.h"
 #include "app/Kaldirma.h"
 #include "app/KurulumAjan.h"
-#include "app/Tercihler.h"
+#include "app/Varsayilanlar.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/fake/KayitAjanServisi.h"
@@ -204,7 +204,7 @@ TEST_F(AjanKurulumTest, OnlyOurOwnStartableJobCountsAsInstalled) {
          {"resolve program", "submitted by smd", "managed_by = com.apple.xpc.ServiceManagement"})
         EXPECT_TRUE(Kurulum::smdIsi(QStringLiteral("a\n%1\nb").arg(metin))) << metin;
     EXPECT_FALSE(Kurulum::smdIsi(QStringLiteral("LoadState=loaded")));
-    EXPECT_EQ(Kurulum::ajanDurumu(ajan), AjanOnayi::kayitsiz);
+    EXPECT_EQ(Kurulum::ajanDurumu(ajan), AjanDurumu::kayitliDegil);
 }
 
 TEST_F(AjanKurulumTest, DirectModeCountsCurrentFilesAndStartsTheRunItself) {
@@ -284,7 +284,7 @@ TEST_F(AjanKurulumTest, LoginItemSwitchesAndRecordsTheDecision) {
     EXPECT_FALSE(Acilis::acik(acilis));
     EXPECT_EQ(Acilis::ac(acilis), std::nullopt);
     EXPECT_TRUE(Acilis::acik(acilis));
-    EXPECT_TRUE(Tercihler::oku(Acilis::kararAnahtari).toBool());
+    EXPECT_TRUE(Varsayilanlar::ac()->value(Acilis::kararAnahtari).toBool());
     EXPECT_TRUE(oku(Yol::gunluk()).contains("Açılışta başlat: açık"));
     EXPECT_EQ(giris.cagrilar, QStringList{"yaz " + Yol::girisEtiketi()});
     // Current: not written again.
@@ -304,14 +304,14 @@ TEST_F(AjanKurulumTest, LoginItemSwitchesAndRecordsTheDecision) {
     giris.yazmaHatasi.reset();
 
     // Not from an install prefix, or a test run that may not touch: nothing at all.
-    Tercihler::kaldir();
+    QFile::remove(Varsayilanlar::dosya());
     Acilis::AcilisOrtami paketsiz = acilis;
     paketsiz.paketten = false;
     EXPECT_EQ(Acilis::ac(paketsiz), std::nullopt);
     o.ayarla("OMBREL_AJAN_DENE", std::nullopt);
     EXPECT_EQ(Acilis::ac(acilis), std::nullopt);
     EXPECT_FALSE(Acilis::acik(acilis));
-    EXPECT_FALSE(Tercihler::oku(Acilis::kararAnahtari).isValid());
+    EXPECT_FALSE(Varsayilanlar::ac()->value(Acilis::kararAnahtari).isValid());
 }
 
 TEST_F(AjanKurulumTest, FirstLaunchAsksOnlyWhenNoDecisionWasMadeOnAnUsedInstallation) {
@@ -336,8 +336,8 @@ TEST_F(AjanKurulumTest, FirstLaunchAsksOnlyWhenNoDecisionWasMadeOnAnUsedInstalla
     for (const auto& d : durumlar) {
         o.ayarla("OMBREL_AJAN_DENE", d.dokunulur ? std::optional<QString>(QString()) : std::nullopt);
         o.ayarla("OMBREL_GOSTER", d.goster ? std::optional<QString>(d.goster) : std::nullopt);
-        Tercihler::kaldir();
-        if (d.karar) Tercihler::yaz(Acilis::kararAnahtari, true);
+        QFile::remove(Varsayilanlar::dosya());
+        if (d.karar) Varsayilanlar::ac()->setValue(Acilis::kararAnahtari, true);
         QFile::remove(Acilis::yol(acilis));
         if (d.dosya) o.dosya(QDir(o.kok()).relativeFilePath(Acilis::yol(acilis)), "/eski/yer\n");
         QFile::remove(Yol::ayarlar());
@@ -371,14 +371,14 @@ protected:
         ASSERT_EQ(Kurulum::ajaniKur(ajan), std::nullopt);
         ASSERT_EQ(Acilis::ac(acilis), std::nullopt);
         o.dosya("durum/ayarlar.json", "{}");
-        ASSERT_TRUE(QFileInfo::exists(Tercihler::dosya()));
+        ASSERT_TRUE(QFileInfo::exists(Varsayilanlar::dosya()));
     }
     // Everything that an uninstall removes is still there.
     void hepsiYerinde() {
         EXPECT_TRUE(Kurulum::ajanKurulu(ajan));
         EXPECT_TRUE(Acilis::acik(acilis));
         EXPECT_TRUE(QFileInfo::exists(Yol::ayarlar()));
-        EXPECT_TRUE(QFileInfo::exists(Tercihler::dosya()));
+        EXPECT_TRUE(QFileInfo::exists(Varsayilanlar::dosya()));
     }
 };
 
@@ -394,7 +394,7 @@ TEST_F(KaldirmaTest, RemovesAgentLoginItemStateFolderAndDefaultsOnly) {
     EXPECT_FALSE(Acilis::acik(acilis));
     EXPECT_FALSE(QFileInfo::exists(o.durum()));
     EXPECT_TRUE(copte(o).contains("durum"));
-    EXPECT_FALSE(QFileInfo::exists(Tercihler::dosya()));
+    EXPECT_FALSE(QFileInfo::exists(Varsayilanlar::dosya()));
     EXPECT_EQ(oku(disk), "kalir");
     // No state folder left: still a success.
     EXPECT_EQ(Kaldirma::kaldir(false, ortam()), std::nullopt);
@@ -424,5 +424,5 @@ TEST_F(KaldirmaTest, RefusedWhileABackupRunsOrTheImageStaysAttached) {
     EXPECT_FALSE(Kurulum::ajanKurulu(ajan));
     EXPECT_FALSE(Acilis::acik(acilis));
     EXPECT_TRUE(QFileInfo::exists(Yol::ayarlar()));
-    EXPECT_TRUE(QFileInfo::exists(Tercihler::dosya()));
+    EXPECT_TRUE(QFileInfo::exists(Varsayilanlar::dosya()));
 }

@@ -70,7 +70,7 @@ TEST_F(SunucuYedekKomutlariTest, UnreachableServerFailsTheManualRun) {
     const ProgramSonucu s = ombrel({"--sunucu-yedekle"});
     EXPECT_EQ(s.kod, 1) << s.hata.toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.baslik, "Server backup not done");
     EXPECT_TRUE(gunluk().contains("Server: Server backup not done "));
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
@@ -292,7 +292,7 @@ TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
     ASSERT_TRUE(ajan->bekle(30000));
     EXPECT_EQ(bitis(), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup stopped") << d.aciklama.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }

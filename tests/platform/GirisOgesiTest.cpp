@@ -3,6 +3,7 @@
 
 #include "platform/linux/XdgGirisOgesi.h"
 
+#include "platform/linux/SystemdAjanServisi.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QFile>
@@ -98,5 +99,23 @@ TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
         sh.start("/bin/sh", {"-c", "printf '%s' " + arguman});
         ASSERT_TRUE(sh.waitForFinished());
         EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), yol) << exec.toStdString();
+    }
+}
+
+TEST(GirisOgesiTest, LoginItemAndUnitsFollowTheConfigurationFolder) {
+    GeciciOrtam o;
+    const struct {
+        std::optional<QString> xdg;
+        QString kok;
+    } durumlar[] = {
+        {o.yol("ayar"), o.yol("ayar")},
+        {QStringLiteral("goreli/ayar"), o.ev() + "/.config"}, // a relative value is ignored
+        {std::nullopt, o.ev() + "/.config"},
+    };
+    for (const auto& d : durumlar) {
+        o.ayarla("HOME", o.ev());
+        o.ayarla("XDG_CONFIG_HOME", d.xdg);
+        EXPECT_EQ(GirisOgeleri::sistem()->yol(etiket), d.kok + "/autostart/com.dravik.ombrel.giris.desktop");
+        EXPECT_EQ(SystemdAjanServisi::varsayilanKlasor(), d.kok + "/systemd/user");
     }
 }

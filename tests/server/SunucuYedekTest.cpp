@@ -182,7 +182,7 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
 
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.sonBasari && d.sonDeneme && d.sonPrune && d.sonCheck && d.depoBoyutu);
     EXPECT_EQ(d.checkTamam, true);
@@ -282,7 +282,7 @@ TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     ASSERT_TRUE(gonderildi);
 
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup stopped");
     EXPECT_EQ(d.sonBasari, 1000);
     EXPECT_TRUE(d.ilkKosuHizli);
@@ -304,7 +304,7 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
     kaydet();
     EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
     SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.aciklama, "The folders to back up were not found.");
     EXPECT_EQ(bildirimler, QStringList{"Server backup not done. The folders to back up were not found."});
     EXPECT_TRUE(cagri("backup").isEmpty());
@@ -347,7 +347,7 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
 
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(cagri("backup").size(), 3); // "calisma" refused once, then both stages
     EXPECT_TRUE(kilitler().isEmpty());
 }
@@ -376,7 +376,7 @@ TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
     };
     EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.baslik, "Server backup not done");
     EXPECT_FALSE(d.aciklama.isEmpty());
     EXPECT_TRUE(d.sonDeneme);
@@ -484,7 +484,7 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     // What reached the file.
     const SunucuDurum d = SunucuDurum::oku();
     EXPECT_EQ(d, kayit);
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.aciklama.endsWith("Some files could not be read; everything else was backed up."));
     EXPECT_EQ(d.eklenen, 1500);
@@ -507,7 +507,7 @@ TEST_F(SunucuYedekSahteTest, FailedStageStopsEverythingAfterIt) {
     ciktilar["backup calisma"] = "\nFatal: unable to open repository: wrong password or no key found";
     SunucuDurum d;
     EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.aciklama, Restic::anlam(1, ciktilar["backup calisma"]));
     EXPECT_EQ(cagri("backup").size(), 1);
     EXPECT_TRUE(cagri("forget").isEmpty() && cagri("prune").isEmpty() && cagri("check").isEmpty());
@@ -566,7 +566,7 @@ TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
         };
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
-        EXPECT_EQ(d.tur, c.tur);
+        EXPECT_EQ(SonucTurleri::metin(d.tur), c.tur);
         EXPECT_EQ(d.baslik, c.baslik);
         if (!c.aciklama.isEmpty()) {
             EXPECT_EQ(d.aciklama, c.aciklama);
@@ -594,7 +594,7 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'000); // even
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0.5);
     EXPECT_EQ(gorulen->bayt, 50);
     EXPECT_EQ(gorulen->toplam, 100);
@@ -603,6 +603,6 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'001); // odd: the record is not written
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0);
 }
