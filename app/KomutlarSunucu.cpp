@@ -40,7 +40,7 @@ std::optional<int> kaydet(Baglam& b) {
 int depoParolasi(Baglam& b) {
     const QString depo = b.arg(1);
     const auto parola = DepoParola::oku(depo);
-    if (!parola) return b.hataVer(QStringLiteral("no password in the keyring"));
+    if (!parola) return b.hataVer(DepoParola::yokIletisi());
     b.cikti << *parola << "\n";
     return Basari;
 }

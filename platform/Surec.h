@@ -20,6 +20,10 @@ struct SurecIstegi {
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
     QString klasor; // working folder; empty inherits ours
+    // The signal the child gets when the thread that launched it ends, the process's death included
+    // (PR_SET_PDEATHSIG); 0: none. Launch and wait on the same thread. A child whose parent died
+    // before the signal was armed ends at once instead of running unobserved.
+    int olumSinyali = 0;
 };
 
 namespace Surec {

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -20,6 +23,76 @@ namespace {
 
 QString hataMetni(int no) {
     return QString::fromLocal8Bit(std::strerror(no));
+}
+
+// posix_spawn cannot arm a death signal, so a child that wants one is started by fork and exec with
+// the same inheritance: default dispositions, an empty mask, only the three standard descriptors.
+// Between fork and exec only system calls run (the process has other threads). A failure before
+// exec reaches the parent as the errno on a pipe that exec closes.
+std::variant<pid_t, QString> catallaBaslat(const SurecIstegi& istek, const char* program, char** argv,
+                                           char** ortam) {
+    int hataBoru[2];
+    if (::pipe2(hataBoru, O_CLOEXEC) != 0) return hataMetni(errno);
+    const QByteArray klasor = istek.klasor.toLocal8Bit();
+    const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
+    const pid_t ebeveyn = ::getpid();
+    sigset_t hepsi, eski;
+    sigfillset(&hepsi);
+    // No handler of ours may run in the child before its dispositions are reset.
+    pthread_sigmask(SIG_SETMASK, &hepsi, &eski);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto dus = [&](int no) {
+            (void)!::write(hataBoru[1], &no, sizeof no);
+            ::_exit(127);
+        };
+        struct sigaction varsayilan {};
+        varsayilan.sa_handler = SIG_DFL;
+        for (int i = 1; i < NSIG; ++i)
+            ::sigaction(i, &varsayilan, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, istek.olumSinyali);
+        // The parent may have died before the line above: then no signal will ever come.
+        if (::getppid() != ebeveyn) ::_exit(128 + istek.olumSinyali);
+        if (istek.yeniOturum) {
+            if (::setsid() < 0) dus(errno);
+        } else if (istek.yeniGrup && ::setpgid(0, 0) != 0) {
+            dus(errno);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (hedefler[i] < 0) continue;
+            if (hedefler[i] == i ? ::fcntl(i, F_SETFD, 0) != 0 : ::dup2(hedefler[i], i) < 0) dus(errno);
+        }
+        if (!klasor.isEmpty() && ::chdir(klasor.constData()) != 0) dus(errno);
+        // Everything above the standard three closes at exec (the error pipe is so already).
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < 65536; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        sigset_t bos;
+        sigemptyset(&bos);
+        ::sigprocmask(SIG_SETMASK, &bos, nullptr);
+        ::execve(program, argv, ortam);
+        dus(errno);
+    }
+    const int forkHatasi = errno;
+    pthread_sigmask(SIG_SETMASK, &eski, nullptr);
+    ::close(hataBoru[1]);
+    if (pid < 0) {
+        ::close(hataBoru[0]);
+        return hataMetni(forkHatasi);
+    }
+    int no = 0;
+    ssize_t n;
+    do {
+        n = ::read(hataBoru[0], &no, sizeof no);
+    } while (n < 0 && errno == EINTR);
+    ::close(hataBoru[0]);
+    if (n == sizeof no) {
+        int durum;
+        while (::waitpid(pid, &durum, 0) < 0 && errno == EINTR) {
+        }
+        return QStringLiteral("%1: %2").arg(istek.program, hataMetni(no));
+    }
+    return pid;
 }
 
 } // namespace
@@ -53,6 +126,7 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     }
     envp.push_back(nullptr);
     char** ortam = envp.data();
+    if (istek.olumSinyali != 0) return catallaBaslat(istek, program.constData(), argv.data(), ortam);
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

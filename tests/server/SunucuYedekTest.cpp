@@ -10,6 +10,7 @@
 #include "core/Yol.h"
 #include "engine/Durdurma.h"
 #include "server/Snapshot.h"
+#include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
@@ -445,6 +446,9 @@ protected:
             if (satir)
                 for (const QString& l : satirlar.value(anahtar))
                     satir(l);
+            if (cagriArasi) cagriArasi(arg);
+            if (!kodSirasi.value(anahtar).isEmpty())
+                return Sonuc{kodSirasi[anahtar].takeFirst(), ciktilar.value(anahtar)};
             return Sonuc{kodlar.value(anahtar, 0), ciktilar.value(anahtar)};
         };
     }
@@ -461,6 +465,8 @@ protected:
     SunucuYedek::Gerekler g;
     QDateTime saat = QDateTime(QDate(2026, 3, 4), QTime(14, 0, 0)); // week 10: subset 3
     QHash<QString, int> kodlar;
+    QHash<QString, QList<int>> kodSirasi; // the codes of the first calls, before kodlar
+    std::function<void(const QStringList&)> cagriArasi;
     QHash<QString, QString> ciktilar;
     QHash<QString, QStringList> satirlar;
     QList<QStringList> cagrilar;
@@ -604,4 +610,139 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     ASSERT_TRUE(gorulen);
     EXPECT_EQ(gorulen->asama, "tam");
     EXPECT_EQ(gorulen->yuzde, 0);
+}
+
+TEST_F(SunucuYedekSahteTest, LockRefusalsOfMaintenanceRemoveStaleLocksAndTryOnceMore) {
+    const QString kilitli = "unable to create lock in backend: repository is already locked by PID 77";
+    for (const char* k : {"forget", "prune", "check"}) {
+        kodSirasi[k] = {11};
+        ciktilar[k] = kilitli;
+    }
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    QStringList sira;
+    for (const QStringList& c : cagrilar)
+        if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats") sira << c.value(0);
+    EXPECT_EQ(sira, (QStringList{"forget", "unlock", "forget", "forget", "prune", "unlock", "prune", "check",
+                                 "unlock", "check"}));
+    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.checkTamam, true);
+    EXPECT_EQ(d.sonPrune, saat.toSecsSinceEpoch());
+    EXPECT_FALSE(oku(Yol::gunluk()).value_or(QString()).contains("WARNING"));
+}
+
+// A lock held by a live program (another computer's backup, a prune the user runs) outlasts the
+// second try: the run says what was not done instead of a plain "done".
+TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
+    // Longer than the 200 characters that a warning keeps, cut inside a word.
+    const QString kilitli =
+        "Fatal: unable to create lock in backend: repository is already locked exclusively by "
+        "PID 77 on baska-pc by root (UID 0, GID 0) lock was created at 2026-03-04 13:59:00 "
+        "(1m0s ago) storage ID 8d3c5f1a, the lock may be stale: run unlock when it is";
+    const QString budanmadi = "Old snapshots on the server were not thinned. The repository is locked by "
+                              "another program. If another backup is running, wait until it is done.";
+    const QString denetlenmedi = "The weekly check of the server backup could not run; it runs with the next "
+                                 "backup. The repository is locked by another program. If another backup is "
+                                 "running, wait until it is done.";
+    struct Durum {
+        QStringList kilitli;
+        QStringList notlar;
+    } const durumlar[] = {
+        {{"forget"}, {budanmadi}},
+        {{"check"}, {denetlenmedi}},
+        {{"forget", "check"}, {budanmadi, denetlenmedi}},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.kilitli.join(' ').toStdString());
+        kodlar.clear();
+        for (const QString& k : c.kilitli) {
+            kodlar[k] = 11;
+            ciktilar[k] = kilitli;
+        }
+        kalpAtislari.clear();
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+        EXPECT_EQ(d.tur, "dikkat");
+        EXPECT_EQ(d.baslik, "Server backup done");
+        EXPECT_TRUE(d.aciklama.endsWith(" " + c.notlar.join(' '))) << d.aciklama.toStdString();
+        EXPECT_TRUE(d.sonBasari);
+        EXPECT_EQ(kalpAtislari, QList<bool>{false});
+        // A check that never ran leaves it due and gives no verdict.
+        EXPECT_EQ(d.sonCheck.has_value(), !c.kilitli.contains("check"));
+        EXPECT_EQ(d.checkTamam.has_value(), !c.kilitli.contains("check"));
+    }
+    // A warning keeps the end of the output from a whole word on, not from the end of one.
+    const QString log = oku(Yol::gunluk()).value_or(QString());
+    int uyarilar = 0;
+    for (const QString& satir : log.split('\n')) {
+        const QString isaret = "WARNING: forget calisma: ";
+        if (!satir.contains(isaret)) continue;
+        ++uyarilar;
+        const QString kuyruk = satir.mid(satir.indexOf(isaret) + isaret.size());
+        ASSERT_TRUE(kilitli.endsWith(kuyruk)) << satir.toStdString();
+        EXPECT_LE(kuyruk.size(), 200);
+        EXPECT_GT(kuyruk.size(), 180);
+        EXPECT_EQ(kilitli.at(kilitli.size() - kuyruk.size() - 1), ' ') << kuyruk.toStdString();
+    }
+    EXPECT_EQ(uyarilar, 2);
+}
+
+// OpenSSH's SFTP server answers a full disk with its generic failure, as it does for other refusals:
+// the server's fullness decides the text.
+TEST_F(SunucuYedekSahteTest, GenericSftpFailureAsksHowFullTheServerIs) {
+    kodlar["backup tam"] = 1;
+    ciktilar["backup tam"] =
+        "Save(<data/502e266a02>) returned error, retrying after 10.03s: Write: sftp: \"Failure\" "
+        "(SSH_FX_FAILURE)\nFatal: unable to save snapshot: Write: sftp: \"Failure\" (SSH_FX_FAILURE)";
+    ayarlar.oncelikKlasorler.clear();
+    struct Durum {
+        std::optional<double> bos;
+        QString aciklama;
+    } const durumlar[] = {
+        {12e6, "The server is full."},
+        {255.0 * 1024 * 1024, "The server is full."},
+        {257.0 * 1024 * 1024,
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example “ombrel”."},
+        {std::nullopt,
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example “ombrel”."},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.bos.value_or(-1));
+        int soru = 0;
+        g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
+            ++soru;
+            if (c.bos) d.sunucuBos = *c.bos, d.sunucuToplam = 1e12;
+        };
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+        EXPECT_EQ(d.tur, "sorun");
+        EXPECT_EQ(d.aciklama, c.aciklama);
+        EXPECT_EQ(soru, 1);
+    }
+    // Another failure needs no fullness.
+    ciktilar["backup tam"] = "Fatal: unable to save snapshot: sftp: SSH_FX_PERMISSION_DENIED";
+    int soru = 0;
+    g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum&) { ++soru; };
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+    EXPECT_EQ(soru, 0);
+}
+
+// Connecting to a repository (--sunucu-baglan) while a run is under way marks the next run as a fast
+// one; the run's own write at its end must not undo that, while the fields the run set are its own.
+TEST_F(SunucuYedekSahteTest, ConnectingDuringARunSurvivesTheRunsFinalWrite) {
+    SunucuDurum once;
+    once.sonBasari = 1000;
+    once.yaz();
+    cagriArasi = [&](const QStringList& arg) {
+        if (arg.value(0) == "check") Sunucu::sahiplen(ayarlar, {});
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_TRUE(d.ilkKosuHizli);
+    EXPECT_EQ(d.tur, "tamam");
+    EXPECT_EQ(d.sonBasari, saat.toSecsSinceEpoch());
+    EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
 }
