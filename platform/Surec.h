@@ -2,6 +2,7 @@
 // Starting, signalling and reaping child processes with a clean inheritance: every signal at its
 // default disposition, an empty signal mask, and no descriptor but the three standard ones.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,8 @@ struct SurecIstegi {
     // (PR_SET_PDEATHSIG); 0: none. Launch and wait on the same thread. A child whose parent died
     // before the signal was armed ends at once instead of running unobserved.
     int olumSinyali = 0;
+    // Further descriptors the child gets as 3, 4, ... in this order (all others are closed).
+    QList<int> ekler;
 };
 
 namespace Surec {

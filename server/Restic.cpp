@@ -212,6 +212,10 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     // When this process dies (killed outright, say), restic hears of it as the same SIGINT, removes
     // its lock and ends, rather than uploading on with no one to stop it or record its result.
     istek.olumSinyali = SIGINT;
+    // restic also holds the reading ends of its output pipes: were we the only reader, our death would
+    // end its next write with EPIPE, which makes a Go program die of SIGPIPE at once, lock and all,
+    // before it could act on the SIGINT. Its own reading ends keep the writes going until it is done.
+    istek.ekler = {cikti[0], hata[0]};
 
     auto cocuk = std::make_shared<Cocuk>(istek);
     auto bekle = bitisBekleyici(cocuk);

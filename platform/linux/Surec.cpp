@@ -35,6 +35,8 @@ std::variant<pid_t, QString> catallaBaslat(const SurecIstegi& istek, const char*
     if (::pipe2(hataBoru, O_CLOEXEC) != 0) return hataMetni(errno);
     const QByteArray klasor = istek.klasor.toLocal8Bit();
     const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
+    const std::vector<int> ek(istek.ekler.begin(), istek.ekler.end());
+    const int ekler = static_cast<int>(ek.size());
     const pid_t ebeveyn = ::getpid();
     sigset_t hepsi, eski;
     sigfillset(&hepsi);
@@ -62,10 +64,12 @@ std::variant<pid_t, QString> catallaBaslat(const SurecIstegi& istek, const char*
             if (hedefler[i] < 0) continue;
             if (hedefler[i] == i ? ::fcntl(i, F_SETFD, 0) != 0 : ::dup2(hedefler[i], i) < 0) dus(errno);
         }
+        for (int i = 0; i < ekler; ++i)
+            if (::dup2(ek[i], 3 + i) < 0) dus(errno);
         if (!klasor.isEmpty() && ::chdir(klasor.constData()) != 0) dus(errno);
         // Everything above the standard three closes at exec (the error pipe is so already).
-        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-            for (int fd = 3; fd < 65536; ++fd)
+        if (::close_range(3 + ekler, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3 + ekler; fd < 65536; ++fd)
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         sigset_t bos;
         sigemptyset(&bos);
@@ -135,8 +139,10 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
         if (hedefler[i] >= 0) posix_spawn_file_actions_adddup2(&fa, hedefler[i], i);
     QByteArray klasor = istek.klasor.toLocal8Bit();
     if (!istek.klasor.isEmpty()) posix_spawn_file_actions_addchdir_np(&fa, klasor.constData());
+    for (qsizetype i = 0; i < istek.ekler.size(); ++i)
+        posix_spawn_file_actions_adddup2(&fa, istek.ekler[i], static_cast<int>(3 + i));
     // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    posix_spawn_file_actions_addclosefrom_np(&fa, static_cast<int>(3 + istek.ekler.size()));
 
     posix_spawnattr_t at;
     posix_spawnattr_init(&at);

@@ -14,6 +14,7 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,7 +22,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +35,25 @@ const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
     return oku(Yol::gunluk()).value_or(QString());
+}
+
+// A file of `mib` MiB that does not compress or deduplicate, so that restic uploads all of it.
+void rastgeleDosya(const QString& yol, int mib) {
+    QFile f(yol);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+}
+
+// True when the folder holds a non-empty file somewhere below it.
+bool doluDosyaVar(const QString& klasor) {
+    QDirIterator it(klasor, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).size() > 0) return true;
+    return false;
 }
 
 } // namespace
@@ -250,14 +272,7 @@ TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
 TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     olustur();
     // Enough data that the stage is still running when the signals arrive.
-    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < 200; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-    f.close();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 200);
     SunucuDurum once;
     once.sonBasari = 1000;
     once.ilkKosuHizli = true;
@@ -316,14 +331,7 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
 // would fail as "locked" before it ever reached the maintenance that runs unlock.
 TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     olustur();
-    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < 100; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-    f.close();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
     ASSERT_EQ(g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, {}).kod, 0);
     auto kilitDosyasiVar = [&] {
         for (const QFileInfo& k : QDir(ayarlar.sunucu.depoYolu + "/locks").entryInfoList(QDir::Files))
@@ -350,6 +358,112 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
     EXPECT_EQ(cagri("backup").size(), 3); // "calisma" refused once, then both stages
     EXPECT_TRUE(kilitler().isEmpty());
+}
+
+// A backup cut off (the connection lost, the agent killed) leaves its lock. It does not stop later
+// backups, which share locks, but forget needs the repository alone: without removing the stale lock
+// old snapshots would stay unthinned until the weekly maintenance.
+TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingThinned) {
+    olustur();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
+    const Sonuc s = g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, [&] {
+        if (doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks"))
+            for (const auto& c : Cocuklar::calisanlar())
+                if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+        return false;
+    });
+    ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
+    ASSERT_EQ(kilitler().size(), 1);
+    QFile::remove(o.yol("ev/Belgeler/buyuk.bin"));
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    SunucuDurum once;
+    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch()); // not due this week
+    once.checkTamam = true;
+    once.yaz();
+
+    for (int kosu = 0; kosu < 2; ++kosu) {
+        SCOPED_TRACE(kosu);
+        o.dosya("ev/Belgeler/yeni.txt", QByteArray::number(kosu));
+        cagrilar.clear();
+        EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+        const SunucuDurum d = SunucuDurum::oku();
+        EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+        EXPECT_TRUE(kilitler().isEmpty());
+    }
+    EXPECT_FALSE(gunluk().contains("WARNING: forget"));
+    // One snapshot a day per tag is kept: the first run's were thinned by the second.
+    EXPECT_EQ(snapshotlar().size(), 2u);
+}
+
+// A lock of a program that still runs (here a backup waiting for its input) outlasts the removal of
+// stale locks: forget is refused again, and the run says so rather than "done".
+TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
+    olustur();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    SunucuDurum once;
+    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch());
+    once.checkTamam = true;
+    once.yaz();
+
+    int boru[2];
+    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    SurecIstegi istek;
+    istek.program = sistemRestici;
+    istek.argumanlar = Restic::secenekler(ayarlar.sunucu, parolaProgrami, surum) +
+                       QStringList{"backup", "--stdin", "--stdin-filename", "akis"};
+    istek.girdi = boru[0];
+    auto tutan = std::make_shared<Cocuk>(istek);
+    auto bekle = bitisBekleyici(tutan);
+    ASSERT_FALSE(tutan->baslat());
+    ::close(boru[0]);
+    while (!doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks") && tutan->calisiyor())
+        QThread::msleep(20);
+    ASSERT_TRUE(tutan->calisiyor());
+
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.baslik, "Server backup done");
+    EXPECT_TRUE(d.aciklama.contains("Old snapshots on the server were not thinned."))
+        << d.aciklama.toStdString();
+    EXPECT_EQ(cagri("unlock").size(), 2); // once for each tag's forget
+    EXPECT_EQ(cagri("forget").size(), 4);
+    EXPECT_EQ(kalpAtislari, QList<bool>{false});
+
+    ::close(boru[1]); // the holder ends with its input
+    bekle();
+}
+
+// restic keeps nothing of a backup that ended before its snapshot: the next run uploads it all again,
+// so the text after a stop must not promise otherwise.
+TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    constexpr int mib = 48;
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), mib);
+    bool dur = false;
+    g.dur = [&] { return dur; };
+    satirArasi = [&](const QStringList&, const QString&) {
+        if (!dur && doluDosyaVar(ayarlar.sunucu.depoYolu + "/data")) dur = true; // a pack is on the server
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(dur);
+    const SunucuDurum durdu = SunucuDurum::oku();
+    EXPECT_EQ(durdu.baslik, "Server backup stopped");
+    EXPECT_EQ(durdu.aciklama,
+              "Earlier server backups are unchanged. What this run had uploaded is sent again next time.");
+
+    // The next run, measured.
+    dur = false;
+    satirArasi = {};
+    g.dur = {};
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum sonra = SunucuDurum::oku();
+    EXPECT_EQ(sonra.tur, "tamam") << sonra.aciklama.toStdString();
+    EXPECT_GE(sonra.eklenen.value_or(0), 0.9 * mib * 1024 * 1024);
 }
 
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
