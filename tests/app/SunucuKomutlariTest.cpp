@@ -373,3 +373,27 @@ TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
     EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 130) << durum;
     EXPECT_FALSE(doluDosya(ayarlar.sunucu.depoYolu + "/locks"));
 }
+
+// OpenSSH's SFTP server answers a full disk with its generic failure, which alone would read as a
+// folder Ombrel cannot write to. The server's repository folder here is a small tmpfs.
+TEST_F(SunucuKomutlariTest, AFullServerDiskReadsAsFull) {
+    const QString disk = o.kok() + "/sunucu-diski";
+    QDir().mkpath(disk);
+    const Sonuc bagla = komut("/bin/mount", {"-t", "tmpfs", "-o", "size=12m", "tmpfs", disk});
+    if (bagla.kod != 0) GTEST_SKIP() << "cannot mount a tmpfs: " << bagla.cikti.toStdString();
+    struct Ayir {
+        QString yol;
+        ~Ayir() { komut("/bin/umount", {yol}); }
+    } ayir{disk};
+    ayarlar.sunucu.depoYolu = disk + "/depo";
+    ayarlar.oncelikKlasorler.clear();
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    rastgele(kaynak + "/buyuk.bin", 40);
+
+    // restic retries each refused write for about a minute before it gives up.
+    EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.aciklama, "The server is full.") << oku(Yol::gunluk()).value_or(QString()).toStdString();
+    EXPECT_EQ(d.sunucuToplam, 12.0 * 1024 * 1024);
+}
