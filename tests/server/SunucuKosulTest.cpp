@@ -3,6 +3,8 @@
 #include "core/Json.h"
 #include "platform/fake/SahteAgDurumu.h"
 #include "platform/linux/NetworkManagerAgDurumu.h"
+#include "server/Restic.h"
+#include "server/Ssh.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDBusConnection>
@@ -565,6 +567,40 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
     a.kotaGB = 1000;
     EXPECT_EQ(SunucuYedek::doluluk(a, 4e11, hic), (SunucuYedek::Doluluk{6e11, 1e12}));
     EXPECT_TRUE(hic.cagrilar.isEmpty());
+}
+
+// The test transport replaces SSH for restic, the connection test and the fullness query alike,
+// and like every test hook only in test mode and only when it is not empty.
+TEST(SunucuKosulTest, TestTransportCountsOnlyInTestModeAndForEveryone) {
+    const QString sftp = QStringLiteral("/usr/lib/openssh/sftp-server");
+    struct Durum {
+        bool deneme;
+        QString deger;
+        bool gecerli;
+    } const durumlar[] = {
+        {true, sftp, true},
+        {true, QString(), false},
+        {false, sftp, false},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.deneme);
+        SCOPED_TRACE(d.deger.toStdString());
+        GeciciOrtam ortam;
+        ortam.ayarla("OMBREL_SFTP_KOMUT", d.deger);
+        if (!d.deneme) ortam.ayarla("OMBREL_DURUM", std::nullopt);
+        SunucuAyari a = ayar();
+        a.adres = QStringLiteral("root@127.0.0.1");
+        a.port = 1; // nothing listens there
+
+        EXPECT_EQ(Restic::sftpKomutu().has_value(), d.gecerli);
+        EXPECT_EQ(Restic::secenekler(a, QStringLiteral("/x"), Restic::Surum{0, 14, 0}).last() ==
+                      QStringLiteral("sftp.command=") + sftp,
+                  d.gecerli);
+        EXPECT_EQ(Ssh::dene(a).has_value(), !d.gecerli);
+        DfCalistirici c;
+        SunucuYedek::doluluk(a, std::nullopt, c);
+        EXPECT_EQ(c.cagrilar.isEmpty(), d.gecerli);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
