@@ -12,7 +12,12 @@
 #include "server/Snapshot.h"
 #include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/OzelVeriYolu.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +29,8 @@
 #include <QTcpServer>
 #include <QThread>
 #include <csignal>
+#include <mutex>
+#include <poll.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -859,4 +866,83 @@ TEST_F(SunucuYedekSahteTest, ConnectingDuringARunSurvivesTheRunsFinalWrite) {
     EXPECT_EQ(d.tur, "tamam");
     EXPECT_EQ(d.sonBasari, saat.toSecsSinceEpoch());
     EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
+}
+
+namespace {
+
+// What a stand-in logind was asked: the "what" of each inhibition, and the reading ends of the
+// descriptors it handed out, which report their end once the holder let go.
+struct Engeller {
+    std::mutex kilit;
+    QStringList neler;
+    QList<int> uclar;
+    ~Engeller() {
+        for (int u : uclar)
+            ::close(u);
+    }
+    QStringList simdi() {
+        std::lock_guard l(kilit);
+        return neler;
+    }
+    bool hepsiBirakildi() {
+        std::lock_guard l(kilit);
+        for (int u : uclar) {
+            pollfd p{u, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLHUP)) return false;
+        }
+        return true;
+    }
+};
+
+// logind's manager as far as systemd-inhibit uses it.
+class SahteLogind final : public QDBusVirtualObject {
+public:
+    explicit SahteLogind(std::shared_ptr<Engeller> e) : e_(std::move(e)) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& b) override {
+        int boru[2];
+        if (m.interface() != QLatin1String("org.freedesktop.login1.Manager") ||
+            m.member() != QLatin1String("Inhibit") || m.arguments().size() != 4 ||
+            ::pipe2(boru, O_CLOEXEC) != 0) {
+            b.send(m.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("unknown")));
+            return true;
+        }
+        {
+            std::lock_guard l(e_->kilit);
+            e_->neler << m.arguments().at(0).toString();
+            e_->uclar << boru[0];
+        }
+        b.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(boru[1]))));
+        ::close(boru[1]);
+        return true;
+    }
+
+private:
+    std::shared_ptr<Engeller> e_;
+};
+
+} // namespace
+
+// The run holds off idle sleep as the disk backup does, through the one inhibitor of the platform,
+// while it works and no longer.
+TEST_F(SunucuYedekSahteTest, TheRunHoldsOffIdleSleepWhileItWorks) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/systemd-inhibit")).isExecutable())
+        GTEST_SKIP() << "systemd-inhibit is not installed (Debian package systemd)";
+    OzelVeriYolu yol(o.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    auto engeller = std::make_shared<Engeller>();
+    ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                        [engeller] { return std::make_unique<SahteLogind>(engeller); }));
+    o.ayarla("DBUS_SYSTEM_BUS_ADDRESS", yol.adres());
+    QStringList calisirken;
+    cagriArasi = [&](const QStringList& arg) {
+        if (arg.value(0) != "cat") return;
+        for (int i = 0; i < 500 && engeller->simdi().isEmpty(); ++i) // systemd-inhibit starts on its own
+            QThread::msleep(20);
+        calisirken = engeller->simdi();
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
+    EXPECT_EQ(calisirken, QStringList{"idle"});
+    EXPECT_EQ(engeller->simdi(), QStringList{"idle"});
+    EXPECT_TRUE(engeller->hepsiBirakildi());
 }
