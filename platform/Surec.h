@@ -10,7 +10,7 @@
 
 struct SurecIstegi {
     QString program;         // absolute path; no search in PATH
-    QStringList argumanlar;  // passed one by one, never through a shell
+    QStringList argumanlar;  // passed one by one, never through a shell, as YolKodu::bayt gives them
     int girdi = -1;          // descriptor that becomes the child's standard input; -1 inherits ours
     int cikti = -1;          // ... standard output
     int hata = -1;           // ... error output

@@ -1,5 +1,7 @@
 #include "platform/Surec.h"
 
+#include "platform/YolKodu.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -28,11 +30,11 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     if (!istek.program.startsWith(QLatin1Char('/')))
         return QStringLiteral("The program path is not absolute: %1").arg(istek.program);
 
-    QByteArray program = istek.program.toLocal8Bit();
+    QByteArray program = YolKodu::bayt(istek.program);
     std::vector<QByteArray> argTutucu;
     argTutucu.push_back(program);
     for (const QString& a : istek.argumanlar)
-        argTutucu.push_back(a.toLocal8Bit());
+        argTutucu.push_back(YolKodu::bayt(a));
     std::vector<char*> argv;
     for (auto& a : argTutucu)
         argv.push_back(a.data());
@@ -44,7 +46,7 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     std::vector<char*> envp;
     if (istek.ortam) {
         for (const QString& e : *istek.ortam)
-            ortamTutucu.push_back(e.toLocal8Bit());
+            ortamTutucu.push_back(YolKodu::bayt(e));
         for (auto& e : ortamTutucu)
             if (!gizli(e.constData())) envp.push_back(e.data());
     } else {
@@ -59,7 +61,7 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
     for (int i = 0; i < 3; ++i)
         if (hedefler[i] >= 0) posix_spawn_file_actions_adddup2(&fa, hedefler[i], i);
-    QByteArray klasor = istek.klasor.toLocal8Bit();
+    QByteArray klasor = YolKodu::bayt(istek.klasor);
     if (!istek.klasor.isEmpty()) posix_spawn_file_actions_addchdir_np(&fa, klasor.constData());
     // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
