@@ -42,10 +42,10 @@ bool kacisMi(char16_t c) {
 // The encoded length of the character starting at position i, and how many code units it takes.
 std::pair<int, int> karakter(const QString& s, qsizetype i) {
     const char16_t c = s.at(i).unicode();
-    if (c < 0x80 || kacisMi(c)) return {1, 1};
-    if (c < 0x800) return {2, 1};
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode()))
         return {4, 2};
+    if (c < 0x80 || kacisMi(c)) return {1, 1};
+    if (c < 0x800) return {2, 1};
     return {3, 1};
 }
 
@@ -103,14 +103,30 @@ QByteArray bayt(const QString& metin) {
     b.reserve(metin.size());
     qsizetype i = 0;
     while (i < metin.size()) {
+        // Runs of text are encoded whole; a surrogate pair is text even when its low half lies in
+        // the escape range.
         qsizetype j = i;
-        while (j < metin.size() && !kacisMi(metin.at(j).unicode()))
-            ++j;
+        while (j < metin.size()) {
+            const char16_t c = metin.at(j).unicode();
+            if (QChar::isHighSurrogate(c) && j + 1 < metin.size() && QChar::isLowSurrogate(metin.at(j + 1).unicode()))
+                j += 2;
+            else if (kacisMi(c))
+                break;
+            else
+                ++j;
+        }
         if (j > i) b += QStringView(metin).mid(i, j - i).toUtf8();
         if (j < metin.size()) b += static_cast<char>(metin.at(j++).unicode() - kacisTabani);
         i = j;
     }
     return b;
+}
+
+int kacisBayti(const QString& metin, qsizetype i) {
+    const char16_t c = metin.at(i).unicode();
+    if (!kacisMi(c)) return -1;
+    if (i > 0 && QChar::isHighSurrogate(metin.at(i - 1).unicode())) return -1;
+    return c - kacisTabani;
 }
 
 QString sigdir(const QString& govde, const QString& son, int sinir) {

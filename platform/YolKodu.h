@@ -16,8 +16,12 @@ QString metin(const QByteArray& bayt);
 QString metin(const char* bayt);
 
 // The bytes of a text made by metin(): UTF-8, escaped bytes restored. A lone surrogate outside
-// U+DC80..U+DCFF (which metin never makes) becomes U+FFFD.
+// U+DC80..U+DCFF (which metin never makes) is encoded as Qt encodes it.
 QByteArray bayt(const QString& metin);
+
+// The byte escaped at position `i` of a text made by metin(), or -1 when the code unit there is text
+// (a lone U+DC80..U+DCFF is an escaped byte; the low half of a surrogate pair is not).
+int kacisBayti(const QString& metin, qsizetype i);
 
 // The longest name "<head of govde><son>" whose encoding fits in `sinir` bytes: `son` (e.g. a kept
 // name's " (replaced ...).ext") stays whole and `govde` is cut at the end, never inside a character
