@@ -12,12 +12,12 @@
 #include "platform/YolKodu.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace GeriYukle {
@@ -334,7 +334,7 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
     kayit.rel = rel;
     kayit.kopya = kopya;
     kayit.hedef = h->yol();
-    if (damgali) kayit.damgali = ayir(kayit.hedef).first + QLatin1Char('/') + *damgali;
+    if (damgali) kayit.damgali = ust.yolu(*damgali);
     kayit.durum = GeriYukleme::duruyor;
     QList<GeriYukleme> liste = kayitlar();
     liste << kayit;
@@ -439,6 +439,10 @@ std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef) {
 
 std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
                            const QString& hedef) {
+    for (const Klasor* k : {&kaynakUst, &hedefUst})
+        if (!k->acik())
+            return sorun(Hata::sistem, QStringLiteral("Could not open the folder %1: %2")
+                                           .arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata()))));
     auto hata = ditto(kaynakUst.cocukYolu(kaynak), hedefUst.cocukYolu(hedef));
     if (hata) {
         // The copier names the entries by the short paths it was given; the user reads the real ones.

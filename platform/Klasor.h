@@ -31,7 +31,7 @@ public:
     static Klasor ac(const QString& yol, bool olustur = false);
 
     // Opens the folder `goreli` (components separated by "/"; "" is this folder) below this one.
-    // A link that Bag::icinde refuses fails with EXDEV.
+    // A link that Bag::icinde refuses fails with EXDEV, and so does a ".." unless links are followed.
     Klasor alt(const QString& goreli, Bag bag, bool olustur = false) const;
 
     bool acik() const { return fd_ >= 0; }

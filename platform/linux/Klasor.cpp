@@ -85,6 +85,13 @@ Klasor Klasor::alt(const QString& goreli, Bag bag, bool olustur) const {
     for (const QString& parca : goreli.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (simdiki < 0) break;
         if (parca == QLatin1String(".")) continue;
+        if (parca == QLatin1String("..") && bag != Bag::izle) {
+            // Climbing could leave the folder the walk starts at; the callers give standardized paths.
+            ::close(simdiki);
+            simdiki = -1;
+            k.hata_ = EXDEV;
+            break;
+        }
         const QByteArray ad = YolKodu::bayt(parca);
         int yeni = ::openat(simdiki, ad.constData(), acmaBayragi | O_NOFOLLOW);
         if (yeni < 0 && errno == ENOENT && olustur) {
@@ -157,9 +164,8 @@ std::optional<QStringList> Klasor::adlar() const {
 }
 
 std::optional<QString> Klasor::tasi(const QString& ad, const Klasor& hedef, const QString& yeniAd) const {
-    const int kaynakFd = fd_ >= 0 ? fd_ : -1;
-    if (kaynakFd < 0 || hedef.fd_ < 0) return QString::fromLocal8Bit(std::strerror(EBADF));
-    if (::renameat2(kaynakFd, YolKodu::bayt(ad).constData(), hedef.fd_, YolKodu::bayt(yeniAd).constData(),
+    if (fd_ < 0 || hedef.fd_ < 0) return QString::fromLocal8Bit(std::strerror(EBADF));
+    if (::renameat2(fd_, YolKodu::bayt(ad).constData(), hedef.fd_, YolKodu::bayt(yeniAd).constData(),
                     RENAME_NOREPLACE) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
