@@ -134,3 +134,25 @@ TEST_F(ZorAdlarTest, EveryNameIsListedRestoredAndSavedElsewhereExactly) {
     EXPECT_TRUE(gunluk.contains("Restored Belgeler/D\\xfcz/caf\\xe9 \\xff.txt from "))
         << gunluk.toStdString();
 }
+
+TEST_F(ZorAdlarTest, ADeletedNameThatIsNotUtf8IsAskedAboutWithItsBytes) {
+    const QString ad = YolKodu::metin("caf\xe9 \xff.txt");
+    yaz(kaynak + "/" + ad, "ilk\n");
+    yaz(kaynak + "/kalan.txt", "kalir\n");
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    a.otomatikCikar = false;
+    depo = std::make_unique<TestDepo>(ortam, a);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << oku(Yol::gunluk()).value_or("no log").toStdString();
+
+    ASSERT_EQ(::unlink(YolKodu::bayt(kaynak + "/" + ad).constData()), 0);
+    const ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("iptal")}});
+    EXPECT_EQ(s.kod, 0);
+    const auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    const QJsonArray silinen = ozet->toObject().value("silinen").toArray();
+    ASSERT_EQ(silinen.size(), 1) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    EXPECT_EQ(YolKodu::bayt(silinen[0].toObject().value("yol").toString()), "Belgeler/caf\xe9 \xff.txt");
+    EXPECT_EQ(silinen[0].toObject().value("boy").toDouble(), 4);
+}
