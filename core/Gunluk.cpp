@@ -62,9 +62,7 @@ QString coz(const QString& satir) {
     // Bytes first, so that an escaped byte of a name joins the bytes around it as the name had them.
     QByteArray b;
     qsizetype duz = 0; // start of the run of text not yet copied
-    auto duzEkle = [&](qsizetype son) {
-        b += YolKodu::bayt(satir.mid(duz, son - duz));
-    };
+    auto duzEkle = [&](qsizetype son) { b += YolKodu::bayt(satir.mid(duz, son - duz)); };
     for (qsizetype i = 0; i + 1 < satir.size(); ++i) {
         if (satir.at(i) != QLatin1Char('\\')) continue;
         const char16_t n = satir.at(i + 1).unicode();

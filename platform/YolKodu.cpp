@@ -108,7 +108,8 @@ QByteArray bayt(const QString& metin) {
         qsizetype j = i;
         while (j < metin.size()) {
             const char16_t c = metin.at(j).unicode();
-            if (QChar::isHighSurrogate(c) && j + 1 < metin.size() && QChar::isLowSurrogate(metin.at(j + 1).unicode()))
+            if (QChar::isHighSurrogate(c) && j + 1 < metin.size() &&
+                QChar::isLowSurrogate(metin.at(j + 1).unicode()))
                 j += 2;
             else if (kacisMi(c))
                 break;
