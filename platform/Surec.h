@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/types.h>
 #include <variant>
+#include <vector>
 
 struct SurecIstegi {
     QString program;         // absolute path; no search in PATH
@@ -16,6 +17,10 @@ struct SurecIstegi {
     int hata = -1;           // ... error output
     bool yeniOturum = false; // setsid(): leaves our session and process group (daemons such as gocryptfs)
     bool yeniGrup = false;   // a process group of its own, so that the whole group can be signalled
+    // The signal the child gets when the thread that started it ends, this process's death (even
+    // SIGKILL) included, so that it never runs on without us; 0 lets it outlive us (a window, a
+    // daemon). A child whose starter is already gone when it would begin ends before it runs.
+    int olumSinyali = 0;
     // "NAME=value" entries; none inherits our environment. OMBREL_TEST_PAROLA (the image password of
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
@@ -57,5 +62,10 @@ void grubuTopla(pid_t grup);
 
 // True while the process group `grup` has a member (a member not yet reaped counts).
 bool grupVar(pid_t grup);
+
+// What is left of the process `sahip` after it ended: the live members (zombies left out) of the
+// process group and of the session that it led, this process never among them. Empty while a
+// process `sahip` exists, whose group and session are then its own.
+std::vector<pid_t> kalanlar(pid_t sahip);
 
 } // namespace Surec

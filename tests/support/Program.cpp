@@ -5,6 +5,8 @@
 #include "platform/YolKodu.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <cerrno>
 #include <csignal>
@@ -132,4 +134,19 @@ ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional
     istek.argumanlar = argumanlar;
     istek.ortam = std::move(ortam);
     return programCalistir(istek);
+}
+
+pid_t cocukSurec(pid_t ebeveyn, const QByteArray& ad) {
+    for (const QString& d : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + d + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray satir = stat.readAll();
+        // The name in parentheses may hold blanks; the state and the parent's id follow the last ')'.
+        const qsizetype bas = satir.indexOf('('), son = satir.lastIndexOf(')');
+        if (bas < 0 || son < bas) continue;
+        const QList<QByteArray> alanlar = satir.mid(son + 2).split(' ');
+        if (satir.mid(bas + 1, son - bas - 1) == ad && alanlar.size() > 1 && alanlar[1].toInt() == ebeveyn)
+            return d.toInt();
+    }
+    return -1;
 }
