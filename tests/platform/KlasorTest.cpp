@@ -4,8 +4,8 @@
 #include "platform/DosyaSistemi.h"
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
+#include "tests/support/GeciciOrtam.h"
 
-#include <QTemporaryDir>
 #include <climits>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -33,11 +33,10 @@ QString derinKlasor(const QString& kok, const QString& ad, int derinlik) {
 } // namespace
 
 TEST(KlasorTest, ItemsBeyondTheWholePathLimitAreReachedOneFolderAtATime) {
-    QTemporaryDir t;
-    ASSERT_TRUE(t.isValid());
+    GeciciOrtam t; // removes what QTemporaryDir cannot: trees past PATH_MAX, names that are not UTF-8
     const QString ad = QString(200, QLatin1Char('d'));
-    const QString goreli = derinKlasor(t.path(), ad, 25);
-    const QString derin = t.path() + '/' + goreli;
+    const QString goreli = derinKlasor(t.kok(), ad, 25);
+    const QString derin = t.kok() + '/' + goreli;
     ASSERT_GT(YolKodu::bayt(derin).size(), PATH_MAX);
     struct stat s {};
     ASSERT_NE(::lstat(YolKodu::bayt(derin).constData(), &s), 0) << "the system takes such a path whole";
@@ -50,7 +49,7 @@ TEST(KlasorTest, ItemsBeyondTheWholePathLimitAreReachedOneFolderAtATime) {
     EXPECT_TRUE(DosyaSistemi::durum(derin + "/yeni/alt")->klasor);
     EXPECT_FALSE(DosyaSistemi::tasi(derin + "/yeni", derin + "/tasindi"));
     EXPECT_EQ(k.adlar().value_or(QStringList()), QStringList{"tasindi"});
-    EXPECT_TRUE(DosyaSistemi::Taban(t.path()).durum(goreli + "/tasindi/alt"));
+    EXPECT_TRUE(DosyaSistemi::Taban(t.kok()).durum(goreli + "/tasindi/alt"));
 
     // A child process reaches it by the short path, for as long as the folder is held open.
     const QByteArray cocuk = YolKodu::bayt(k.cocukYolu("tasindi"));
@@ -67,9 +66,8 @@ TEST(KlasorTest, ItemsBeyondTheWholePathLimitAreReachedOneFolderAtATime) {
 }
 
 TEST(KlasorTest, LinksOnTheWayAreFollowedAsAsked) {
-    QTemporaryDir t;
-    ASSERT_TRUE(t.isValid());
-    const QByteArray kokB = YolKodu::bayt(t.path());
+    GeciciOrtam t; // removes what QTemporaryDir cannot: trees past PATH_MAX, names that are not UTF-8
+    const QByteArray kokB = YolKodu::bayt(t.kok());
     auto kok = [&](const char* alt) { return (kokB + alt); };
     ASSERT_EQ(::mkdir(kok("/taban").constData(), 0755), 0);
     ASSERT_EQ(::mkdir(kok("/taban/ic").constData(), 0755), 0);
@@ -78,7 +76,7 @@ TEST(KlasorTest, LinksOnTheWayAreFollowedAsAsked) {
     ASSERT_EQ(::symlink(kok("/taban/ic").constData(), kok("/taban/mutlakIcBag").constData()), 0);
     ASSERT_EQ(::symlink("../dis", kok("/taban/disBag").constData()), 0);
     ASSERT_EQ(::symlink("yok", kok("/taban/kirik").constData()), 0);
-    const Klasor taban = Klasor::ac(t.path() + "/taban");
+    const Klasor taban = Klasor::ac(t.kok() + "/taban");
     ASSERT_TRUE(taban.acik());
     struct Durum {
         const char* yol;
