@@ -178,9 +178,19 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
     return QString::fromLatin1(h.result().toHex());
 }
 
+// Opens a regular file for reading. Anything else is refused before a byte is read: a FIFO would
+// block the open or the reads forever, a device never ends, a folder has no content. The open itself
+// never waits (O_NONBLOCK, cleared again once the file is known to be regular).
 std::variant<Fd, Hata> kaynakAc(const QString& yol, int bayrak = 0) {
-    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | bayrak));
+    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | bayrak));
     if (!fd.acik()) return adimHatasi(QStringLiteral("open ") + yol, errno);
+    struct stat s {};
+    if (::fstat(*fd, &s) != 0) return adimHatasi(QStringLiteral("open ") + yol, errno);
+    if (!S_ISREG(s.st_mode))
+        return hataYap(QStringLiteral("open ") + yol + QStringLiteral(": not a regular file"));
+    const int kip = ::fcntl(*fd, F_GETFL);
+    if (kip < 0 || ::fcntl(*fd, F_SETFL, kip & ~O_NONBLOCK) != 0)
+        return adimHatasi(QStringLiteral("open ") + yol, errno);
     return fd;
 }
 

@@ -56,8 +56,15 @@ private:
 bool altinda(const QString& taban, const QString& yol);
 
 // Renames `eski` to `yeni` on the same file system and never replaces an item standing at `yeni`
-// (that gives "File exists"). Atomic. Paths too long for the system as a whole are walked one folder
-// at a time. Gives the system error's description on failure.
+// (that gives "File exists"). Atomic. File systems without an exclusive rename (NFS, sshfs, FUSE)
+// get an exclusive form of their own: a hard link, then the old name's removal, or for a folder an
+// empty folder made at `yeni` and replaced; a process ended in between leaves the item under both
+// names, or an empty folder at `yeni`. Paths too long for the system as a whole are walked one
+// folder at a time. Gives the system error's description on failure.
 std::optional<QString> tasi(const QString& eski, const QString& yeni);
+
+// The same for the entries `eski` and `yeni` (one component each) of the folders open as the
+// descriptors `eskiKlasor` and `yeniKlasor` (AT_FDCWD for the working folder).
+std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor, const QString& yeni);
 
 } // namespace DosyaSistemi

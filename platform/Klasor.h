@@ -53,7 +53,9 @@ public:
     std::optional<QStringList> adlar() const;
 
     // Renames the entry `ad` to `yeniAd` in the folder `hedef` (the same file system), never
-    // replacing what stands there ("File exists"). Gives the system error's description on failure.
+    // replacing what stands there ("File exists"), as DosyaSistemi::tasi does (with its exclusive
+    // form for file systems without an exclusive rename). Gives the system error's description on
+    // failure.
     std::optional<QString> tasi(const QString& ad, const Klasor& hedef, const QString& yeniAd) const;
 
     // A short path by which a child process of ours reaches the entry `ad` while this object is

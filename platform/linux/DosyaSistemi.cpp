@@ -4,7 +4,6 @@
 #include "platform/YolKodu.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -116,15 +115,59 @@ bool altinda(const QString& taban, const QString& yol) {
     return gercek->startsWith(onek);
 }
 
-std::optional<QString> tasi(const QString& eski, const QString& yeni) {
-    if (::renameat2(AT_FDCWD, YolKodu::bayt(eski).constData(), AT_FDCWD, YolKodu::bayt(yeni).constData(),
-                    RENAME_NOREPLACE) != 0) {
-        if (errno != ENAMETOOLONG) return hataMetni(errno);
-        const auto [eskiUst, eskiAd] = ustVeAd(eski);
-        const auto [yeniUst, yeniAd] = ustVeAd(yeni);
-        return eskiUst.tasi(eskiAd, yeniUst, yeniAd);
+namespace {
+
+// The exclusive move for file systems that refuse RENAME_NOREPLACE (NFS, sshfs and other FUSE file
+// systems answer EINVAL). Each form fails with EEXIST, atomically, when something stands at `yeni`:
+// an item that is not a folder gets a second name with link(2), then loses the old one; a folder
+// first gets an empty folder made at `yeni` (mkdir is exclusive everywhere), which rename(2) then
+// replaces. Gives the errno of the failure, 0 on success.
+int ayniSistemdeTasi(int eskiKlasor, const char* eski, int yeniKlasor, const char* yeni) {
+    struct stat s {};
+    if (::fstatat(eskiKlasor, eski, &s, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(s.st_mode)) {
+        if (::linkat(eskiKlasor, eski, yeniKlasor, yeni, 0) != 0) return errno;
+        if (::unlinkat(eskiKlasor, eski, 0) != 0) {
+            const int hata = errno;
+            ::unlinkat(yeniKlasor, yeni, 0); // the second name only: the item keeps its old one
+            return hata;
+        }
+        return 0;
     }
+    if (::mkdirat(yeniKlasor, yeni, 0700) != 0) return errno;
+    if (::renameat(eskiKlasor, eski, yeniKlasor, yeni) != 0) {
+        const int hata = errno;
+        ::unlinkat(yeniKlasor, yeni,
+                   AT_REMOVEDIR); // removes only an empty folder, so never what another run placed
+        return hata;
+    }
+    return 0;
+}
+
+// tasiAt's move; gives the errno of the failure, 0 on success.
+int tasiNo(int eskiKlasor, const QByteArray& eski, int yeniKlasor, const QByteArray& yeni) {
+    if (::renameat2(eskiKlasor, eski.constData(), yeniKlasor, yeni.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // EINVAL also answers a folder moved into itself; the fallback then fails the same way.
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return ayniSistemdeTasi(eskiKlasor, eski.constData(), yeniKlasor, yeni.constData());
+}
+
+} // namespace
+
+std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor, const QString& yeni) {
+    if (const int hata = tasiNo(eskiKlasor, YolKodu::bayt(eski), yeniKlasor, YolKodu::bayt(yeni)))
+        return hataMetni(hata);
     return std::nullopt;
+}
+
+std::optional<QString> tasi(const QString& eski, const QString& yeni) {
+    const int hata = tasiNo(AT_FDCWD, YolKodu::bayt(eski), AT_FDCWD, YolKodu::bayt(yeni));
+    if (hata == 0) return std::nullopt;
+    if (hata != ENAMETOOLONG) return hataMetni(hata);
+    const auto [eskiUst, eskiAd] = ustVeAd(eski);
+    const auto [yeniUst, yeniAd] = ustVeAd(yeni);
+    return eskiUst.tasi(eskiAd, yeniUst, yeniAd);
 }
 
 } // namespace DosyaSistemi

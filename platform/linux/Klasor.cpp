@@ -165,10 +165,7 @@ std::optional<QStringList> Klasor::adlar() const {
 
 std::optional<QString> Klasor::tasi(const QString& ad, const Klasor& hedef, const QString& yeniAd) const {
     if (fd_ < 0 || hedef.fd_ < 0) return QString::fromLocal8Bit(std::strerror(EBADF));
-    if (::renameat2(fd_, YolKodu::bayt(ad).constData(), hedef.fd_, YolKodu::bayt(yeniAd).constData(),
-                    RENAME_NOREPLACE) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
+    return DosyaSistemi::tasiAt(fd_, ad, hedef.fd_, yeniAd);
 }
 
 QString Klasor::cocukYolu(const QString& ad) const {
