@@ -23,7 +23,8 @@ QString tr(const char* metin) {
 
 KaldirmaOrtami sistemKaldirmaOrtami() {
     return KaldirmaOrtami{Kurulum::sistemAjanOrtami(), Acilis::sistemAcilisOrtami(),
-                          [] { return Disk::imajiAyir(); }, Disk::imajDurumu, CopKutusu::tasi};
+                          [] { return Disk::imajiAyir(); }, Disk::imajDurumu,
+                          [](const QString& yol) { return CopKutusu::tasi(yol); }};
 }
 
 std::optional<QString> kaldir(bool uygulamayiCopeAt, const KaldirmaOrtami& o) {

@@ -365,7 +365,7 @@ protected:
                     imaj = ayirinca;
                     return std::optional<QString>();
                 },
-                [this] { return imaj; }, CopKutusu::tasi};
+                [this] { return imaj; }, [](const QString& yol) { return CopKutusu::tasi(yol); }};
     }
     void kur() {
         ASSERT_EQ(Kurulum::ajaniKur(ajan), std::nullopt);
