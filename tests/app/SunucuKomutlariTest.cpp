@@ -395,6 +395,7 @@ TEST_F(SunucuKomutlariTest, AFullServerDiskReadsAsFull) {
     // restic retries each refused write for about a minute before it gives up.
     EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.aciklama, "The server is full.") << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
+    EXPECT_EQ(d.aciklama, "The server is full.")
+        << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
     EXPECT_EQ(d.sunucuToplam, 12.0 * 1024 * 1024);
 }

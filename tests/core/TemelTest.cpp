@@ -62,9 +62,10 @@ TEST(BildirimTest, SilencedPostedOrFallingBackToTheLog) {
     const QString garip = QStringLiteral("\"tırnak\" \\ ve\nsatır");
     bildir(garip, b, true);
     // Quotes stay as they are (no markup escaping); the log keeps the entry on one line.
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
+                    ->contains(QStringLiteral("NOTE: notification: \"tırnak\" \\\\ ve\\nsatır\n")));
     EXPECT_TRUE(
-        Dosya::oku(Yol::gunluk())->contains(QStringLiteral("NOTE: notification: \"tırnak\" \\\\ ve\\nsatır\n")));
-    EXPECT_TRUE(Gunluk::coz(*Dosya::oku(Yol::gunluk())).contains(QStringLiteral("NOTE: notification: ") + garip));
+        Gunluk::coz(*Dosya::oku(Yol::gunluk())).contains(QStringLiteral("NOTE: notification: ") + garip));
 
     // Outside an install prefix the service is not tried.
     b.gonderilenler.clear();
