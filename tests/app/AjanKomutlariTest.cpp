@@ -343,6 +343,20 @@ TEST_F(AjanKomutlariTest, RealUserManagerStartsTheAgentWhenAVolumeIsMounted) {
         EXPECT_TRUE(KullaniciYoneticisi::bekle([&] { return !QFileInfo::exists(isaret); })) << t.ad;
     }
 
+    // A unit whose program cannot be executed: systemd's failed exec reads as "cannot start", and
+    // the next install repairs the unit and proves it with a run that ends well.
+    const QString servis = birimler + "/" + etiket + ".service";
+    o.dosya(QDir(o.kok()).relativeFilePath(servis),
+            "[Service]\nType=oneshot\nExecStart=" + o.yol("yok/dravik-ombrel").toUtf8() + " --ajan\n");
+    ASSERT_EQ(KullaniciYoneticisi::systemctl({"daemon-reload"}).first, 0);
+    EXPECT_NE(KullaniciYoneticisi::systemctl({"start", etiket + ".service"}).first, 0);
+    EXPECT_EQ(satir({"--ajan-durumu"}), durumSatiri(false, true, false));
+    EXPECT_EQ(satir({"--ajan-kur"}), "kurulu, başlatılabiliyor\n");
+    ASSERT_TRUE(KullaniciYoneticisi::bekle([&] {
+        return KullaniciYoneticisi::systemctl({"is-active", etiket + ".service"}).second == "inactive";
+    }));
+    EXPECT_EQ(satir({"--ajan-durumu"}), durumSatiri(true, false, false));
+
     const ProgramSonucu k = calistir({"--kaldir"});
     EXPECT_EQ(k.kod, 0) << k.cikti.toStdString();
     EXPECT_EQ(
