@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/YolKodu.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,7 +32,7 @@ QString tr(const char* metin) {
 }
 
 QByteArray yerel(const QString& s) {
-    return QFile::encodeName(s);
+    return YolKodu::bayt(s);
 }
 
 // The system's text of an errno value (strerror_r, so any thread may call it).
@@ -367,7 +368,7 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
         const KaynakAdi& kaynak = kaynaklar[k];
         // Read as bytes: a name that is not UTF-8 spoils its own line only, not the whole list.
         QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
-        const QString liste = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
