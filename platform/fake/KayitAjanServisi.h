@@ -13,6 +13,7 @@ public:
     QHash<QString, AjanIsi> isler;                     // the jobs the manager has, by label
     Sonuc yuklemeSonucu;                               // the answer of yukle; status 0 loads the job
     AjanDurumu kayitDurumu = AjanDurumu::kayitliDegil; // the answer of durum
+    std::optional<QString> kayitSilmeHatasi;           // the answer of kaydiSil
     QStringList cagrilar;
 
     bool yoneticiVar() override;
@@ -22,4 +23,5 @@ public:
     Sonuc bosalt(const QString& etiket) override;
     Sonuc baslat(const QString& etiket) override;
     AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 };

@@ -91,6 +91,10 @@ AjanDurumu SystemdAjanServisi::durum(const QString&) {
     return AjanDurumu::kayitliDegil;
 }
 
+std::optional<QString> SystemdAjanServisi::kaydiSil(const QString&) {
+    return std::nullopt;
+}
+
 namespace AjanServisleri {
 
 std::unique_ptr<AjanServisi> sistem(Calistirici& calistirici) {
