@@ -396,7 +396,7 @@ TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingT
         cagrilar.clear();
         EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
         const SunucuDurum d = SunucuDurum::oku();
-        EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+        EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
         EXPECT_TRUE(kilitler().isEmpty());
     }
     EXPECT_FALSE(gunluk().contains("WARNING: forget"));
@@ -432,7 +432,7 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
 
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.aciklama.contains("Old snapshots on the server were not thinned."))
         << d.aciklama.toStdString();
@@ -470,7 +470,7 @@ TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     g.dur = {};
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum sonra = SunucuDurum::oku();
-    EXPECT_EQ(sonra.tur, "tamam") << sonra.aciklama.toStdString();
+    EXPECT_EQ(sonra.tur, SonucTuru::tamam) << sonra.aciklama.toStdString();
     EXPECT_GE(sonra.eklenen.value_or(0), 0.9 * mib * 1024 * 1024);
 }
 
@@ -747,7 +747,7 @@ TEST_F(SunucuYedekSahteTest, LockRefusalsOfMaintenanceRemoveStaleLocksAndTryOnce
         if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats") sira << c.value(0);
     EXPECT_EQ(sira, (QStringList{"forget", "unlock", "forget", "forget", "prune", "unlock", "prune", "check",
                                  "unlock", "check"}));
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(d.checkTamam, true);
     EXPECT_EQ(d.sonPrune, saat.toSecsSinceEpoch());
     EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains("WARNING"));
@@ -784,7 +784,7 @@ TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
         kalpAtislari.clear();
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
-        EXPECT_EQ(d.tur, "dikkat");
+        EXPECT_EQ(d.tur, SonucTuru::dikkat);
         EXPECT_EQ(d.baslik, "Server backup done");
         EXPECT_TRUE(d.aciklama.endsWith(" " + c.notlar.join(' '))) << d.aciklama.toStdString();
         EXPECT_TRUE(d.sonBasari);
@@ -839,7 +839,7 @@ TEST_F(SunucuYedekSahteTest, GenericSftpFailureAsksHowFullTheServerIs) {
         };
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
-        EXPECT_EQ(d.tur, "sorun");
+        EXPECT_EQ(d.tur, SonucTuru::sorun);
         EXPECT_EQ(d.aciklama, c.aciklama);
         EXPECT_EQ(soru, 1);
     }
@@ -864,7 +864,7 @@ TEST_F(SunucuYedekSahteTest, ConnectingDuringARunSurvivesTheRunsFinalWrite) {
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
     const SunucuDurum d = SunucuDurum::oku();
     EXPECT_TRUE(d.ilkKosuHizli);
-    EXPECT_EQ(d.tur, "tamam");
+    EXPECT_EQ(d.tur, SonucTuru::tamam);
     EXPECT_EQ(d.sonBasari, saat.toSecsSinceEpoch());
     EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
 }
