@@ -178,6 +178,10 @@ void eskiKaydiKaldir(const AjanOrtami& o) {
     for (const QString& yol : o.servis.dosyalar(etiket))
         copeAt(yol);
     if (yonetici) o.servis.yenidenOku();
+    if (vardi) {
+        if (auto hata = o.servis.kaydiSil(etiket))
+            Gunluk::yaz(QStringLiteral("NOTE: SMAppService unregister (%1): %2").arg(etiket, *hata));
+    }
     // The manager is given about 5 s to let the job go.
     for (int i = 0; vardi && i < 20 && o.servis.goster(etiket); ++i)
         o.bekle(250ms);

@@ -89,6 +89,11 @@ public:
 
     // The registration state of the job; only "onayBekliyor" keeps it from running.
     virtual AjanDurumu durum(const QString& etiket) = 0;
+
+    // Withdraws a registration that another facility made for `etiket` (ServiceManagement's on
+    // macOS), after the job was unloaded. The error's text when it refused; Linux has no such
+    // registration, so nothing is done there.
+    virtual std::optional<QString> kaydiSil(const QString& etiket) = 0;
 };
 
 namespace AjanServisleri {

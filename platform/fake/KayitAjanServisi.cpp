@@ -79,3 +79,8 @@ AjanDurumu KayitAjanServisi::durum(const QString& etiket) {
     cagrilar << QStringLiteral("durum ") + etiket;
     return kayitDurumu;
 }
+
+std::optional<QString> KayitAjanServisi::kaydiSil(const QString& etiket) {
+    cagrilar << QStringLiteral("kaydiSil ") + etiket;
+    return kayitSilmeHatasi;
+}

@@ -15,6 +15,7 @@ public:
     Sonuc yuklemeSonucu;                               // the answer of yukle; status 0 loads the job
     AjanDurumu kayitDurumu = AjanDurumu::kayitliDegil; // the answer of durum
     std::optional<QString> yolHatasiMetni;             // the answer of yolHatasi
+    std::optional<QString> kayitSilmeHatasi;           // the answer of kaydiSil
     QStringList cagrilar;
 
     bool yoneticiVar() override;
@@ -30,4 +31,5 @@ public:
     Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
     AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 };

@@ -230,6 +230,10 @@ AjanDurumu SystemdAjanServisi::durum(const QString&) {
     return AjanDurumu::kayitliDegil;
 }
 
+std::optional<QString> SystemdAjanServisi::kaydiSil(const QString&) {
+    return std::nullopt;
+}
+
 namespace AjanServisleri {
 
 std::unique_ptr<AjanServisi> sistem(Calistirici& calistirici, const QString& systemctl) {

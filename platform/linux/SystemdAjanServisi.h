@@ -23,6 +23,7 @@ public:
     Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
     AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 
     // The folder of the user's unit files: $XDG_CONFIG_HOME (when absolute, else ~/.config) +
     // "/systemd/user".

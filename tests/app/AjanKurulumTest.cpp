@@ -67,7 +67,7 @@ protected:
         QStringList r;
         for (const QString& c : servis.cagrilar)
             if (c.startsWith("yukle") || c.startsWith("bosalt") || c.startsWith("yenidenOku") ||
-                c.startsWith("baslat"))
+                c.startsWith("baslat") || c.startsWith("kaydiSil"))
                 r << c;
         return r;
     }
@@ -259,8 +259,13 @@ TEST_F(AjanKurulumTest, RemovalsTakeTheFilesToTheTrashAndLetTheManagerForgetThem
     for (const QString& y : servis.dosyalar(eski))
         o.dosya(QDir(o.kok()).relativeFilePath(y), "eski\n");
     servis.isler.insert(eski, AjanIsi{QStringLiteral("LoadState=loaded"), false, false});
+    servis.kayitSilmeHatasi = QStringLiteral("Operation not permitted");
     Kurulum::eskiKaydiKaldir(ajan);
-    EXPECT_EQ(degisiklikler(), (QStringList{"bosalt " + eski, "yenidenOku"}));
+    EXPECT_EQ(degisiklikler(), (QStringList{"bosalt " + eski, "yenidenOku", "kaydiSil " + eski}));
+    // A refused withdrawal is noted and does not stop the removal.
+    EXPECT_TRUE(
+        oku(Yol::gunluk())
+            .contains("NOTE: SMAppService unregister (" + eski.toUtf8() + "): Operation not permitted"));
     EXPECT_FALSE(Kurulum::eskiKayitVar(ajan));
     EXPECT_TRUE(oku(Yol::gunluk()).contains("Eski arka plan ajanı (" + eski.toUtf8() + ") kaldırıldı"));
     EXPECT_EQ(copte(o).size(), 3);

@@ -127,6 +127,7 @@ TEST_F(AjanServisiTest, UnitFilesLieInTheUsersUnitFolderAndNeedNoApproval) {
                            "/ev/.config/systemd/user/com.dravik.ombrel.arkaplan.path",
                            "/ev/.config/systemd/user/com.dravik.ombrel.arkaplan.timer"}));
     EXPECT_EQ(servis.durum(etiket), AjanDurumu::kayitliDegil);
+    EXPECT_FALSE(servis.kaydiSil(etiket));
     EXPECT_TRUE(c.cagrilar.isEmpty());
 }
 

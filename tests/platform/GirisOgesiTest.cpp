@@ -3,6 +3,7 @@
 
 #include "platform/linux/XdgGirisOgesi.h"
 
+#include "platform/MasaustuDosyasi.h"
 #include "platform/linux/SystemdAjanServisi.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -15,24 +16,6 @@ namespace {
 
 const QString etiket = QStringLiteral("com.dravik.ombrel.giris");
 
-// The file-level escapes of a desktop entry's value undone.
-QString dosyaKacisiniCoz(const QString& deger) {
-    QString r;
-    for (qsizetype i = 0; i < deger.size(); ++i) {
-        if (deger[i] != QLatin1Char('\\') || i + 1 == deger.size()) {
-            r += deger[i];
-            continue;
-        }
-        const QChar k = deger[++i];
-        r += k == QLatin1Char('n')   ? QChar('\n')
-             : k == QLatin1Char('t') ? QChar('\t')
-             : k == QLatin1Char('r') ? QChar('\r')
-             : k == QLatin1Char('s') ? QChar(' ')
-                                     : k;
-    }
-    return r;
-}
-
 } // namespace
 
 TEST(GirisOgesiTest, WrittenEntryStartsTheProgramHiddenAndIsCurrent) {
@@ -44,7 +27,7 @@ TEST(GirisOgesiTest, WrittenEntryStartsTheProgramHiddenAndIsCurrent) {
     ASSERT_FALSE(oge.yaz(etiket, "/opt/ombrel/bin/dravik-ombrel"));
     QFile f(oge.yol(etiket));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QHash<QString, QString> girdi = XdgGirisOgesi::girdiler(f.readAll());
+    const QHash<QString, QString> girdi = *MasaustuDosyasi::girdiler(f.readAll());
     EXPECT_EQ(girdi.value("Type"), "Application");
     EXPECT_EQ(girdi.value("Exec"), "\"/opt/ombrel/bin/dravik-ombrel\" --gizli");
     EXPECT_TRUE(oge.guncel(etiket, "/opt/ombrel/bin/dravik-ombrel"));
@@ -64,6 +47,11 @@ TEST(GirisOgesiTest, ReorderedOrCommentedEntryStaysCurrentAChangedOneDoesNot) {
     EXPECT_TRUE(oge.guncel(etiket, exe));
     o.dosya("autostart/com.dravik.ombrel.giris.desktop", oge.istenen(etiket, exe).replace("--gizli", ""));
     EXPECT_FALSE(oge.guncel(etiket, exe));
+    // Entries outside the group make no entry file.
+    o.dosya("autostart/com.dravik.ombrel.giris.desktop",
+            oge.istenen(etiket, exe).replace("[Desktop Entry]", ""));
+    EXPECT_FALSE(oge.guncel(etiket, exe));
+    EXPECT_FALSE(MasaustuDosyasi::girdiler("Type=Application\nExec=x\n"));
 }
 
 TEST(GirisOgesiTest, UnwritableFolderGivesAnErrorAndKeepsWhatStands) {
@@ -92,9 +80,10 @@ TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
     };
     for (const QString& yol : yollar) {
         const QString exec =
-            XdgGirisOgesi::girdiler(XdgGirisOgesi(QStringLiteral("/yok")).istenen(etiket, yol)).value("Exec");
+            MasaustuDosyasi::girdiler(XdgGirisOgesi(QStringLiteral("/yok")).istenen(etiket, yol))
+                ->value("Exec");
         ASSERT_TRUE(exec.endsWith(" --gizli")) << exec.toStdString();
-        const QString arguman = dosyaKacisiniCoz(exec.chopped(8)).replace("%%", "%");
+        const QString arguman = MasaustuDosyasi::kacisCoz(exec.chopped(8)).replace("%%", "%");
         QProcess sh;
         sh.start("/bin/sh", {"-c", "printf '%s' " + arguman});
         ASSERT_TRUE(sh.waitForFinished());
