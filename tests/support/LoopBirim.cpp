@@ -33,7 +33,7 @@ std::optional<QString> LoopBirim::olmazsa() {
     return std::nullopt;
 }
 
-LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB)
+LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, bool sifreleme)
     : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-loop-XXXXXX")), uuid_(uuid), etiket_(etiket) {
     if (auto neden = olmazsa()) {
         hata_ = *neden;
@@ -59,9 +59,10 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB)
         return;
     }
     aygit_ = s.cikti.trimmed();
-    s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
-              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_, QStringLiteral("-L"),
-               etiket_, aygit_});
+    QStringList mkfs{QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_, QStringLiteral("-L"),
+                     etiket_};
+    if (sifreleme) mkfs << QStringLiteral("-O") << QStringLiteral("encrypt");
+    s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"), mkfs << aygit_);
     if (s.kod != 0) {
         hata_ = QStringLiteral("mkfs.ext4: ") + s.cikti.trimmed();
         return;

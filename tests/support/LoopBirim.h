@@ -1,8 +1,9 @@
 #pragma once
-// A file-backed ext4 volume on a loop device, mounted in a temporary folder, for tests that need a
-// real disk: created with the given UUID (a fresh random one by default, so that test runs side by side
-// never see each other's volume) and label, removed by its own device when the object ends.
-// Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
+// A file-backed ext4 volume (with the `encrypt` feature, as fscrypt needs it) on a loop device, mounted in a
+// temporary folder, for tests that need a real disk: created with the given UUID (a fresh random one by
+// default, so that test runs side by side never see each other's volume) and label, removed by its own device
+// when the object ends. Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers
+// GTEST_SKIP).
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,9 +11,11 @@
 
 class LoopBirim {
 public:
-    // Creates the volume (`boyutMiB` MiB) and mounts it. On failure `hazir()` is false.
+    // Creates the volume (`boyutMiB` MiB, with the `encrypt` feature unless `sifreleme` is false) and
+    // mounts it. On failure `hazir()` is false.
     explicit LoopBirim(const QString& uuid = rastgeleUuid(),
-                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32);
+                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32,
+                       bool sifreleme = true);
     ~LoopBirim();
     LoopBirim(const LoopBirim&) = delete;
     LoopBirim& operator=(const LoopBirim&) = delete;

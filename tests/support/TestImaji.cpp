@@ -8,28 +8,84 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
 const QString gocryptfs = QStringLiteral("/usr/bin/gocryptfs");
 const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
+const QString fscrypt = QStringLiteral("/usr/bin/fscrypt");
+
+// The mount of the whole file system that holds `yol`.
+std::optional<Baglama> birimi(const QString& yol) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
+    for (const Baglama& b : Baglamalar::liste())
+        if (b.major == major(st.st_dev) && b.minor == minor(st.st_dev) && b.kok == QLatin1String("/"))
+            return b;
+    return std::nullopt;
+}
 
 } // namespace
 
-std::optional<QString> TestImaji::kullanilamaz() {
+QString TestImaji::varsayilanAd(ImajTuru tur) {
+    return tur == ImajTuru::fscrypt ? QStringLiteral("Ombrel") : QStringLiteral("Ombrel.gocryptfs");
+}
+
+std::optional<QString> TestImaji::kullanilamaz(ImajTuru tur) {
+    if (tur == ImajTuru::fscrypt) {
+        if (!QFileInfo(fscrypt).isExecutable()) return fscrypt + QStringLiteral(" is not installed");
+        if (!QFileInfo::exists(QStringLiteral("/etc/fscrypt.conf")))
+            return QStringLiteral("/etc/fscrypt.conf is missing (scripts/setup makes it)");
+        if (!QFileInfo::exists(QStringLiteral("/sys/fs/ext4/features/encryption")))
+            return QStringLiteral("this kernel's ext4 does not encrypt");
+        if (::geteuid() != 0) return QStringLiteral("bind mounts need root");
+        return std::nullopt;
+    }
     for (const QString& p : {gocryptfs, fusermount})
         if (!QFileInfo(p).isExecutable()) return p + QStringLiteral(" is not installed");
     if (::access("/dev/fuse", R_OK | W_OK) != 0) return QStringLiteral("/dev/fuse cannot be opened");
     return std::nullopt;
 }
 
-TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString& ad) {
-    hata_ = kullanilamaz();
+TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString& ad, ImajTuru tur)
+    : tur_(tur) {
+    hata_ = kullanilamaz(tur);
     if (hata_) return;
     QDir().mkpath(klasor);
     const QString k = QFileInfo(klasor).canonicalFilePath();
     yol_ = (k.isEmpty() ? klasor : k) + QLatin1Char('/') + ad;
+    if (tur == ImajTuru::fscrypt) {
+        std::optional<Baglama> b = birimi(klasor);
+        if (!b) {
+            hata_ = QStringLiteral("no volume holds ") + klasor;
+            return;
+        }
+        if (!QFileInfo::exists(b->hedef + QStringLiteral("/.fscrypt"))) {
+            Sonuc s = komut(fscrypt, {QStringLiteral("setup"), b->hedef, QStringLiteral("--all-users"),
+                                      QStringLiteral("--quiet")});
+            if (s.kod != 0) {
+                hata_ = QStringLiteral("fscrypt setup failed: ") + s.cikti.trimmed();
+                return;
+            }
+        }
+        if (::mkdir(QFile::encodeName(yol_).constData(), 0700) != 0) {
+            hata_ = QStringLiteral("could not create ") + yol_;
+            return;
+        }
+        Sonuc s = komut(fscrypt,
+                        {QStringLiteral("encrypt"), yol_, QStringLiteral("--source=custom_passphrase"),
+                         QStringLiteral("--name=test"), QStringLiteral("--quiet")},
+                        parola);
+        if (s.kod != 0) {
+            hata_ = QStringLiteral("fscrypt encrypt failed (%1): %2").arg(s.kod).arg(s.cikti.trimmed());
+            return;
+        }
+        hepsiniAyir();
+        if (anahtarVar()) hata_ = QStringLiteral("the new folder's key stays in the kernel");
+        return;
+    }
     if (!QDir().mkpath(yol_)) {
         hata_ = QStringLiteral("could not create ") + yol_;
         return;
@@ -62,7 +118,30 @@ pid_t TestImaji::daemonPid() const {
     return -1;
 }
 
+bool TestImaji::anahtarVar() const {
+    if (tur_ != ImajTuru::fscrypt || yol_.isEmpty()) return false;
+    Sonuc s = komut(fscrypt, {QStringLiteral("status"), yol_});
+    return !(s.kod == 0 && s.cikti.contains(QStringLiteral("\nUnlocked: No")));
+}
+
 void TestImaji::hepsiniAyir() const {
+    if (tur_ == ImajTuru::fscrypt) {
+        // Every bind mount of the folder, newest first, then every user's claim on its key.
+        std::optional<Baglama> b = birimi(yol_);
+        if (b) {
+            const QString kok = b->hedef == QLatin1String("/") ? yol_ : yol_.mid(b->hedef.size());
+            const std::vector<Baglama> liste = Baglamalar::liste();
+            for (auto it = liste.rbegin(); it != liste.rend(); ++it)
+                if (it->major == b->major && it->minor == b->minor && it->kok == kok)
+                    if (komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod != 0)
+                        komut(QStringLiteral("/usr/bin/umount"),
+                              {QStringLiteral("-l"), QStringLiteral("--"), it->hedef});
+        }
+        if (anahtarVar())
+            komut(fscrypt,
+                  {QStringLiteral("lock"), yol_, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+        return;
+    }
     for (const Baglama& b : Baglamalar::liste()) {
         if (b.tur != QLatin1String("fuse.gocryptfs") || b.kaynak != yol_) continue;
         struct stat st {};
