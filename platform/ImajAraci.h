@@ -65,7 +65,8 @@ public:
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;
 
-    // What the volume mounted at `birim` offers a new image (which kind olustur makes there).
+    // What the volume mounted at `birim` offers a new image made by this process (which kind olustur
+    // makes there): fscrypt images need a process that may make bind mounts.
     virtual BirimDestegi destek(const QString& birim) = 0;
 
     // Runs the administrator command of destek(birim) for the `hazirlik` state (it needs root). The

@@ -181,6 +181,9 @@ ImajTuru FscryptImajAraci::tur(const QString& imaj) {
 
 BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     BirimDestegi d;
+    // The unlocked folder reaches the mount point through a bind mount, which only root may make:
+    // without it an fscrypt image could be created but never attached, so this process gets gocryptfs.
+    if (::geteuid() != 0) return d;
     std::optional<Baglama> b = birimBaglamasi(birim);
     const int hata = politikaHatasi(b ? b->hedef : birim);
     if (hata != 0 && hata != ENODATA) {
