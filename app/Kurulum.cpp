@@ -92,6 +92,17 @@ std::optional<QString> yoneticiOlarakCalistir(const BirimDestegi& destek, Calist
     return std::nullopt;
 }
 
+namespace {
+
+// A name that asks for gocryptfs needs nothing of the volume.
+std::optional<QString> hazirlikGerekirse(const QString& birimYolu, const Ayarlar& ayarlar,
+                                         Disk::ImajOrtami& ortam) {
+    if (ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return std::nullopt;
+    return birimiHazirla(birimYolu, ortam);
+}
+
+} // namespace
+
 bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar, Disk::ImajOrtami& ortam) {
     if (satirSonuVar(parola)) return false;
     Sonuc s = ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),
@@ -106,7 +117,7 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
     if (satirSonuVar(parola)) return satirSonuHatasi();
     const QString yol = imajYolu(birimYolu, ayarlar);
     if (birSeyVar(yol)) return std::nullopt;
-    if (auto hata = birimiHazirla(birimYolu, ortam)) return hata;
+    if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
     Sonuc s = ortam.arac.olustur(yol, parola);
     if (s.kod == 0) return std::nullopt;
     QString metin = s.cikti.trimmed();
@@ -120,7 +131,7 @@ std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
     // The password stored for an existing image is the one that opens it: it is never replaced.
     if (birSeyVar(imajYolu(birimYolu, ayarlar))) return std::nullopt;
     // A volume that cannot take the image yet keeps the keyring as it was.
-    if (auto hata = birimiHazirla(birimYolu, ortam)) return hata;
+    if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
     if (!parolaKaydet(parola, ayarlar, ortam))
         return QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring.");
     return imajOlustur(birimYolu, ayarlar, parola, ortam);

@@ -41,7 +41,8 @@ public:
     virtual ~ImajAraci() = default;
 
     // Creates a new image at `imaj`, where nothing exists yet, protected by `parola` (given on
-    // standard input exactly as it is). Leaves nothing behind when it fails.
+    // standard input exactly as it is). Leaves nothing behind when it fails. The system's tool makes a
+    // gocryptfs folder for a name ending in ".gocryptfs", else the kind the volume offers.
     virtual Sonuc olustur(const QString& imaj, const QString& parola) = 0;
 
     // Attaches the image at the folder `hedef`, read-only when `salt`. The password goes on standard

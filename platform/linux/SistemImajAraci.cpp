@@ -16,9 +16,12 @@ public:
     explicit SistemImajAraci(Calistirici& c) : gocryptfs_(ImajAraclari::gocryptfs(c)), fscrypt_(c) {}
 
     Sonuc olustur(const QString& imaj, const QString& parola) override {
-        // A new image is native wherever the volume is ready for it; the caller prepares the volume.
+        // A new image is native wherever the volume is ready for it (the caller prepares the volume),
+        // unless its name asks for the other tool.
         const QString birim = QFileInfo(imaj).absolutePath();
-        if (fscrypt_.destek(birim).hal == BirimDestegi::Hal::fscrypt) return fscrypt_.olustur(imaj, parola);
+        if (!imaj.endsWith(QLatin1String(".gocryptfs")) &&
+            fscrypt_.destek(birim).hal == BirimDestegi::Hal::fscrypt)
+            return fscrypt_.olustur(imaj, parola);
         return gocryptfs_->olustur(imaj, parola);
     }
 
