@@ -78,18 +78,13 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     const QByteArray yol = QFile::encodeName(imaj);
     if (::mkdir(yol.constData(), 0700) != 0 || ::chmod(yol.constData(), 0700) != 0)
         return {1, QStringLiteral("could not create %1").arg(imaj)};
-    Sonuc s = calistirici_.calistir(fscrypt,
-                                    {QStringLiteral("encrypt"), kanonikImaj(imaj),
-                                     QStringLiteral("--source=custom_passphrase"),
-                                     QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--quiet")},
-                                    parola);
-    if (s.kod != 0) {
-        QDir(imaj).removeRecursively();
-        return s;
-    }
-    // Encrypting leaves the key in the kernel: the new image starts locked, like any other.
-    Sonuc k = kilitle(kanonikImaj(imaj));
-    if (k.kod != 0) return k;
+    Sonuc s = calistirici_.calistir(
+        fscrypt,
+        {QStringLiteral("encrypt"), kanonikImaj(imaj), QStringLiteral("--source=custom_passphrase"),
+         QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
+        parola);
+    // The new image starts locked, like any other: its key never enters the kernel here.
+    if (s.kod != 0) QDir(imaj).removeRecursively();
     return s;
 }
 

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,6 +28,24 @@ std::optional<Baglama> birimi(const QString& yol) {
         if (b.major == major(st.st_dev) && b.minor == minor(st.st_dev) && b.kok == QLatin1String("/"))
             return b;
     return std::nullopt;
+}
+
+// The machine's fscrypt configuration with the cheapest passphrase hashing, in a file of this
+// process's temporary folder.
+QString ucuzAyar() {
+    static QTemporaryDir dizin(QDir::tempPath() + QStringLiteral("/ombrel-fscrypt-XXXXXX"));
+    const QString yol = dizin.filePath(QStringLiteral("fscrypt.conf"));
+    if (QFileInfo::exists(yol)) return yol;
+    QFile kaynak(QStringLiteral("/etc/fscrypt.conf"));
+    QJsonObject ayar;
+    if (kaynak.open(QIODevice::ReadOnly)) ayar = QJsonDocument::fromJson(kaynak.readAll()).object();
+    ayar.insert(QStringLiteral("hash_costs"),
+                QJsonObject{{QStringLiteral("time"), QStringLiteral("1")},
+                            {QStringLiteral("memory"), QStringLiteral("8192")},
+                            {QStringLiteral("parallelism"), QStringLiteral("1")}});
+    QFile f(yol);
+    if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(ayar).toJson());
+    return yol;
 }
 
 } // namespace
@@ -74,16 +95,18 @@ TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString
             hata_ = QStringLiteral("could not create ") + yol_;
             return;
         }
-        Sonuc s = komut(fscrypt,
-                        {QStringLiteral("encrypt"), yol_, QStringLiteral("--source=custom_passphrase"),
-                         QStringLiteral("--name=test"), QStringLiteral("--quiet")},
+        // The protector takes the passphrase hashing costs of the configuration it is made with, and
+        // the machine's costs a second or more of every unlock: the tests' images take the cheapest.
+        Sonuc s = komut(QStringLiteral("/usr/bin/env"),
+                        {QStringLiteral("FSCRYPT_CONF=") + ucuzAyar(), fscrypt, QStringLiteral("encrypt"),
+                         yol_, QStringLiteral("--source=custom_passphrase"), QStringLiteral("--name=test"),
+                         QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
                         parola);
         if (s.kod != 0) {
             hata_ = QStringLiteral("fscrypt encrypt failed (%1): %2").arg(s.kod).arg(s.cikti.trimmed());
             return;
         }
-        hepsiniAyir();
-        if (anahtarVar()) hata_ = QStringLiteral("the new folder's key stays in the kernel");
+        if (anahtarVar()) hata_ = QStringLiteral("the new folder's key is in the kernel");
         return;
     }
     if (!QDir().mkpath(yol_)) {
