@@ -38,16 +38,6 @@ int politikaHatasi(const QString& yol) {
     return hata;
 }
 
-// The mount of the whole file system that holds `yol` (its root is the file system's root).
-std::optional<Baglama> birimBaglamasi(const QString& yol) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
-    for (const Baglama& b : Baglamalar::liste())
-        if (b.major == major(st.st_dev) && b.minor == minor(st.st_dev) && b.kok == QLatin1String("/"))
-            return b;
-    return std::nullopt;
-}
-
 // The folder a bind mount shows, through a mount of its whole file system.
 QString gosterilenKlasor(const Baglama& bag, const std::vector<Baglama>& liste) {
     for (const Baglama& b : liste)
@@ -179,7 +169,7 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     // The unlocked folder reaches the mount point through a bind mount, which only root may make:
     // without it an fscrypt image could be created but never attached, so this process gets gocryptfs.
     if (::geteuid() != 0) return d;
-    std::optional<Baglama> b = birimBaglamasi(birim);
+    std::optional<Baglama> b = Baglamalar::birimi(birim);
     const int hata = politikaHatasi(b ? b->hedef : birim);
     if (hata != 0 && hata != ENODATA) {
         if (b && b->tur == QLatin1String("ext4")) {

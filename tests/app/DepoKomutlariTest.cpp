@@ -9,7 +9,6 @@
 #include "tests/support/TestDepo.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -262,34 +261,13 @@ TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
     EXPECT_EQ(kalan.filter("2024-01-01_120000").size(), 1) << kalan.join(' ').toStdString();
 
     // Locked, the disk tells neither the names nor the contents: not the image folder as listed, not
-    // the volume's bytes.
+    // the volume's bytes (the README beside the image names the backed-up folders, never a file).
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_FALSE(depo->testImaji().anahtarVar());
-    int ogeler = 0;
-    QDirIterator it(depo->imaj(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString yol = it.next();
-        ++ogeler;
-        EXPECT_FALSE(yol.contains("degismez") || yol.contains("Belgeler") || yol.contains("yedekler"))
-            << yol.toStdString();
-        QFile f(yol);
-        if (QFileInfo(yol).isFile() && f.open(QIODevice::ReadOnly)) {
-            EXPECT_FALSE(f.readAll().contains("aynı kalır")) << yol.toStdString();
-        }
-    }
-    EXPECT_GT(ogeler, 10);
-    ::sync();
-    QFile disk(depo->loop().gecici() + "/birim.img");
-    ASSERT_TRUE(disk.open(QIODevice::ReadOnly));
-    QByteArray bayt;
-    bool adVar = false, icerikVar = false;
-    while (!(bayt = disk.read(8 << 20)).isEmpty()) {
-        adVar = adVar || bayt.contains("degismez.txt");
-        icerikVar = icerikVar || bayt.contains("aynı kalır");
-    }
-    EXPECT_FALSE(adVar);
-    EXPECT_FALSE(icerikVar);
+    const TestImaji::Gorunen g =
+        depo->testImaji().gorunen({"degismez"}, "aynı kalır", depo->loop().gecici() + "/birim.img");
+    EXPECT_GT(g.ogeler, 10);
+    EXPECT_EQ(g.sizan, QStringList());
 
     // The manual eject: the disk goes, and only then is it called safe.
     s = ombrel({"--cikar"});

@@ -550,27 +550,11 @@ TEST_P(GercekImajTest, LockedImageShowsNeitherNamesNorContents) {
     ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
     EXPECT_FALSE(imaj->anahtarVar());
 
-    int ogeler = 0;
-    QDirIterator it(imaj->yol(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString yol = it.next();
-        ++ogeler;
-        EXPECT_FALSE(yol.contains(QString::fromLatin1(ad))) << yol.toStdString();
-        QFile g(yol);
-        if (QFileInfo(yol).isFile() && g.open(QIODevice::ReadOnly)) {
-            EXPECT_FALSE(g.readAll().contains(icerik)) << yol.toStdString();
-        }
-    }
-    EXPECT_GE(ogeler, 3); // the folders and the file are there, under other names
-    if (birim) {
-        ::sync();
-        QFile disk(birim->gecici() + QStringLiteral("/birim.img"));
-        ASSERT_TRUE(disk.open(QIODevice::ReadOnly));
-        const QByteArray bayt = disk.readAll();
-        EXPECT_FALSE(bayt.contains(ad));
-        EXPECT_FALSE(bayt.contains(icerik));
-    }
+    const TestImaji::Gorunen g =
+        imaj->gorunen({QString::fromLatin1(ad)}, icerik,
+                      birim ? birim->gecici() + QStringLiteral("/birim.img") : QString());
+    EXPECT_GE(g.ogeler, 3); // the folders and the file are there, under other names
+    EXPECT_EQ(g.sizan, QStringList());
     // Attached again, both are back.
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     EXPECT_TRUE(oku(f.fileName()).value_or(QString()).startsWith(QString::fromLatin1(icerik)));

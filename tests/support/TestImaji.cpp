@@ -4,6 +4,7 @@
 #include "platform/Baglamalar.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -19,16 +20,6 @@ namespace {
 const QString gocryptfs = QStringLiteral("/usr/bin/gocryptfs");
 const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
 const QString fscrypt = QStringLiteral("/usr/bin/fscrypt");
-
-// The mount of the whole file system that holds `yol`.
-std::optional<Baglama> birimi(const QString& yol) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
-    for (const Baglama& b : Baglamalar::liste())
-        if (b.major == major(st.st_dev) && b.minor == minor(st.st_dev) && b.kok == QLatin1String("/"))
-            return b;
-    return std::nullopt;
-}
 
 // The machine's fscrypt configuration with the cheapest passphrase hashing, in a file of this
 // process's temporary folder.
@@ -78,7 +69,7 @@ TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString
     const QString k = QFileInfo(klasor).canonicalFilePath();
     yol_ = (k.isEmpty() ? klasor : k) + QLatin1Char('/') + ad;
     if (tur == ImajTuru::fscrypt) {
-        std::optional<Baglama> b = birimi(klasor);
+        std::optional<Baglama> b = Baglamalar::birimi(klasor);
         if (!b) {
             hata_ = QStringLiteral("no volume holds ") + klasor;
             return;
@@ -150,7 +141,7 @@ bool TestImaji::anahtarVar() const {
 void TestImaji::hepsiniAyir() const {
     if (tur_ == ImajTuru::fscrypt) {
         // Every bind mount of the folder, newest first, then every user's claim on its key.
-        std::optional<Baglama> b = birimi(yol_);
+        std::optional<Baglama> b = Baglamalar::birimi(yol_);
         if (b) {
             const QString kok = b->hedef == QLatin1String("/") ? yol_ : yol_.mid(b->hedef.size());
             const std::vector<Baglama> liste = Baglamalar::liste();
@@ -176,4 +167,47 @@ void TestImaji::hepsiniAyir() const {
     // the volume under it busy: wait for it.
     for (int i = 0; i < 50 && daemonPid() > 0; ++i)
         ::usleep(100000);
+}
+
+TestImaji::Gorunen TestImaji::gorunen(const QStringList& adlar, const QByteArray& icerik,
+                                      const QString& birimDosyasi) const {
+    Gorunen g;
+    QDirIterator it(yol_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString yol = it.next();
+        ++g.ogeler;
+        bool sizdi = false;
+        for (const QString& ad : adlar)
+            sizdi = sizdi || yol.mid(yol_.size()).contains(ad);
+        QFile f(yol);
+        if (!sizdi && QFileInfo(yol).isFile() && f.open(QIODevice::ReadOnly))
+            sizdi = f.readAll().contains(icerik);
+        if (sizdi) g.sizan << yol;
+    }
+    if (birimDosyasi.isEmpty()) return g;
+    ::sync();
+    QFile disk(birimDosyasi);
+    if (!disk.open(QIODevice::ReadOnly)) {
+        g.sizan << QStringLiteral("<volume unreadable>");
+        return g;
+    }
+    QList<QByteArray> aranan{icerik};
+    for (const QString& ad : adlar)
+        aranan << ad.toUtf8();
+    qsizetype enUzun = 0;
+    for (const QByteArray& a : aranan)
+        enUzun = std::max(enUzun, a.size());
+    // Pieces that overlap by the longest pattern, so that nothing across a boundary is missed.
+    QByteArray onceki;
+    for (QByteArray parca; !(parca = disk.read(8 << 20)).isEmpty();) {
+        const QByteArray bak = onceki + parca;
+        for (const QByteArray& a : aranan)
+            if (bak.contains(a)) {
+                g.sizan << QStringLiteral("<volume>");
+                return g;
+            }
+        onceki = bak.right(enUzun);
+    }
+    return g;
 }

@@ -7,6 +7,7 @@
 #include "platform/ImajAraci.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <sys/types.h>
 
@@ -35,6 +36,16 @@ public:
     bool anahtarVar() const;
 
     ImajTuru tur() const { return tur_; }
+
+    // What the disk shows of the image while it is locked: how many entries lie below its folder, and
+    // which of them hold one of `adlar` in their path or `icerik` in their readable bytes; with
+    // `birimDosyasi` (a loop volume's image file), "<volume>" when the volume's bytes hold either.
+    struct Gorunen {
+        int ogeler = 0;
+        QStringList sizan;
+    };
+    Gorunen gorunen(const QStringList& adlar, const QByteArray& icerik,
+                    const QString& birimDosyasi = {}) const;
 
     // Why real images of kind `tur` cannot be made here, or none.
     static std::optional<QString> kullanilamaz(ImajTuru tur = ImajTuru::gocryptfs);
