@@ -17,6 +17,7 @@
 #include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
+#include "engine/ImajBekcisi.h"
 #include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <csignal>
 #include <future>
 #include <map>
 
@@ -172,6 +174,23 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L);
+
+const QString rsyncYolu = QStringLiteral("/usr/bin/rsync");
+
+// Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
+// a paused one ends too), SIGKILL for one still running 5 s later.
+void koptugundaDurdur() {
+    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    std::vector<std::shared_ptr<Cocuk>> rsynclar;
+    for (const auto& c : Cocuklar::calisanlar())
+        if (c->istek().program == rsyncYolu) rsynclar.push_back(c);
+    for (const auto& c : rsynclar) {
+        c->sinyal(SIGTERM);
+        c->sinyal(SIGCONT);
+    }
+    for (const auto& c : rsynclar)
+        if (!c->bekle(5000)) c->sinyal(SIGKILL);
+}
 
 // The places no source may carry into a copy: the image's mount point and the backup disk.
 QStringList kendiYerlerimiz(const QString& birim) {
@@ -419,9 +438,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
 
+    // A copy into an attachment that went away writes into nothing (or into the folder beneath the
+    // mount point): it ends as soon as the attachment is gone.
+    ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
-        buyuk = BuyukDosyalar::aktar(adaylar, [] { return durduruldu(); });
+        buyuk = BuyukDosyalar::aktar(adaylar, [&bekci] { return durduruldu() || bekci.koptu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
                         .arg(bayt(buyuk.bayt))
@@ -434,7 +456,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
-        if (durduruldu()) break;
+        if (durduruldu() || bekci.koptu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
         QStringList argumanlar{QStringLiteral("-i"),
@@ -451,8 +473,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         // The error file collects every source's run; this run's verdict rests on its own lines only,
         // or the vanished files of earlier sources would be listed again.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
-        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
-                        isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
+        Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, isK() + QStringLiteral("/esitle-%1.txt").arg(k),
+                        hataDosyasi);
         if (s.kod == 23 || s.kod == 24) {
             if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
@@ -466,6 +488,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             break;
         }
     }
+    bekci.bitir();
+    const bool koptu = bekci.koptu();
+    // Nothing of a copy cut off that way can be named: the attachment it went into is gone.
+    if (koptu && kopyaDurumu == 0) kopyaDurumu = 20;
     const double sure = static_cast<double>(kopyaSuresi.elapsed()) / 1000.0;
     const QString sureYazi = sureMetni(sure);
 
@@ -563,13 +589,15 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
     YedekSonucu r =
-        Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+        koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
+                                     hataMetni)
+              : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
     if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
         r.tur = QStringLiteral("dikkat");
         r.aciklama += QLatin1Char(' ') + *W;
     }
     r.yaz();
-    for (const QString& a : atlanan.mid(0, 50))
+    for (const QString& a : koptu ? QStringList() : atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
     if (!bitti) {
         sonuc() = QStringLiteral("hata");

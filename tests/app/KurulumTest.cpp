@@ -255,7 +255,8 @@ TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureComma
     const QString parola = QStringLiteral("kurulum parolası");
     ortam.ayarla("OMBREL_TEST_PAROLA", parola);
 
-    LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, false);
+    LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                     false);
     ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
     ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
     ProgramSonucu s = programCalistir(istek);
@@ -290,4 +291,25 @@ TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureComma
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// A FAT volume cannot hold backups: the setup refuses it before a password is stored or an image made.
+TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"));
+    if (!fat.hazir()) GTEST_SKIP() << fat.hata().toStdString();
+    const auto icerik = [&] {
+        return QDir(fat.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList once = icerik(); // fusefat shows the volume label as an entry
+    for (const bool kur : {true, false}) {
+        const auto hata = kur ? Kurulum::imajKur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o)
+                              : Kurulum::imajOlustur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o);
+        ASSERT_TRUE(hata) << kur;
+        EXPECT_TRUE(hata->contains(QStringLiteral("formatted as FAT,"))) << hata->toStdString();
+        EXPECT_TRUE(hata->contains(QStringLiteral("ext4"))) << hata->toStdString();
+    }
+    EXPECT_TRUE(depo.kayit.isEmpty()) << depo.kayit.join(", ").toStdString();
+    EXPECT_TRUE(arac.kayit.isEmpty()) << arac.kayit.join(", ").toStdString();
+    EXPECT_EQ(icerik(), once);
 }
