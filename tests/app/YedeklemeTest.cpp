@@ -268,7 +268,7 @@ TEST_P(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemsel
 
 // The run is killed outright while rsync copies a large file. Its rsync must not copy on as an
 // orphan, and the next run, taking over the dead run's lock, is the only writer and finishes.
-TEST_F(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
+TEST_P(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
