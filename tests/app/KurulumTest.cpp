@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <deque>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -168,6 +169,39 @@ TEST_F(KurulumTest, VolumeStateTable) {
             EXPECT_EQ(bos.ogeler.size(), 1u);
         }
     }
+}
+
+// The administrator's commands go through pkexec one by one, each with its own arguments, and the
+// first that fails ends the run with its words.
+TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFailure) {
+    struct Kayit final : Calistirici {
+        QStringList cagrilar;
+        std::deque<Sonuc> sonuclar;
+        Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>&,
+                       const std::optional<QString>&, const std::optional<QString>&) override {
+            cagrilar << (QStringList{program} + a).join(QLatin1Char('|'));
+            Sonuc s = sonuclar.empty() ? Sonuc{} : sonuclar.front();
+            if (!sonuclar.empty()) sonuclar.pop_front();
+            return s;
+        }
+    };
+    const BirimDestegi d{BirimDestegi::Hal::hazirlik,
+                         {{"/usr/bin/fscrypt", "setup", "--quiet"},
+                          {"/usr/bin/fscrypt", "setup", "/media/u/Disk 1", "--all-users", "--quiet"}}};
+    Kayit c;
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, c), std::nullopt);
+    EXPECT_EQ(c.cagrilar,
+              (QStringList{"/usr/bin/pkexec|/usr/bin/fscrypt|setup|--quiet",
+                           "/usr/bin/pkexec|/usr/bin/fscrypt|setup|/media/u/Disk 1|--all-users|--quiet"}));
+
+    Kayit red;
+    red.sonuclar = {Sonuc{126, "Error executing command as another user: Not authorized\n"}};
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, red),
+              QStringLiteral("Error executing command as another user: Not authorized"));
+    EXPECT_EQ(red.cagrilar.size(), 1);
+    Kayit sessiz;
+    sessiz.sonuclar = {Sonuc{}, Sonuc{1, {}}};
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, sessiz), QStringLiteral("/usr/bin/fscrypt failed (1)"));
 }
 
 TEST(KurulumMetinTest, AdministratorCommandsAreLinesAShellTakes) {
