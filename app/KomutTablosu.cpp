@@ -32,6 +32,7 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--acilis"), acilis},
         {QStringLiteral("--kopya-sil"), kopyaSil},
         {QStringLiteral("--sikistir"), sikistir},
+        {QStringLiteral("--imaj-kur"), imajKur},
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},
