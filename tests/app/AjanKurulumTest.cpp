@@ -401,8 +401,16 @@ TEST_F(KaldirmaTest, RemovesAgentLoginItemStateFolderAndDefaultsOnly) {
     EXPECT_TRUE(copte(o).contains("durum"));
     EXPECT_FALSE(QFileInfo::exists(Varsayilanlar::dosya()));
     EXPECT_EQ(oku(disk), "kalir");
+    EXPECT_TRUE(QFileInfo::exists(o.yol("onek/share/dravik-ombrel/Info.json"))) << "the program stays";
     // No state folder left: still a success.
     EXPECT_EQ(Kaldirma::kaldir(false, ortam()), std::nullopt);
+    // Asked to, the program's own parts of the prefix go too, and nothing else of it.
+    o.dosya("onek/bin/dravik-ombrel", "exe");
+    o.dosya("onek/bin/baska-program", "kalir");
+    EXPECT_EQ(Kaldirma::kaldir(true, ortam()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(o.yol("onek/bin/dravik-ombrel")));
+    EXPECT_FALSE(QFileInfo::exists(o.yol("onek/share/dravik-ombrel")));
+    EXPECT_EQ(oku(o.yol("onek/bin/baska-program")), "kalir");
 }
 
 TEST_F(KaldirmaTest, RefusedWhileABackupRunsOrTheImageStaysAttached) {
