@@ -23,9 +23,6 @@ namespace Komutlar {
 
 namespace {
 
-const QString yedekCalisiyor = QStringLiteral("a backup is running");
-const QString diskYok = QStringLiteral("backup disk not connected");
-
 // The mounted backup volume of the settings, or none after printing the refusal.
 std::optional<QString> birimBul(Baglam& b) {
     auto birim = Disk::birim(b.ayarlar.diskUUID);
