@@ -11,6 +11,7 @@
 ServisAjanDenetimi::ServisAjanDenetimi(AjanServisi& servis) : servis_(servis) {}
 
 bool ServisAjanDenetimi::dokunulur() {
+    if (dokunma) return dokunma();
     if (!Deneme::etkin()) return true;
     return Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE")) &&
            Yol::kimlik() != QStringLiteral("com.dravik.ombrel");

@@ -170,29 +170,29 @@ void Model::kilidiAc() {
             }
             // Without a way to ask, nothing opens.
             if (!o_.dogrulama) return;
+            // The answer is counted as outstanding work until it comes, on this thread.
+            ++bekleyen_;
             QPointer<Model> ben(this);
             o_.dogrulama->dogrula(tr("open your backups"), [ben, birim](bool tamam) {
-                if (!ben || !tamam) return;
-                QMetaObject::invokeMethod(
-                    ben,
-                    [m = ben.data(), birim] {
-                        m->mesgulAta(true);
-                        m->havuzaKoy([m, birim]() -> std::function<void()> {
-                            const Ayarlar ayarlar = Ayarlar::yukle();
-                            const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
-                            const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
-                                                              : Disk::imajiBagla(imaj, ayarlar, true);
-                            return [m, hata] {
-                                m->mesgulAta(false);
-                                if (hata)
-                                    m->mesajAta(tr("The backup could not be opened.") +
-                                                QStringLiteral("\n\n") + *hata);
-                                m->kopyalarYenile();
-                                m->yenile();
-                            };
-                        });
-                    },
-                    Qt::QueuedConnection);
+                if (!ben) return;
+                Model* m = ben.data();
+                --m->bekleyen_;
+                if (!tamam) return;
+                m->mesgulAta(true);
+                m->havuzaKoy([m, birim]() -> std::function<void()> {
+                    const Ayarlar ayarlar = Ayarlar::yukle();
+                    const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
+                    const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
+                                                      : Disk::imajiBagla(imaj, ayarlar, true);
+                    return [m, hata] {
+                        m->mesgulAta(false);
+                        if (hata)
+                            m->mesajAta(tr("The backup could not be opened.") + QStringLiteral("\n\n") +
+                                        *hata);
+                        m->kopyalarYenile();
+                        m->yenile();
+                    };
+                });
             });
         };
     });
