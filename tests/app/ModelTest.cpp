@@ -655,6 +655,17 @@ TEST_F(ModelTest, UsbSerialSeenFirstIsSavedOnce) {
     QSignalSpy ayarlar(m.get(), &Model::ayarlarDegisti);
     tik(*m);
     EXPECT_EQ(ayarlar.count(), 0);
+
+    // A new disk's serial goes into the file as it stands: a change made meanwhile elsewhere (the
+    // command line) is kept.
+    Ayarlar baska = Ayarlar::yukle();
+    baska.haric = {QStringLiteral("*.tmp")};
+    ASSERT_FALSE(baska.kaydet());
+    birimler.usbler.insert(QStringLiteral("sdb"), {QStringLiteral("SERI-10"), 480e6});
+    tik(*m);
+    EXPECT_EQ(m->ayarlar().diskSeri, QStringLiteral("SERI-10"));
+    EXPECT_EQ(Ayarlar::yukle().diskSeri, QStringLiteral("SERI-10"));
+    EXPECT_EQ(Ayarlar::yukle().haric, QStringList{"*.tmp"});
 }
 
 TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
