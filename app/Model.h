@@ -16,6 +16,7 @@
 #include "core/GeriYukleme.h"
 #include "core/Izinler.h"
 #include "core/KopyaBilgisi.h"
+#include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 #include "server/SunucuDurum.h"
@@ -135,8 +136,8 @@ public:
     void bekleyeniSor(const Anlik& anlik);
     // Pause (SIGSTOP), resume (SIGCONT) or stop (SIGTERM, then SIGCONT) the running engine.
     void sinyal(int sinyalNo);
-    // The answer to the backup question ("yedekle", "cikar", "iptal") with the chosen deleted files.
-    void karar(const QString& islem, const QSet<qint64>& secilen);
+    // The answer to the backup question with the numbers of the chosen deleted files.
+    void karar(KararIslemi islem, const QSet<qint64>& secilen);
 
     // --- Requests to the disk and the image ---
 

@@ -113,7 +113,7 @@ void Model::sinyal(int sinyalNo) {
     o_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 
-void Model::karar(const QString& islem, const QSet<qint64>& secilen) {
+void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     Karar k;
     k.islem = islem;
     k.sec.assign(secilen.begin(), secilen.end());

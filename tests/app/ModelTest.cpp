@@ -299,12 +299,12 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     EXPECT_FALSE(oneGeldi);
 
     QSignalSpy kapandi(m.get(), &Model::soruAcikDegisti);
-    m->karar(QStringLiteral("yedekle"), {3, 1, 2});
+    m->karar(KararIslemi::yedekle, {3, 1, 2});
     EXPECT_FALSE(m->soruAcik());
     EXPECT_EQ(kapandi.count(), 1);
     const auto k = Yedekleme::kararOku();
     ASSERT_TRUE(k);
-    EXPECT_EQ(k->islem, QStringLiteral("yedekle"));
+    EXPECT_EQ(k->islem, KararIslemi::yedekle);
     EXPECT_EQ(k->sec, (std::vector<qint64>{1, 2, 3}));
 
     // The engine has not taken the answer yet: the page stays closed.
@@ -315,7 +315,7 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     tik(*m);
     EXPECT_TRUE(m->soruAcik());
     // Back Up Now drops a stale answer before it asks the agent.
-    m->karar(QStringLiteral("iptal"), {});
+    m->karar(KararIslemi::iptal, {});
     ASSERT_TRUE(QFileInfo::exists(Yedekleme::kararYolu()));
     m->simdiYedekle();
     m->isleriBekle();
