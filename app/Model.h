@@ -218,6 +218,13 @@ private:
     void havuzaKoy(std::function<std::function<void()>()> is);
     void yayinla(std::function<void()> sonuc);
 
+    // Assigns `deger` when it differs; true when it did, so the caller emits the change.
+    template <typename T> static bool degistir(T& alan, const T& deger) {
+        if (alan == deger) return false;
+        alan = deger;
+        return true;
+    }
+
     void baglantiYayinla(const Baglanti& b);
     void durumYayinla(Olcum o);
     void kopyalarYayinla(const Kopyalar_& k);

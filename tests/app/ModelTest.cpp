@@ -710,6 +710,30 @@ TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
     EXPECT_FALSE(m->mesgul());
     EXPECT_FALSE(birimler.islemler.contains(QStringLiteral("bagla sdb1")));
 
+    // Closing: while a backup runs only this process's read-only attachment, never the engine's.
+    QStringList kapatmalar;
+    o.saltKapat = [&]() -> std::optional<QString> {
+        kapatmalar << "salt";
+        return std::nullopt;
+    };
+    o.imajiAyir = [&]() -> std::optional<QString> {
+        kapatmalar << "ayir";
+        return QStringLiteral("busy");
+    };
+    {
+        auto m3 = kur();
+        pid = 42;
+        m3->kilitle();
+        m3->isleriBekle();
+        EXPECT_FALSE(m3->mesaj());
+        pid.reset();
+        m3->kilitle();
+        m3->isleriBekle();
+        EXPECT_EQ(kapatmalar, (QStringList{"salt", "ayir"}));
+        EXPECT_EQ(m3->mesaj(),
+                  QStringLiteral("The backup could not be closed: a Files window or file may be open."));
+    }
+
     // Eject after a stop waits for the engine to go, then reports the eject's own words.
     int cikarmalar = 0;
     auto o2 = o;
