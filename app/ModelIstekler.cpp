@@ -17,6 +17,7 @@
 #include "server/SunucuYedekKosul.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -42,9 +43,17 @@ std::optional<pid_t> calisan(const AnlikOrtami& o) {
 void Model::ajaniBaslat(const QString& isaret) {
     o_.saat->sonra(1.0, this, [this] { yenile(); });
     havuzaKoy([this, isaret]() -> std::function<void()> {
-        // An existing marker is truncated; the outcome is not needed, the watch sees the file.
+        // An existing marker is truncated. The watch takes a missing marker for a delivered request,
+        // so a marker that cannot be made is a failure of its own, never a silent success.
+        QDir().mkpath(QFileInfo(isaret).absolutePath());
         QFile f(isaret);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString neden = f.errorString();
+            Gunluk::yaz(QStringLiteral("WARNING: the request %1 could not be made: %2").arg(isaret, neden));
+            return [this, neden] {
+                mesajAta(tr("The request could not be passed to the background agent: %1").arg(neden));
+            };
+        }
         f.close();
         // A run that may not touch the agent leaves the marker for the agent's next own run.
         if (!o_.ajan->dokunulur()) return {};

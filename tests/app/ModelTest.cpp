@@ -424,6 +424,20 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
     }
     // Ten checks half a second apart per start, and none after the agent took the request.
     EXPECT_GT(saat.beklemeler, 0);
+
+    // A marker that cannot be made is never taken for a delivered request.
+    ajan.baslatmalar = 0;
+    ajan.dokun = true;
+    pid.reset();
+    QFile::remove(Yol::simdi());
+    ASSERT_TRUE(QDir().mkpath(Yol::simdi()));
+    auto m = kur();
+    m->simdiYedekle();
+    m->isleriBekle();
+    EXPECT_EQ(ajan.baslatmalar, 0);
+    ASSERT_TRUE(m->mesaj());
+    EXPECT_TRUE(
+        m->mesaj()->startsWith(QStringLiteral("The request could not be passed to the background agent: ")));
 }
 
 TEST_F(ModelTest, PostponedBackupIsAskedAboutAtLaunchAndThenOnceAnHourAfterIt) {
