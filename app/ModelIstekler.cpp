@@ -108,17 +108,17 @@ void Model::bekleyeniSor(const Anlik& anlik) {
 
 void Model::sinyal(int sinyalNo) {
     if (!a_.calisiyor) return;
-    // The lock is read again right now: the engine seen by the last tick must still be its live
-    // owner (the lock checks the start time too), so a recycled id never gets the signal.
-    const auto pid = calisan(o_.anlik);
-    if (!pid || *pid != a_.pid || *pid <= 1) return;
+    const pid_t pid = a_.pid;
     // The group only when the engine leads it and it is not ours: a run started from a script without
     // job control shares the script's group, which must not be stopped with it.
-    const auto grup = Surec::grubu(*pid);
-    const bool grupla = grup && *grup == *pid && *grup != Surec::kendiGrubu();
-    Surec::sinyal(*pid, sinyalNo, grupla);
+    const auto grup = Surec::grubu(pid);
+    const bool grupla = grup && *grup == pid && *grup != Surec::kendiGrubu();
+    // The process is pinned, then the lock is read again: the engine seen by the last tick must still
+    // be its live owner (the lock checks the owner's start time too), so a recycled id never gets it.
+    const auto sahibi = [this, pid] { return calisan(o_.anlik) == pid; };
+    Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
-    if (sinyalNo == SIGTERM) Surec::sinyal(*pid, SIGCONT, grupla);
+    if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
     o_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 
