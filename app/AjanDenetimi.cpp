@@ -35,7 +35,7 @@ void ServisAjanDenetimi::kaldir() {
 
 Sonuc ServisAjanDenetimi::baslat() {
     if (servis_.yoneticiVar()) return servis_.baslat(Yol::ajanEtiketi());
-    return ajaniDogrudanBaslat(QCoreApplication::applicationFilePath());
+    return ajaniDogrudanBaslat(program.isEmpty() ? QCoreApplication::applicationFilePath() : program);
 }
 
 Sonuc ajaniDogrudanBaslat(const QString& program) {

@@ -42,6 +42,7 @@ public:
 
     std::function<std::optional<QString>()> kurucu; // the installer; empty: load the job as it stands
     std::function<bool()> dokunma;                  // the guard; empty: the test-mode rule above
+    QString program;                                // the direct mode's program; empty: this executable
 
     // Marks the application as launched; hazir() is false until then.
     void hazirOldu() { hazir_ = true; }
