@@ -32,8 +32,7 @@
 #include <optional>
 #include <vector>
 
-class ServisAjanDenetimi;
-class AjanServisi;
+class KurulumAjanDenetimi;
 
 class Model final : public QObject {
     Q_OBJECT
@@ -175,9 +174,6 @@ public:
     // Processes events until every piece of work handed to `kuyruk` or the pool has come back and
     // been published. Calls waiting on the clock (`Saat::sonra`) do not count. Main thread.
     void isleriBekle();
-    // The agent seam of the system's default, to mark the application as launched; none when the
-    // model was given its own.
-    ServisAjanDenetimi* varsayilanAjan() const { return varsayilanAjan_.get(); }
 
 signals:
     void aDegisti();
@@ -236,8 +232,7 @@ private:
     std::optional<QString> varsayilanOku(const QString& anahtar);
 
     ModelOrtami o_;
-    std::unique_ptr<AjanServisi> varsayilanServis_;
-    std::unique_ptr<ServisAjanDenetimi> varsayilanAjan_;
+    std::unique_ptr<KurulumAjanDenetimi> varsayilanAjan_;
     std::unique_ptr<AjanSorgusu> varsayilanSorgu_;
 
     Anlik a_;

@@ -204,9 +204,16 @@ TEST_F(ModelTest, TicksRunTheirJobsByTheCounter) {
 }
 
 TEST_F(ModelTest, AgentMissingFromTheServiceIsLoadedAgainOnceAMinute) {
+    // A test build with its own identifier, allowed to touch its own jobs, on a recording manager.
+    ortam.dosya("onek/share/dravik-ombrel/Info.json",
+                "{\"CFBundleIdentifier\": \"com.dravik.ombrel.deneme\"}");
+    ortam.ayarla("OMBREL_ONEK", ortam.yol("onek"));
+    ortam.ayarla("OMBREL_AJAN_DENE", QString());
     KayitAjanServisi servis;
-    ServisAjanDenetimi denetim(servis);
-    denetim.dokunma = [] { return true; };
+    servis.klasor = ortam.ev() + "/.config/systemd/user";
+    KurulumAjanDenetimi denetim({servis, QStringLiteral("/opt/Dravik Ombrel/bin/dravik-ombrel"),
+                                 QStringLiteral(OMBREL_KAYNAK_KOKU "/resources"), true,
+                                 [] { return std::nullopt; }, [] {}, [](std::chrono::milliseconds) {}});
     o.ajan = &denetim;
     o.ajanSorgusu = nullptr;
     auto m = kur();
@@ -215,19 +222,19 @@ TEST_F(ModelTest, AgentMissingFromTheServiceIsLoadedAgainOnceAMinute) {
     for (int n = 2; n <= 5; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 1);
-    // Loaded now: the next checks find it.
+    // Installed now: the next checks find it.
     for (int n = 6; n <= 45; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 1);
     EXPECT_TRUE(m->izin().arkaPlan);
-    // Gone again (unloaded by hand): the check of tick 85 loads it.
+    // Gone again (unloaded by hand): the check of tick 85 installs it.
     servis.isler.clear();
     for (int n = 46; n <= 85; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 2);
 
-    // The test-mode rule keeps a test run off the agent.
-    denetim.dokunma = nullptr;
+    // Without OMBREL_AJAN_DENE a test run keeps off the agent.
+    ortam.ayarla("OMBREL_AJAN_DENE", std::nullopt);
     servis.isler.clear();
     for (int i = 0; i < 40; ++i)
         tik(*m);
