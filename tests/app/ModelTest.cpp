@@ -6,6 +6,7 @@
 
 #include "app/AjanDenetimi.h"
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -791,4 +792,69 @@ TEST_F(ModelTest, ProgressFractionStaysBetweenZeroAndOne) {
         EXPECT_DOUBLE_EQ(m->oran(a), d.oran);
     }
     EXPECT_EQ(m->oran(), 0);
+}
+
+TEST_F(ModelTest, UndoOfSeveralRestoresGoesOnPastOneThatFails) {
+    // Three restores that stand, each with the item it replaced kept beside it; the third's kept
+    // item has gone, so it cannot be undone.
+    QList<GeriYukleme> kayitlar;
+    for (int i = 0; i < 3; ++i) {
+        GeriYukleme g;
+        g.id = QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(i);
+        g.zaman = 1.7e9;
+        g.rel = QStringLiteral("Belgeler/not%1.txt").arg(i);
+        g.kopya = QStringLiteral("2026-01-01_120000");
+        g.hedef = ortam.dosya(QStringLiteral("ev/Belgeler/not%1.txt").arg(i), "geri yuklenen\n");
+        g.damgali = ortam.yol(QStringLiteral("ev/Belgeler/not%1 (replaced).txt").arg(i));
+        if (i < 2) ortam.dosya(QStringLiteral("ev/Belgeler/not%1 (replaced).txt").arg(i), "onceki\n");
+        kayitlar << g;
+    }
+    ASSERT_FALSE(GeriYukle::kaydet(kayitlar));
+    auto m = kur();
+    ASSERT_EQ(m->kayitlar().size(), 3);
+    QSignalSpy mesaj(m.get(), &Model::mesajDegisti);
+    QSignalSpy degisti(m.get(), &Model::kayitlarDegisti);
+
+    m->geriAl({kayitlar[0].id, kayitlar[1].id, kayitlar[2].id});
+    m->isleriBekle();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Dosya::oku(kayitlar[i].hedef), QStringLiteral("onceki\n")) << i;
+    EXPECT_EQ(Dosya::oku(kayitlar[2].hedef), QStringLiteral("geri yuklenen\n"));
+    EXPECT_EQ(mesaj.count(), 1);
+    EXPECT_EQ(m->mesaj(), (GeriYukle::Sorun{GeriYukle::Hata::yok, {}}.mesaj()));
+    // The records were read again.
+    EXPECT_EQ(degisti.count(), 1);
+    ASSERT_EQ(m->kayitlar().size(), 3);
+    EXPECT_EQ(m->kayitlar()[0].durum, GeriYukleme::geriAlindi);
+    EXPECT_EQ(m->kayitlar()[1].durum, GeriYukleme::geriAlindi);
+    EXPECT_EQ(m->kayitlar()[2].durum, GeriYukleme::duruyor);
+}
+
+TEST_F(ModelTest, RestoreInPlaceNamesWhatItKept) {
+    const QString kopya = QStringLiteral("2026-01-01_120000");
+    ortam.dosya("durum/imaj/yedekler/" + kopya + "/Belgeler/not.txt", "eski\n");
+    ortam.dosya("durum/imaj/yedekler/" + kopya + "/Belgeler/yeni.txt", "eski yeni\n");
+    ortam.dosya("ev/Belgeler/not.txt", "simdiki\n");
+    auto m = kur();
+
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/not.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(Dosya::oku(ortam.yol("ev/Belgeler/not.txt")), QStringLiteral("eski\n"));
+    ASSERT_EQ(m->kayitlar().size(), 1);
+    ASSERT_TRUE(m->kayitlar()[0].damgali);
+    EXPECT_EQ(m->mesaj(),
+              QStringLiteral("“not.txt” was restored. The current version was kept next to it as “%1”.")
+                  .arg(QFileInfo(*m->kayitlar()[0].damgali).fileName()));
+
+    // Nothing stood in the way: the short message.
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/yeni.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(m->mesaj(), QStringLiteral("“yeni.txt” was restored."));
+    EXPECT_EQ(m->kayitlar().size(), 2);
+
+    // A version that is not in the backup: its description.
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/yok.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(m->mesaj(), QStringLiteral("This version is not in the backup."));
+    EXPECT_EQ(m->kayitlar().size(), 2);
 }
