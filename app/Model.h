@@ -4,8 +4,9 @@
 // folder every 1.5 s. It lives on the main thread: every property is read and written there, its
 // measuring work runs on one worker thread (`kuyruk`), and the requests that wait on a child
 // program, the agent or the disk run on a thread pool; both hand their results back through
-// queued calls. No call of the main thread waits on a child program, the disk or the network,
-// except the small saves that the Parts keep synchronous (`kaydet`, the user defaults).
+// queued calls. No tick waits on the main thread for a child program, the disk or the network;
+// of the requests only the small atomic writes stay there (`kaydet`, the decision file of `karar`,
+// the reminder's user default), so that what the user sees next already holds them.
 
 #include "app/Anlik.h"
 #include "app/Bolum.h"
