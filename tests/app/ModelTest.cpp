@@ -81,7 +81,9 @@ protected:
     ModelOrtami o;
     QString birim = ortam.yol("medya/Yedek");
 
-    // What the snapshot's sources answer.
+    // What the snapshot's sources answer. The engine they name is a real child of the test, so
+    // that a signal sent to it can reach no other process.
+    pid_t motor = -1;
     std::optional<pid_t> pid;
     bool durdu = false;
     Disk::Baglanti imaj = Disk::Baglanti::yok;
@@ -114,6 +116,16 @@ protected:
         };
         calistirici.cevaplar.insert(QStringLiteral("/usr/bin/du"), {0, QStringLiteral("2048\t/x\n")});
         ayarlariYaz();
+        SurecIstegi istek;
+        istek.program = QStringLiteral("/bin/sleep");
+        istek.argumanlar = {QStringLiteral("600")};
+        motor = std::get<pid_t>(Surec::baslat(istek));
+    }
+
+    void TearDown() override {
+        ::kill(motor, SIGKILL);
+        int d = 0;
+        ::waitpid(motor, &d, 0);
     }
 
     void diskTak() {
@@ -134,7 +146,7 @@ protected:
     void yaz(const QString& ad, const QByteArray& icerik) { ortam.dosya("durum/" + ad, icerik); }
 
     void kopyalamaYaz(double aktarilacak) {
-        pid = 42;
+        pid = motor;
         imaj = Disk::Baglanti::yazma;
         yaz("asama", "esitleme\t1700000000\t42\n");
         yaz("is/baslangic", "0\n");
@@ -297,7 +309,7 @@ TEST_F(ModelTest, SpeedNeedsFiveSecondsOfSamplesAndPauseDropsIt) {
 }
 
 TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
-    pid = 42;
+    pid = motor;
     yaz("asama", "soru\t1700000000\t42\n");
     bool oneGeldi = false;
     o.oneGetir = [&] { oneGeldi = true; };
@@ -408,7 +420,7 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
         ajan.baslayinca = [&](int n) {
             if (n == d.alanBaslatma) QFile::remove(Yol::simdi());
         };
-        pid = d.motorCalisiyor ? std::optional<pid_t>(42) : std::nullopt;
+        pid = d.motorCalisiyor ? std::optional<pid_t>(motor) : std::nullopt;
         auto m = kur();
         QSignalSpy mesaj(m.get(), &Model::mesajDegisti);
         m->simdiYedekle();
@@ -619,7 +631,7 @@ TEST_F(ModelTest, ServerProgressShowsOnlyWhileARunHoldsTheLock) {
         R"({"asama":"calisma","yuzde":0.5,"bayt":1,"toplam":2,"baslangic":1700000000})");
     auto m = kur();
     EXPECT_FALSE(m->sunucuIlerleme());
-    pid = 42;
+    pid = motor;
     tik(*m);
     ASSERT_TRUE(m->sunucuIlerleme());
     EXPECT_EQ(m->sunucuIlerleme()->yuzde, 0.5);
@@ -744,7 +756,7 @@ TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
     };
     {
         auto m3 = kur();
-        pid = 42;
+        pid = motor;
         m3->kilitle();
         m3->isleriBekle();
         EXPECT_FALSE(m3->mesaj());
@@ -756,28 +768,43 @@ TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
                   QStringLiteral("The backup could not be closed: a Files window or file may be open."));
     }
 
-    // Eject after a stop waits for the engine to go, then reports the eject's own words.
-    int cikarmalar = 0;
-    auto o2 = o;
-    o2.elleCikar = [&] {
-        ++cikarmalar;
-        return std::pair<int, QString>{0, QStringLiteral("Disk ejected; you can unplug it now.")};
+    // Eject after a stop waits for the engine to go, about a minute at most, then asks for the eject
+    // in any case and reports its own words (the refusal while the backup still runs too).
+    struct Durum {
+        const char* ad;
+        int durduguBekleme; // the wait after which the engine has ended; 0: never
+        int beklemeler;
+        std::pair<int, QString> cikar;
+    } const durumlar[] = {
+        {"stops after 10 s", 10, 10, {0, QStringLiteral("Disk ejected; you can unplug it now.")}},
+        {"does not stop",
+         0,
+         60,
+         {2, QStringLiteral("A backup is running; stop it first. Do not unplug the disk.")}},
     };
-    pid = 42;
-    int bekleme = 0;
-    saat.beklerken = [&] {
-        if (++bekleme == 10) pid.reset();
-    };
-    auto m2 = std::make_unique<Model>(o2);
-    m2->isleriBekle();
-    m2->diskiCikar(true);
-    EXPECT_TRUE(m2->mesgul());
-    m2->isleriBekle();
-    EXPECT_EQ(bekleme, 10);
-    EXPECT_EQ(cikarmalar, 1);
-    EXPECT_FALSE(m2->mesgul());
-    EXPECT_EQ(m2->mesaj(), QStringLiteral("Disk ejected; you can unplug it now."));
-    saat.beklerken = nullptr;
+    for (const Durum& d : durumlar) {
+        int cikarmalar = 0;
+        auto o2 = o;
+        o2.elleCikar = [&] {
+            ++cikarmalar;
+            return d.cikar;
+        };
+        pid = motor;
+        int bekleme = 0;
+        saat.beklerken = [&] {
+            if (++bekleme == d.durduguBekleme) pid.reset();
+        };
+        auto m2 = std::make_unique<Model>(o2);
+        m2->isleriBekle();
+        m2->diskiCikar(true);
+        EXPECT_TRUE(m2->mesgul()) << d.ad;
+        m2->isleriBekle();
+        EXPECT_EQ(bekleme, d.beklemeler) << d.ad;
+        EXPECT_EQ(cikarmalar, 1) << d.ad;
+        EXPECT_FALSE(m2->mesgul()) << d.ad;
+        EXPECT_EQ(m2->mesaj(), d.cikar.second) << d.ad;
+        saat.beklerken = nullptr;
+    }
 }
 
 TEST_F(ModelTest, ProgressFractionStaysBetweenZeroAndOne) {
