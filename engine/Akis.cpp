@@ -173,9 +173,11 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L);
 
-// The places no source may carry into a copy: the image's mount point and the backup disk.
+// The places no source may carry into a copy: the state folder (a home folder holds it; its lock,
+// work files and log would land in every copy and read as deleted in the next run), the image's
+// mount point and the backup disk.
 QStringList kendiYerlerimiz(const QString& birim) {
-    return {Yol::mnt(), birim};
+    return {Yol::durum(), Yol::mnt(), birim};
 }
 
 } // namespace

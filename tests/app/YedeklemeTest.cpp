@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -160,7 +161,8 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     };
     QElapsedTimer dur;
     dur.start();
-    while (durumu() != "T" && dur.elapsed() < 20000) QThread::msleep(20);
+    while (durumu() != "T" && dur.elapsed() < 20000)
+        QThread::msleep(20);
     EXPECT_EQ(durumu(), "T"); // paused
     QThread::msleep(300);
     EXPECT_EQ(durumu(), "T"); // and stays paused
@@ -236,22 +238,29 @@ TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
 }
 
 // A source that holds the state folder, as a home folder does: the image is mounted inside it, and
-// rsync crosses mount points. The copy holds the source but never the backups themselves.
-TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
+// rsync crosses mount points. The copy holds the source but never the backups, nor the state folder
+// with its lock, work files and log, so the next run finds nothing deleted and asks nothing.
+TEST_F(YedeklemeTest, SourceHoldingTheStateFolderLeavesItAndTheBackupsOut) {
     kur(128);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().kaynaklar = {ortam.kok()};
     depo->ayarlariKaydet();
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-    // The second run sees the first one's work files gone, so it asks.
+    // Answered, so that a run which wrongly asks cannot wait for an answer.
     ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
         << gunluk().toStdString();
+    auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet);
+    EXPECT_TRUE(ozet->toObject().value("silinen").toArray().isEmpty())
+        << QJsonDocument(ozet->toObject()).toJson().toStdString();
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 2);
-    const QString kopya = Yol::yedekler() + "/" + l.last() + "/" + QFileInfo(ortam.kok()).fileName();
-    EXPECT_EQ(oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
-    EXPECT_TRUE(QFileInfo(kopya + "/durum").isDir());
-    EXPECT_FALSE(QFileInfo::exists(kopya + "/durum/imaj"));
+    for (const QString& ad : l) {
+        const QString kopya = Yol::yedekler() + "/" + ad + "/" + QFileInfo(ortam.kok()).fileName();
+        EXPECT_EQ(oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
+        EXPECT_TRUE(QFileInfo(kopya + "/ev").isDir());
+        EXPECT_FALSE(QFileInfo::exists(kopya + "/durum")) << ad.toStdString();
+    }
     ombrel({"--kapat"});
 }
