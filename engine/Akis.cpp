@@ -24,6 +24,7 @@
 #include "engine/YedekSonucu.h"
 #include "engine/Yedekleme.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/Karsiliklar.h"
 #include "platform/UykuEngeli.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,9 @@ namespace Yedekleme {
 
 namespace {
 
+// The texts are the Mac's words; the table gives them in this system's words.
 QString tr(const char* metin) {
-    return QCoreApplication::translate("Yedekleme", metin);
+    return Karsiliklar::metin(QCoreApplication::translate("Yedekleme", metin));
 }
 
 bool varMi(const QString& yol) {

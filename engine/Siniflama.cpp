@@ -2,13 +2,15 @@
 
 #include "core/Json.h"
 #include "engine/Yedekleme.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 
 namespace {
 
+// The texts are the Mac's words; the table gives them in this system's words.
 QString tr(const char* metin) {
-    return QCoreApplication::translate("Siniflama", metin);
+    return Karsiliklar::metin(QCoreApplication::translate("Siniflama", metin));
 }
 
 bool iceriyor(const QString& s, const char* parca) {

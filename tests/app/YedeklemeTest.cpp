@@ -129,7 +129,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
     EXPECT_EQ(oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
-    EXPECT_TRUE(gunluk().contains("Restored to Mac: 1, skipped (a file with that name exists): 0"));
+    EXPECT_TRUE(gunluk().contains("Restored to this computer: 1, skipped (a file with that name exists): 0"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QString son = *Kopyalar::son();
     EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/alt/c.txt"));

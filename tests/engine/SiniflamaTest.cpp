@@ -111,8 +111,9 @@ TEST(SiniflamaTest, CopyResultRows) {
     }
     YedekSonucu b =
         Siniflama::esitlemeSonucu(0, QString(kayip) + kayip + izin, "2 minutes", 1500000, 3, {"/k"});
-    EXPECT_EQ(b.aciklama, "1.5 MB copied in 2 minutes. 2 files were deleted on the Mac while the backup was "
-                          "running, so they were skipped. That is normal; nothing is missing.");
+    EXPECT_EQ(b.aciklama,
+              "1.5 MB copied in 2 minutes. 2 files were deleted on this computer while the backup was "
+              "running, so they were skipped. That is normal; nothing is missing.");
     EXPECT_EQ(b.teknik, QString(kayip) + kayip + izin);
     EXPECT_FALSE(b.oneri);
     YedekSonucu e = Siniflama::esitlemeSonucu(24, "", "1 s", 0, 0);
