@@ -20,6 +20,7 @@
 #include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
+#include "engine/Ozellikler.h"
 #include "engine/Siniflama.h"
 #include "engine/YedekSonucu.h"
 #include "engine/Yedekleme.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -282,7 +284,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                                QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
         argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim)) << P + QLatin1Char('/') << karsi
-                   << rsyncTemel().first();
+                   << rsyncTemel();
         // As in the copy: this source's run is judged by the lines it added to the shared error file.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
@@ -422,6 +424,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::remove(hataDosyasi);
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
+    std::vector<Ozellikler::Eksik> eksikOzellik;
 
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
@@ -455,8 +458,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         // The error file collects every source's run; this run's verdict rests on its own lines only,
         // or the vanished files of earlier sources would be listed again.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
-        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt,
-                        isK() + QStringLiteral("/esitle-%1.txt").arg(k), hataDosyasi);
+        const QString liste = isK() + QStringLiteral("/esitle-%1.txt").arg(k);
+        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt, liste, hataDosyasi);
+        // What rsync set but the image cannot give back; it lists such an item again in every run.
+        const std::vector<Ozellikler::Eksik> bunda = Ozellikler::eksikler(
+            metinVeyaBos(liste), P, Yol::devam() + QLatin1Char('/') + N, ::geteuid() == 0);
+        eksikOzellik.insert(eksikOzellik.end(), bunda.begin(), bunda.end());
         if (s.kod == 23 || s.kod == 24) {
             if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
@@ -566,8 +573,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
-    YedekSonucu r =
-        Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+    YedekSonucu r = Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar,
+                                              eksikOzellik);
+    if (!eksikOzellik.empty())
+        Gunluk::yaz(
+            QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")
+                .arg(eksikOzellik.size())
+                .arg(eksikOzellik.front().yol));
     if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
         r.tur = QStringLiteral("dikkat");
         r.aciklama += QLatin1Char(' ') + *W;

@@ -41,7 +41,8 @@ std::optional<KurtulusKopyasi>& kurtulus() {
 }
 
 const QStringList& rsyncTemel() {
-    static const QStringList t{QStringLiteral("-rlptgo")};
+    static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H"),
+                               QStringLiteral("-A"),      QStringLiteral("-X"), QStringLiteral("--sparse")};
     return t;
 }
 

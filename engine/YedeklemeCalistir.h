@@ -23,7 +23,10 @@ QString& sonuc();
 // The finished copy of this run, for the recovery files; none until a copy got its dated name.
 std::optional<KurtulusKopyasi>& kurtulus();
 
-// The base options of every rsync call.
+// The base options of every rsync call, the dry run's and the copy's alike, so that the question
+// counts what the copy does: contents, links, modes, times, owners, devices and special files (FIFOs,
+// sockets), hard links within a source, access control lists, extended attributes, and holes of
+// sparse files. The first one is the classic "-rlptgo".
 const QStringList& rsyncTemel();
 // The run's work folder (Yol::isKlasoru()) and the summary's path in it.
 QString isK();
