@@ -35,17 +35,27 @@ cat > "$OMBREL_DURUM/ayarlar.json" <<JSON
 { "diskUUID": "$uuid", "imajAdi": "Ombrel.gocryptfs", "kaynaklar": ["$t/kaynak"], "otomatikCikar": false, "seyrelt": false }
 JSON
 
-# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders.
+# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders. The metadata the
+# copy keeps is there too, so that its cost shows: one file in fifty is a second hard link to the file
+# before it, one in a hundred carries a user attribute.
 python3 - "$t/kaynak" "$dosya" <<'PY'
 import os, sys, random
 kok, n = sys.argv[1], int(sys.argv[2])
 random.seed(7)
+onceki = None
 for i in range(n):
     d = os.path.join(kok, "k%03d" % (i % 500))
     os.makedirs(d, exist_ok=True)
+    yol = os.path.join(d, "f%06d.dat" % i)
+    if i % 50 == 1 and onceki:
+        os.link(onceki, yol)
+        continue
     boy = 262144 if i % 100 == 0 else random.randint(0, 8192)
-    with open(os.path.join(d, "f%06d.dat" % i), "wb") as f:
+    with open(yol, "wb") as f:
         f.write(os.urandom(boy))
+    if i % 100 == 2:
+        os.setxattr(yol, "user.bench", b"%d" % i)
+    onceki = yol
 PY
 sync
 
@@ -60,10 +70,19 @@ read -r ikiS ikiM < <(olc "$exe" --yedekle)
 printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null
 read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
 read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
+# The same two with the metadata options the backup's copy uses: what keeping them costs by itself.
+ek=(-H -A -X --sparse)
+read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
+read -r ekBaglaS ekBaglaM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli/")
 
 printf "files: %s\n" "$dosya"
 printf "first run:       %6.2f s  %7d KiB   bare rsync -a:             %6.2f s  %7d KiB   ratio %.2f (goal <= 1.2)\n" \
   "$ilkS" "$ilkM" "$yalinS" "$yalinM" "$(echo "$ilkS / $yalinS" | bc -l)"
 printf "unchanged run:   %6.2f s  %7d KiB   bare rsync --link-dest:    %6.2f s  %7d KiB   ratio %.2f (goal <= 2.2)\n" \
   "$ikiS" "$ikiM" "$baglaS" "$baglaM" "$(echo "$ikiS / $baglaS" | bc -l)"
+printf "metadata options (%s), bare rsync alone:\n" "${ek[*]}"
+printf "  -a:              %6.2f s  %7d KiB   against -a:                %6.2f s  %7d KiB   ratio %.2f\n" \
+  "$ekYalinS" "$ekYalinM" "$yalinS" "$yalinM" "$(echo "$ekYalinS / $yalinS" | bc -l)"
+printf "  -a --link-dest:  %6.2f s  %7d KiB   against -a --link-dest:    %6.2f s  %7d KiB   ratio %.2f\n" \
+  "$ekBaglaS" "$ekBaglaM" "$baglaS" "$baglaM" "$(echo "$ekBaglaS / $baglaS" | bc -l)"
 [ -n "${OMBREL_BENCH_GUNLUK:-}" ] && cat "$OMBREL_DURUM/gunluk.log" || true

@@ -450,7 +450,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                                QStringLiteral("--stats"),
                                QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
-        argumanlar << rsyncTemel() << kaynakIciHaric(P, kendiYerlerimiz(birim));
+        argumanlar << rsyncTemel() << QStringLiteral("--sparse")
+                   << Ozellikler::secenekler(P, kendiYerlerimiz(birim), ::geteuid() == 0)
+                   << kaynakIciHaric(P, kendiYerlerimiz(birim));
         if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L +
                               QLatin1Char('/') + N;

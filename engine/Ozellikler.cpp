@@ -5,12 +5,30 @@
 #include "platform/DosyaSistemi.h"
 #include "platform/GenisOzellikler.h"
 
+#include <QFileInfo>
+
 namespace Ozellikler {
 
 bool kopyalanirMi(const QByteArray& ad, bool yonetici) {
     if (GenisOzellikler::erisimListesiMi(ad)) return true;
     if (ad.startsWith("system.")) return false;
     return yonetici || ad.startsWith("user.");
+}
+
+QStringList secenekler(const QString& kaynak, const QStringList& atla, bool yonetici) {
+    QStringList yerler;
+    for (const QString& a : atla) {
+        const QString k = QFileInfo(a).canonicalFilePath();
+        if (!k.isEmpty()) yerler << k;
+    }
+    const QString kok = QFileInfo(kaynak).canonicalFilePath();
+    if (kok.isEmpty()) return {};
+    const GenisOzellikler::Bulunan b = GenisOzellikler::ara(
+        kok, [yonetici](const QByteArray& ad) { return kopyalanirMi(ad, yonetici); }, yerler);
+    QStringList r;
+    if (b.erisimListesi) r << QStringLiteral("-A");
+    if (b.ozellik) r << QStringLiteral("-X");
+    return r;
 }
 
 std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const QString& kopya,

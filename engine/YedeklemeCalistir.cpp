@@ -41,8 +41,7 @@ std::optional<KurtulusKopyasi>& kurtulus() {
 }
 
 const QStringList& rsyncTemel() {
-    static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H"),
-                               QStringLiteral("-A"),      QStringLiteral("-X"), QStringLiteral("--sparse")};
+    static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")};
     return t;
 }
 

@@ -25,8 +25,9 @@ std::optional<KurtulusKopyasi>& kurtulus();
 
 // The base options of every rsync call, the dry run's and the copy's alike, so that the question
 // counts what the copy does: contents, links, modes, times, owners, devices and special files (FIFOs,
-// sockets), hard links within a source, access control lists, extended attributes, and holes of
-// sparse files. The first one is the classic "-rlptgo".
+// sockets; without them a special file in the last copy would count as deleted), and hard links
+// within a source. The first one is the classic "-rlptgo". The copy adds the holes of sparse files and
+// the attribute options its source needs (Ozellikler::secenekler); they change no count.
 const QStringList& rsyncTemel();
 // The run's work folder (Yol::isKlasoru()) and the summary's path in it.
 QString isK();

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -21,5 +23,19 @@ bool varMi(const QString& yol);
 // The names of an access control list kept as attributes ("system.posix_acl_access" and
 // "system.posix_acl_default" here): copied with the lists, not with the other attributes.
 bool erisimListesiMi(const QByteArray& ad);
+
+// What a walk of a tree found: an item with an attribute that counts, an item with an access list.
+struct Bulunan {
+    bool ozellik = false;
+    bool erisimListesi = false;
+    bool operator==(const Bulunan&) const = default;
+};
+
+// Walks the tree at `kok` (the folder itself included, no symbolic link followed, mount points
+// crossed), leaving out the folders `atla` (canonical paths) and everything below them, and stops as
+// soon as it has found both kinds: an item with an access list, and one with any other attribute for
+// which `sayilir` is true. Only the names are read; unreadable folders are passed over.
+Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
+            const QStringList& atla = {});
 
 } // namespace GenisOzellikler

@@ -1,7 +1,9 @@
 #include "platform/GenisOzellikler.h"
 
 #include <QFile>
+#include <QSet>
 #include <cerrno>
+#include <ftw.h>
 #include <sys/xattr.h>
 
 namespace GenisOzellikler {
@@ -34,7 +36,47 @@ std::optional<QByteArray> deger(const QByteArray& yol, const QByteArray& ad) {
     return std::nullopt;
 }
 
+// The walk's state: nftw takes a plain function, and one walk runs per thread at a time.
+struct Yuruyus {
+    const std::function<bool(const QByteArray&)>* sayilir = nullptr;
+    QSet<QByteArray> atla;
+    Bulunan bulunan;
+};
+thread_local Yuruyus* yuruyus = nullptr;
+
+int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
+    Yuruyus& y = *yuruyus;
+    if (tur == FTW_D && y.atla.contains(QByteArray(yol))) return FTW_SKIP_SUBTREE;
+    const std::optional<QByteArray> liste = adlar(QByteArray(yol));
+    if (!liste || liste->isEmpty()) return FTW_CONTINUE;
+    for (const QByteArray& ad : liste->split('\0')) {
+        if (ad.isEmpty()) continue;
+        if (erisimListesiMi(ad))
+            y.bulunan.erisimListesi = true;
+        else if ((*y.sayilir)(ad))
+            y.bulunan.ozellik = true;
+    }
+    return y.bulunan.ozellik && y.bulunan.erisimListesi ? FTW_STOP : FTW_CONTINUE;
+}
+
 } // namespace
+
+Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
+            const QStringList& atla) {
+    Yuruyus y;
+    y.sayilir = &sayilir;
+    for (const QString& a : atla)
+        y.atla.insert(QFile::encodeName(a));
+    Yuruyus* onceki = yuruyus;
+    yuruyus = &y;
+    // A trailing "/" would make every path below it begin with "//".
+    QByteArray k = QFile::encodeName(kok);
+    while (k.size() > 1 && k.endsWith('/'))
+        k.chop(1);
+    ::nftw(k.constData(), ziyaret, 64, FTW_PHYS | FTW_ACTIONRETVAL);
+    yuruyus = onceki;
+    return y.bulunan;
+}
 
 std::map<QByteArray, std::optional<QByteArray>> oku(const QString& yol) {
     std::map<QByteArray, std::optional<QByteArray>> r;

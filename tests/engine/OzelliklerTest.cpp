@@ -112,3 +112,49 @@ TEST(OzelliklerTest, NamesRsyncCopies) {
         EXPECT_EQ(Ozellikler::kopyalanirMi(d.ad, false), d.kullanici) << d.ad;
     }
 }
+
+// The attribute options a source needs, from a walk of the source: only what some item carries, and
+// nothing from the places left out.
+TEST(OzelliklerTest, OptionsFollowWhatTheSourceCarries) {
+    struct Durum {
+        std::vector<std::pair<const char*, const char*>> ozellikler; // item, attribute name
+        bool yonetici;
+        QStringList beklenen;
+    } const durumlar[] = {
+        {{}, true, {}},
+        {{{"alt/derin/a", "user.x"}}, false, {"-X"}},
+        {{{"alt/b", "system.posix_acl_access"}}, false, {"-A"}},
+        {{{"alt", "system.posix_acl_default"}, {"c", "user.x"}}, true, {"-A", "-X"}},
+        {{{"c", "trusted.t"}}, true, {"-X"}},
+        {{{"c", "trusted.t"}}, false, {}},   // rsync copies only user attributes for a user
+        {{{"bizim/d", "user.x"}}, true, {}}, // below a place left out
+    };
+    // An access list with a named user (one that says no more than the mode bits is not kept as such),
+    // in the kernel's attribute form: version 2, then tag, permission and id per entry.
+    const QByteArray liste = QByteArray::fromHex("02000000"
+                                                 "01000600ffffffff"
+                                                 "02000400d2040000"
+                                                 "04000400ffffffff"
+                                                 "10000400ffffffff"
+                                                 "20000000ffffffff");
+    for (const Durum& d : durumlar) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString k = tmp.path() + "/kaynak";
+        dosya(k + "/alt/derin/a");
+        dosya(k + "/alt/b");
+        dosya(k + "/c");
+        dosya(k + "/bizim/d");
+        ASSERT_TRUE(QFile::link(k + "/alt", k + "/bag"));
+        for (const auto& [oge, ad] : d.ozellikler) {
+            const QByteArray deger = QByteArray(ad).startsWith("system.") ? liste : QByteArray("1");
+            if (!koy(k + "/" + oge, ad, deger))
+                GTEST_SKIP() << "no attributes here: " << ad << " " << strerror(errno);
+        }
+        EXPECT_EQ(Ozellikler::secenekler(k, {k + "/bizim", tmp.path() + "/yok"}, d.yonetici), d.beklenen)
+            << d.ozellikler.size() << " " << d.yonetici;
+        // Through a link to the source, and with a trailing "/".
+        EXPECT_EQ(Ozellikler::secenekler(k + "/", {k + "/bizim"}, d.yonetici), d.beklenen);
+    }
+    EXPECT_TRUE(Ozellikler::secenekler("/yok/boyle/bir/yer", {}, true).isEmpty());
+}
