@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Disk backup against bare rsync: a generated tree of 50,000 files of mixed sizes is backed up by
-# `dravik-ombrel --yedekle` twice (first run, unchanged run), and copied by one bare `rsync -a` and
-# one bare `rsync -a --link-dest` into the same mounted image. Prints seconds, peak memory and the
-# ratios. Needs root (loop device, FUSE). Usage: bench/yedekleme.sh [files] [build folder]
+# Disk backup against bare rsync: a generated tree of 50,000 files of mixed sizes (with hard links and
+# attributes) is backed up by `dravik-ombrel --yedekle` (a first run, then three unchanged runs), and
+# copied by bare `rsync -a` and `rsync -a --link-dest` into the same image, plain and with the
+# metadata options of our copy. Prints seconds, peak memory and the ratios. Needs root (loop device,
+# FUSE). Usage: bench/yedekleme.sh [files] [build folder]
 set -euo pipefail
 dosya="${1:-50000}"
 insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
@@ -64,18 +65,36 @@ olc() { # command... -> "seconds peakKiB"
   cat "$t/olcum"
 }
 
-read -r ilkS ilkM < <(olc "$exe" --yedekle)
-read -r ikiS ikiM < <(olc "$exe" --yedekle)
-
-printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null
-read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
-read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
-# The same two with the metadata options the backup's copy uses: what keeping them costs by itself.
+# The image is mounted for the bare runs only between our runs, which attach it themselves.
+bareBagla() { printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null; }
+bareAyir() { fusermount3 -u "$t/bare"; }
+# Keeps the shorter of two "seconds peakKiB" measurements.
+kisa() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (b == "" || x[1] + 0 <= y[1] + 0) ? a : b }'; }
+# The metadata options the backup's copy uses, for bare rsync runs beside the plain ones: what keeping
+# hard links, access lists, attributes and holes costs by itself.
 ek=(-H -A -X --sparse)
-read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
-read -r ekBaglaS ekBaglaM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli/")
 
-printf "files: %s\n" "$dosya"
+read -r ilkS ilkM < <(olc "$exe" --yedekle)
+bareBagla
+read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
+read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
+bareAyir
+
+# Unchanged runs, each of ours beside one of each bare form, three rounds; the shortest of each counts,
+# so that a busy machine disturbs the ratios less.
+iki="" bagla="" ekBagla=""
+for tur in 1 2 3; do
+  iki="$(kisa "$(olc "$exe" --yedekle)" "$iki")"
+  bareBagla
+  bagla="$(kisa "$(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli-$tur/")" "$bagla")"
+  ekBagla="$(kisa "$(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli-$tur/")" "$ekBagla")"
+  bareAyir
+done
+read -r ikiS ikiM <<< "$iki"
+read -r baglaS baglaM <<< "$bagla"
+read -r ekBaglaS ekBaglaM <<< "$ekBagla"
+
+printf "files: %s (unchanged runs: the shortest of three)\n" "$dosya"
 printf "first run:       %6.2f s  %7d KiB   bare rsync -a:             %6.2f s  %7d KiB   ratio %.2f (goal <= 1.2)\n" \
   "$ilkS" "$ilkM" "$yalinS" "$yalinM" "$(echo "$ilkS / $yalinS" | bc -l)"
 printf "unchanged run:   %6.2f s  %7d KiB   bare rsync --link-dest:    %6.2f s  %7d KiB   ratio %.2f (goal <= 2.2)\n" \
