@@ -26,6 +26,11 @@ int gfs(Baglam& b);
 int ozet(Baglam& b);
 int programlar(Baglam& b);
 
+// The icon, update and support-report commands.
+int ikon(Baglam& b);
+int guncellemeDene(Baglam& b);
+int destekRaporu(Baglam& b);
+
 // The run commands.
 int ajan(Baglam& b);
 int yedekle(Baglam& b);

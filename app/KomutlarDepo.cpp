@@ -48,7 +48,7 @@ int ac(Baglam& b) {
     if (!birim) return Basarisiz;
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
-    b.cikti << Yol::mnt() << "\n";
+    b.yol(Yol::mnt());
     return Basari;
 }
 
@@ -88,7 +88,7 @@ int farkliKaydet(Baglam& b) {
     const QString kopya = b.arg(1), rel = b.arg(2), klasor = b.arg(3);
     auto r = GeriYukle::farkliKaydet(kopya, rel, klasor);
     if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
-    b.cikti << std::get<QString>(r) << "\n";
+    b.yol(std::get<QString>(r));
     return Basari;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Kurulum.h"
 
+#include "core/Disk.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -39,6 +41,7 @@ bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar, Disk::ImajOrtam
 std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                    Disk::ImajOrtami& ortam) {
     if (satirSonuVar(parola)) return satirSonuHatasi();
+    if (auto sorun = Disk::birimSorunu(birimYolu)) return sorun;
     const QString yol = imajYolu(birimYolu, ayarlar);
     if (birSeyVar(yol)) return std::nullopt;
     Sonuc s = ortam.arac.olustur(yol, parola);
@@ -51,6 +54,8 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
 std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                Disk::ImajOrtami& ortam) {
     if (satirSonuVar(parola)) return satirSonuHatasi();
+    // Before anything is stored: a volume that cannot hold backups gets no password and no image.
+    if (auto sorun = Disk::birimSorunu(birimYolu)) return sorun;
     // The password stored for an existing image is the one that opens it: it is never replaced.
     if (birSeyVar(imajYolu(birimYolu, ayarlar))) return std::nullopt;
     if (!parolaKaydet(parola, ayarlar, ortam))

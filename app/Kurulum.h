@@ -22,14 +22,15 @@ bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar,
 
 // Creates the image `ayarlar.imajAdi` on the volume mounted at `birimYolu`, protected by `parola`.
 // Anything already at that path is kept and counts as success; nothing is created or checked. A
-// password with a line break is refused. None on success, else the image tool's words, trimmed.
+// password with a line break is refused, and so is a volume that cannot hold backups (FAT, exFAT,
+// NTFS: Disk::birimSorunu). None on success, else the image tool's words, trimmed.
 std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                    Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 // The whole setup step in the order that keeps an existing image usable: a password with a line
-// break is refused; an existing image is kept together with the password already stored for it;
-// otherwise the password is stored and read back, and only then is the image created. None on
-// success, else the text to show.
+// break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
+// is kept together with the password already stored for it; otherwise the password is stored and read back,
+// and only then is the image created. None on success, else the text to show.
 std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 

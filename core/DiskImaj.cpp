@@ -27,16 +27,6 @@ QString satirSonlariniAt(const QString& s) {
     return s.mid(bas, son - bas);
 }
 
-// The image's size on its disk in bytes, from du's kibibytes; 0 when du gives no number.
-double boyut(const QString& imaj, Calistirici& c) {
-    Sonuc s = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj}, QString());
-    const QString ilk = s.cikti.section(QLatin1Char('\t'), 0, 0);
-    qsizetype n = 0;
-    while (n < ilk.size() && ilk[n].isDigit())
-        ++n;
-    return n == 0 ? 0 : ilk.left(n).toDouble() * 1024.0;
-}
-
 void bekle(ImajOrtami& o) {
     if (o.ayirmaBeklemesi)
         o.ayirmaBeklemesi();
@@ -91,6 +81,10 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     return QStringLiteral("attach failed (%1)").arg(s.kod);
 }
 
+bool yazilabilirBagli(ImajOrtami& o) {
+    return o.durum() == Baglanti::yazma && o.arac.canli(Yol::mnt());
+}
+
 std::optional<QString> imajiAyir(ImajOrtami& o) {
     if (o.durum() == Baglanti::yok) return std::nullopt;
     o.arac.esitle();
@@ -135,10 +129,12 @@ SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar, ImajOr
         Gunluk::yaz(QStringLiteral("WARNING: compact: no password"));
         return {false, 0};
     }
-    const double once = boyut(imaj, o.calistirici);
-    // gocryptfs stores each file as a file of its own: deleted data is already given back.
-    const double sonra = boyut(imaj, o.calistirici);
-    const double kazanc = once - sonra > 0 ? once - sonra : 0;
+    // gocryptfs stores each file as a file of its own: deleted data is already given back. The volume's
+    // free space tells what was freed at the cost of one call, where a walk of the image would cost
+    // one call per file of every copy kept.
+    const double once = o.bosYer(imaj);
+    const double sonra = o.bosYer(imaj);
+    const double kazanc = sonra - once > 0 ? sonra - once : 0;
     Gunluk::yaz(
         QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
     return {true, kazanc};

@@ -20,10 +20,11 @@ namespace Disk {
 struct ImajOrtami {
     ImajAraci& arac;
     ParolaDeposu& depo;
-    Calistirici& calistirici; // for du
+    Calistirici& calistirici; // for the programs of the image operations
     std::function<Baglanti()> durum = imajDurumu;
-    int ayirmaDenemesi = 5;                // tries of a detach
-    std::function<void()> ayirmaBeklemesi; // between two tries; empty: 5 seconds
+    int ayirmaDenemesi = 5;                                      // tries of a detach
+    std::function<void()> ayirmaBeklemesi;                       // between two tries; empty: 5 seconds
+    std::function<double(const QString&)> bosYer = Disk::bosYer; // free bytes of the volume of a path
 };
 
 // The real tools, running their programs through sistemCalistiricisi().
@@ -45,6 +46,10 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                   ImajOrtami& ortam = sistemImajOrtami());
 
+// True while the image is attached writable at Yol::mnt() and the attachment answers (its daemon
+// lives). Reads the mount table, and looks at the mount point only when it is listed.
+bool yazilabilirBagli(ImajOrtami& ortam = sistemImajOrtami());
+
 // Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily.
 // None on success or when nothing is attached; else the tool's last output, or "meşgul".
 std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
@@ -62,7 +67,8 @@ struct SikistirmaSonucu {
 };
 
 // Compaction. The Linux image (a folder of encrypted files) has nothing to compact: the password is
-// checked and the size measured before and after, so the gain is what changed meanwhile (usually 0).
+// checked and the free space of the image's volume measured before and after (one statvfs each, never
+// a walk of the image), so the gain is what was freed meanwhile (usually 0).
 SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar,
                              ImajOrtami& ortam = sistemImajOrtami());
 bool sikistir(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& ortam = sistemImajOrtami());

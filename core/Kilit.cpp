@@ -1,17 +1,22 @@
 #include "core/Kilit.h"
 
+#include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 #include "platform/Surec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Kilit {
@@ -31,8 +36,7 @@ std::optional<pid_t> pidCoz(const QString& metin) {
 }
 
 bool yerineKoy(const QString& kaynak, const QString& hedef) {
-    QByteArray k = kaynak.toLocal8Bit(), h = hedef.toLocal8Bit();
-    return ::renameat2(AT_FDCWD, k.constData(), AT_FDCWD, h.constData(), RENAME_NOREPLACE) == 0;
+    return !DosyaSistemi::tasi(kaynak, hedef);
 }
 
 QString geciciAd(const QString& onek) {
@@ -40,6 +44,47 @@ QString geciciAd(const QString& onek) {
                               .arg(onek)
                               .arg(Surec::kendi())
                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Ends what the lock's ended owner left running (its group and session: rsync, a before-backup
+// command), so that a takeover never writes beside a writer of the old run: SIGTERM first (with
+// SIGCONT for a paused one), SIGKILL for what is left after the grace time. False when something
+// still runs after that (a process stuck in the kernel), and the lock must not be taken over.
+bool kalanlariBitir() {
+    auto metin = oku(pidYolu());
+    auto sahip = metin ? pidCoz(*metin) : std::nullopt;
+    if (!sahip || *sahip <= 1) return true;
+    std::vector<pid_t> kalan = Surec::kalanlar(*sahip);
+    if (kalan.empty()) return true;
+    Gunluk::yaz(QStringLiteral("NOTE: the ended run %1 left %2 process(es) running; stopping them")
+                    .arg(*sahip)
+                    .arg(kalan.size()));
+    auto gonder = [&](int sinyal) {
+        for (pid_t p : kalan) {
+            Surec::sinyal(p, sinyal);
+            Surec::sinyal(p, SIGCONT);
+        }
+    };
+    auto bekle = [&](int ms) {
+        for (int i = 0; i < ms / 50 && !kalan.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            kalan = Surec::kalanlar(*sahip);
+        }
+    };
+    gonder(SIGTERM);
+    bekle(10000);
+    if (kalan.empty()) return true;
+    gonder(SIGKILL);
+    bekle(5000);
+    if (kalan.empty()) return true;
+    QStringList pidler;
+    for (pid_t p : kalan)
+        pidler << QString::number(p);
+    Gunluk::yaz(QStringLiteral("ERROR: processes of the ended run %1 are still running (%2); the lock is not "
+                               "taken over")
+                    .arg(*sahip)
+                    .arg(pidler.join(QStringLiteral(", "))));
+    return false;
 }
 
 } // namespace
@@ -89,8 +134,8 @@ bool al() {
     }
     for (int deneme = 0; deneme < 2; ++deneme) {
         if (yerineKoy(hazir, Yol::kilit())) return true;
-        if (sahibi()) break;
-        // Stale: move it aside in one step, then place ours.
+        if (sahibi() || !kalanlariBitir()) break;
+        // Stale, and nothing of its owner runs: move it aside in one step, then place ours.
         const QString bayat = geciciAd(QStringLiteral("kilit-bayat"));
         if (yerineKoy(Yol::kilit(), bayat)) QDir(bayat).removeRecursively();
     }

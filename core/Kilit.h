@@ -14,7 +14,9 @@ std::optional<pid_t> sahibi();
 
 // Takes the lock for this process. The folder is prepared with its "pid" beside it and moved into
 // place in one step, so no other run ever sees the lock without its owner. A lock whose owner is
-// gone is set aside and taken over. False when a live run holds it (or won a race for it).
+// gone is set aside and taken over once nothing the owner left running (its process group and
+// session) runs any more: those processes are ended first, which may take some seconds. False when
+// a live run holds it (or won a race for it), or when what its ended owner left would not end.
 bool al();
 
 // Releases the lock when this process holds it.

@@ -177,6 +177,8 @@ Sonuc komut(const QString& program, const QStringList& argumanlar, const std::op
     SurecIstegi istek;
     istek.program = program;
     istek.argumanlar = argumanlar;
+    // The caller waits for it on this thread: when this process dies, the program ends with it.
+    istek.olumSinyali = SIGTERM;
 
     int ciktiFd = -1, hataFd = -1, okuUc = -1, girdiYazUc = -1;
     int bos = -1;

@@ -43,8 +43,9 @@ private:
 std::function<int()> bitisBekleyici(const std::shared_ptr<Cocuk>& cocuk);
 
 // Runs a program to its end; see Calistirici::calistir for the arguments. Blocks without a time
-// limit; callable from any thread. The input is written from a thread of its own, so a child that
-// writes before it reads never deadlocks; a child that exits unread never raises SIGPIPE here.
+// limit; callable from any thread. The program gets SIGTERM when this process dies before it ends. The input
+// is written from a thread of its own, so a child that writes before it reads never deadlocks; a child that
+// exits unread never raises SIGPIPE here.
 Sonuc komut(const QString& program, const QStringList& argumanlar,
             const std::optional<QString>& girdi = std::nullopt,
             const std::optional<QString>& cikti = std::nullopt,

@@ -17,6 +17,7 @@
 #include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
+#include "engine/ImajBekcisi.h"
 #include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <csignal>
 #include <future>
 #include <map>
 #include <unistd.h>
@@ -176,6 +178,23 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L);
+
+const QString rsyncYolu = QStringLiteral("/usr/bin/rsync");
+
+// Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
+// a paused one ends too), SIGKILL for one still running 5 s later.
+void koptugundaDurdur() {
+    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    std::vector<std::shared_ptr<Cocuk>> rsynclar;
+    for (const auto& c : Cocuklar::calisanlar())
+        if (c->istek().program == rsyncYolu) rsynclar.push_back(c);
+    for (const auto& c : rsynclar) {
+        c->sinyal(SIGTERM);
+        c->sinyal(SIGCONT);
+    }
+    for (const auto& c : rsynclar)
+        if (!c->bekle(5000)) c->sinyal(SIGKILL);
+}
 
 // The places no source may carry into a copy: the state folder (a home folder holds it; its lock,
 // work files and log would land in every copy and read as deleted in the next run), the image's
@@ -426,9 +445,12 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     const QStringList yollar = kaynakYollari(kaynaklar);
     std::vector<Ozellikler::Eksik> eksikOzellik;
 
+    // A copy into an attachment that went away writes into nothing (or into the folder beneath the
+    // mount point): it ends as soon as the attachment is gone.
+    ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
-        buyuk = BuyukDosyalar::aktar(adaylar, [] { return durduruldu(); });
+        buyuk = BuyukDosyalar::aktar(adaylar, [&bekci] { return durduruldu() || bekci.koptu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
                         .arg(bayt(buyuk.bayt))
@@ -441,7 +463,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
-        if (durduruldu()) break;
+        if (durduruldu() || bekci.koptu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
         QStringList argumanlar{QStringLiteral("-i"),
@@ -461,7 +483,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         // or the vanished files of earlier sources would be listed again.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         const QString liste = isK() + QStringLiteral("/esitle-%1.txt").arg(k);
-        Sonuc s = komut(QStringLiteral("/usr/bin/rsync"), argumanlar, std::nullopt, liste, hataDosyasi);
+        Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, liste, hataDosyasi);
         // What rsync set but the image cannot give back; it lists such an item again in every run.
         const std::vector<Ozellikler::Eksik> bunda = Ozellikler::eksikler(
             metinVeyaBos(liste), P, Yol::devam() + QLatin1Char('/') + N, ::geteuid() == 0);
@@ -479,6 +501,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             break;
         }
     }
+    bekci.bitir();
+    const bool koptu = bekci.koptu();
+    // Nothing of a copy cut off that way can be named: the attachment it went into is gone.
+    if (koptu && kopyaDurumu == 0) kopyaDurumu = 20;
     const double sure = static_cast<double>(kopyaSuresi.elapsed()) / 1000.0;
     const QString sureYazi = sureMetni(sure);
 
@@ -575,9 +601,11 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
-    YedekSonucu r = Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar,
-                                              eksikOzellik);
-    if (!eksikOzellik.empty())
+    YedekSonucu r = koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() +
+                                                 QLatin1Char('\n') + hataMetni)
+                          : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan,
+                                                      yollar, eksikOzellik);
+    if (!koptu && !eksikOzellik.empty())
         Gunluk::yaz(
             QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")
                 .arg(eksikOzellik.size())
@@ -587,7 +615,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         r.aciklama += QLatin1Char(' ') + *W;
     }
     r.yaz();
-    for (const QString& a : atlanan.mid(0, 50))
+    for (const QString& a : koptu ? QStringList() : atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
     if (!bitti) {
         sonuc() = QStringLiteral("hata");

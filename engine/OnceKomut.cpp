@@ -119,6 +119,7 @@ std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek,
     istek.klasor = QDir::homePath();
     istek.ortam = ortam(yedek);
     istek.yeniGrup = true;
+    istek.olumSinyali = SIGTERM; // waited for on this thread; never left running by a killed run
 
     QDir().mkpath(Yol::isKlasoru());
     const QByteArray ciktiYolu = cikti().toLocal8Bit();

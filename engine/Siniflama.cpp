@@ -231,4 +231,18 @@ YedekSonucu yerYok(const QString& teknik) {
     return r;
 }
 
+YedekSonucu imajKoptu(const QString& teknik) {
+    YedekSonucu r;
+    r.tur = QStringLiteral("sorun");
+    r.baslik = tr("Backup stopped: the encrypted backup was closed");
+    r.aciklama =
+        tr("The encrypted backup on the disk went away while files were being copied, so this backup "
+           "did not finish and nothing new was saved. Your earlier backups are untouched.");
+    r.oneri = tr("Keep the disk connected and the backup open until the backup is done, then back up again. "
+                 "The next backup continues where it stopped.");
+    r.teknik = teknik;
+    r.zaman = YedekSonucu::simdi();
+    return r;
+}
+
 } // namespace Siniflama

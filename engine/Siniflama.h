@@ -53,4 +53,8 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
 // The not-enough-room result with the given technical text. Not written.
 YedekSonucu yerYok(const QString& teknik);
 
+// The result of a copy cut off because the image's attachment went away while it ran: no dated copy
+// was made. `teknik` is the technical text. Not written.
+YedekSonucu imajKoptu(const QString& teknik);
+
 } // namespace Siniflama

@@ -2,24 +2,32 @@
 // Starting, signalling and reaping child processes with a clean inheritance: every signal at its
 // default disposition, an empty signal mask, and no descriptor but the three standard ones.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <sys/types.h>
 #include <variant>
+#include <vector>
 
 struct SurecIstegi {
     QString program;         // absolute path; no search in PATH
-    QStringList argumanlar;  // passed one by one, never through a shell
+    QStringList argumanlar;  // passed one by one, never through a shell, as YolKodu::bayt gives them
     int girdi = -1;          // descriptor that becomes the child's standard input; -1 inherits ours
     int cikti = -1;          // ... standard output
     int hata = -1;           // ... error output
     bool yeniOturum = false; // setsid(): leaves our session and process group (daemons such as gocryptfs)
     bool yeniGrup = false;   // a process group of its own, so that the whole group can be signalled
+    // The signal the child gets when the thread that started it ends, this process's death (even
+    // SIGKILL) included, so that it never runs on without us; 0 lets it outlive us (a window, a
+    // daemon). A child whose starter is already gone when it would begin ends before it runs.
+    int olumSinyali = 0;
     // "NAME=value" entries; none inherits our environment. OMBREL_TEST_PAROLA (the image password of
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
     QString klasor; // working folder; empty inherits ours
+    // Further descriptors the child gets as 3, 4, ... in this order (all others are closed).
+    QList<int> ekler;
 };
 
 namespace Surec {
@@ -57,5 +65,10 @@ void grubuTopla(pid_t grup);
 
 // True while the process group `grup` has a member (a member not yet reaped counts).
 bool grupVar(pid_t grup);
+
+// What is left of the process `sahip` after it ended: the live members (zombies left out) of the
+// process group and of the session that it led, this process never among them. Empty while a
+// process `sahip` exists, whose group and session are then its own.
+std::vector<pid_t> kalanlar(pid_t sahip);
 
 } // namespace Surec

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,26 @@ QString kanonikHedef(const QString& yol) {
 QString kanonikImaj(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
     return k.isEmpty() ? kanonikHedef(yol) : k;
+}
+
+// Handles (pidfds, readable once the process has ended) on the gocryptfs daemons serving the mount
+// point `hedef`, found by their arguments, which end with it.
+std::vector<int> daemonlariTut(const QString& hedef) {
+    std::vector<int> r;
+    const QByteArray h = QFile::encodeName(hedef);
+    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const pid_t pid = ad.toInt(&sayi);
+        if (!sayi) continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(ad));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QList<QByteArray> argv = f.readAll().split('\0');
+        if (!argv.isEmpty() && argv.last().isEmpty()) argv.removeLast();
+        if (argv.size() < 3 || !argv.first().endsWith("gocryptfs") || argv.last() != h) continue;
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd >= 0) r.push_back(fd);
+    }
+    return r;
 }
 
 class GocryptfsImajAraci final : public ImajAraci {
@@ -65,7 +88,19 @@ public:
         QStringList a{QStringLiteral("-u")};
         if (tembel) a << QStringLiteral("-z");
         a << QStringLiteral("--") << kanonikHedef(hedef);
-        return calistirici_.calistir(fusermount, a);
+        // The daemon leaves a moment after the detach and holds the cipher files until then, which
+        // keeps the volume beneath busy: a plain detach returns once it is gone (at most 10 s).
+        std::vector<int> daemonlar = tembel ? std::vector<int>() : daemonlariTut(kanonikHedef(hedef));
+        Sonuc s = calistirici_.calistir(fusermount, a);
+        for (int fd : daemonlar) {
+            if (s.kod == 0) {
+                pollfd p{fd, POLLIN, 0};
+                while (::poll(&p, 1, 10000) < 0 && errno == EINTR) {
+                }
+            }
+            ::close(fd);
+        }
+        return s;
     }
 
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override {

@@ -1,11 +1,15 @@
 #include "platform/Surec.h"
 
+#include "platform/YolKodu.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <spawn.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -22,17 +26,28 @@ QString hataMetni(int no) {
     return QString::fromLocal8Bit(std::strerror(no));
 }
 
+// The fields of /proc/<pid>/stat after the command name, from the state (field 3) on; none when the
+// process does not exist. The name in parentheses may hold blanks: the fields start after the last ')'.
+std::optional<QList<QByteArray>> statAlanlari(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray satir = stat.readAll();
+    qsizetype kapanis = satir.lastIndexOf(')');
+    if (kapanis < 0) return std::nullopt;
+    return satir.mid(kapanis + 2).split(' ');
+}
+
 } // namespace
 
 std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     if (!istek.program.startsWith(QLatin1Char('/')))
         return QStringLiteral("The program path is not absolute: %1").arg(istek.program);
 
-    QByteArray program = istek.program.toLocal8Bit();
+    QByteArray program = YolKodu::bayt(istek.program);
     std::vector<QByteArray> argTutucu;
     argTutucu.push_back(program);
     for (const QString& a : istek.argumanlar)
-        argTutucu.push_back(a.toLocal8Bit());
+        argTutucu.push_back(YolKodu::bayt(a));
     std::vector<char*> argv;
     for (auto& a : argTutucu)
         argv.push_back(a.data());
@@ -44,7 +59,7 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     std::vector<char*> envp;
     if (istek.ortam) {
         for (const QString& e : *istek.ortam)
-            ortamTutucu.push_back(e.toLocal8Bit());
+            ortamTutucu.push_back(YolKodu::bayt(e));
         for (auto& e : ortamTutucu)
             if (!gizli(e.constData())) envp.push_back(e.data());
     } else {
@@ -54,37 +69,73 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     envp.push_back(nullptr);
     char** ortam = envp.data();
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
     const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
-    for (int i = 0; i < 3; ++i)
-        if (hedefler[i] >= 0) posix_spawn_file_actions_adddup2(&fa, hedefler[i], i);
-    QByteArray klasor = istek.klasor.toLocal8Bit();
-    if (!istek.klasor.isEmpty()) posix_spawn_file_actions_addchdir_np(&fa, klasor.constData());
-    // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    const std::vector<int> ekler(istek.ekler.begin(), istek.ekler.end());
+    const int ekSayisi = static_cast<int>(ekler.size());
+    QByteArray klasor = YolKodu::bayt(istek.klasor);
+    const pid_t ebeveyn = ::getpid();
 
-    posix_spawnattr_t at;
-    posix_spawnattr_init(&at);
-    sigset_t hepsi, bos;
+    // The child learns nothing of ours but what the request gives, and tells a failed start through
+    // a pipe that its exec closes. Every signal stays blocked across fork, so no handler of ours runs
+    // in the child before it has put every disposition back to the default.
+    int hataBorusu[2];
+    if (::pipe2(hataBorusu, O_CLOEXEC) != 0)
+        return QStringLiteral("%1: %2").arg(istek.program, hataMetni(errno));
+    sigset_t hepsi, eski;
     sigfillset(&hepsi);
-    sigemptyset(&bos);
-    posix_spawnattr_setsigdefault(&at, &hepsi);
-    posix_spawnattr_setsigmask(&at, &bos);
-    short bayrak = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (istek.yeniOturum) {
-        bayrak |= POSIX_SPAWN_SETSID;
-    } else if (istek.yeniGrup) {
-        bayrak |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&at, 0);
+    pthread_sigmask(SIG_SETMASK, &hepsi, &eski);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        struct sigaction varsayilan {};
+        varsayilan.sa_handler = SIG_DFL;
+        for (int no = 1; no < NSIG; ++no)
+            ::sigaction(no, &varsayilan, nullptr);
+        if (istek.yeniOturum)
+            ::setsid();
+        else if (istek.yeniGrup)
+            ::setpgid(0, 0);
+        // Set after the fork, so a parent that died in between is seen by its changed id.
+        if (istek.olumSinyali != 0 &&
+            (::prctl(PR_SET_PDEATHSIG, istek.olumSinyali) != 0 || ::getppid() != ebeveyn))
+            ::_exit(127);
+        int no = 0;
+        for (int i = 0; i < 3 && no == 0; ++i) {
+            if (hedefler[i] < 0) continue;
+            if (hedefler[i] == i ? ::fcntl(i, F_SETFD, 0) != 0 : ::dup2(hedefler[i], i) != i) no = errno;
+        }
+        for (int i = 0; i < ekSayisi && no == 0; ++i)
+            if (ekler[i] == 3 + i ? ::fcntl(3 + i, F_SETFD, 0) != 0 : ::dup2(ekler[i], 3 + i) != 3 + i)
+                no = errno;
+        if (no == 0 && !klasor.isEmpty() && ::chdir(klasor.constData()) != 0) no = errno;
+        if (no == 0) {
+            // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
+            ::close_range(3 + ekSayisi, ~0U, CLOSE_RANGE_CLOEXEC);
+            sigset_t bos;
+            sigemptyset(&bos);
+            pthread_sigmask(SIG_SETMASK, &bos, nullptr);
+            ::execve(program.constData(), argv.data(), ortam);
+            no = errno;
+        }
+        (void)!::write(hataBorusu[1], &no, sizeof no);
+        ::_exit(127);
     }
-    posix_spawnattr_setflags(&at, bayrak);
-
-    pid_t pid = -1;
-    int r = posix_spawn(&pid, program.constData(), &fa, &at, argv.data(), ortam);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&at);
-    if (r != 0) return QStringLiteral("%1: %2").arg(istek.program, hataMetni(r));
+    const int forkHatasi = errno;
+    pthread_sigmask(SIG_SETMASK, &eski, nullptr);
+    ::close(hataBorusu[1]);
+    if (pid < 0) {
+        ::close(hataBorusu[0]);
+        return QStringLiteral("%1: %2").arg(istek.program, hataMetni(forkHatasi));
+    }
+    int no = 0;
+    ssize_t n;
+    while ((n = ::read(hataBorusu[0], &no, sizeof no)) < 0 && errno == EINTR) {
+    }
+    ::close(hataBorusu[0]);
+    if (n == static_cast<ssize_t>(sizeof no)) {
+        topla(pid);
+        return QStringLiteral("%1: %2").arg(istek.program, hataMetni(no));
+    }
     return pid;
 }
 
@@ -145,17 +196,11 @@ bool grupVar(pid_t grup) {
 
 std::optional<qint64> baslamaZamani(pid_t pid) {
     if (pid <= 0) return std::nullopt;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray satir = stat.readAll();
-    // The command name in parentheses may hold blanks: the fields start after the last ')'.
-    qsizetype kapanis = satir.lastIndexOf(')');
-    if (kapanis < 0) return std::nullopt;
-    QList<QByteArray> alanlar = satir.mid(kapanis + 2).split(' ');
+    auto alanlar = statAlanlari(pid);
     // Field 22 of the file (starttime) is index 19 after the state field (field 3).
-    if (alanlar.size() < 20) return std::nullopt;
+    if (!alanlar || alanlar->size() < 20) return std::nullopt;
     bool tamam = false;
-    qint64 tik = alanlar.at(19).toLongLong(&tamam);
+    qint64 tik = alanlar->at(19).toLongLong(&tamam);
     if (!tamam) return std::nullopt;
     // starttime counts clock ticks since boot; measure the age on the same clock and subtract it from
     // the wall clock now, which avoids the rounding and drift of the boot time in /proc/stat.
@@ -167,6 +212,23 @@ std::optional<qint64> baslamaZamani(pid_t pid) {
     const qint64 simdiAcilistan = qint64(acilistan.tv_sec) * 1000 + acilistan.tv_nsec / 1000000;
     const qint64 simdiDuvar = qint64(duvar.tv_sec) * 1000 + duvar.tv_nsec / 1000000;
     return simdiDuvar - (simdiAcilistan - tik * 1000 / saniyedeTik);
+}
+
+std::vector<pid_t> kalanlar(pid_t sahip) {
+    std::vector<pid_t> r;
+    if (sahip <= 1 || var(sahip)) return r;
+    const QByteArray kimlik = QByteArray::number(sahip);
+    const pid_t ben = ::getpid();
+    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const pid_t pid = ad.toInt(&sayi);
+        if (!sayi || pid == ben) continue;
+        auto alanlar = statAlanlari(pid);
+        // state, ppid, pgrp, session
+        if (!alanlar || alanlar->size() < 4 || alanlar->at(0) == "Z" || alanlar->at(0) == "X") continue;
+        if (alanlar->at(2) == kimlik || alanlar->at(3) == kimlik) r.push_back(pid);
+    }
+    return r;
 }
 
 } // namespace Surec

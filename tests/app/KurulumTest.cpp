@@ -7,6 +7,7 @@
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
@@ -157,4 +158,25 @@ TEST(KurulumGercekTest, CreatedImageAttachesWithTheStoredPassword) {
     // Unmount anything left if an expectation above failed.
     for (const Baglama& b : Baglamalar::liste())
         if (b.kaynak == QFileInfo(imaj).canonicalFilePath()) o.arac.ayir(b.hedef, false);
+}
+
+// A FAT volume cannot hold backups: the setup refuses it before a password is stored or an image made.
+TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"));
+    if (!fat.hazir()) GTEST_SKIP() << fat.hata().toStdString();
+    const auto icerik = [&] {
+        return QDir(fat.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList once = icerik(); // fusefat shows the volume label as an entry
+    for (const bool kur : {true, false}) {
+        const auto hata = kur ? Kurulum::imajKur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o)
+                              : Kurulum::imajOlustur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o);
+        ASSERT_TRUE(hata) << kur;
+        EXPECT_TRUE(hata->contains(QStringLiteral("formatted as FAT,"))) << hata->toStdString();
+        EXPECT_TRUE(hata->contains(QStringLiteral("ext4"))) << hata->toStdString();
+    }
+    EXPECT_TRUE(depo.kayit.isEmpty()) << depo.kayit.join(", ").toStdString();
+    EXPECT_TRUE(arac.kayit.isEmpty()) << arac.kayit.join(", ").toStdString();
+    EXPECT_EQ(icerik(), once);
 }

@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/Siniflama.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -396,5 +398,80 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     EXPECT_EQ(sonra.first(), once.first());
     EXPECT_EQ(oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
     EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    ombrel({"--kapat"});
+}
+
+// The image's attachment goes away while rsync is in the middle of a large file: its daemon is
+// killed, or someone detaches it lazily. rsync is held still meanwhile, as a copy that would run on
+// for minutes; only the run noticing the loss can end it. The run says that nothing new was saved.
+TEST_F(YedeklemeSonucTest, ImageMountGoneDuringTheCopyEndsItAtOnceAndSaysNothingNewWasSaved) {
+    kur(256);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QStringList once = kopyalar();
+    ASSERT_EQ(once.size(), 1);
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
+    rastgeleDosya(buyuk, 96 << 20);
+
+    struct Satir {
+        const char* ad;
+        std::function<void()> kes;
+    };
+    const Satir satirlar[] = {
+        {"its daemon killed", [&] { ::kill(depo->daemonPid(), SIGKILL); }},
+        {"detached lazily",
+         [&] {
+             programCalistir({"/usr/bin/fusermount3", {"-u", "-z", "--", Yol::mnt()}});
+         }},
+    };
+    for (const Satir& satir : satirlar) {
+        SCOPED_TRACE(satir.ad);
+        QFile::remove(Yol::gunluk());
+        QProcess p;
+        p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+        ASSERT_TRUE(p.waitForStarted());
+        const pid_t grup = static_cast<pid_t>(p.processId());
+        struct Temizle {
+            pid_t grup;
+            QProcess& p;
+            ~Temizle() {
+                if (p.state() == QProcess::NotRunning) return;
+                ::kill(-grup, SIGKILL);
+                p.waitForFinished();
+            }
+        } temizle{grup, p};
+        QElapsedTimer t;
+        t.start();
+        while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+        }
+        const pid_t rsync = cocukSurec(grup, "rsync");
+        ASSERT_GT(rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+        ASSERT_EQ(::kill(rsync, SIGSTOP), 0);
+        ASSERT_GT(depo->daemonPid(), 0);
+        satir.kes();
+
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the copy ran on\n" << gunluk().toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
+        EXPECT_EQ(sonAsamaDetayi(), "hata");
+        const KayitliSonuc r = sonuc();
+        EXPECT_EQ(r.tur, "sorun");
+        EXPECT_EQ(r.baslik, Siniflama::imajKoptu(QString()).baslik) << r.baslik.toStdString();
+        EXPECT_TRUE(r.atlanan.isEmpty());
+        EXPECT_TRUE(r.teknik.startsWith("mount gone: " + Yol::mnt())) << r.teknik.toStdString();
+        const QString aciklama =
+            jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("aciklama").toString();
+        EXPECT_TRUE(aciklama.contains("this backup did not finish and nothing new was saved"));
+        EXPECT_FALSE(aciklama.contains("Everything else is in the backup"));
+        EXPECT_TRUE(gunluk().contains("ERROR: the image's mount went away during the copy: " + Yol::mnt()));
+        EXPECT_FALSE(gunluk().contains("DONE: "));
+        EXPECT_EQ(kopyalar(), once);
+    }
+
+    // The disk is still good: the next run finishes the copy.
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList sonra = Kopyalar::liste();
+    ASSERT_EQ(sonra.size(), 2);
+    EXPECT_EQ(QFileInfo(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
     ombrel({"--kapat"});
 }

@@ -5,6 +5,7 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Siniflama.h"
+#include "platform/Surec.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -262,5 +264,57 @@ TEST_F(YedeklemeTest, SourceHoldingTheStateFolderLeavesItAndTheBackupsOut) {
         EXPECT_TRUE(QFileInfo(kopya + "/ev").isDir());
         EXPECT_FALSE(QFileInfo::exists(kopya + "/durum")) << ad.toStdString();
     }
+    ombrel({"--kapat"});
+}
+
+// The run is killed outright while rsync copies a large file. Its rsync must not copy on as an
+// orphan, and the next run, taking over the dead run's lock, is the only writer and finishes.
+TEST_F(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
+    kur(320);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
+    rastgeleDosyalar(kaynak + "/buyuk", 1, 96 << 20);
+    ASSERT_TRUE(QFile::rename(kaynak + "/buyuk/veri-0.bin", buyuk));
+
+    // The dead run's orphans come to us, so that we see how they end.
+    const bool oncekiSahip = Surec::yetimSahibi(true);
+    QProcess p;
+    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t motor = static_cast<pid_t>(p.processId());
+    QElapsedTimer t;
+    t.start();
+    pid_t rsync = -1;
+    while (t.elapsed() < 120000 && !p.waitForFinished(1)) {
+        rsync = cocukSurec(motor, "rsync");
+        if (rsync <= 0 || asamaKelimesi() != "esitleme") continue;
+        const QString fd = QStringLiteral("/proc/%1/fd").arg(rsync);
+        bool acik = false;
+        for (const QFileInfo& f :
+             QDir(fd).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            acik = acik || f.symLinkTarget() == buyuk;
+        if (acik) break;
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << "the copy was not caught in the large file\n"
+                                            << gunluk().toStdString();
+    ASSERT_EQ(::kill(motor, SIGKILL), 0);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    int durum = 0;
+    ASSERT_EQ(::waitpid(rsync, &durum, 0), rsync);
+    // What rsync itself started ends with it; reap it.
+    while (Surec::grupVar(motor) && ::waitpid(-motor, nullptr, 0) > 0) {
+    }
+    Surec::yetimSahibi(oncekiSahip);
+    EXPECT_FALSE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << "rsync copied on without its run";
+    EXPECT_FALSE(Surec::grupVar(motor));
+
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("DONE: "));
+    EXPECT_FALSE(gunluk().contains("left")) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(QFileInfo(Yol::yedekler() + "/" + l.first() + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
     ombrel({"--kapat"});
 }

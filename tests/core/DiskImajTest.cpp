@@ -6,6 +6,7 @@
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ using Hal = KayitImajAraci::Hal;
 
 namespace {
 
-// Answers du with scripted outputs and records the calls.
+// Records the programs run and answers with scripted outputs.
 class KayitCalistirici final : public Calistirici {
 public:
     QStringList kayit;
@@ -314,34 +315,37 @@ TEST_F(DiskImajTest, TestPasswordNeverReachesAChild) {
     EXPECT_FALSE(s.cikti.contains(QStringLiteral("cok-gizli")));
 }
 
-TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
+TEST_F(DiskImajTest, CompactionMeasuresTheVolumesFreeSpaceAndLogs) {
     struct Satir {
         const char* ad;
         bool parolaVar;
-        std::deque<Sonuc> du;
+        std::deque<double> bos; // the free space measured, before and after
         Disk::SikistirmaSonucu beklenen;
         const char* gunlukte;
     };
     const std::vector<Satir> satirlar = {
         {"no password", false, {}, {false, 0}, "WARNING: compact: no password"},
-        {"nothing freed", true, {{0, "100\t/x\n"}, {0, "100\t/x\n"}}, {true, 0}, "Image compacted: "},
-        {"grew meanwhile", true, {{0, "100\t/x\n"}, {0, "140\t/x\n"}}, {true, 0}, "Image compacted: "},
-        {"shrank meanwhile",
+        {"nothing freed", true, {1e9, 1e9}, {true, 0}, "Image compacted: Zero KB freed on the disk"},
+        {"filled meanwhile", true, {1e9, 9e8}, {true, 0}, "Image compacted: "},
+        {"freed meanwhile",
          true,
-         {{0, "100\t/x\n"}, {0, "90\t/x\n"}},
-         {true, 10 * 1024.0},
-         "Image compacted: "},
-        {"du without a number",
-         true,
-         {{1, "du: cannot access\n"}, {0, "7\t/x"}},
-         {true, 0},
-         "Image compacted: "},
+         {1e9, 1e9 + 10240},
+         {true, 10240},
+         "Image compacted: 10 KB freed on the disk"},
+        {"volume not measurable", true, {0, 0}, {true, 0}, "Image compacted: "},
     };
     for (const Satir& s : satirlar) {
         SCOPED_TRACE(s.ad);
         QFile::remove(Yol::gunluk());
         calistirici.kayit.clear();
-        calistirici.sonuclar = s.du;
+        std::deque<double> bos = s.bos;
+        QStringList olculen;
+        o.bosYer = [&](const QString& yol) {
+            olculen << yol;
+            const double d = bos.empty() ? 0 : bos.front();
+            if (!bos.empty()) bos.pop_front();
+            return d;
+        };
         if (!s.parolaVar)
             depo.ogeler.clear();
         else
@@ -350,10 +354,9 @@ TEST_F(DiskImajTest, CompactionMeasuresAndLogs) {
         EXPECT_EQ(r.tamam, s.beklenen.tamam);
         EXPECT_EQ(r.kazanc, s.beklenen.kazanc);
         EXPECT_TRUE(gunluk().contains(QString::fromUtf8(s.gunlukte))) << gunluk().toStdString();
-        if (s.parolaVar) {
-            EXPECT_EQ(calistirici.kayit, QStringList(2, QStringLiteral("/usr/bin/du -sk ") + imaj));
-        }
-        EXPECT_TRUE(arac.kayit.isEmpty()); // neither attaches nor detaches
+        EXPECT_EQ(olculen, s.parolaVar ? QStringList(2, imaj) : QStringList());
+        EXPECT_TRUE(calistirici.kayit.isEmpty()); // no walk of the image by any program
+        EXPECT_TRUE(arac.kayit.isEmpty());        // neither attaches nor detaches
     }
 }
 
@@ -489,4 +492,33 @@ TEST_F(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
     EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_TRUE(arac->baglamalar(imaj->yol(), Yol::mnt()).empty());
+}
+
+// The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
+// the cipher files a little longer, is gone by then. Several rounds, since it often leaves in time.
+TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {
+    if (auto n = LoopBirim::olmazsa()) GTEST_SKIP() << n->toStdString();
+    GeciciOrtam ortam;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    TestImaji imaj(birim.baglamaNoktasi(), QStringLiteral("parola"));
+    TEST_IMAJI_YOKSA_ATLA(imaj);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("parola"));
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    KayitParolaDeposu depo;
+    Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {}};
+    Ayarlar ayarlar;
+    for (int tur = 0; tur < 8; ++tur) {
+        SCOPED_TRACE(tur);
+        ASSERT_EQ(Disk::imajiBagla(imaj.yol(), ayarlar, tur % 2 == 1, o), std::nullopt);
+        if (tur % 2 == 0) {
+            QFile f(Yol::mnt() + QStringLiteral("/dosya-%1").arg(tur));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4 << 20, 'x'));
+        }
+        ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+        EXPECT_EQ(imaj.daemonPid(), -1);
+        ASSERT_TRUE(birim.ayir()) << "the volume is still busy";
+        ASSERT_TRUE(birim.bagla());
+    }
 }

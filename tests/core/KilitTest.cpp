@@ -1,11 +1,14 @@
 #include "core/Kilit.h"
 
+#include "core/Json.h"
 #include "core/Yol.h"
+#include "platform/Surec.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,4 +102,68 @@ TEST(KilitTest, OfManyRacingProcessesExactlyOneWins) {
         if (WIFEXITED(st) && WEXITSTATUS(st) == 0) ++kazanan;
     }
     EXPECT_EQ(kazanan, 1);
+}
+
+TEST(KilitTest, StaleLockIsTakenOverOnlyOnceWhatItsOwnerLeftRunningHasEnded) {
+    enum class Yer { grubunda, oturumunda, kendiOturumunda };
+    struct Satir {
+        const char* ad;
+        Yer yer;
+        bool biter; // ended by the takeover, or left alone
+    };
+    const Satir satirlar[] = {
+        {"in the owner's process group, as its rsync", Yer::grubunda, true},
+        {"in a group of its own in the owner's session, as a before-backup command", Yer::oturumunda, true},
+        {"in a session of its own, as the image's daemon", Yer::kendiOturumunda, false},
+    };
+    // Orphans of the ended owner come to us, so that we can see how they ended.
+    const bool oncekiSahip = Surec::yetimSahibi(true);
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.ad);
+        GeciciOrtam o;
+        int boru[2];
+        ASSERT_EQ(pipe(boru), 0);
+        // The owner leads a session, as the agent does, starts its child and dies without cleaning up.
+        const pid_t sahip = fork();
+        if (sahip == 0) {
+            setsid();
+            const pid_t cocuk = fork();
+            if (cocuk == 0) {
+                if (s.yer == Yer::oturumunda) setpgid(0, 0);
+                if (s.yer == Yer::kendiOturumunda) setsid();
+                execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            write(boru[1], &cocuk, sizeof cocuk);
+            _exit(0);
+        }
+        close(boru[1]);
+        pid_t kalan = -1;
+        ASSERT_EQ(read(boru[0], &kalan, sizeof kalan), static_cast<ssize_t>(sizeof kalan));
+        close(boru[0]);
+        waitpid(sahip, nullptr, 0);
+        kilitYaz(QByteArray::number(sahip));
+
+        EXPECT_TRUE(Kilit::al());
+        EXPECT_EQ(Kilit::sahibi(), getpid());
+        int durum = 0;
+        const pid_t biten = waitpid(kalan, &durum, WNOHANG);
+        if (s.biter) {
+            EXPECT_EQ(biten, kalan) << "still running when the lock was taken over";
+            EXPECT_TRUE(WIFSIGNALED(durum) && WTERMSIG(durum) == SIGTERM);
+            EXPECT_TRUE(oku(Yol::gunluk())
+                            .value_or(QString())
+                            .contains(QStringLiteral(
+                                          "NOTE: the ended run %1 left 1 process(es) running; stopping them")
+                                          .arg(sahip)));
+        } else {
+            EXPECT_EQ(biten, 0);
+        }
+        if (biten == 0) {
+            kill(kalan, SIGKILL);
+            waitpid(kalan, nullptr, 0);
+        }
+        Kilit::birak();
+    }
+    Surec::yetimSahibi(oncekiSahip);
 }

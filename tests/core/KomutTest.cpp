@@ -8,6 +8,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -140,4 +143,61 @@ TEST(KomutTest, StopEndsChildrenWithTermAndKillsThoseThatIgnoreIt) {
     auto gunluk = oku(Yol::gunluk());
     ASSERT_TRUE(gunluk);
     EXPECT_TRUE(gunluk->contains(QStringLiteral("NOTE: quitting: stopping 2 running command(s): sh, sh")));
+}
+
+TEST(KomutTest, ChildEndsWithTheThreadThatStartedItByItsOwnDeathSignal) {
+    struct Satir {
+        const char* ad;
+        int olumSinyali;
+        int beklenen; // the child's status once the starter is gone (and, without one, we end it)
+    };
+    const Satir satirlar[] = {
+        {"killed", SIGKILL, 128 + SIGKILL},
+        {"interrupted, as a program that cleans up wants it", SIGINT, 128 + SIGINT},
+        {"none: outlives its starter", 0, 128 + SIGTERM},
+    };
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.ad);
+        SurecIstegi istek;
+        istek.program = QStringLiteral("/bin/sleep");
+        istek.argumanlar = {QStringLiteral("30")};
+        istek.olumSinyali = s.olumSinyali;
+        pid_t pid = -1;
+        std::thread([&] {
+            auto r = Surec::baslat(istek);
+            if (auto* p = std::get_if<pid_t>(&r)) pid = *p;
+        }).join();
+        ASSERT_GT(pid, 0);
+        if (s.olumSinyali == 0) {
+            EXPECT_TRUE(Surec::var(pid));
+            Surec::sinyal(pid, SIGTERM);
+        }
+        Surec::bitisiBekle(pid);
+        EXPECT_EQ(Surec::topla(pid), s.beklenen);
+    }
+}
+
+TEST(KomutTest, ProgramOfAProcessKilledWhileItRunsEndsWithIt) {
+    GeciciOrtam o;
+    const QByteArray fifo = QFile::encodeName(o.yol("pid"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // The program's parent dies by SIGKILL, so its orphan comes to us and we can wait for it.
+    const bool oncekiSahip = Surec::yetimSahibi(true);
+    const pid_t calistiran = ::fork();
+    if (calistiran == 0) {
+        komut(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; exec sleep 20"), o.yol("pid")});
+        ::_exit(0);
+    }
+    ASSERT_GT(calistiran, 0);
+    QFile f(o.yol("pid"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)); // waits for the program to open it for writing
+    const pid_t program = f.readAll().trimmed().toInt();
+    ASSERT_GT(program, 0);
+    ::kill(calistiran, SIGKILL);
+    ::waitpid(calistiran, nullptr, 0);
+    int durum = 0;
+    ASSERT_EQ(::waitpid(program, &durum, 0), program);
+    Surec::yetimSahibi(oncekiSahip);
+    EXPECT_TRUE(WIFSIGNALED(durum) && WTERMSIG(durum) == SIGTERM) << "status " << durum;
 }

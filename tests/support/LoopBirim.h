@@ -4,15 +4,21 @@
 // never see each other's volume) and label, removed by its own device when the object ends.
 // Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
 
+#include "platform/Baglamalar.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
 
 class LoopBirim {
 public:
-    // Creates the volume (`boyutMiB` MiB) and mounts it. On failure `hazir()` is false.
+    // Creates the volume (`boyutMiB` MiB) with the file system `tur` and mounts it: "ext4"; "vfat",
+    // whose UUID is a volume id (the first 8 hex digits of `uuid`, read back as "XXXX-XXXX"), mounted
+    // through fusefat when the kernel has no FAT driver; "ntfs" through ntfs-3g, with the serial that
+    // mkfs.ntfs picks as its UUID. On failure `hazir()` is false.
     explicit LoopBirim(const QString& uuid = rastgeleUuid(),
-                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32);
+                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32,
+                       const QString& tur = QStringLiteral("ext4"));
     ~LoopBirim();
     LoopBirim(const LoopBirim&) = delete;
     LoopBirim& operator=(const LoopBirim&) = delete;
@@ -26,7 +32,7 @@ public:
     bool hazir() const { return hata_.isEmpty(); }
     QString hata() const { return hata_; }
 
-    QString uuid() const { return uuid_; } // as given to mkfs (mkfs stores it in lower case)
+    QString uuid() const { return uuid_; } // as given to mkfs.ext4 (stored in lower case), or vfat's id
     QString etiket() const { return etiket_; }
     QString aygit() const { return aygit_; } // "/dev/loopN"
     QString ad() const;                      // "loopN"
@@ -42,6 +48,8 @@ public:
     bool aygitVar() const;
 
 private:
+    bool bizim(const Baglama& b) const; // a mount of this volume
+
     QTemporaryDir dizin_;
-    QString uuid_, etiket_, aygit_, nokta_, hata_;
+    QString uuid_, etiket_, aygit_, nokta_, hata_, tur_;
 };

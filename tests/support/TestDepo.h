@@ -22,6 +22,8 @@ public:
     std::optional<QString> neden() const { return neden_; }
     QString birim() const { return birim_ ? birim_->baglamaNoktasi() : QString(); }
     QString imaj() const { return imaj_ ? imaj_->yol() : QString(); }
+    // The process id of the daemon serving the image while it is attached, else -1.
+    pid_t daemonPid() const { return imaj_ ? imaj_->daemonPid() : -1; }
     LoopBirim& loop() { return *birim_; }
     Ayarlar& ayarlar() { return ayarlar_; }
     // Writes the (changed) settings again.
