@@ -30,7 +30,8 @@ bool kopyalanirMi(const QByteArray& ad, bool yonetici);
 
 // The rsync options that copy the attributes of the source folder `kaynak`: "-A" when an item in it
 // has an access list, "-X" when one has another attribute that rsync copies (see `eksikler`), from a
-// walk of the source that leaves out the places `atla` and stops once it has found both. Each option
+// walk of the source that leaves out the places `atla` (not the exclusion patterns: an excluded item
+// with attributes only costs the option) and stops once it has found both. Each option
 // costs a call into the backup image for every item, also for the items without any, which through
 // an encrypted FUSE image is most of the copy's time; a source without attributes is copied without
 // them. (An attribute removed from every item of a source thus stays in the items the next copy links

@@ -36,8 +36,9 @@ QString ozetYolu();
 // rsync arguments that keep the places in `yerler` out of the run of the source folder `kaynak`:
 // one "--exclude=/<path below the source>/" for each place strictly inside it, anchored at the
 // transfer's root, wildcard characters escaped. rsync crosses mount points, so a source holding the
-// image's mount point or the backup disk would otherwise copy the backups into themselves. Compares
-// canonical paths; a place that does not exist, or is not inside the source, gives nothing.
+// image's mount point or the backup disk would otherwise copy the backups into themselves, and one
+// holding the state folder its lock, work files and log. Compares canonical paths; a place that does
+// not exist, or is not inside the source, gives nothing.
 QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
 
 // Why the state folder cannot hold a run's files (it cannot be created, or a file cannot be made in
