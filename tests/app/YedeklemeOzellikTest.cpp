@@ -93,7 +93,8 @@ TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
     ASSERT_TRUE(ozellikKoy(listeli, "system.posix_acl_access", erisimListesi())) << strerror(errno);
     const QString yetenekli = ortam.dosya("ev/Belgeler/araclar/yetenekli", "#!/bin/sh\n");
     ASSERT_EQ(::chmod(yol8(yetenekli).constData(), 0755), 0);
-    ASSERT_TRUE(ozellikKoy(yetenekli, "security.capability", yetenek)) << strerror(errno);
+    if (!ozellikKoy(yetenekli, "security.capability", yetenek))
+        GTEST_SKIP() << "a file capability cannot be set here: " << strerror(errno);
     const QString ilk = ortam.dosya("ev/Belgeler/baglar/h01", "ortak\n");
     for (int i = 2; i <= 13; ++i)
         ASSERT_EQ(::link(yol8(ilk).constData(),
@@ -101,7 +102,8 @@ TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
                   0);
     ASSERT_EQ(::mkfifo(yol8(kaynak + "/boru").constData(), 0640), 0);
     ASSERT_EQ(::mknod(yol8(kaynak + "/soket").constData(), S_IFSOCK | 0600, 0), 0);
-    ASSERT_EQ(::mknod(yol8(kaynak + "/aygit").constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    if (::mknod(yol8(kaynak + "/aygit").constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "a device node cannot be made here: " << strerror(errno);
     const qint64 seyrekBoy = 64 << 20;
     {
         const int fd = ::open(yol8(kaynak + "/seyrek.img").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
