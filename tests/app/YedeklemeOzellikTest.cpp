@@ -70,12 +70,21 @@ struct stat durum(const QString& yol) {
     return st;
 }
 
+class YedeklemeOzellikTest : public ::testing::TestWithParam<ImajTuru> {};
+
+std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeOzellikTest,
+                         ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt), turAdi);
+
 // One source holds every kind of item: each comes back as it was, in the first copy and in the second
-// (unchanged) one. The image cannot give back a file capability, and the result says so in both runs
-// instead of saying that everything is in the backup.
-TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
+// (unchanged) one. A gocryptfs image cannot give back a file capability, and the result says so in
+// both runs instead of saying that everything is in the backup; an fscrypt folder keeps it too.
+TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
     GeciciOrtam ortam;
     const QString kaynak = ortam.yol("ev/Belgeler");
     ortam.dosya("ev/Belgeler/a.txt", "a\n");
@@ -83,8 +92,9 @@ TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
     a.kaynaklar = {kaynak};
     a.otomatikCikar = false;
     a.seyrelt = false;
-    TestDepo depo(ortam, a, 256);
+    TestDepo depo(ortam, a, 256, GetParam());
     TEST_DEPOSU_YOKSA_ATLA(depo);
+    const bool yetenekKalir = GetParam() == ImajTuru::fscrypt;
 
     const QString notlu = ortam.dosya("ev/Belgeler/notlu.txt", "not\n");
     if (!ozellikKoy(notlu, "user.ombrel.not", "kirmizi"))
@@ -126,9 +136,14 @@ TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
         auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
         ASSERT_TRUE(sonuc);
         const QJsonObject r = sonuc->toObject();
-        EXPECT_EQ(r.value("tur").toString(), "dikkat") << tur;
         EXPECT_EQ(r.value("baslik").toString(), "Backup complete") << tur;
         const QString aciklama = r.value("aciklama").toString();
+        if (yetenekKalir) {
+            EXPECT_EQ(r.value("tur").toString(), "tamam") << tur;
+            EXPECT_TRUE(aciklama.endsWith("Everything is in the backup.")) << aciklama.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.value("tur").toString(), "dikkat") << tur;
         EXPECT_TRUE(aciklama.contains("1 items are in the backup without some of their extended attributes "
                                       "(security.capability)"))
             << aciklama.toStdString();
@@ -160,6 +175,9 @@ TEST(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
         EXPECT_EQ(s.st_size, seyrekBoy);
         EXPECT_LT(s.st_blocks * 512, 4 << 20) << "the holes were filled";
         EXPECT_EQ(oku(k + "/araclar/yetenekli"), QStringLiteral("#!/bin/sh\n"));
+        if (yetenekKalir) {
+            EXPECT_EQ(ozellik(k + "/araclar/yetenekli", "security.capability"), yetenek);
+        }
     }
     // The unchanged run links the unchanged items to the first copy, the hard-link group included.
     EXPECT_EQ(durum(Yol::yedekler() + "/" + l[0] + "/Belgeler/baglar/h01").st_ino,
