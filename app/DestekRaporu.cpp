@@ -1,6 +1,8 @@
 #include "app/DestekRaporu.h"
 
+#include "app/KurulumAjan.h"
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Izinler.h"
 #include "core/Json.h"
 #include "core/UygulamaBilgisi.h"
@@ -79,16 +81,18 @@ QString metin(const QDateTime& simdi) {
     r += QStringLiteral("\nLinux ") + QSysInfo::prettyProductName() + QStringLiteral(", ") + makine();
     r += QStringLiteral("\nPermissions: full disk access ") +
          (Izinler::tamDiskErisimi() ? QStringLiteral("true") : QStringLiteral("false"));
+    const Kurulum::AjanOrtami ajan = Kurulum::sistemAjanOrtami();
+    Kurulum::KurulumAjanSorgusu sorgu(ajan);
     r += QStringLiteral(", background agent ") +
-         (Izinler::arkaPlan() ? QStringLiteral("true") : QStringLiteral("false"));
+         (Izinler::arkaPlan(sorgu) ? QStringLiteral("true") : QStringLiteral("false"));
     r += QStringLiteral("\nDate: ") + simdi.toUTC().toString(Qt::ISODate);
     r += QStringLiteral("\n\n--- settings (ayarlar.json) ---\n") + ayarParcasi(ayarlar);
     r += QStringLiteral("\n\n--- last result (son-yedek.txt) ---\n") +
-         oku(Yol::sonYedek()).value_or(QStringLiteral("(none)"));
+         Dosya::oku(Yol::sonYedek()).value_or(QStringLiteral("(none)"));
     r += QStringLiteral("\n\n--- last errors (son-hatalar.txt) ---\n") +
-         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::sonHatalar()).value_or(QString()), 100));
+         heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::sonHatalar()).value_or(QString()), 100));
     r += QStringLiteral("\n\n--- log (last 400 lines) ---\n") +
-         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::gunluk()).value_or(QString()), 400));
+         heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::gunluk()).value_or(QString()), 400));
     if (ayarlar && ayarlar->isObject()) {
         if (auto adres = heartbeat(ayarlar->toObject())) {
             r.replace(*adres, gizli);
@@ -112,7 +116,7 @@ std::optional<QString> olustur(const Paylasim& paylasim) {
     const QString klasor = Yol::durum() + QStringLiteral("/destek");
     const QString yol = klasor + QStringLiteral("/Ombrel-support-") + damga + QStringLiteral(".txt");
     if (!QDir().mkpath(klasor)) return std::nullopt;
-    if (!atomikYaz(yol, metin().toUtf8())) return std::nullopt;
+    if (!Dosya::atomikYaz(yol, metin().toUtf8())) return std::nullopt;
     const QString govde = QCoreApplication::translate(
         "DestekRaporu", "Please describe what happened. The attached report contains the log and version "
                         "details; check it before sending.");

@@ -1,6 +1,8 @@
 #pragma once
 // The command line: when the first argument is one of the flags, the process runs that one command
 // and ends. Each command is a handler that writes to the streams it is given and returns its status.
+// Namespace Komutlar has two parts: this header (the entry and the shared context) and
+// app/KomutTablosu.h (the flag table and the handlers).
 
 #include <QJsonValue>
 #include <QSet>

@@ -4,6 +4,7 @@
 #include "app/KomutTablosu.h"
 #include "app/Kurulum.h"
 #include "core/Ayarlar.h"
+#include "core/Bayt.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/GeriYukle.h"
@@ -151,9 +152,9 @@ int kopyaSil(Baglam& b) {
     Kopyalar::gecmisEsitle();
     Gunluk::yaz(
         QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
-            .arg(ad, bayt(Disk::bosYer(Yol::mnt()) - once)));
-    b.cikti << "silindi: " << ad << "; imajın içinde açılan yer: " << bayt(Disk::bosYer(Yol::mnt()) - once)
-            << "\n";
+            .arg(ad, Bayt::metin(Disk::bosYer(Yol::mnt()) - once)));
+    b.cikti << "silindi: " << ad
+            << "; imajın içinde açılan yer: " << Bayt::metin(Disk::bosYer(Yol::mnt()) - once) << "\n";
     Disk::imajiAyir();
     return Basari;
 }
@@ -169,7 +170,7 @@ int sikistir(Baglam& b) {
         if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
     const Disk::SikistirmaSonucu s = Disk::sikistirOlc(imajYolu(b, *birim), b.ayarlar);
     if (!s.tamam) return b.basarisiz(QStringLiteral("sıkıştırılamadı"));
-    b.cikti << "sıkıştırıldı; diskte açılan yer: " << bayt(s.kazanc) << "\n";
+    b.cikti << "sıkıştırıldı; diskte açılan yer: " << Bayt::metin(s.kazanc) << "\n";
     return Basari;
 }
 

@@ -62,7 +62,7 @@ std::pair<QString, QString> tabanUzanti(const QString& ad) {
 // A dated name is one component without "." or "/", so this decides both joins of kopyaYolu.
 std::optional<QString> copyIciGoreli(const QString& rel) {
     static const QString kok = QStringLiteral("/k");
-    auto y = guvenliYol(kok, rel);
+    auto y = Yol::guvenliYol(kok, rel);
     if (!y) return std::nullopt;
     return y->size() == kok.size() ? QString() : y->mid(kok.size() + 1);
 }
@@ -112,8 +112,8 @@ std::optional<Hedef> hedefBul(const QString& rel, const Ayarlar& ayarlar) {
     if (kesme < 0 || kesme + 1 >= rel.size()) return std::nullopt;
     auto kaynak = ayarlar.kaynakYolu(rel.mid(bas, kesme - bas));
     if (!kaynak) return std::nullopt;
-    const QString kok = yolDuzelt(*kaynak);
-    auto yol = guvenliYol(kok, rel.mid(kesme + 1));
+    const QString kok = Yol::yolDuzelt(*kaynak);
+    auto yol = Yol::guvenliYol(kok, rel.mid(kesme + 1));
     if (!yol || *yol == kok) return std::nullopt;
     const QString kalan = yol->mid(kok.size() + (kok.endsWith(QLatin1Char('/')) ? 0 : 1));
     const qsizetype son = kalan.lastIndexOf(QLatin1Char('/'));
@@ -186,9 +186,9 @@ QString Sorun::mesaj() const {
 
 std::optional<QString> kopyaYolu(const QString& kopya, const QString& rel) {
     if (!Kopyalar::tarih(kopya)) return std::nullopt;
-    auto klasor = guvenliYol(Yol::yedekler(), kopya);
+    auto klasor = Yol::guvenliYol(Yol::yedekler(), kopya);
     if (!klasor) return std::nullopt;
-    return guvenliYol(*klasor, rel);
+    return Yol::guvenliYol(*klasor, rel);
 }
 
 std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
@@ -359,7 +359,7 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
     // The standardized last component: "Docs/x/.." names "Docs", and "", "." or ".." names nothing.
     const QString ad = kaynak.ad;
     if (ad.isEmpty() || ad == QLatin1String(".") || ad == QLatin1String("..")) return sorun(Hata::yol);
-    const QString taban = yolDuzelt(klasor);
+    const QString taban = Yol::yolDuzelt(klasor);
     const Klasor hedefKlasor = Klasor::ac(taban);
     if (!hedefKlasor.acik())
         return sorun(Hata::kopyalama, QStringLiteral("%1: %2").arg(

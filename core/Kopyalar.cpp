@@ -1,7 +1,9 @@
 #include "core/Kopyalar.h"
 
+#include "core/Bayt.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
+#include "core/Yol.h"
 #include "platform/YolKodu.h"
 
 #include <QDir>
@@ -504,8 +506,8 @@ QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya
 std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
     const OmbrelHatasi red{OmbrelHatasi::silmeReddi, QStringLiteral("refused to delete ") + ad};
     if (!tarih(ad) && ad != devamAdi) return red;
-    const std::optional<QString> yol = guvenliYol(kok, ad);
-    if (!yol || *yol == yolDuzelt(kok)) return red;
+    const std::optional<QString> yol = Yol::guvenliYol(kok, ad);
+    if (!yol || *yol == Yol::yolDuzelt(kok)) return red;
     // Both checks leave a single component, so the copy is `ad` inside the open root.
     const QByteArray kokYolu = YolKodu::bayt(kok);
     const int ust = ::open(kokYolu.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -539,7 +541,7 @@ YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
         if (ulasilamaz) {
             Gunluk::yaz(
                 QStringLiteral("NOTE: no old copy deleted: even deleting all of them would not make ") +
-                bayt(gereken) + QStringLiteral(" free"));
+                Bayt::metin(gereken) + QStringLiteral(" free"));
         } else {
             while (gereken > bos) {
                 const QStringList kalan = liste(Yol::yedekler());

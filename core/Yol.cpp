@@ -127,4 +127,32 @@ void testIcinSifirla() {
     degerler.reset();
 }
 
+QString yolDuzelt(const QString& yol) {
+    const bool mutlak = yol.startsWith(QLatin1Char('/'));
+    QStringList parcalar;
+    for (const QString& p : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".")) continue;
+        if (p == QLatin1String("..")) {
+            if (!parcalar.isEmpty() && parcalar.last() != QLatin1String(".."))
+                parcalar.removeLast();
+            else if (!mutlak)
+                parcalar << p;
+            continue;
+        }
+        parcalar << p;
+    }
+    QString r = parcalar.join(QLatin1Char('/'));
+    if (mutlak) return QLatin1Char('/') + r;
+    return r.isEmpty() ? QStringLiteral(".") : r;
+}
+
+std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {
+    if (goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
+    QString sonuc = yolDuzelt(taban + QLatin1Char('/') + goreli);
+    QString temiz = yolDuzelt(taban);
+    if (sonuc == temiz) return sonuc;
+    if (sonuc.startsWith(temiz + QLatin1Char('/'))) return sonuc;
+    return std::nullopt;
+}
+
 } // namespace Yol

@@ -1,6 +1,6 @@
 #include "engine/Ozellikler.h"
 
-#include "core/Json.h"
+#include "core/Yol.h"
 #include "engine/Yedekleme.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/GenisOzellikler.h"
@@ -41,9 +41,9 @@ std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const Q
         if (goreli.endsWith(QLatin1Char('/'))) goreli.chop(1);
         if (goreli == QLatin1String(".")) goreli.clear();
         const std::optional<QString> asil =
-            goreli.isEmpty() ? std::optional<QString>(kaynak) : guvenliYol(kaynak, goreli);
+            goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
         const std::optional<QString> kopyasi =
-            goreli.isEmpty() ? std::optional<QString>(kopya) : guvenliYol(kopya, goreli);
+            goreli.isEmpty() ? std::optional<QString>(kopya) : Yol::guvenliYol(kopya, goreli);
         if (!asil || !kopyasi) continue;
         // Most items have no attributes at all: one call on the original, the copy is read only then.
         if (!GenisOzellikler::varMi(*asil) || !DosyaSistemi::durum(*kopyasi)) continue;

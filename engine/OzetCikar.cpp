@@ -1,9 +1,9 @@
 // Building the change summary from the dry-run lists of the work folder.
 
+#include "core/Dosya.h"
 #include "engine/Yedekleme.h"
 
 #include "core/Ayarlar.h"
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/BuyukDosyalar.h"
 #include "platform/YolKodu.h"
@@ -79,7 +79,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 SilinenDosya d;
                 d.yol = kopyaYolu;
                 if (sonKlasor) {
-                    if (auto tam = guvenliYol(*sonKlasor, g->yol)) {
+                    if (auto tam = Yol::guvenliYol(*sonKlasor, g->yol)) {
                         if (auto st = durum(*tam)) {
                             d.boy = st->boy;
                             d.zaman = static_cast<double>(st->saniye);
@@ -105,11 +105,11 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
             else
                 z.degisen += 1;
             if (bag) continue;
-            auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
+            auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);
             if (!st) continue;
-            auto devamYolu = guvenliYol(devamKlasoru, g->yol);
+            auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else

@@ -1,7 +1,7 @@
 #include "server/Ssh.h"
 
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/Komut.h"
 #include "server/AnahtarYukleme.h"
 #include "server/Restic.h"
@@ -155,7 +155,8 @@ std::optional<QString> anahtarOlustur() {
 
 std::optional<QString> acikAnahtar(const SunucuAyari& ayar) {
     const QString anahtar = ayar.anahtarYolu();
-    if (auto metin = oku(anahtar + QStringLiteral(".pub")); metin && !kirp(*metin).isEmpty()) return *metin;
+    if (auto metin = Dosya::oku(anahtar + QStringLiteral(".pub")); metin && !kirp(*metin).isEmpty())
+        return *metin;
     Sonuc s = komut(sshKeygen,
                     {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), anahtar},
                     QString(), std::nullopt, QStringLiteral("/dev/null"));

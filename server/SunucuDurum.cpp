@@ -32,10 +32,11 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
     for (const char* k : {"tur", "baslik", "aciklama", "ilkKosuHizli"})
         if (!var(o, QString::fromLatin1(k))) return std::nullopt;
     SunucuDurum d;
+    QString tur;
     const bool tamam =
         Json::sayi(o, QStringLiteral("sonDeneme"), d.sonDeneme) &&
         Json::sayi(o, QStringLiteral("sonBasari"), d.sonBasari) &&
-        Json::metin(o, QStringLiteral("tur"), d.tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
+        Json::metin(o, QStringLiteral("tur"), tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
         Json::metin(o, QStringLiteral("aciklama"), d.aciklama) &&
         Json::sayi(o, QStringLiteral("eklenen"), d.eklenen) &&
         Json::sayi(o, QStringLiteral("islenen"), d.islenen) &&
@@ -49,12 +50,13 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
         Json::dogruluk(o, QStringLiteral("ilkKosuHizli"), d.ilkKosuHizli) &&
         Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim);
     if (!tamam) return std::nullopt;
+    d.tur = SonucTurleri::coz(tur).value_or(SonucTuru::bilgi);
     return d;
 }
 
 QJsonValue SunucuDurum::toJson() const {
     QJsonObject o{
-        {QStringLiteral("tur"), tur},
+        {QStringLiteral("tur"), SonucTurleri::metin(tur)},
         {QStringLiteral("baslik"), baslik},
         {QStringLiteral("aciklama"), aciklama},
         {QStringLiteral("ilkKosuHizli"), ilkKosuHizli},

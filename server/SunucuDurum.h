@@ -2,6 +2,8 @@
 // The lasting status of the server backup in "sunucu-durum.json": the last attempt and success, the
 // last result, sizes and space, the weekly maintenance dates. Written by the agent, read by all.
 
+#include "core/SonucTuru.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -10,7 +12,7 @@
 struct SunucuDurum {
     std::optional<double> sonDeneme;
     std::optional<double> sonBasari;
-    QString tur = QStringLiteral("bilgi"); // "bilgi", "tamam", "dikkat" or "sorun"
+    SonucTuru tur = SonucTuru::bilgi; // stored as its word
     QString baslik;
     QString aciklama;
     std::optional<double> eklenen;
@@ -29,7 +31,8 @@ struct SunucuDurum {
     bool operator==(const SunucuDurum&) const = default;
 
     // tur, baslik, aciklama and ilkKosuHizli are required; the rest may be missing or null. A wrong
-    // type or a missing required key gives none.
+    // type or a missing required key gives none. An unknown kind word reads as "bilgi", so that the
+    // lasting dates survive a word of another version.
     static std::optional<SunucuDurum> fromJson(const QJsonValue& v);
     // Every field; an absent optional one is left out.
     QJsonValue toJson() const;

@@ -1,6 +1,8 @@
 #include "server/SunucuYedek.h"
 
+#include "core/Bayt.h"
 #include "core/Bildirim.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
@@ -77,12 +79,13 @@ Sonuc restic(const Gerekler& g, const SunucuAyari& ayar, const QStringList& arg,
 
 // One result of a run: its kind, title, text and whether a completed backup preceded it.
 struct Sonucu {
-    QString tur, baslik, aciklama;
+    SonucTuru tur;
+    QString baslik, aciklama;
     bool tamamlandi = false;
 };
 
 Sonucu basarisiz(const QString& aciklama) {
-    return {QStringLiteral("sorun"), tr("Server backup not done"), aciklama};
+    return {SonucTuru::sorun, tr("Server backup not done"), aciklama};
 }
 
 // The run's counters and remarks, filled by the stages and read by the result evaluation.
@@ -134,14 +137,14 @@ struct IlerlemeOkuyucu {
     }
 };
 
-SunucuIlerleme yeniAsama(const QString& asama, const Gerekler& g) {
+SunucuIlerleme yeniAsama(SunucuAsamasi asama, const Gerekler& g) {
     SunucuIlerleme k;
     k.asama = asama;
     k.baslangic = saniye(simdiAn(g));
     return k;
 }
 
-void asamaYaz(const QString& asama, const Gerekler& g) {
+void asamaYaz(SunucuAsamasi asama, const Gerekler& g) {
     ilerleme(yeniAsama(asama, g));
 }
 
@@ -183,11 +186,11 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const SunucuAyari& ayar = ayarlar.sunucu;
     const auto dur = [&g] { return durdu(g); };
 
-    if (ayarlar.onceKomut) asamaYaz(QStringLiteral("once"), g);
+    if (ayarlar.onceKomut) asamaYaz(SunucuAsamasi::once, g);
     if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
 
     QDir().mkpath(Yol::isKlasoru());
-    atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
+    Dosya::atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
 
     const QDateTime an = simdiAn(g);
     const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
@@ -211,31 +214,32 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     for (const QString& h : calisma.haric)
         calismaEk << QStringLiteral("--exclude") << h;
 
+    // The stage's word is also the snapshot's tag.
     struct Asama {
-        QString anahtar;
+        SunucuAsamasi asama;
         QStringList yollar, ek;
     };
-    const Asama liste[] = {{QStringLiteral("calisma"), calismaYollari, calismaEk},
-                           {QStringLiteral("tam"), kaynaklar, {}}};
+    const Asama liste[] = {{SunucuAsamasi::calisma, calismaYollari, calismaEk},
+                           {SunucuAsamasi::tam, kaynaklar, {}}};
     for (const Asama& a : liste) {
         if (a.yollar.isEmpty()) continue;
         if (durdu(g)) return Bitis::durdu;
-        SunucuIlerleme kayit = yeniAsama(a.anahtar, g);
+        const QString etiket = SunucuIlerleme::metin(a.asama);
+        SunucuIlerleme kayit = yeniAsama(a.asama, g);
         ilerleme(kayit);
-        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), a.anahtar};
+        QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
-        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.anahtar == QLatin1String("tam"), g.saat};
+        const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
         const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, dur);
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
-            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + a.anahtar +
-                        QLatin1Char(')'));
+            Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
             sayac.okunamayan = true;
         } else if (s.kod != 0) {
             hataMetni = anlami(g, ayar, durum, s);
             return Bitis::hata;
         }
-        Gunluk::yaz(QStringLiteral("Server: snapshot ") + a.anahtar + QStringLiteral(" done"));
+        Gunluk::yaz(QStringLiteral("Server: snapshot ") + etiket + QStringLiteral(" done"));
     }
     if (durdu(g)) return Bitis::durdu;
 
@@ -243,7 +247,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
-    asamaYaz(QStringLiteral("saklama"), g);
+    asamaYaz(SunucuAsamasi::saklama, g);
 
     const QStringList tut = tutmaArgumanlari(ayar);
     if (!tut.isEmpty()) {
@@ -294,7 +298,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     }
 
     if (checkZamani) {
-        asamaYaz(QStringLiteral("dogrulama"), g);
+        asamaYaz(SunucuAsamasi::dogrulama, g);
         const int altKume = checkAltKumesi(simdiAn(g).date());
         const Sonuc s = kilitAcarak(
             g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
@@ -321,7 +325,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 } // namespace
 
 void ilerleme(const SunucuIlerleme& kayit) {
-    jsonYaz(kayit, SunucuIlerleme::yol());
+    kayit.yaz();
 }
 
 QString haricDosyasi() {
@@ -377,13 +381,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
                 QLatin1Char(')'));
     const QDateTime baslangic = simdiAn(g);
-    asamaYaz(QStringLiteral("baglaniyor"), g);
+    asamaYaz(SunucuAsamasi::baglaniyor, g);
 
     Sayaclar sayac;
     Sonucu r;
     // restic keeps nothing of an upload that did not end in a snapshot (it writes the index only
     // then), so the next run sends that data again.
-    const Sonucu durduSonucu{QStringLiteral("dikkat"), tr("Server backup stopped"),
+    const Sonucu durduSonucu{SonucTuru::dikkat, tr("Server backup stopped"),
                              tr("Earlier server backups are unchanged. What this run had uploaded is sent "
                                 "again next time.")};
     // The one settings check of every server command, whatever connection test is in use.
@@ -417,23 +421,23 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 return tr("%1% of the server is used.").arg(qint64(std::floor(*kullanilan * 100)));
             };
             if (durum.checkTamam == false) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done, check failed");
                 r.aciklama =
                     tr("The weekly check of the server backup found a problem. Open Dravik Ombrel and "
                        "look at the log.");
             } else if (kullanilan && *kullanilan >= 0.95) {
-                r.tur = QStringLiteral("sorun");
+                r.tur = SonucTuru::sorun;
                 r.baslik = tr("Server almost full");
                 r.aciklama = yuzde();
             } else if (kullanilan && *kullanilan >= 0.8) {
-                r.tur = QStringLiteral("dikkat");
+                r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done");
                 r.aciklama = yuzde();
             } else {
                 r.baslik = tr("Server backup done");
                 r.aciklama = tr("%1 new on the server, %2 in %3 files checked.")
-                                 .arg(bayt(sayac.eklenen), bayt(sayac.islenen))
+                                 .arg(Bayt::metin(sayac.eklenen), Bayt::metin(sayac.islenen))
                                  .arg(sayac.dosya);
                 const bool not_ = sayac.okunamayan || sayac.onceUyari || !sayac.bakimNotlari.isEmpty();
                 if (sayac.okunamayan)
@@ -442,7 +446,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
                 for (const QString& n : sayac.bakimNotlari)
                     r.aciklama += QLatin1Char(' ') + n;
-                r.tur = not_ ? QStringLiteral("dikkat") : QStringLiteral("tamam");
+                r.tur = not_ ? SonucTuru::dikkat : SonucTuru::tamam;
             }
             break;
         }
@@ -457,13 +461,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
     durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
-    const bool basarili = r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi");
+    const bool basarili = SonucTurleri::basarili(r.tur);
     if (g.kosullar.heartbeat)
         g.kosullar.heartbeat(ayar, basarili);
     else
         SunucuYedek::heartbeat(ayar, basarili);
-    if (r.tur == QLatin1String("sorun")) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
-    return r.tur == QLatin1String("sorun") && !r.tamamlandi ? 1 : 0;
+    if (r.tur == SonucTuru::sorun) bildirim(g, r.baslik + QStringLiteral(". ") + r.aciklama);
+    return r.tur == SonucTuru::sorun && !r.tamamlandi ? 1 : 0;
 }
 
 int calistir(bool elle, const Gerekler& g) {
@@ -514,7 +518,7 @@ int calistir(bool elle, const Gerekler& g) {
     UykuEngeli uyanik(QStringLiteral("Server backup"));
     const int sonuc = kos(ayarlar, durum, g);
     uyanik.birak();
-    QFile::remove(SunucuIlerleme::yol());
+    SunucuIlerleme::sil();
     Kilit::birak();
     return sonuc;
 }

@@ -4,6 +4,8 @@
 // backup stages "calisma" and "tam", retention, the weekly prune and check, the fullness query) that
 // ends in exactly one result, recorded in the status file, the log, the heartbeat and, for
 // problems, a notification.
+// Namespace SunucuYedek has two parts: this header (the run) and server/SunucuYedekKosul.h (its
+// conditions).
 
 #include "core/Ayarlar.h"
 #include "core/SunucuAyari.h"

@@ -1,6 +1,7 @@
 // The backup run and the store commands end to end, through the built executable, on a real
 // loop-mounted volume with an image of either kind (fscrypt, gocryptfs) and real rsync.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -74,30 +75,31 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     TEST_DEPOSU_YOKSA_ATLA(*depo);
 
     ProgramSonucu s = ombrel({"--yedekle"});
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString()
+                        << Dosya::oku(Yol::gunluk())->toStdString();
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
-    ASSERT_TRUE(sonuc) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_TRUE(sonuc) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     EXPECT_EQ(sonuc->toObject().value("tur").toString(), "tamam");
     EXPECT_TRUE(QFileInfo::exists(Yol::sonYedek()));
-    EXPECT_TRUE(oku(Yol::asama())->startsWith("bosta\t"));
-    EXPECT_TRUE(oku(Yol::asama())->trimmed().endsWith("\tbitti"));
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("DONE: "));
+    EXPECT_TRUE(Dosya::oku(Yol::asama())->startsWith("bosta\t"));
+    EXPECT_TRUE(Dosya::oku(Yol::asama())->trimmed().endsWith("\tbitti"));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("DONE: "));
 
     // A change and a deletion: a manual run asks, and the test answer goes ahead.
     ortam.dosya("ev/Belgeler/degisen.txt", "ikinci sürüm, daha uzun\n");
     QFile::remove(kaynak + "/silinecek.txt");
     s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
-    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk())->toStdString();
 
     s = ombrel({"--ac"});
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << Dosya::oku(Yol::gunluk())->toStdString();
     EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), Yol::mnt());
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
 
     s = ombrel({"--kopyalar"});
     QJsonArray adlar = jsonCikti(s).toArray();
-    ASSERT_EQ(adlar.size(), 2) << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(adlar.size(), 2) << Dosya::oku(Yol::gunluk())->toStdString();
     const QString ilk = adlar[0].toString(), ikinci = adlar[1].toString();
     const QString k1 = Yol::yedekler() + "/" + ilk + "/Belgeler",
                   k2 = Yol::yedekler() + "/" + ikinci + "/Belgeler";
@@ -106,7 +108,7 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     EXPECT_NE(inode(k1 + "/degisen.txt"), inode(k2 + "/degisen.txt"));
     EXPECT_TRUE(QFileInfo::exists(k1 + "/silinecek.txt"));
     EXPECT_FALSE(QFileInfo::exists(k2 + "/silinecek.txt"));
-    EXPECT_EQ(oku(Yol::mnt() + "/_son-yedek.txt"), ikinci + "\n");
+    EXPECT_EQ(Dosya::oku(Yol::mnt() + "/_son-yedek.txt"), ikinci + "\n");
 
     s = ombrel({"--bilgiler"});
     QJsonArray bilgiler = jsonCikti(s).toArray();
@@ -128,7 +130,7 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     s = ombrel({"--yerine-koy", ilk, "Belgeler/degisen.txt"});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
     QJsonObject kayit = jsonCikti(s).toObject();
-    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ilk\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/degisen.txt"), QStringLiteral("ilk\n"));
     const QString damgali = kayit.value("damgali").toString();
     ASSERT_FALSE(damgali.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(damgali));
@@ -136,7 +138,7 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
 
     s = ombrel({"--geri-al", kayit.value("id").toString()});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
-    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ikinci sürüm, daha uzun\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/degisen.txt"), QStringLiteral("ikinci sürüm, daha uzun\n"));
 
     s = ombrel({"--geri-al", "YOK-BOYLE-BIR-KAYIT"});
     EXPECT_EQ(s.kod, 1);
@@ -148,7 +150,7 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     s = ombrel({"--farkli-kaydet", ilk, "Belgeler/degisen.txt", ortam.yol("hedef")});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
     EXPECT_NE(QString::fromUtf8(s.cikti).trimmed(), ortam.yol("hedef/degisen.txt"));
-    EXPECT_EQ(oku(ortam.yol("hedef/degisen.txt")), QStringLiteral("orada\n"));
+    EXPECT_EQ(Dosya::oku(ortam.yol("hedef/degisen.txt")), QStringLiteral("orada\n"));
 
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
@@ -223,11 +225,11 @@ TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
 TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ProgramSonucu s = ombrel({"--yedekle"});
-    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
 
     // The README on the disk opens this kind of store.
-    const std::optional<QString> beni = oku(depo->birim() + "/RESTORE-README.txt");
-    ASSERT_TRUE(beni) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    const std::optional<QString> beni = Dosya::oku(depo->birim() + "/RESTORE-README.txt");
+    ASSERT_TRUE(beni) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     if (GetParam() == ImajTuru::fscrypt) {
         EXPECT_TRUE(beni->contains("fscrypt unlock '" + depo->imaj() + "'")) << beni->toStdString();
         EXPECT_TRUE(beni->contains("fscrypt lock '" + depo->imaj() + "'"));
@@ -251,9 +253,9 @@ TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
     depo->ayarlariKaydet();
     ortam.dosya("ev/Belgeler/degisen.txt", "üçüncü\n");
     s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
-    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     // The first copy shares its hour with the second, the old ones share a day: the older of each goes.
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("Retention: deleted 2 old backup(s)"));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("Retention: deleted 2 old backup(s)"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList kalan = Kopyalar::liste();
     ASSERT_EQ(ombrel({"--kapat"}).kod, 0);

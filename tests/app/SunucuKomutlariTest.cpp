@@ -4,6 +4,7 @@
 // OMBREL_PAROLA_PROGRAMI only around its own restic runs).
 
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -108,14 +109,14 @@ TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges)
     a.sunucu.adres = "root@127.0.0.1";
     a.sunucu.port = 1; // nothing listens there
     ASSERT_EQ(a.kaydet(), std::nullopt);
-    const auto once = oku(Yol::ayarlar());
+    const auto once = Dosya::oku(Yol::ayarlar());
 
     for (const char* bayrak : {"--sunucu-snapshotlar", "--sunucu-baglan", "--sunucu-olustur"}) {
         const ProgramSonucu s = ombrel({bayrak});
         EXPECT_EQ(s.kod, 1) << bayrak;
         EXPECT_EQ(QString::fromUtf8(s.cikti), ulasilamaz) << bayrak;
     }
-    EXPECT_EQ(oku(Yol::ayarlar()), once);
+    EXPECT_EQ(Dosya::oku(Yol::ayarlar()), once);
     EXPECT_FALSE(QFileInfo::exists(SunucuDurum::yol()));
     EXPECT_EQ(ombrel({"--sunucu-ls", "abc"}).kod, 64);
     const ProgramSonucu ls = ombrel({"--sunucu-ls", "abc", "/"});
@@ -234,8 +235,8 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     const QJsonObject kayit = QJsonDocument::fromJson(s.cikti).object();
     EXPECT_EQ(kayit.value("kopya").toString(), "sunucu " + id.left(8));
     EXPECT_EQ(kayit.value("hedef").toString(), kaynak + "/mektup.txt");
-    EXPECT_EQ(oku(kaynak + "/mektup.txt"), "ilk\n");
-    EXPECT_EQ(oku(kayit.value("damgali").toString()), QString::fromUtf8("sonraki sürüm\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/mektup.txt"), "ilk\n");
+    EXPECT_EQ(Dosya::oku(kayit.value("damgali").toString()), QString::fromUtf8("sonraki sürüm\n"));
     // The staging folders of restores go with them, their common parent too.
     EXPECT_FALSE(QFileInfo::exists(Yol::durum() + "/is/sunucu-geri"));
     s = ombrel({"--degistirilmisler"});
@@ -260,7 +261,7 @@ TEST_F(SunucuKomutlariTest, ManualServerBackupThroughTheExecutableMakesTaggedSna
 
     ProgramSonucu s = ombrel({"--sunucu-yedekle"});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString()
-                        << oku(Yol::gunluk()).value_or(QString()).toStdString();
+                        << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
 
     s = ombrel({"--sunucu-snapshotlar"});
     ASSERT_EQ(s.kod, 0);
@@ -362,7 +363,7 @@ TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
         if (doluDosya(ayarlar.sunucu.depoYolu + "/data")) restic = cocukPid(ajan, "restic");
         if (restic < 0) QThread::msleep(20);
     }
-    ASSERT_GT(restic, 0) << oku(Yol::gunluk()).value_or(QString()).toStdString();
+    ASSERT_GT(restic, 0) << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
     ASSERT_TRUE(Surec::sinyal(ajan, SIGKILL));
     EXPECT_EQ(Surec::topla(ajan), 128 + SIGKILL);
 
@@ -394,6 +395,7 @@ TEST_F(SunucuKomutlariTest, AFullServerDiskReadsAsFull) {
     // restic retries each refused write for about a minute before it gives up.
     EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.aciklama, "The server is full.") << oku(Yol::gunluk()).value_or(QString()).toStdString();
+    EXPECT_EQ(d.aciklama, "The server is full.")
+        << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
     EXPECT_EQ(d.sunucuToplam, 12.0 * 1024 * 1024);
 }

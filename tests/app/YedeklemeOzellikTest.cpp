@@ -3,6 +3,7 @@
 // holes of sparse files, and what it says about what the encrypted image cannot hold. Real volume,
 // image and rsync, through the built executable.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -24,7 +25,7 @@
 namespace {
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 
 QByteArray yol8(const QString& yol) {
@@ -174,7 +175,7 @@ TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold)
         const struct stat s = durum(k + "/seyrek.img");
         EXPECT_EQ(s.st_size, seyrekBoy);
         EXPECT_LT(s.st_blocks * 512, 4 << 20) << "the holes were filled";
-        EXPECT_EQ(oku(k + "/araclar/yetenekli"), QStringLiteral("#!/bin/sh\n"));
+        EXPECT_EQ(Dosya::oku(k + "/araclar/yetenekli"), QStringLiteral("#!/bin/sh\n"));
         if (yetenekKalir) {
             EXPECT_EQ(ozellik(k + "/araclar/yetenekli", "security.capability"), yetenek);
         }

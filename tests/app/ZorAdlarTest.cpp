@@ -2,6 +2,7 @@
 // gocryptfs image, rsync) and the command line: bytes that are not UTF-8, a path that passes the
 // system's whole-path limit inside the image, a name of the full 255 bytes, and a line break.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -90,7 +91,7 @@ TEST_F(ZorAdlarTest, EveryNameIsListedRestoredAndSavedElsewhereExactly) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
 
     ProgramSonucu s = ombrel({"--yedekle"});
-    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     for (const Durum& d : durumlar)
         yaz(ortam.yol("ev/" + d.rel), "ikinci\n");
     s = ombrel({"--ac"});
@@ -144,15 +145,15 @@ TEST_F(ZorAdlarTest, ADeletedNameThatIsNotUtf8IsAskedAboutWithItsBytes) {
     a.otomatikCikar = false;
     depo = std::make_unique<TestDepo>(ortam, a);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
-    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
 
     ASSERT_EQ(::unlink(YolKodu::bayt(kaynak + "/" + ad).constData()), 0);
     const ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("iptal")}});
     EXPECT_EQ(s.kod, 0);
     const auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
-    ASSERT_TRUE(ozet) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_TRUE(ozet) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     const QJsonArray silinen = ozet->toObject().value("silinen").toArray();
-    ASSERT_EQ(silinen.size(), 1) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_EQ(silinen.size(), 1) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     EXPECT_EQ(YolKodu::bayt(silinen[0].toObject().value("yol").toString()), "Belgeler/caf\xe9 \xff.txt");
     EXPECT_EQ(silinen[0].toObject().value("boy").toDouble(), 4);
 }

@@ -1,5 +1,6 @@
 #include "core/GeriYukle.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
@@ -99,7 +100,7 @@ protected:
     QStringList coptekiler() const {
         return QDir(o.yol("cop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
 
     GeriYukleme yerineKoy(const QString& kopya, const QString& rel) {
         auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, ayarlar);

@@ -1,6 +1,6 @@
 #include "core/Gunluk.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
@@ -43,7 +43,7 @@ TEST(GunlukTest, FirstEntryCreatesFolderAndFileAndEmptyTextKeepsTheShape) {
     ASSERT_FALSE(QDir(Yol::durum()).exists());
     Gunluk::yaz(QStringLiteral("Merhaba"));
     Gunluk::yaz(QString());
-    auto icerik = oku(Yol::gunluk());
+    auto icerik = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(icerik);
     QStringList satirlar = icerik->split('\n');
     ASSERT_EQ(satirlar.size(), 3);
@@ -79,7 +79,7 @@ TEST(GunlukTest, FourProcessesAppendingAtOnceLoseNoLine) {
         waitpid(p, &st, 0);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
-    auto icerik = oku(Yol::gunluk());
+    auto icerik = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(icerik);
     QStringList satirlar = icerik->split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(satirlar.size(), 1 + surecler * satir);
@@ -116,7 +116,7 @@ TEST(GunlukTest, ANameWithALineBreakCannotForgeAnEntry) {
     const QString sahte = "x.txt\n2024-01-01 00:00:00 Backup completed";
     Gunluk::yaz("Restored Belgeler/" + sahte + " from 2024-01-01_000000");
     Gunluk::yaz("next");
-    const QStringList satirlar = oku(Yol::gunluk())->split('\n', Qt::SkipEmptyParts);
+    const QStringList satirlar = Dosya::oku(Yol::gunluk())->split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(satirlar.size(), 2);
     EXPECT_TRUE(satirlar[0].endsWith(
         R"( Restored Belgeler/x.txt\n2024-01-01 00:00:00 Backup completed from 2024-01-01_000000)"))

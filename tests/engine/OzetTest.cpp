@@ -66,6 +66,18 @@ TEST(OzetTest, JsonRoundTripLeavesAbsentOptionalsOut) {
     EXPECT_FALSE(Ozet::fromJson(yanlis));
 }
 
+TEST(OzetTest, WrittenSummaryReadsBackFromTheWorkFolder) {
+    GeciciOrtam o;
+    EXPECT_EQ(Ozet::yol(), o.durum() + "/is/ozet.json");
+    EXPECT_FALSE(Ozet::oku());
+    Ozet z({SilinenDosya{0, "B/a", 3, 1700000000}}, {"B/k"}, 3, 2, 1, 10, 5, 4, {EnCok{"B", 1, 3}}, true,
+           "2024-01-01-000000", false);
+    ASSERT_FALSE(z.yaz());
+    EXPECT_EQ(Ozet::oku(), z);
+    o.dosya("durum/is/ozet.json", R"({"silinen":[]})");
+    EXPECT_FALSE(Ozet::oku());
+}
+
 TEST(OzetTest, DeletionsCountsAndBytes) {
     OzetOrtami t;
     // The last copy keeps the deleted files; the source holds the new and changed ones.

@@ -4,6 +4,7 @@
 
 #include "server/Restic.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "server/Snapshot.h"
@@ -248,7 +249,7 @@ TEST(ResticTest, StopSendsSigintAndWaitsForTheProgramToFinish) {
         p, {}, [&](const QString& t) { satirlar << t; }, [&] { return ++soru >= 3 && !satirlar.isEmpty(); });
     EXPECT_EQ(s.kod, 130);
     EXPECT_EQ(satirlar, (QStringList{"basladi", "temizlik"}));
-    EXPECT_EQ(oku(isaret).value_or(""), "INT\n");
+    EXPECT_EQ(Dosya::oku(isaret).value_or(""), "INT\n");
     EXPECT_TRUE(Cocuklar::calisanlar().empty());
 }
 
@@ -389,7 +390,7 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     s = calistir(
         {"restore", "--no-lock", sn.id, "--target", hedef, "--include", kaynak + "/Belgeler/a\\[1\\].txt"});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
-    EXPECT_EQ(oku(hedef + kaynak + "/Belgeler/a[1].txt"), QString::fromUtf8("köşeli\n"));
+    EXPECT_EQ(Dosya::oku(hedef + kaynak + "/Belgeler/a[1].txt"), QString::fromUtf8("köşeli\n"));
     EXPECT_FALSE(QFile::exists(hedef + kaynak + "/Belgeler/mektup.txt"));
     EXPECT_FALSE(QFile::exists(hedef + kaynak + "/foto.jpg"));
 }

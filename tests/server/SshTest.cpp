@@ -1,6 +1,6 @@
 #include "server/Ssh.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "server/AnahtarYukleme.h"
 #include "tests/support/GeciciOrtam.h"
@@ -40,7 +40,7 @@ QString anahtarUret(const QString& yol, const QString& parola = QString()) {
 }
 
 QString dosyaMetni(const QString& yol) {
-    return oku(yol).value_or(QStringLiteral("<yok>"));
+    return Dosya::oku(yol).value_or(QStringLiteral("<yok>"));
 }
 
 // The SHA256 field of ssh-keygen's fingerprint line of a public key file.

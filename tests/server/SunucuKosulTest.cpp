@@ -1,5 +1,6 @@
 #include "server/SunucuYedekKosul.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "platform/fake/SahteAgDurumu.h"
 #include "platform/linux/NetworkManagerAgDurumu.h"
@@ -482,7 +483,7 @@ TEST(SunucuKosulTest, HeartbeatGetsFailOnFailureAndPlainAddressOnSuccess) {
     SunucuYedek::heartbeat(a, true);
     EXPECT_EQ(dinleyici.istekler(), (QStringList{QStringLiteral("GET /ping/abc/fail HTTP/1.1"),
                                                  QStringLiteral("GET /ping/abc HTTP/1.1")}));
-    EXPECT_FALSE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_FALSE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                      .value_or(QString())
                      .contains(QLatin1String("WARNING")));
 
@@ -500,7 +501,7 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
         SunucuYedek::heartbeat(a, true);
         EXPECT_EQ(hatali.istekler().size(), 1);
     }
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_TRUE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                     .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: the server answered HTTP 500")));
 
@@ -511,7 +512,7 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
     SunucuYedek::heartbeat(a, true, std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
     EXPECT_LT(sure.elapsed(), 4000);
     EXPECT_EQ(sessiz.istekler().size(), 1);
-    EXPECT_TRUE(oku(ortam.durum() + QStringLiteral("/gunluk.log"))
+    EXPECT_TRUE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                     .value_or(QString())
                     .contains(QLatin1String("WARNING: heartbeat: no answer within 0.3 s")));
 }

@@ -4,11 +4,12 @@
 
 #include "server/SunucuYedek.h"
 
+#include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
-#include "engine/Durdurma.h"
 #include "server/Snapshot.h"
 #include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
@@ -41,7 +42,7 @@ const QString sistemRestici = QStringLiteral("/usr/bin/restic");
 const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 
 // A file of `mib` MiB that does not compress or deduplicate, so that restic uploads all of it.
@@ -211,7 +212,7 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
 
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.sonBasari && d.sonDeneme && d.sonPrune && d.sonCheck && d.depoBoyutu);
     EXPECT_EQ(d.checkTamam, true);
@@ -221,7 +222,7 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     EXPECT_TRUE(bildirimler.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     EXPECT_FALSE(QFileInfo::exists(SunucuIlerleme::yol()));
-    EXPECT_EQ(oku(SunucuYedek::haricDosyasi()), "*.gecici\ncop\n");
+    EXPECT_EQ(Dosya::oku(SunucuYedek::haricDosyasi()), "*.gecici\ncop\n");
 
     const auto ilk = snapshotlar();
     ASSERT_EQ(ilk.size(), 2u);
@@ -287,8 +288,8 @@ TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     kaydet();
 
     // The run's stop handling as the command line arms it.
-    Yedekleme::durdurmaKur();
-    g.dur = [] { return Yedekleme::durduruldu(); };
+    Durdurma::kur();
+    g.dur = [] { return Durdurma::durduruldu(); };
     bool gonderildi = false;
     satirArasi = [&](const QStringList& arg, const QString&) {
         if (gonderildi || !arg.contains("tam")) return;
@@ -304,7 +305,7 @@ TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     ASSERT_TRUE(gonderildi);
 
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup stopped");
     EXPECT_EQ(d.sonBasari, 1000);
     EXPECT_TRUE(d.ilkKosuHizli);
@@ -326,7 +327,7 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
     kaydet();
     EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
     SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.aciklama, "The folders to back up were not found.");
     EXPECT_EQ(bildirimler, QStringList{"Server backup not done. The folders to back up were not found."});
     EXPECT_TRUE(cagri("backup").isEmpty());
@@ -362,7 +363,7 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
 
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(cagri("backup").size(), 3); // "calisma" refused once, then both stages
     EXPECT_TRUE(kilitler().isEmpty());
 }
@@ -395,7 +396,7 @@ TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingT
         cagrilar.clear();
         EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
         const SunucuDurum d = SunucuDurum::oku();
-        EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+        EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
         EXPECT_TRUE(kilitler().isEmpty());
     }
     EXPECT_FALSE(gunluk().contains("WARNING: forget"));
@@ -431,7 +432,7 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
 
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.aciklama.contains("Old snapshots on the server were not thinned."))
         << d.aciklama.toStdString();
@@ -469,7 +470,7 @@ TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     g.dur = {};
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
     const SunucuDurum sonra = SunucuDurum::oku();
-    EXPECT_EQ(sonra.tur, "tamam") << sonra.aciklama.toStdString();
+    EXPECT_EQ(sonra.tur, SonucTuru::tamam) << sonra.aciklama.toStdString();
     EXPECT_GE(sonra.eklenen.value_or(0), 0.9 * mib * 1024 * 1024);
 }
 
@@ -497,7 +498,7 @@ TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
     };
     EXPECT_EQ(SunucuYedek::calistir(true, g), 1);
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.baslik, "Server backup not done");
     EXPECT_FALSE(d.aciklama.isEmpty());
     EXPECT_TRUE(d.sonDeneme);
@@ -610,7 +611,7 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     // What reached the file.
     const SunucuDurum d = SunucuDurum::oku();
     EXPECT_EQ(d, kayit);
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup done");
     EXPECT_TRUE(d.aciklama.endsWith("Some files could not be read; everything else was backed up."));
     EXPECT_EQ(d.eklenen, 1500);
@@ -618,7 +619,7 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     EXPECT_EQ(d.dosya, 12);
     EXPECT_EQ(d.depoBoyutu, 123456);
     EXPECT_EQ(kalpAtislari, QList<bool>{false});
-    const QString log = oku(Yol::gunluk()).value_or(QString());
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     EXPECT_EQ(log.count("Server: some files could not be read (calisma)"), 1);
     EXPECT_EQ(log.count("Server: snapshot calisma done"), 1);
     EXPECT_EQ(log.count("Server: snapshot tam done"), 1);
@@ -633,7 +634,7 @@ TEST_F(SunucuYedekSahteTest, FailedStageStopsEverythingAfterIt) {
     ciktilar["backup calisma"] = "\nFatal: unable to open repository: wrong password or no key found";
     SunucuDurum d;
     EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.aciklama, Restic::anlam(1, ciktilar["backup calisma"]));
     EXPECT_EQ(cagri("backup").size(), 1);
     EXPECT_TRUE(cagri("forget").isEmpty() && cagri("prune").isEmpty() && cagri("check").isEmpty());
@@ -661,7 +662,7 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_TRUE(d.sonBasari);
     for (const QStringList& b : cagri("backup"))
         EXPECT_FALSE(b.contains("--limit-upload")); // night: none
-    const QString log = oku(Yol::gunluk()).value_or(QString());
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
     EXPECT_TRUE(log.contains("WARNING: check: pack abc: not referenced"));
 
@@ -692,7 +693,7 @@ TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
         };
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
-        EXPECT_EQ(d.tur, c.tur);
+        EXPECT_EQ(SonucTurleri::metin(d.tur), c.tur);
         EXPECT_EQ(d.baslik, c.baslik);
         if (!c.aciklama.isEmpty()) {
             EXPECT_EQ(d.aciklama, c.aciklama);
@@ -720,7 +721,7 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'000); // even
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0.5);
     EXPECT_EQ(gorulen->bayt, 50);
     EXPECT_EQ(gorulen->toplam, 100);
@@ -729,7 +730,7 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     saat = QDateTime::fromSecsSinceEpoch(1'800'000'001); // odd: the record is not written
     SunucuYedek::kos(ayarlar, d, g);
     ASSERT_TRUE(gorulen);
-    EXPECT_EQ(gorulen->asama, "tam");
+    EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0);
 }
 
@@ -746,10 +747,10 @@ TEST_F(SunucuYedekSahteTest, LockRefusalsOfMaintenanceRemoveStaleLocksAndTryOnce
         if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats") sira << c.value(0);
     EXPECT_EQ(sira, (QStringList{"forget", "unlock", "forget", "forget", "prune", "unlock", "prune", "check",
                                  "unlock", "check"}));
-    EXPECT_EQ(d.tur, "tamam") << d.aciklama.toStdString();
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(d.checkTamam, true);
     EXPECT_EQ(d.sonPrune, saat.toSecsSinceEpoch());
-    EXPECT_FALSE(oku(Yol::gunluk()).value_or(QString()).contains("WARNING"));
+    EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains("WARNING"));
 }
 
 // A lock held by a live program (another computer's backup, a prune the user runs) outlasts the
@@ -783,7 +784,7 @@ TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
         kalpAtislari.clear();
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
-        EXPECT_EQ(d.tur, "dikkat");
+        EXPECT_EQ(d.tur, SonucTuru::dikkat);
         EXPECT_EQ(d.baslik, "Server backup done");
         EXPECT_TRUE(d.aciklama.endsWith(" " + c.notlar.join(' '))) << d.aciklama.toStdString();
         EXPECT_TRUE(d.sonBasari);
@@ -793,7 +794,7 @@ TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
         EXPECT_EQ(d.checkTamam.has_value(), !c.kilitli.contains("check"));
     }
     // A warning keeps the end of the output from a whole word on, not from the end of one.
-    const QString log = oku(Yol::gunluk()).value_or(QString());
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     int uyarilar = 0;
     for (const QString& satir : log.split('\n')) {
         const QString isaret = "WARNING: forget calisma: ";
@@ -838,7 +839,7 @@ TEST_F(SunucuYedekSahteTest, GenericSftpFailureAsksHowFullTheServerIs) {
         };
         SunucuDurum d;
         EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
-        EXPECT_EQ(d.tur, "sorun");
+        EXPECT_EQ(d.tur, SonucTuru::sorun);
         EXPECT_EQ(d.aciklama, c.aciklama);
         EXPECT_EQ(soru, 1);
     }
@@ -863,7 +864,7 @@ TEST_F(SunucuYedekSahteTest, ConnectingDuringARunSurvivesTheRunsFinalWrite) {
     ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
     const SunucuDurum d = SunucuDurum::oku();
     EXPECT_TRUE(d.ilkKosuHizli);
-    EXPECT_EQ(d.tur, "tamam");
+    EXPECT_EQ(d.tur, SonucTuru::tamam);
     EXPECT_EQ(d.sonBasari, saat.toSecsSinceEpoch());
     EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
 }
