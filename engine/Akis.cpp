@@ -446,6 +446,10 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
     std::vector<Ozellikler::Eksik> eksikOzellik;
+    // What the last copy was made with, and what this one is made with, source by source.
+    const bool yonetici = ::geteuid() == 0;
+    const std::optional<Ozellikler::KopyaKaydi> oncekiKayit = Ozellikler::kayitOku();
+    Ozellikler::KopyaKaydi yeniKayit;
 
     // A copy into an attachment that went away writes into nothing (or into the folder beneath the
     // mount point): it ends as soon as the attachment is gone.
@@ -475,10 +479,21 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                                QStringLiteral("--stats"),
                                QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
-        argumanlar << rsyncTemel() << QStringLiteral("--sparse")
-                   << Ozellikler::secenekler(P, kendiYerlerimiz(birim), ::geteuid() == 0)
-                   << kaynakIciHaric(P, kendiYerlerimiz(birim));
-        if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
+        const bool baglanir = L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N);
+        // The attribute options cost a call into the image for every item: left out when the source has
+        // no attributes, or has those of the copy it links to and none on an item that changed.
+        const Ozellikler::KaynakDurumu ozellik = Ozellikler::durum(P, kendiYerlerimiz(birim), yonetici);
+        std::optional<Ozellikler::KaynakKaydi> onceki;
+        if (baglanir && oncekiKayit && oncekiKayit->kopya == *L && oncekiKayit->kaynaklar.count(N))
+            onceki = oncekiKayit->kaynaklar.at(N);
+        const bool ayniOzellikler =
+            !ozellik.secenekler.isEmpty() &&
+            Ozellikler::atlanabilir(ozellik, onceki,
+                                    metinVeyaBos(isK() + QStringLiteral("/prova-%1.txt").arg(k)), P);
+        argumanlar << rsyncTemel() << QStringLiteral("--sparse");
+        if (!ayniOzellikler) argumanlar << ozellik.secenekler;
+        argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim));
+        if (baglanir)
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L +
                               QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
@@ -487,10 +502,14 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         const QString liste = isK() + QStringLiteral("/esitle-%1.txt").arg(k);
         Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, liste, hataDosyasi);
-        // What rsync set but the image cannot give back; it lists such an item again in every run.
-        const std::vector<Ozellikler::Eksik> bunda = Ozellikler::eksikler(
-            metinVeyaBos(liste), P, Yol::devam() + QLatin1Char('/') + N, ::geteuid() == 0);
+        // What rsync set but the image cannot give back; it lists such an item again in every run with
+        // the options, and without them the items linked to the last copy lack what they lacked there.
+        const std::vector<Ozellikler::Eksik> bunda =
+            ayniOzellikler
+                ? onceki->eksik
+                : Ozellikler::eksikler(metinVeyaBos(liste), P, Yol::devam() + QLatin1Char('/') + N, yonetici);
         eksikOzellik.insert(eksikOzellik.end(), bunda.begin(), bunda.end());
+        yeniKayit.kaynaklar[N] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
         if (s.kod == 23 || s.kod == 24) {
             if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
@@ -561,6 +580,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         } else {
             bitti = true;
             sonuc() = KosuSonucu::bitti;
+            yeniKayit.kopya = ad;
+            Ozellikler::kayitYaz(yeniKayit);
             Dosya::atomikYaz(Yol::sonYedek(),
                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QByteArray>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace Ozellikler {
@@ -37,5 +39,37 @@ bool kopyalanirMi(const QByteArray& ad, bool yonetici);
 // them. (An attribute removed from every item of a source thus stays in the items the next copy links
 // to the copy before.)
 QStringList secenekler(const QString& kaynak, const QStringList& atla, bool yonetici);
+
+// What a finished copy was made with, for one source: the digest of the source's attributes (see
+// `ozet`) and the items it holds without some of theirs.
+struct KaynakKaydi {
+    QString ozet;
+    std::vector<Eksik> eksik;
+};
+
+// The record of the last finished copy, in the state folder ("kopya-ozellikleri.json"): its dated name
+// and, by source name, what it was made with. None when missing or unreadable.
+struct KopyaKaydi {
+    QString kopya;
+    std::map<QString, KaynakKaydi> kaynaklar;
+};
+std::optional<KopyaKaydi> kayitOku();
+void kayitYaz(const KopyaKaydi& kayit);
+
+// The options of `secenekler` and, in one walk of the whole source, the digest of every attribute
+// that counts (see `eksikler`) of every item.
+struct KaynakDurumu {
+    QStringList secenekler;
+    QString ozet;
+};
+KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici);
+
+// Whether a copy that links to the last copy can leave the attribute options out: the last copy was
+// made with the same attributes (`onceki`, its record for this source, has the same digest) and no item
+// of `prova` (the dry run's itemized output against the last copy) has any attribute. Then every item
+// linked holds its attributes already, and every item copied has none. rsync then lists no item whose
+// attributes the image cannot hold, so those of `onceki` stay missing, as the caller reports.
+bool atlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& onceki, const QString& prova,
+                 const QString& kaynak);
 
 } // namespace Ozellikler

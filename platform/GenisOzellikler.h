@@ -4,6 +4,7 @@
 // compared with its original.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,8 +35,10 @@ struct Bulunan {
 // Walks the tree at `kok` (the folder itself included, no symbolic link followed, mount points
 // crossed), leaving out the folders `atla` (canonical paths) and everything below them, and stops as
 // soon as it has found both kinds: an item with an access list, and one with any other attribute for
-// which `sayilir` is true. Only the names are read; unreadable folders are passed over.
+// which `sayilir` is true. Only the names are read; unreadable folders are passed over. With `ozet`,
+// the walk goes to the end and adds every such item to it: its path below `kok`, and the names that
+// count with their values (a tree whose items and attributes stay the same gives the same digest).
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla = {});
+            const QStringList& atla = {}, QCryptographicHash* ozet = nullptr);
 
 } // namespace GenisOzellikler

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <ftw.h>
 #include <sys/xattr.h>
@@ -41,6 +42,8 @@ struct Yuruyus {
     const std::function<bool(const QByteArray&)>* sayilir = nullptr;
     QSet<QByteArray> atla;
     Bulunan bulunan;
+    QCryptographicHash* ozet = nullptr;
+    qsizetype kok = 0; // length of the root's path, cut from the paths added to the digest
 };
 thread_local Yuruyus* yuruyus = nullptr;
 
@@ -49,22 +52,40 @@ int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
     if (tur == FTW_D && y.atla.contains(QByteArray(yol))) return FTW_SKIP_SUBTREE;
     const std::optional<QByteArray> liste = adlar(QByteArray(yol));
     if (!liste || liste->isEmpty()) return FTW_CONTINUE;
+    QList<QByteArray> sayilan;
     for (const QByteArray& ad : liste->split('\0')) {
         if (ad.isEmpty()) continue;
         if (erisimListesiMi(ad))
             y.bulunan.erisimListesi = true;
         else if ((*y.sayilir)(ad))
             y.bulunan.ozellik = true;
+        else
+            continue;
+        sayilan << ad;
+    }
+    if (y.ozet) {
+        if (sayilan.isEmpty()) return FTW_CONTINUE;
+        std::sort(sayilan.begin(), sayilan.end());
+        y.ozet->addData(QByteArrayView(yol + y.kok));
+        for (const QByteArray& ad : sayilan) {
+            y.ozet->addData(QByteArrayView("\0", 1));
+            y.ozet->addData(ad);
+            y.ozet->addData(QByteArrayView("\0", 1));
+            y.ozet->addData(deger(QByteArray(yol), ad).value_or(QByteArray()));
+        }
+        y.ozet->addData(QByteArrayView("\n", 1));
+        return FTW_CONTINUE;
     }
     return y.bulunan.ozellik && y.bulunan.erisimListesi ? FTW_STOP : FTW_CONTINUE;
 }
 
 } // namespace
 
-Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla) {
+Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir, const QStringList& atla,
+            QCryptographicHash* ozet) {
     Yuruyus y;
     y.sayilir = &sayilir;
+    y.ozet = ozet;
     for (const QString& a : atla)
         y.atla.insert(QFile::encodeName(a));
     Yuruyus* onceki = yuruyus;
@@ -73,6 +94,7 @@ Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sa
     QByteArray k = QFile::encodeName(kok);
     while (k.size() > 1 && k.endsWith('/'))
         k.chop(1);
+    y.kok = k.size();
     ::nftw(k.constData(), ziyaret, 64, FTW_PHYS | FTW_ACTIONRETVAL);
     yuruyus = onceki;
     return y.bulunan;

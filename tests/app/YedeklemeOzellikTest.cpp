@@ -124,7 +124,12 @@ TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold)
     }
     ASSERT_LT(durum(kaynak + "/seyrek.img").st_blocks * 512, 1 << 20) << "the source holds no holes";
 
-    for (int tur = 1; tur <= 2; ++tur) {
+    // Three runs: the first, an unchanged one, and one after an attribute alone changed (which
+    // leaves the file's time as it was).
+    for (int tur = 1; tur <= 3; ++tur) {
+        if (tur == 3) {
+            ASSERT_TRUE(ozellikKoy(notlu, "user.ombrel.not", "mavi"));
+        }
         ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
         auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
         ASSERT_TRUE(ozet);
@@ -156,11 +161,13 @@ TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold)
 
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
-    ASSERT_EQ(l.size(), 2);
+    ASSERT_EQ(l.size(), 3);
     for (const QString& ad : l) {
         SCOPED_TRACE(ad.toStdString());
+        const bool son = ad == l.last();
         const QString k = Yol::yedekler() + "/" + ad + "/Belgeler";
-        EXPECT_EQ(ozellik(k + "/notlu.txt", "user.ombrel.not"), QByteArray("kirmizi"));
+        // The older copies keep the value they were made with.
+        EXPECT_EQ(ozellik(k + "/notlu.txt", "user.ombrel.not"), QByteArray(son ? "mavi" : "kirmizi"));
         EXPECT_EQ(ozellik(k + "/listeli.txt", "system.posix_acl_access"), erisimListesi());
         const struct stat h = durum(k + "/baglar/h01");
         EXPECT_GE(h.st_nlink, 13u);
