@@ -2,6 +2,8 @@
 
 #include "engine/Ozellikler.h"
 
+#include "tests/support/GeciciOrtam.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -157,4 +159,52 @@ TEST(OzelliklerTest, OptionsFollowWhatTheSourceCarries) {
         EXPECT_EQ(Ozellikler::secenekler(k + "/", {k + "/bizim"}, d.yonetici), d.beklenen);
     }
     EXPECT_TRUE(Ozellikler::secenekler("/yok/boyle/bir/yer", {}, true).isEmpty());
+}
+
+// The attribute options are left out only when the last copy was made with the same attributes and
+// no item the dry run lists carries any; the digest follows every attribute value.
+TEST(OzelliklerTest, OptionsAreLeftOutOnlyForAttributesTheLastCopyHolds) {
+    GeciciOrtam o;
+    const QString k = o.yol("kaynak");
+    dosya(k + "/notlu");
+    dosya(k + "/duz");
+    if (!koy(k + "/notlu", "user.x", "1")) GTEST_SKIP() << "no attributes here: " << strerror(errno);
+    const Ozellikler::KaynakDurumu d = Ozellikler::durum(k, {}, false);
+    EXPECT_EQ(d.secenekler, QStringList{"-X"});
+    ASSERT_FALSE(d.ozet.isEmpty());
+    const Ozellikler::KaynakKaydi ayni{d.ozet, {{k + "/notlu", {"security.capability"}}}};
+    const Ozellikler::KaynakKaydi baska{"0", {}};
+    struct Durum {
+        std::optional<Ozellikler::KaynakKaydi> onceki;
+        const char* prova;
+        bool atlanir;
+    } const durumlar[] = {
+        {ayni, "", true},
+        {ayni, ".d..t...... ./\n>f.st...... duz\n*deleting   notlu\n", true}, // items without attributes
+        {ayni, ">f.st...... notlu\n", false},                                 // a changed item has some
+        {ayni, ".d..t...... ../disari\n", false},                             // cannot be judged
+        {baska, "", false},
+        {std::nullopt, "", false},
+    };
+    for (const Durum& c : durumlar)
+        EXPECT_EQ(Ozellikler::atlanabilir(d, c.onceki, c.prova, k), c.atlanir) << c.prova;
+    // No attributes: nothing to leave out or to keep.
+    EXPECT_TRUE(Ozellikler::atlanabilir(Ozellikler::KaynakDurumu{}, std::nullopt, ">f+++++++++ notlu\n", k));
+
+    // The digest changes with a value, stays with the same tree.
+    EXPECT_EQ(Ozellikler::durum(k, {}, false).ozet, d.ozet);
+    ASSERT_TRUE(koy(k + "/notlu", "user.x", "2"));
+    EXPECT_NE(Ozellikler::durum(k, {}, false).ozet, d.ozet);
+
+    // The record of the last copy reads back as written.
+    Ozellikler::KopyaKaydi kayit{"2026-01-02_030405", {{"kaynak", ayni}, {"bos", {"", {}}}}};
+    Ozellikler::kayitYaz(kayit);
+    const auto geri = Ozellikler::kayitOku();
+    ASSERT_TRUE(geri);
+    EXPECT_EQ(geri->kopya, kayit.kopya);
+    ASSERT_EQ(geri->kaynaklar.size(), 2u);
+    EXPECT_EQ(geri->kaynaklar.at("kaynak").ozet, ayni.ozet);
+    EXPECT_EQ(geri->kaynaklar.at("kaynak").eksik, ayni.eksik);
+    o.dosya("durum/kopya-ozellikleri.json", "{\"kopya\": 3}");
+    EXPECT_FALSE(Ozellikler::kayitOku());
 }
