@@ -81,8 +81,8 @@ int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
 
 } // namespace
 
-Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir, const QStringList& atla,
-            QCryptographicHash* ozet) {
+Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
+            const QStringList& atla, QCryptographicHash* ozet) {
     Yuruyus y;
     y.sayilir = &sayilir;
     y.ozet = ozet;
