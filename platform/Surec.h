@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <variant>
@@ -44,6 +45,12 @@ int topla(pid_t pid);
 // Sends a signal to one process, or to a process group when `grup` is true. False when it failed.
 bool sinyal(pid_t pid, int sinyalNo, bool grup = false);
 
+// Sends a signal to the process `pid` (or, with `grup`, to the process group it leads) only when
+// `dogrula` confirms that it is the process meant. The process is pinned before `dogrula` runs, so
+// an id that is recycled meanwhile is never signalled: a replacement fails the check, and a process
+// that ends after the check makes the send fail. False when the check or the sending failed.
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula);
+
 // True when a process with this id exists (also a process of another user).
 bool var(pid_t pid);
 
@@ -70,5 +77,15 @@ bool grupVar(pid_t grup);
 // process group and of the session that it led, this process never among them. Empty while a
 // process `sahip` exists, whose group and session are then its own.
 std::vector<pid_t> kalanlar(pid_t sahip);
+
+// True when the process is stopped (paused by SIGSTOP or a terminal stop: state "T" or "t"); false
+// while it runs or sleeps, and when it does not exist. Reads one small kernel file; starts nothing.
+bool durdurulmus(pid_t pid);
+
+// The process group of a process, or none when it does not exist.
+std::optional<pid_t> grubu(pid_t pid);
+
+// The process group of this process.
+pid_t kendiGrubu();
 
 } // namespace Surec

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,27 @@ bool sinyal(pid_t pid, int sinyalNo, bool grup) {
     return ::kill(grup ? -pid : pid, sinyalNo) == 0;
 }
 
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula) {
+    if (pid <= 1) return false;
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        // A kernel without pidfd (before 5.3): the check and the send as close together as can be.
+        if (errno != ENOSYS || !dogrula()) return false;
+        return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+    }
+    bool tamam = dogrula();
+    if (tamam) {
+        if (grup) {
+            // The leader is pinned and verified alive, so the group id is still its group.
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, 0, nullptr, 0) == 0 && ::kill(-pid, sinyalNo) == 0;
+        } else {
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, sinyalNo, nullptr, 0) == 0;
+        }
+    }
+    ::close(fd);
+    return tamam;
+}
+
 bool var(pid_t pid) {
     if (pid <= 0) return false;
     return ::kill(pid, 0) == 0 || errno == EPERM;
@@ -229,6 +251,25 @@ std::vector<pid_t> kalanlar(pid_t sahip) {
         if (alanlar->at(2) == kimlik || alanlar->at(3) == kimlik) r.push_back(pid);
     }
     return r;
+}
+
+bool durdurulmus(pid_t pid) {
+    if (pid <= 0) return false;
+    auto alanlar = statAlanlari(pid);
+    if (!alanlar || alanlar->isEmpty()) return false;
+    const QByteArray& durum = alanlar->front();
+    return durum == "T" || durum == "t";
+}
+
+std::optional<pid_t> grubu(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const pid_t g = ::getpgid(pid);
+    if (g < 0) return std::nullopt;
+    return g;
+}
+
+pid_t kendiGrubu() {
+    return ::getpgrp();
 }
 
 } // namespace Surec
