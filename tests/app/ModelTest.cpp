@@ -304,7 +304,7 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     EXPECT_EQ(kapandi.count(), 1);
     const auto k = Yedekleme::kararOku();
     ASSERT_TRUE(k);
-    EXPECT_EQ(k->islem, QStringLiteral("yedekle"));
+    EXPECT_EQ(k->islem, KararIslemi::yedekle);
     EXPECT_EQ(k->sec, (std::vector<qint64>{1, 2, 3}));
 
     // The engine has not taken the answer yet: the page stays closed.

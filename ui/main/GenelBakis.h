@@ -22,7 +22,7 @@ class KaynakBoyutlari;
 class Model;
 class QAction;
 class QLabel;
-class QMessageBox;
+#include <QMessageBox>
 class QPushButton;
 class QToolBar;
 class SimgeliEtiket;

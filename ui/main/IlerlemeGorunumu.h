@@ -18,7 +18,7 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 class SimgeliEtiket;
-class SonucKarti;
+#include "ui/main/SonucKarti.h"
 
 class IlerlemeGorunumu : public QWidget {
     Q_OBJECT
