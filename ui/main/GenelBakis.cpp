@@ -101,7 +101,8 @@ std::vector<KopyaBilgisi> GenelBakis::sonOtuzGun(const std::vector<KopyaBilgisi>
 int GenelBakis::eskiKopyalar(const QList<GeriYukleme>& kayitlar, double simdi) {
     int n = 0;
     for (const GeriYukleme& k : kayitlar)
-        if (k.durum == GeriYukleme::duruyor && k.damgali && simdi - k.zaman > 2592000.0) ++n;
+        if (k.durum == GeriYukleme::duruyor && k.damgali && !k.damgali->isEmpty() && simdi - k.zaman > 2592000.0)
+            ++n;
     return n;
 }
 
