@@ -2,12 +2,25 @@
 
 #include "core/Ayarlar.h"
 #include "core/Kopyalar.h"
+#include "core/Yol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+Sonuc PencereDuzenegi::Ajan::baslat() {
+    std::lock_guard<std::mutex> k(kilit_);
+    for (const QString& ad : {QStringLiteral("simdi"), QStringLiteral("yeniden-sor"), QStringLiteral("sunucu-simdi")})
+        if (QFile::remove(Yol::durum() + QLatin1Char('/') + ad)) alinanlar_ << ad;
+    return {0, QString()};
+}
+
+QStringList PencereDuzenegi::Ajan::alinanlar() const {
+    std::lock_guard<std::mutex> k(kilit_);
+    return alinanlar_;
+}
 
 void PencereDuzenegi::SetUp() {
     QDir().mkpath(ortam.durum());

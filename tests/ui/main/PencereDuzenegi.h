@@ -19,24 +19,27 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 class PencereDuzenegi : public ::testing::Test {
 protected:
-    // The agent: counts its starts; installed and touchable.
+    // The agent, installed and touchable: a start takes the request markers of the state folder
+    // as the agent's run does, and keeps their names.
     class Ajan final : public AjanDenetimi {
     public:
-        std::atomic<int> baslatmalar{0};
         bool dokunulur() override { return true; }
         bool hazir() override { return true; }
         bool kurulu() override { return true; }
         std::optional<QString> kur() override { return std::nullopt; }
         void kaldir() override {}
-        Sonuc baslat() override {
-            ++baslatmalar;
-            return {0, QString()};
-        }
+        Sonuc baslat() override;
+        QStringList alinanlar() const;
+
+    private:
+        mutable std::mutex kilit_;
+        QStringList alinanlar_;
     };
     class Bildirim final : public BildirimIzni {
     public:
