@@ -202,10 +202,13 @@ void AnaPencere::kenarGuncelle() {
     if (!ayni) {
         kenar_->clear();
         const QColor renk = Renk::renk(Renk::Rol::vurgu, palette());
+        const QColor secili = palette().color(QPalette::HighlightedText);
         for (const Bolum b : bolumler) {
             auto* oge = new QListWidgetItem(BolumBilgisi::baslik(b), kenar_);
             oge->setData(bolumRolu, int(b));
-            QIcon simge(Simge::resim(BolumBilgisi::simge(b), renk, 18, devicePixelRatioF()));
+            QIcon simge;
+            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), renk, 18, devicePixelRatioF()), QIcon::Normal);
+            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), secili, 18, devicePixelRatioF()), QIcon::Selected);
             oge->setIcon(simge);
             oge->setData(Qt::AccessibleTextRole, BolumBilgisi::baslik(b));
         }

@@ -47,7 +47,32 @@ QString temaAdi(const QString& simge) {
     return tablo.value(simge, simge);
 }
 
+namespace {
+
+// Platforms without a desktop theme of their own (offscreen, a bare X server) search only Qt's
+// resources: the icon folders of the XDG data folders are added once, and Adwaita, which setup
+// installs, stands behind whatever theme the desktop names.
+void temaHazirla() {
+    static const bool hazir = [] {
+        QStringList yollar = QIcon::themeSearchPaths();
+        QString veri = qEnvironmentVariable("XDG_DATA_DIRS");
+        if (veri.isEmpty()) veri = QStringLiteral("/usr/local/share:/usr/share");
+        for (const QString& k : veri.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            if (!yollar.contains(k + QStringLiteral("/icons"))) yollar << k + QStringLiteral("/icons");
+        QIcon::setThemeSearchPaths(yollar);
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(hazir);
+}
+
+} // namespace
+
 QIcon ikon(const QString& simge) {
+    temaHazirla();
     return QIcon::fromTheme(temaAdi(simge));
 }
 

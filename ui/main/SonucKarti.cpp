@@ -8,10 +8,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -182,16 +182,14 @@ SonucKarti::SonucKarti(const YedekSonucu& s, QWidget* ust) : QWidget(ust), s_(s)
         h->setFont(altBaslik);
         h->setContentsMargins(0, 4, 0, 0);
         id->addWidget(h);
-        auto* metin = new QPlainTextEdit(icerik_);
-        metin->setObjectName(QStringLiteral("teknikMetin"));
-        metin->setReadOnly(true);
+        QString son = teknikSonu(s.teknik);
+        while (son.endsWith(QLatin1Char('\n')))
+            son.chop(1);
+        auto* metin = etiket(son, QStringLiteral("teknikMetin"), icerik_);
         metin->setFont(Yazi::sabit(font(), Yazi::Stil::altyazi));
-        metin->setPlainText(teknikSonu(s.teknik));
-        metin->setFrameShape(QFrame::NoFrame);
-        metin->setMinimumHeight(80);
-        metin->setMaximumHeight(180);
+        // The page's width decides, not the longest line's.
+        metin->setMinimumWidth(1);
         renkVer(metin, Renk::Rol::ikincil);
-        metin->moveCursor(QTextCursor::End);
         id->addWidget(metin);
     }
     icerik_->setVisible(false);
