@@ -104,7 +104,7 @@ DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     satirlar->addWidget(baglanti_);
     d->addLayout(satirlar, 1);
 
-    yenidenBagla_ = new QPushButton(Simge::ikon(QStringLiteral("arrow.clockwise")), tr("Reconnect"), this);
+    yenidenBagla_ = new QPushButton(Simge::ikon(QStringLiteral("arrow.clockwise"), palette()), tr("Reconnect"), this);
     yenidenBagla_->setObjectName(QStringLiteral("yenidenBagla"));
     yenidenBagla_->setToolTip(tr("Mount the ejected disk again without unplugging the cable"));
     d->addWidget(yenidenBagla_, 0, Qt::AlignVCenter);

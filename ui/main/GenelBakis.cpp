@@ -133,7 +133,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
     araclar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     araclar_->setIconSize(QSize(16, 16));
     auto eylem = [this](const char* ad, const QString& metin, const char* simge, const QString& ipucu) {
-        QAction* a = araclar_->addAction(Simge::ikon(QLatin1String(simge)), metin);
+        QAction* a = araclar_->addAction(Simge::ikon(QLatin1String(simge), palette()), metin);
         a->setObjectName(QLatin1String(ad));
         a->setToolTip(ipucu);
         return a;
@@ -234,7 +234,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
 
     zamanBolmesi_ = bolme(kuruluIcerik_, QStringLiteral("zamanBolmesi"), tr("Last 30 days"),
                           tr("Click a backup to open it in Restore."), &kutu);
-    zaman_ = p_.zamanCizelgesi ? p_.zamanCizelgesi(kutu) : ZamanYeri::dugmeler(kutu);
+    zaman_ = p_.zamanCizelgesi ? p_.zamanCizelgesi(kutu) : ZamanYeri::basit(kutu);
     connect(zaman_, &ZamanYeri::secildi, this, [this](const QString& ad) {
         m_.seciliKopyaAta(ad);
         m_.bolumAta(Bolum::geriYukle);

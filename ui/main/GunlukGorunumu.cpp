@@ -34,7 +34,10 @@ QList<GunlukGorunumu::Satir> GunlukGorunumu::gosterilen(const QStringList& gunlu
     for (const QString& s : gunluk) {
         const bool t = teknik(s);
         if (t && !teknikGoster) continue;
-        l.push_back({Gunluk::coz(s), t});
+        // One entry stays one line: a line break it carried shows as a mark.
+        QString metin = Gunluk::coz(s);
+        metin.replace(QLatin1Char('\n'), QStringLiteral("⏎")).replace(QLatin1Char('\r'), QStringLiteral("⏎"));
+        l.push_back({metin, t});
     }
     return l;
 }
@@ -78,7 +81,7 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     teknikGoster_ = new QToolButton(ustSatir);
     teknikGoster_->setObjectName(QStringLiteral("teknikGoster"));
     teknikGoster_->setText(tr("Show technical lines"));
-    teknikGoster_->setIcon(Simge::ikon(QStringLiteral("chevron.left.forwardslash.chevron.right")));
+    teknikGoster_->setIcon(Simge::ikon(QStringLiteral("chevron.left.forwardslash.chevron.right"), palette()));
     teknikGoster_->setToolTip(tr("Also show the technical lines (rsync and internal messages) in the log"));
     teknikGoster_->setCheckable(true);
     teknikGoster_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -86,7 +89,7 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     dosyaGoster_ = new QToolButton(ustSatir);
     dosyaGoster_->setObjectName(QStringLiteral("dosyaGoster"));
     dosyaGoster_->setText(tr("Show in Files"));
-    dosyaGoster_->setIcon(Simge::ikon(QStringLiteral("folder")));
+    dosyaGoster_->setIcon(Simge::ikon(QStringLiteral("folder"), palette()));
     dosyaGoster_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     us->addWidget(dosyaGoster_);
     d->addWidget(ustSatir);

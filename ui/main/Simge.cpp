@@ -76,6 +76,15 @@ QIcon ikon(const QString& simge) {
     return QIcon::fromTheme(temaAdi(simge));
 }
 
+QIcon ikon(const QString& simge, const QPalette& palet) {
+    QIcon i;
+    for (const int boy : {16, 24, 32}) {
+        i.addPixmap(resim(simge, palet.color(QPalette::Active, QPalette::ButtonText), boy), QIcon::Normal);
+        i.addPixmap(resim(simge, palet.color(QPalette::Disabled, QPalette::ButtonText), boy), QIcon::Disabled);
+    }
+    return i;
+}
+
 QPixmap resim(const QString& simge, const QColor& renk, int boy, qreal olcek) {
     const int piksel = qMax(1, qRound(boy * olcek));
     QPixmap kaynak = ikon(simge).pixmap(QSize(piksel, piksel));

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -18,6 +19,10 @@ QString temaAdi(const QString& simge);
 
 // The icon of a symbol, from the theme (the Adwaita fallback theme of the application).
 QIcon ikon(const QString& simge);
+
+// The icon of a symbol drawn in the palette's text colours (the disabled state in its disabled
+// colour), for buttons and toolbars, so that a dark palette gets light symbols.
+QIcon ikon(const QString& simge, const QPalette& palet);
 
 // The symbol as a square image of `boy` device-independent pixels, every visible pixel in `renk`.
 QPixmap resim(const QString& simge, const QColor& renk, int boy, qreal olcek = 1.0);

@@ -67,6 +67,12 @@ protected:
             const QString dosya = klasor + QLatin1Char('/') + ad + (kucuk ? QStringLiteral("-enKucuk") : QString()) +
                                   QStringLiteral(".png");
             EXPECT_TRUE(w.grab().save(dosya)) << dosya.toStdString();
+            // The dialogs open over it, each on its own.
+            for (QWidget* d : QApplication::topLevelWidgets()) {
+                if (d == &w || !d->isVisible() || d->objectName().isEmpty() || kucuk) continue;
+                const QString yol = klasor + QLatin1Char('/') + ad + QLatin1Char('-') + d->objectName() + ".png";
+                EXPECT_TRUE(d->grab().save(yol)) << yol.toStdString();
+            }
         }
     }
     static void ac(QWidget* kok, const char* ad) {

@@ -12,6 +12,7 @@
 #include "tests/ui/main/PencereDuzenegi.h"
 #include "ui/main/HizGrafigi.h"
 #include "ui/main/SimgeliEtiket.h"
+#include "ui/main/ZamanYeri.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -284,13 +285,14 @@ TEST_F(GenelBakisTest, SectionsFollowTheHistoryAndATapOpensRestore) {
     g.show();
     EXPECT_TRUE(gorunur(g, "zamanBolmesi"));
     EXPECT_TRUE(gorunur(g, "kaynakBolmesi"));
-    QList<QToolButton*> kopyalar;
-    for (QToolButton* b : g.findChildren<QToolButton*>(QStringLiteral("kopya")))
-        kopyalar << b;
-    ASSERT_EQ(kopyalar.size(), 1);
-    EXPECT_EQ(kopyalar[0]->property("ad").toString(), yeni.ad);
-    EXPECT_TRUE(kopyalar[0]->isChecked());
-    QTest::mouseClick(kopyalar[0], Qt::LeftButton);
+    // The stand-in timeline draws the copies of the last 31 days, the newest selected.
+    auto* zaman = g.findChild<ZamanYeri*>(QStringLiteral("zamanCizelgesi"));
+    ASSERT_NE(zaman, nullptr);
+    EXPECT_EQ(zaman->property("adlar").toStringList(), QStringList{yeni.ad});
+    EXPECT_EQ(zaman->property("secili").toString(), yeni.ad);
+    const double x = ZamanYeri::konum(double(yeni.tarih().toSecsSinceEpoch()),
+                                      double(QDateTime::currentSecsSinceEpoch()), zaman->width());
+    QTest::mouseClick(zaman, Qt::LeftButton, {}, QPoint(int(x), zaman->height() / 2));
     EXPECT_EQ(m->seciliKopya(), yeni.ad);
     EXPECT_EQ(m->bolum(), Bolum::geriYukle);
 }
