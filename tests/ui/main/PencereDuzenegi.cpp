@@ -53,7 +53,10 @@ void PencereDuzenegi::SetUp() {
         ++cikarmalar;
         return std::pair<int, QString>{0, QStringLiteral("The disk was ejected. You can unplug it now.")};
     };
-    o.yenidenBagla = [](const QString&) { return true; };
+    o.yenidenBagla = [this](const QString&) {
+        ++yenidenBaglamalar;
+        return true;
+    };
     calistirici.cevaplar.insert(QStringLiteral("/usr/bin/du"), {0, QStringLiteral("2048\t/x\n")});
     kurulumYaz();
 }

@@ -70,6 +70,7 @@ protected:
     double dolu = 0;
     std::atomic<bool> tamDisk{true}; // the permission that the test mode leaves to its hook
     std::atomic<int> cikarmalar{0};
+    std::atomic<int> yenidenBaglamalar{0};
     QList<bool> acilisCagrilari; // the login item switched on (true) or off (false)
 
     void SetUp() override;
