@@ -178,14 +178,6 @@ TEST_F(GenelBakisTest, StopAndEjectStopsTheEngineThenEjectsAndTellsTheOutcome) {
     diskTak();
     Motor motor;
     asama("esitleme\t1700000000\t" + QByteArray::number(motor.pid) + "\n");
-    // The eject's wait sees the engine gone once it is reaped.
-    saat.beklerken = [&] {
-        int d = 0;
-        if (motor.pid > 1 && ::waitpid(motor.pid, &d, WNOHANG) == motor.pid) {
-            motor.pid = -1;
-            QFile::remove(Yol::kilit() + QStringLiteral("/pid"));
-        }
-    };
     auto m = kur();
     GenelBakis g(*m);
     g.show();
@@ -194,8 +186,9 @@ TEST_F(GenelBakisTest, StopAndEjectStopsTheEngineThenEjectsAndTellsTheOutcome) {
     QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("durdurVeCikar")), Qt::LeftButton);
     EXPECT_TRUE(m->mesgul());
     m->isleriBekle();
-    saat.beklerken = nullptr;
-    EXPECT_EQ(motor.pid, -1);
+    const int d = motor.bekle(0).value_or(0);
+    EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
+    motor.pid = -1;
     EXPECT_EQ(cikarmalar, 1);
     EXPECT_FALSE(m->mesgul());
     EXPECT_EQ(m->mesaj(), QStringLiteral("The disk was ejected. You can unplug it now."));
