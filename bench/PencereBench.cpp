@@ -60,7 +60,8 @@ void durumKur() {
         k.ad = Kopyalar::yeniAd(simdi.addDays(-i));
         k.toplamBoyut = 4.2e10;
         k.dosyaSayisi = 120000;
-        k.kaynaklar = std::map<QString, double>{{QStringLiteral("Belgeler"), 3e10}, {QStringLiteral("Resimler"), 1.2e10}};
+        k.kaynaklar = std::map<QString, double>{{QStringLiteral("Belgeler"), 3e10},
+                                                {QStringLiteral("Resimler"), 1.2e10}};
         gecmis.append(k.toJson());
     }
     yaz(Kopyalar::gecmisYolu(), QJsonDocument(gecmis).toJson());
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
         uygulama.exec();
         const double cpu = surecCpu() - cpu0, duvar = double(t.elapsed()) / 1000.0;
         std::printf("%s: %.3f s of CPU over %.1f s = %.3f %% of one core%s, %d ticks\n",
-                    pencereli ? "idle window with the overview" : "the model alone", cpu, duvar, 100.0 * cpu / duvar,
-                    pencereli ? " (goal < 1 %)" : "", m.sayac());
+                    pencereli ? "idle window with the overview" : "the model alone", cpu, duvar,
+                    100.0 * cpu / duvar, pencereli ? " (goal < 1 %)" : "", m.sayac());
     }
 
     // 2. The log page on a log of `mib` MiB.
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
         const QStringList son = Dosya::sonSatirlar(gunluk, Anlik::satirSiniri);
         const double okuma = double(t.nsecsElapsed()) / 1e6;
         GunlukGorunumu::doldur(&metin, GunlukGorunumu::gosterilen(son, {}, false, false), metin.palette());
-        if (i == 0) std::printf("(reading the tail: %.2f ms, the page: %.2f ms)\n", okuma, double(t.nsecsElapsed()) / 1e6 - okuma);
+        if (i == 0)
+            std::printf("(reading the tail: %.2f ms, the page: %.2f ms)\n", okuma,
+                        double(t.nsecsElapsed()) / 1e6 - okuma);
         sayfaEn = std::min(sayfaEn, double(t.nsecsElapsed()) / 1e6);
         satir = int(son.size());
 
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
         tail.waitForFinished(-1);
         tailEn = std::min(tailEn, double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("log page on a %d MiB log: %d lines in %.2f ms; tail -n 500: %.2f ms; ratio %.2fx (goal <= 2x)\n",
-                mib, satir, sayfaEn, tailEn, sayfaEn / tailEn);
+    std::printf(
+        "log page on a %d MiB log: %d lines in %.2f ms; tail -n 500: %.2f ms; ratio %.2fx (goal <= 2x)\n",
+        mib, satir, sayfaEn, tailEn, sayfaEn / tailEn);
     return 0;
 }

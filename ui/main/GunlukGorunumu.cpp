@@ -135,7 +135,8 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     connect(teknikGoster_, &QToolButton::toggled, this, [this] { yenile(); });
     connect(dosyaGoster_, &QToolButton::clicked, this, [this] {
         // The file manager is asked over the session bus, which may take its time.
-        [[maybe_unused]] auto is = QtConcurrent::run([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
+        [[maybe_unused]] auto is =
+            QtConcurrent::run([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
     });
     connect(&m_, &Model::aDegisti, this, &GunlukGorunumu::yenile);
     yenile();

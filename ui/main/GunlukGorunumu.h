@@ -37,7 +37,8 @@ public:
 
     // `goster` reveals a file in the file manager; it is called off the main thread. None: the
     // desktop's file manager.
-    explicit GunlukGorunumu(Model& m, std::function<void(const QString&)> goster = {}, QWidget* ust = nullptr);
+    explicit GunlukGorunumu(Model& m, std::function<void(const QString&)> goster = {},
+                            QWidget* ust = nullptr);
 
     QPlainTextEdit* metin() const { return metin_; }
     const QList<Satir>& satirlar() const { return satirlar_; }

@@ -68,7 +68,8 @@ TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
     for (;;) {
         m.yenile();
         m.isleriBekle();
-        if (m.a().calisiyor && (gorulen.isEmpty() || gorulen.last() != baslik->metin())) gorulen << baslik->metin();
+        if (m.a().calisiyor && (gorulen.isEmpty() || gorulen.last() != baslik->metin()))
+            gorulen << baslik->metin();
         if (m.a().calisiyor) {
             EXPECT_FALSE(yedekle->isEnabled());
             EXPECT_TRUE(g.findChild<QAction*>(QStringLiteral("durdur"))->isEnabled());
@@ -88,9 +89,11 @@ TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
     auto* ilerleme = g.findChild<IlerlemeGorunumu*>();
     ASSERT_TRUE(ilerleme && ilerleme->kart());
     EXPECT_TRUE(ilerleme->kart()->isVisible());
-    EXPECT_EQ(ilerleme->kart()->findChild<QLabel*>(QStringLiteral("sonucBasligi"))->text(), m.sonuc()->baslik);
-    EXPECT_EQ(ilerleme->kart()->findChild<QLabel*>(QStringLiteral("sonucSimgesi"))->property("simge").toString(),
-              SonucKarti::simge(m.sonuc()->tur));
+    EXPECT_EQ(ilerleme->kart()->findChild<QLabel*>(QStringLiteral("sonucBasligi"))->text(),
+              m.sonuc()->baslik);
+    EXPECT_EQ(
+        ilerleme->kart()->findChild<QLabel*>(QStringLiteral("sonucSimgesi"))->property("simge").toString(),
+        SonucKarti::simge(m.sonuc()->tur));
     EXPECT_TRUE(SonucTurleri::basarili(m.sonuc()->tur));
     EXPECT_TRUE(yedekle->isEnabled());
 }
