@@ -137,9 +137,9 @@ protected:
 TEST_F(EkranGoruntusuTest, EveryPageAndState) {
     // Before the permissions are measured, and with one missing.
     {
+        tamDisk = false;
         auto m = kur(false);
         cek(*m, QStringLiteral("AnaPencere-bekleme"));
-        tamDisk = false;
         saat.ilerle(0.3);
         m->isleriBekle();
         cek(*m, QStringLiteral("AnaPencere-izinEksik"));
@@ -240,6 +240,8 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
     // The log: empty, with lines, with the technical lines, the error output.
     {
         ortam.ayarla("OMBREL_BOLUM", QStringLiteral("gunluk"));
+        QFile::remove(Yol::gunluk());
+        QFile::remove(Yol::ertelendi());
         auto m = kur();
         cek(*m, QStringLiteral("GunlukGorunumu-bos"), true);
         QByteArray gunluk;
