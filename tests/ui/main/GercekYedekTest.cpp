@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -36,12 +37,9 @@ TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
 
     ElleSaat saat;
     DogrudanAjan ajan;
-    saat.beklerken = [&] {
-        if (ajan.pid > 0) {
-            siginfo_t bilgi{};
-            ::waitid(P_PID, id_t(ajan.pid.load()), &bilgi, WEXITED | WNOWAIT);
-        }
-    };
+    // The watch after the start looks in real time, so that it sees the run take the request
+    // while the run goes on (and the window can see it working).
+    saat.beklerken = [] { QThread::msleep(200); };
     ModelOrtami o;
     o.saat = &saat;
     o.ajan = &ajan;
@@ -68,8 +66,9 @@ TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
     for (;;) {
         m.yenile();
         m.isleriBekle();
-        if (m.a().calisiyor && (gorulen.isEmpty() || gorulen.last() != baslik->metin()))
-            gorulen << baslik->metin();
+        // A stage of the run (the agent may hold the lock a moment before it writes one).
+        const bool asamada = m.a().calisiyor && m.a().asama != Yedekleme::Asama::bosta;
+        if (asamada && (gorulen.isEmpty() || gorulen.last() != baslik->metin())) gorulen << baslik->metin();
         if (m.a().calisiyor) {
             EXPECT_FALSE(yedekle->isEnabled());
             EXPECT_TRUE(g.findChild<QAction*>(QStringLiteral("durdur"))->isEnabled());
