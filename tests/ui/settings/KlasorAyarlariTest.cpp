@@ -1,0 +1,172 @@
+#include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "ui/settings/KisaltilmisEtiket.h"
+#include "ui/settings/KlasorAyarlari.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QStringList metinler(const QJsonValue& v) {
+    QStringList l;
+    for (const QJsonValue& x : v.toArray())
+        l << x.toString();
+    return l;
+}
+
+class KlasorAyarlariTest : public AyarlarDuzenegi {
+protected:
+    KlasorAyarlari* sekme() {
+        if (!sekme_) {
+            sekme_ = std::make_unique<KlasorAyarlari>(*m, o);
+            sekme_->resize(540, 420);
+            sekme_->show();
+        }
+        return sekme_.get();
+    }
+    template <typename T> T* bul(const char* ad) { return sekme()->findChild<T*>(QLatin1String(ad)); }
+    QStringList kaynaklar() const { return metinler(dosya()[QStringLiteral("kaynaklar")]); }
+    std::unique_ptr<KlasorAyarlari> sekme_;
+};
+
+} // namespace
+
+TEST(KlasorAyarlariHaricTest, TheStoredListIsTheTrimmedNonEmptyLines) {
+    struct Durum {
+        QString metin;
+        QStringList liste;
+    } const durumlar[] = {
+        {QStringLiteral("  a/ \n\n\tb"), {QStringLiteral("a/"), QStringLiteral("b")}},
+        {QStringLiteral(""), {}},
+        {QStringLiteral("\n \n\t\n"), {}},
+        {QStringLiteral("x\r\ny\r\n"), {QStringLiteral("x"), QStringLiteral("y")}},
+        {QStringLiteral("bir desen/ \nikinci"), {QStringLiteral("bir desen/"), QStringLiteral("ikinci")}},
+    };
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(KlasorAyarlari::haricListesi(d.metin), d.liste) << d.metin.toStdString();
+}
+
+TEST_F(KlasorAyarlariTest, TypingSavesOnlyWhenTheCleanedListChanges) {
+    auto* editor = bul<QPlainTextEdit>("haricMetni");
+    EXPECT_EQ(editor->toPlainText(), Ayarlar::varsayilanHaric().join(QLatin1Char('\n')));
+    editor->setPlainText(QStringLiteral("  a/ \n\n\tb"));
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]), (QStringList{QStringLiteral("a/"), QStringLiteral("b")}));
+
+    dosyayiSil();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(dosyaVar()) << "blank lines and spaces change nothing";
+    QTest::keyClicks(editor, QStringLiteral("c"));
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]).size(), 3);
+    // The editor keeps the text as typed.
+    EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("  a/ ")));
+
+    editor->clear();
+    EXPECT_TRUE(metinler(dosya()[QStringLiteral("haric")]).isEmpty());
+    EXPECT_TRUE(dosya().contains(QStringLiteral("haric")));
+
+    bul<QPushButton>("haricVarsayilan")->click();
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]), Ayarlar::varsayilanHaric());
+    dosyayiSil();
+    bul<QPushButton>("haricVarsayilan")->click();
+    EXPECT_FALSE(dosyaVar()) << "the defaults again save nothing";
+}
+
+TEST_F(KlasorAyarlariTest, ShowingTheTabCleansAStoredListAtOnce) {
+    Ayarlar a = m->ayarlar();
+    a.haric = {QStringLiteral(" x/ "), QString(), QStringLiteral("y")};
+    ayarlaVeKaydet(a);
+    sekme();
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]), (QStringList{QStringLiteral("x/"), QStringLiteral("y")}));
+}
+
+TEST_F(KlasorAyarlariTest, AddingFoldersAppendsTheNewOnesAndSavesOnce) {
+    const QString bir = ortam.yol(QStringLiteral("ev/Belgeler")), iki = ortam.yol(QStringLiteral("ev/a \"b\" 'c'")),
+                  uc = ortam.yol(QStringLiteral("ev/Müzik ve Ses"));
+    Ayarlar a = m->ayarlar();
+    a.kaynaklar = {bir};
+    ayarlaVeKaydet(a);
+    paneller.push_back(QStringList{iki, bir, uc});
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    ASSERT_EQ(panelIstekleri.size(), 1u);
+    EXPECT_TRUE(panelIstekleri[0].klasor);
+    EXPECT_TRUE(panelIstekleri[0].coklu);
+    EXPECT_EQ(panelIstekleri[0].dugme, QStringLiteral("Back Up This Folder"));
+    EXPECT_EQ(kaynaklar(), (QStringList{bir, iki, uc}));
+    EXPECT_EQ(bul<QListWidget>("kaynakListesi")->count(), 3);
+
+    // Only folders already there: saved all the same. A cancelled panel saves nothing.
+    dosyayiSil();
+    paneller.push_back(QStringList{bir});
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    EXPECT_EQ(kaynaklar(), (QStringList{bir, iki, uc}));
+    dosyayiSil();
+    paneller.push_back({});
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    EXPECT_FALSE(dosyaVar());
+    EXPECT_TRUE(uyarilar.empty());
+}
+
+TEST_F(KlasorAyarlariTest, TheStateFolderIsNeverASource) {
+    const QString iyi = ortam.yol(QStringLiteral("ev/Proje"));
+    paneller.push_back(QStringList{ortam.durum(), iyi, ortam.durum() + QStringLiteral("/mnt"), ortam.kok()});
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    EXPECT_EQ(kaynaklar(), QStringList{iyi});
+    ASSERT_EQ(uyarilar.size(), 3u);
+    EXPECT_TRUE(uyarilar[0].mesaj.contains(QStringLiteral("cannot be backed up")));
+}
+
+TEST_F(KlasorAyarlariTest, RemovingNeedsASelectionAndClearsIt) {
+    Ayarlar a = m->ayarlar();
+    a.kaynaklar = {QStringLiteral("/ev/a"), QStringLiteral("/ev/b")};
+    ayarlaVeKaydet(a);
+    auto* cikar = bul<QToolButton>("kaynakCikar");
+    EXPECT_FALSE(cikar->isEnabled());
+    auto* liste = bul<QListWidget>("kaynakListesi");
+    liste->item(0)->setSelected(true);
+    EXPECT_TRUE(cikar->isEnabled());
+    QTest::mouseClick(cikar, Qt::LeftButton);
+    EXPECT_EQ(kaynaklar(), QStringList{QStringLiteral("/ev/b")});
+    EXPECT_FALSE(cikar->isEnabled());
+    EXPECT_TRUE(liste->selectedItems().isEmpty());
+}
+
+TEST_F(KlasorAyarlariTest, TheBeforeBackupScriptIsStoredOnlyAfterApprovalAndTheApprovalIsLogged) {
+    const QString betik = QDir::homePath() + QStringLiteral("/bin/önce \"yedek\".sh");
+    auto* yol = bul<KisaltilmisEtiket>("onceKomutYolu");
+    auto* kaldir = bul<QPushButton>("onceKomutKaldir");
+    EXPECT_EQ(yol->metin(), QStringLiteral("None"));
+    EXPECT_TRUE(yol->property("ikincil").toBool());
+    EXPECT_FALSE(kaldir->isVisible());
+
+    // Declined: nothing changes, nothing is logged.
+    paneller.push_back(QStringList{betik});
+    cevaplar.push_back(1);
+    bul<QPushButton>("onceKomutSec")->click();
+    ASSERT_EQ(uyarilar.size(), 1u);
+    EXPECT_EQ(uyarilar[0].mesaj, QStringLiteral("Run “önce \"yedek\".sh” before every backup?"));
+    EXPECT_TRUE(uyarilar[0].bilgi.endsWith(QStringLiteral("\n\n~/bin/önce \"yedek\".sh")));
+    EXPECT_EQ(uyarilar[0].dugmeler,
+              (QStringList{QStringLiteral("Run Before Every Backup"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(m->ayarlar().onceKomut.has_value());
+    EXPECT_TRUE(gunlukSatirlari.isEmpty());
+
+    paneller.push_back(QStringList{betik});
+    cevaplar.push_back(0);
+    bul<QPushButton>("onceKomutSec")->click();
+    EXPECT_EQ(dosya()[QStringLiteral("onceKomut")].toString(), betik);
+    EXPECT_EQ(gunlukSatirlari, QStringList{QStringLiteral("Before-backup command approved: ") + betik});
+    EXPECT_EQ(yol->metin(), QStringLiteral("~/bin/önce \"yedek\".sh"));
+    EXPECT_FALSE(yol->property("ikincil").toBool());
+    EXPECT_TRUE(kaldir->isVisible());
+
+    kaldir->click();
+    EXPECT_FALSE(dosya().contains(QStringLiteral("onceKomut")) && !dosya()[QStringLiteral("onceKomut")].isNull());
+    EXPECT_FALSE(kaldir->isVisible());
+}
