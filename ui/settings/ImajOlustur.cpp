@@ -35,7 +35,6 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     auto* dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(24, 24, 24, 24);
     dikey->setSpacing(14);
-    dikey->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* baslik = new QWidget;
     auto* by = new QHBoxLayout(baslik);
@@ -187,6 +186,8 @@ void ImajOlustur::durumuCiz() {
     yoneticiDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
     ipucu_->setVisible(n >= 1 && n <= 7);
+    // The width is fixed; the height follows what is shown.
+    adjustSize();
 }
 
 void ImajOlustur::olustur() {

@@ -106,6 +106,7 @@ TEST_F(SaklamaAyarlariTest, RestoreDefaultsTurnsThinningOnAndWritesOnce) {
 
 TEST_F(SaklamaAyarlariTest, AFailedSaveTellsTheUserAndKeepsTheEditedValue) {
     sekme();
+    QDir().mkpath(ortam.durum());
     // An immutable state folder refuses every new file, even root's.
     const QString chattr = QStringLiteral("/usr/bin/chattr");
     if (QProcess::execute(chattr, {QStringLiteral("+i"), ortam.durum()}) != 0)
