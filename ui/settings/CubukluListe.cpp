@@ -77,6 +77,8 @@ void CubukluListe::ogelerAta(std::vector<Oge> ogeler) {
         auto* satir = new Satir(ogeler[i].satir, [this, sira] { tiklandi(sira); });
         satir->setParent(belge_);
         dikey_->addWidget(satir);
+        // Shown now, not once the layout gets round to it, so that the height below counts it.
+        satir->show();
         kimlikler_.push_back(ogeler[i].kimlik);
         cerceveler_.push_back(satir);
         if (i + 1 < ogeler.size()) {
@@ -90,12 +92,26 @@ void CubukluListe::ogelerAta(std::vector<Oge> ogeler) {
             cizgi->setForegroundRole(QPalette::Mid);
             yatay->addWidget(cizgi);
             dikey_->addWidget(ara);
+            ara->show();
         }
     }
     dikey_->addStretch();
+    belgeBoyu();
     // The bar is asked for again on every change, whatever was set meanwhile.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     boya();
+}
+
+void CubukluListe::belgeBoyu() {
+    // The document is never shorter than its rows: the area alone does not always learn of rows
+    // that were added while it was hidden, and would squeeze them into the visible height.
+    dikey_->invalidate();
+    belge_->setMinimumHeight(dikey_->minimumSize().height());
+}
+
+void CubukluListe::showEvent(QShowEvent* olay) {
+    QScrollArea::showEvent(olay);
+    belgeBoyu();
 }
 
 void CubukluListe::secimAta(const std::optional<QString>& secim) {

@@ -35,7 +35,11 @@ public:
 signals:
     void secimIstegi(const std::optional<QString>& yeni);
 
+protected:
+    void showEvent(QShowEvent* olay) override;
+
 private:
+    void belgeBoyu();
     void tiklandi(int i);
     void boya();
 

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,12 +44,28 @@ QColor ikincilRenk(const QWidget* w) {
     return renk;
 }
 
-} // namespace
-
-QIcon simge(const QString& simgeAdi) {
+// The desktop's icon folders ($XDG_DATA_DIRS/icons), which platforms without a theme of their own
+// (offscreen, a bare X server) leave out, and Adwaita as the theme where none is set.
+void temaHazirla() {
+    static bool hazir = false;
+    if (hazir) return;
+    hazir = true;
+    QStringList yollar = QIcon::themeSearchPaths();
+    const QString xdg = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& kok : xdg.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString yol = kok + QStringLiteral("/icons");
+        if (!yollar.contains(yol) && QFileInfo(yol).isDir()) yollar << yol;
+    }
+    QIcon::setThemeSearchPaths(yollar);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+QIcon simge(const QString& simgeAdi) {
+    temaHazirla();
     const QString tema = simgeTablosu().value(simgeAdi, simgeAdi);
     QIcon ikon = QIcon::fromTheme(tema);
     // Symbolic names drop their suffix where the theme draws only the full-colour icon.
@@ -99,9 +117,12 @@ void bitir(Bolum& b) {
 }
 
 void ikincilYap(QWidget* w, bool kucuk) {
+    // Active and inactive only: a disabled row keeps the style's grey.
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, ikincilRenk(w));
-    p.setColor(QPalette::Text, ikincilRenk(w));
+    for (const auto grup : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grup, QPalette::WindowText, ikincilRenk(w));
+        p.setColor(grup, QPalette::Text, ikincilRenk(w));
+    }
     w->setPalette(p);
     w->setProperty("ikincil", true);
     if (kucuk) {
@@ -129,13 +150,21 @@ QWidget* yesil(const QString& metin, const QString& simgeAdi, const QString& ad)
     auto* yatay = new QHBoxLayout(kutu);
     yatay->setContentsMargins(0, 0, 0, 0);
     yatay->setSpacing(4);
+    const QColor yesilRenk(0x1e, 0x8e, 0x3e);
     auto* ikon = new QLabel;
-    ikon->setPixmap(simge(simgeAdi).pixmap(16, 16));
+    // The symbol takes the label's colour, as a symbol image does.
+    QPixmap resim = simge(simgeAdi).pixmap(16, 16);
+    if (!resim.isNull()) {
+        QPainter boya(&resim);
+        boya.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        boya.fillRect(resim.rect(), yesilRenk);
+    }
+    ikon->setPixmap(resim);
     simgeAdiKoy(ikon, simgeAdi);
     auto* yazi = new QLabel(metin);
     yazi->setObjectName(ad.isEmpty() ? QString() : ad + QStringLiteral("Metni"));
     QPalette p = yazi->palette();
-    p.setColor(QPalette::WindowText, QColor(0x1e, 0x8e, 0x3e));
+    p.setColor(QPalette::WindowText, yesilRenk);
     yazi->setPalette(p);
     yatay->addWidget(ikon);
     yatay->addWidget(yazi);

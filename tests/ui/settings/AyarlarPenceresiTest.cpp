@@ -130,24 +130,33 @@ TEST_F(AyarlarPenceresiTest, EveryTabAndTheSheetRender) {
     QDir().mkpath(alfa.yol + QLatin1Char('/') + a.imajAdi);
     p.findChild<GenelAyarlar*>()->birimleriYenile();
     kaydet(&p, QStringLiteral("GenelAyarlar-imajVar"));
+    const auto asagi = [&](const char* sayfa) {
+        auto* alan = p.findChild<QScrollArea*>(QLatin1String(sayfa));
+        QApplication::processEvents();
+        alan->verticalScrollBar()->setValue(alan->verticalScrollBar()->maximum());
+    };
+    asagi("genelSayfasi");
+    kaydet(&p, QStringLiteral("GenelAyarlar-alt"));
     birimler = {beta};
     p.findChild<GenelAyarlar*>()->birimleriYenile();
     ajan.kuruluMu = false;
     sekmeler->setCurrentIndex(1);
     sekme(0, QStringLiteral("GenelAyarlar-bagliDegil"));
     sekme(1, QStringLiteral("KlasorAyarlari"));
+    asagi("klasorSayfasi");
+    kaydet(&p, QStringLiteral("KlasorAyarlari-alt"));
     sekme(2, QStringLiteral("SaklamaAyarlari"));
     p.findChild<QCheckBox*>(QStringLiteral("seyrelt"))->click();
     kaydet(&p, QStringLiteral("SaklamaAyarlari-seyreltmeKapali"));
+    asagi("saklamaSayfasi");
+    kaydet(&p, QStringLiteral("SaklamaAyarlari-alt"));
     sekme(3, QStringLiteral("SunucuYeri"));
     auto* kurtarma = p.findChild<KurtarmaAyarlari*>();
     sekmeler->setCurrentIndex(4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !kurtarma->araniyor(); }));
     kaydet(&p, QStringLiteral("KurtarmaAyarlari"));
     p.findChild<QToolButton*>(QStringLiteral("gelismis"))->click();
-    auto* alan = p.findChild<QWidget*>(QStringLiteral("kurtarmaSayfasi"));
-    QApplication::processEvents();
-    if (auto* kaydirma = qobject_cast<QAbstractScrollArea*>(alan)) kaydirma->verticalScrollBar()->setValue(10000);
+    asagi("kurtarmaSayfasi");
     kaydet(&p, QStringLiteral("KurtarmaAyarlari-gelismis"));
 
     // The sheet.

@@ -1,4 +1,7 @@
 #include "ui/settings/CubukluListe.h"
+#include "ui/settings/Form.h"
+
+#include <QIcon>
 
 #include <QFrame>
 #include <QLabel>
@@ -13,7 +16,7 @@ namespace {
 std::vector<CubukluListe::Oge> ogeler(const QStringList& kimlikler) {
     std::vector<CubukluListe::Oge> liste;
     for (const QString& k : kimlikler)
-        liste.push_back({k, new QLabel(k)});
+        liste.push_back({k, Form::ikonluSatir(QIcon(), k, QStringLiteral("~/") + k)});
     return liste;
 }
 
@@ -59,12 +62,14 @@ TEST(CubukluListeTest, TallContentScrollsAndEveryUpdateAsksForTheBarAgain) {
     l.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     l.ogelerAta(ogeler(k));
     QApplication::processEvents();
-    l.widget()->layout()->activate();
     QApplication::processEvents();
     EXPECT_EQ(l.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_GT(l.verticalScrollBar()->maximum(), 0);
     // The document is as wide as the visible area: nothing scrolls sideways.
     EXPECT_EQ(l.widget()->width(), l.viewport()->width());
+    // Rows keep their own height; none is squeezed to fit.
+    for (int i = 0; i < l.satirSayisi(); ++i)
+        EXPECT_GE(l.satir(i)->height(), l.satir(i)->sizeHint().height()) << i;
 }
 
 TEST(CubukluListeTest, AClickTogglesTheSelectionAlsoInTheRowsPadding) {

@@ -3,7 +3,9 @@
 #include "ui/settings/KisaltilmisEtiket.h"
 #include "ui/settings/KurtarmaAyarlari.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,4 +224,24 @@ TEST_F(KurtarmaAyarlariTest, AdvancedRowsChooseAndRemoveAPath) {
         EXPECT_TRUE(dosya()[d.anahtar].isUndefined() || dosya()[d.anahtar].isNull());
         EXPECT_EQ(deger->metin(), QStringLiteral("None"));
     }
+}
+// Rows built while the list was hidden (during the search) keep their height and scroll.
+TEST_F(KurtarmaAyarlariTest, AProgramListTallerThanItsPlaceScrolls) {
+    o.programBul = [] {
+        std::vector<Program> l;
+        for (int i = 0; i < 12; ++i) {
+            Program p;
+            p.id = QStringLiteral("x:%1").arg(i);
+            p.ad = QStringLiteral("Program %1").arg(i);
+            l.push_back(p);
+        }
+        return l;
+    };
+    arandi();
+    QApplication::processEvents();
+    auto* liste = bul<CubukluListe>("programListesi");
+    ASSERT_EQ(liste->satirSayisi(), 12);
+    for (int i = 0; i < liste->satirSayisi(); ++i)
+        EXPECT_GE(liste->satir(i)->height(), liste->satir(i)->sizeHint().height()) << i;
+    EXPECT_GT(liste->verticalScrollBar()->maximum(), 0);
 }
