@@ -11,6 +11,7 @@
 ServisAjanDenetimi::ServisAjanDenetimi(AjanServisi& servis) : servis_(servis) {}
 
 bool ServisAjanDenetimi::dokunulur() {
+    if (dokunma) return dokunma();
     if (!Deneme::etkin()) return true;
     return Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE")) &&
            Yol::kimlik() != QStringLiteral("com.dravik.ombrel");
@@ -34,7 +35,7 @@ void ServisAjanDenetimi::kaldir() {
 
 Sonuc ServisAjanDenetimi::baslat() {
     if (servis_.yoneticiVar()) return servis_.baslat(Yol::ajanEtiketi());
-    return ajaniDogrudanBaslat(QCoreApplication::applicationFilePath());
+    return ajaniDogrudanBaslat(program.isEmpty() ? QCoreApplication::applicationFilePath() : program);
 }
 
 Sonuc ajaniDogrudanBaslat(const QString& program) {

@@ -41,6 +41,8 @@ public:
     explicit ServisAjanDenetimi(AjanServisi& servis);
 
     std::function<std::optional<QString>()> kurucu; // the installer; empty: load the job as it stands
+    std::function<bool()> dokunma;                  // the guard; empty: the test-mode rule above
+    QString program;                                // the direct mode's program; empty: this executable
 
     // Marks the application as launched; hazir() is false until then.
     void hazirOldu() { hazir_ = true; }

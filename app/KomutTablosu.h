@@ -26,6 +26,11 @@ int gfs(Baglam& b);
 int ozet(Baglam& b);
 int programlar(Baglam& b);
 
+// The icon, update and support-report commands.
+int ikon(Baglam& b);
+int guncellemeDene(Baglam& b);
+int destekRaporu(Baglam& b);
+
 // The run commands.
 int ajan(Baglam& b);
 int yedekle(Baglam& b);
@@ -44,6 +49,9 @@ int geriAl(Baglam& b);
 int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
+// Creates the image on the volume mounted at the argument with the password read from standard input,
+// and records the volume and the image name in the settings.
+int imajKur(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
 // The server backup commands.

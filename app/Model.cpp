@@ -3,6 +3,7 @@
 #include "app/AjanDenetimi.h"
 #include "app/Saat.h"
 #include "app/Varsayilanlar.h"
+#include "app/Yenilikler.h"
 #include "core/Deneme.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
@@ -45,6 +46,7 @@ Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam
         o_.ajanSorgusu = varsayilanSorgu_.get();
     }
     if (!o_.varsayilanlar) o_.varsayilanlar = [] { return Varsayilanlar::ac(); };
+    if (!o_.yeniliklerGosterilmeli) o_.yeniliklerGosterilmeli = [] { return Yenilikler::gosterilmeli(); };
 
     // The properties in their declared order, so the files are read in this order too.
     a_.asamaZamani = o_.saat->simdi();

@@ -16,6 +16,7 @@
 #include "core/GeriYukleme.h"
 #include "core/Izinler.h"
 #include "core/KopyaBilgisi.h"
+#include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 #include "server/SunucuDurum.h"
@@ -135,8 +136,8 @@ public:
     void bekleyeniSor(const Anlik& anlik);
     // Pause (SIGSTOP), resume (SIGCONT) or stop (SIGTERM, then SIGCONT) the running engine.
     void sinyal(int sinyalNo);
-    // The answer to the backup question ("yedekle", "cikar", "iptal") with the chosen deleted files.
-    void karar(const QString& islem, const QSet<qint64>& secilen);
+    // The answer to the backup question with the numbers of the chosen deleted files.
+    void karar(KararIslemi islem, const QSet<qint64>& secilen);
 
     // --- Requests to the disk and the image ---
 
@@ -216,6 +217,13 @@ private:
     void kuyrugaKoy(std::function<std::function<void()>()> is);
     void havuzaKoy(std::function<std::function<void()>()> is);
     void yayinla(std::function<void()> sonuc);
+
+    // Assigns `deger` when it differs; true when it did, so the caller emits the change.
+    template <typename T> static bool degistir(T& alan, const T& deger) {
+        if (alan == deger) return false;
+        alan = deger;
+        return true;
+    }
 
     void baglantiYayinla(const Baglanti& b);
     void durumYayinla(Olcum o);

@@ -46,7 +46,7 @@ struct ModelOrtami {
     std::function<void(const QString&)> goster;   // reveals a saved item; Masaustu::ac of its folder
     std::function<void(const QString&)> bildir;   // one notification; bildir()
     std::function<void()> oneGetir;               // brings the application to the front; nothing
-    std::function<bool()> yeniliklerGosterilmeli; // What's New is due at launch; false
+    std::function<bool()> yeniliklerGosterilmeli; // What's New is due at launch; Yenilikler::gosterilmeli
     std::function<std::unique_ptr<QSettings>()> varsayilanlar; // the user defaults; Varsayilanlar::ac
     AcilisIslemleri acilis;                                    // the login item; on the system's login items
 

@@ -18,8 +18,9 @@ endfunction()
 #   root  needs root (loop volumes, mounts of encrypted images)          180 s
 #   slow  real restic, sshd or whole runs of the executable              180 s
 #   gui   the windows, offscreen (GUI: every test of the executable)      60 s
-# ROOT and SLOW name tests as GoogleTest filters: "Suite.*" or "Suite.Test"; a test named in both
-# carries both labels. A GUI executable starts a QApplication on the offscreen platform.
+# ROOT and SLOW name tests as GoogleTest filters: "Suite.*", "Suite.Test", or "*Suite.*" to take in
+# the instances of a parameterized suite; a test named in both, by the same filter, carries both
+# labels. A GUI executable starts a QApplication on the offscreen platform.
 set(OMBREL_SURE_UNIT 60)
 set(OMBREL_SURE_UZUN 180)
 set(OMBREL_SURE_GUI 60)

@@ -335,7 +335,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                     .arg(ozet.degisen)
                     .arg(ozet.yeni));
 
-    Karar karar{QStringLiteral("yedekle"), {}};
+    Karar karar{KararIslemi::yedekle, {}};
     if (!elle || !ozet.silinen.empty()) {
         asama(Asama::soru);
         KararBekleme bekleme;
@@ -346,8 +346,8 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         ayirBagliysa();
         return 1;
     }
-    if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
-    if (karar.islem == QLatin1String("cikar")) {
+    if (karar.islem == KararIslemi::yedekle) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
+    if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
         sonuc() = KosuSonucu::iptal;
         const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);

@@ -20,12 +20,12 @@ struct AjanIsi {
                                 // (ServiceManagement on macOS); never on Linux
 };
 
-// Whether the system holds the agent for the user's approval.
-enum class AjanOnayi {
-    kayitsiz,     // not registered (also every system without such an approval)
-    etkin,        // registered and enabled
-    onayBekliyor, // waits for the user's approval in the system's settings
-    bulunamadi,   // the job's file is not found
+// The registration state of the agent, numbered as the service manager reports it.
+enum class AjanDurumu {
+    kayitliDegil = 0, // not registered (also every system without an approval of its own)
+    etkin = 1,        // registered and enabled
+    onayBekliyor = 2, // waits for the user's approval in the system's settings
+    bulunamadi = 3,   // the job's file is not found
 };
 
 class AjanServisi {
@@ -55,8 +55,13 @@ public:
     // Starts one run of the job now without waiting for it (systemd: start --no-block).
     virtual Sonuc baslat(const QString& etiket) = 0;
 
-    // The approval state of the job.
-    virtual AjanOnayi onay(const QString& etiket) = 0;
+    // The registration state of the job; only "onayBekliyor" keeps it from running.
+    virtual AjanDurumu durum(const QString& etiket) = 0;
+
+    // Withdraws a registration that another facility made for `etiket` (ServiceManagement's on
+    // macOS), after the job was unloaded. The error's text when it refused; Linux has no such
+    // registration, so nothing is done there.
+    virtual std::optional<QString> kaydiSil(const QString& etiket) = 0;
 };
 
 namespace AjanServisleri {

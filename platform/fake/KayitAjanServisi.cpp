@@ -34,7 +34,12 @@ Sonuc KayitAjanServisi::baslat(const QString& etiket) {
     return isler.contains(etiket) ? Sonuc{0, {}} : Sonuc{5, QStringLiteral("not loaded")};
 }
 
-AjanOnayi KayitAjanServisi::onay(const QString& etiket) {
-    cagrilar << QStringLiteral("onay ") + etiket;
-    return onayDurumu;
+AjanDurumu KayitAjanServisi::durum(const QString& etiket) {
+    cagrilar << QStringLiteral("durum ") + etiket;
+    return kayitDurumu;
+}
+
+std::optional<QString> KayitAjanServisi::kaydiSil(const QString& etiket) {
+    cagrilar << QStringLiteral("kaydiSil ") + etiket;
+    return kayitSilmeHatasi;
 }

@@ -8,11 +8,12 @@
 
 class KayitAjanServisi final : public AjanServisi {
 public:
-    bool yonetici = true;          // the answer of yoneticiVar
-    QString klasor;                // the folder of dosyalar
-    QHash<QString, AjanIsi> isler; // the jobs the manager has, by label
-    Sonuc yuklemeSonucu;           // the answer of yukle; status 0 loads the job
-    AjanOnayi onayDurumu = AjanOnayi::kayitsiz;
+    bool yonetici = true;                              // the answer of yoneticiVar
+    QString klasor;                                    // the folder of dosyalar
+    QHash<QString, AjanIsi> isler;                     // the jobs the manager has, by label
+    Sonuc yuklemeSonucu;                               // the answer of yukle; status 0 loads the job
+    AjanDurumu kayitDurumu = AjanDurumu::kayitliDegil; // the answer of durum
+    std::optional<QString> kayitSilmeHatasi;           // the answer of kaydiSil
     QStringList cagrilar;
 
     bool yoneticiVar() override;
@@ -21,5 +22,6 @@ public:
     Sonuc yukle(const QString& etiket) override;
     Sonuc bosalt(const QString& etiket) override;
     Sonuc baslat(const QString& etiket) override;
-    AjanOnayi onay(const QString& etiket) override;
+    AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 };

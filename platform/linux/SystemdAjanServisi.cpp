@@ -1,5 +1,7 @@
 #include "platform/linux/SystemdAjanServisi.h"
 
+#include "platform/linux/XdgKlasoru.h"
+
 #include <QDir>
 #include <QHash>
 
@@ -29,10 +31,7 @@ SystemdAjanServisi::SystemdAjanServisi(Calistirici& calistirici, QString systemc
     : c_(calistirici), systemctl_(std::move(systemctl)), klasor_(std::move(klasor)) {}
 
 QString SystemdAjanServisi::varsayilanKlasor() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString kok =
-        xdg.startsWith(QLatin1Char('/')) ? xdg : QDir::homePath() + QStringLiteral("/.config");
-    return kok + QStringLiteral("/systemd/user");
+    return XdgKlasoru::yapilandirma() + QStringLiteral("/systemd/user");
 }
 
 Sonuc SystemdAjanServisi::systemctl(const QStringList& argumanlar) {
@@ -88,8 +87,12 @@ Sonuc SystemdAjanServisi::baslat(const QString& etiket) {
     return systemctl({QStringLiteral("start"), QStringLiteral("--no-block"), servis(etiket)});
 }
 
-AjanOnayi SystemdAjanServisi::onay(const QString&) {
-    return AjanOnayi::kayitsiz;
+AjanDurumu SystemdAjanServisi::durum(const QString&) {
+    return AjanDurumu::kayitliDegil;
+}
+
+std::optional<QString> SystemdAjanServisi::kaydiSil(const QString&) {
+    return std::nullopt;
 }
 
 namespace AjanServisleri {

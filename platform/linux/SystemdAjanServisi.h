@@ -16,7 +16,8 @@ public:
     Sonuc yukle(const QString& etiket) override;
     Sonuc bosalt(const QString& etiket) override;
     Sonuc baslat(const QString& etiket) override;
-    AjanOnayi onay(const QString& etiket) override;
+    AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 
     // The folder of the user's unit files: $XDG_CONFIG_HOME (when absolute, else ~/.config) +
     // "/systemd/user".

@@ -392,7 +392,11 @@ TEST(BuyukDosyalarTest, ErrorsNameTheStepAndTheSystemText) {
     auto r = ozet(yok, {});
     ASSERT_TRUE(std::holds_alternative<Hata>(r));
     EXPECT_EQ(std::get<Hata>(r), (Hata{2, "open " + yok + ": " + sistem(ENOENT), "Ombrel"}));
-    EXPECT_EQ(std::get<Hata>(ozet(o.kok(), {})).mesaj, "read: " + sistem(EISDIR));
+    // Only a regular file has a checksum: a folder or a device is refused before anything is read
+    // (a device such as /dev/zero would never end).
+    for (const QString& ozel : {o.kok(), QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")})
+        EXPECT_EQ(std::get<Hata>(ozet(ozel, {})).mesaj, "open " + ozel + ": not a regular file")
+            << ozel.toStdString();
     const QString k = o.dosya("k", "abc");
     EXPECT_EQ(std::get<Hata>(akit(k, o.yol("yok/h"), {})).mesaj, "create: " + sistem(ENOENT));
     EXPECT_EQ(std::get<QString>(akit(k, o.yol("h"), {})), sha("abc"));

@@ -106,6 +106,7 @@ TEST_F(AjanServisiTest, UnitFilesLieInTheUsersUnitFolderAndNeedNoApproval) {
               (QStringList{"/ev/.config/systemd/user/com.dravik.ombrel.arkaplan.service",
                            "/ev/.config/systemd/user/com.dravik.ombrel.arkaplan.path",
                            "/ev/.config/systemd/user/com.dravik.ombrel.arkaplan.timer"}));
-    EXPECT_EQ(servis.onay(etiket), AjanOnayi::kayitsiz);
+    EXPECT_EQ(servis.durum(etiket), AjanDurumu::kayitliDegil);
+    EXPECT_FALSE(servis.kaydiSil(etiket));
     EXPECT_TRUE(c.cagrilar.isEmpty());
 }
