@@ -3,6 +3,10 @@
 # The bundle information the program reads at run time, beside the build's bin/ as in an install prefix.
 set(OMBREL_INFO_JSON ${CMAKE_BINARY_DIR}/share/dravik-ombrel/Info.json)
 configure_file(${CMAKE_SOURCE_DIR}/resources/Info.json.in ${OMBREL_INFO_JSON} @ONLY)
+# The agent's unit templates, where the built executable finds its resources.
+foreach(sablon ajan-sablonu.service ajan-sablonu.path ajan-sablonu.timer)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${sablon} ${CMAKE_BINARY_DIR}/share/dravik-ombrel/${sablon} COPYONLY)
+endforeach()
 
 # ombrel_library(NAME SOURCES... [LINKS ...]): a static library whose includes start at the repository root.
 function(ombrel_library name)
