@@ -1,11 +1,12 @@
 #include "ui/settings/AyarlarOrtami.h"
 
-#include "app/AjanDenetimi.h"
+#include "app/Kaldirma.h"
 #include "app/Kurulum.h"
+#include "app/KurulumAjan.h"
+#include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Programlar.h"
-#include "platform/AjanServisi.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,15 +19,9 @@
 #include <QSocketNotifier>
 #include <QTreeView>
 #include <memory>
+#include <unistd.h>
 
 namespace {
-
-// The agent of the system's service manager, made once for the window process.
-ServisAjanDenetimi& sistemAjani() {
-    static const std::unique_ptr<AjanServisi> servis = AjanServisleri::sistem(sistemCalistiricisi());
-    static ServisAjanDenetimi ajan(*servis);
-    return ajan;
-}
 
 // The mount table signals a change as an exceptional condition on its open file.
 void mountinfoIzle(QObject* sahip, std::function<void()> degisti) {
@@ -82,6 +77,16 @@ int uyariKutusu(const UyariIstegi& u) {
     return static_cast<int>(dugmeler.indexOf(kutu.clickedButton()));
 }
 
+// A gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared (done by
+// the creation itself when this process is root) or its feature turned on.
+QStringList yoneticiGerekli(const Birim& b, const Ayarlar& a) {
+    if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return {};
+    const BirimDestegi d = Disk::sistemImajOrtami().arac.destek(b.yol);
+    const bool gerekli = d.hal == BirimDestegi::Hal::kapali || (d.hal == BirimDestegi::Hal::hazirlik && ::geteuid() != 0);
+    if (!gerekli || d.yonetici.empty()) return {};
+    return Kurulum::yoneticiKomutlari(d).split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
@@ -92,25 +97,29 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
             const QFileInfo bilgi(yol);
             return bilgi.exists() || bilgi.isSymLink();
         };
-    if (!o.ajanKurulu) o.ajanKurulu = [] { return sistemAjani().kurulu(); };
-    // The service manager holds no job for the user's approval.
-    if (!o.ajanDurumu) o.ajanDurumu = [] { return AjanDurumu::etkin; };
-    if (!o.ajaniKur) o.ajaniKur = [] { return sistemAjani().kur(); };
+    if (!o.ajanKurulu) o.ajanKurulu = [] { return Kurulum::ajanKurulu(); };
+    if (!o.ajanDurumu) o.ajanDurumu = [] { return Kurulum::ajanDurumu(); };
+    if (!o.ajaniKur) o.ajaniKur = [] { return Kurulum::ajaniKur(); };
     if (!o.tamDiskAyari) o.tamDiskAyari = [] { Izinler::tamDiskAyari(); };
     if (!o.arkaPlanAyari) o.arkaPlanAyari = [] { Izinler::arkaPlanAyari(); };
     if (!o.bildirimAyari) o.bildirimAyari = [] { Izinler::bildirimAyari(); };
     if (!o.bildirimIste) o.bildirimIste = [](std::function<void(bool)> sonuc) { Izinler::bildirimIste(sonuc); };
     if (!o.klasorAc) o.klasorAc = [](const QString& yol) { Masaustu::ac(yol); };
     if (!o.durumKlasoru) o.durumKlasoru = [] { return Yol::durum(); };
-    if (!o.kaldir)
-        o.kaldir = []() -> std::optional<QString> {
-            return QApplication::translate("GenelAyarlar", "Dravik Ombrel could not be uninstalled.");
-        };
+    // From the window application the program itself goes too.
+    if (!o.kaldir) o.kaldir = [] { return Kaldirma::kaldir(true); };
     if (!o.cik) o.cik = [] { QApplication::quit(); };
-    if (!o.birimSorunu) o.birimSorunu = [](const Birim&) -> std::optional<QString> { return std::nullopt; };
-    if (!o.yoneticiKomutlari) o.yoneticiKomutlari = [](const Birim&) { return QStringList(); };
+    if (!o.birimSorunu) o.birimSorunu = [](const Birim& b) { return Disk::birimSorunu(b.yol); };
+    if (!o.imajAdi)
+        o.imajAdi = [varMi = o.varMi](const Birim& b, const Ayarlar& a) {
+            if (a.imajAdi != Ayarlar().imajAdi || varMi(b.yol + QLatin1Char('/') + a.imajAdi)) return a.imajAdi;
+            return Kurulum::varsayilanImajAdi(b.yol);
+        };
+    if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
     if (!o.yoneticiOlarakHazirla)
-        o.yoneticiOlarakHazirla = [](const Birim&) -> std::optional<QString> { return std::nullopt; };
+        o.yoneticiOlarakHazirla = [](const Birim& b) {
+            return Kurulum::yoneticiOlarakCalistir(Disk::sistemImajOrtami().arac.destek(b.yol), sistemCalistiricisi());
+        };
     if (!o.imajKur)
         o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) { return Kurulum::imajKur(b.yol, a, p); };
     if (!o.panel) o.panel = dosyaPaneli;

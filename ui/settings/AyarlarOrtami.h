@@ -70,10 +70,13 @@ struct AyarlarOrtami {
 
     // Why a volume cannot hold backups (FAT, exFAT, NTFS), or none.
     std::function<std::optional<QString>(const Birim&)> birimSorunu;
-    // The administrator commands a volume needs before the image can be made there (one line
-    // each), empty when none; and running them with the administrator's password (none on
-    // success, else the text to show). Both blocking; called off the main thread.
-    std::function<QStringList(const Birim&)> yoneticiKomutlari;
+    // The image name a new image on the volume gets: the settings' own, or the name of the kind the
+    // volume offers while the settings still hold the default and nothing of that name is there.
+    std::function<QString(const Birim&, const Ayarlar&)> imajAdi;
+    // The administrator commands a volume needs before an image of that name can be made there
+    // (one line each), empty when none; and running them with the administrator's password (none
+    // on success, else the text to show). Blocking; called off the main thread.
+    std::function<QStringList(const Birim&, const Ayarlar&)> yoneticiKomutlari;
     std::function<std::optional<QString>(const Birim&)> yoneticiOlarakHazirla;
     // Stores the password and creates the image (Kurulum::imajKur); none on success, else the text
     // to show. Blocking; called off the main thread on copies.

@@ -203,20 +203,32 @@ void ImajOlustur::olustur() {
     QPointer<Model> model(&m_);
     QThreadPool::globalInstance()->start([=] {
         Sonucu s;
-        if (const QStringList komutlar = o.yoneticiKomutlari(birim); !komutlar.isEmpty()) {
+        Ayarlar kopya = ayarlar;
+        kopya.imajAdi = o.imajAdi(birim, ayarlar);
+        s.imajAdi = kopya.imajAdi;
+        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
             s.yonetici = komutlar;
-        } else if (o.varMi(birim.yol + QLatin1Char('/') + ayarlar.imajAdi)) {
+        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
             // Storing a new password now would lock the user out of the image that is there.
             s.hata = QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
                                                                 "Its password was not changed.");
         } else {
-            s.hata = o.imajKur(birim, ayarlar, parola);
+            s.hata = o.imajKur(birim, kopya, parola);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [bu, model, s] {
-                // A sheet cancelled meanwhile: the model still learns of the new image.
-                if (!s.hata && s.yonetici.isEmpty() && model) model->yenile();
+                // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
+                // which tells the kind).
+                if (!s.hata && s.yonetici.isEmpty() && model) {
+                    if (model->ayarlar().imajAdi != s.imajAdi) {
+                        Ayarlar a = model->ayarlar();
+                        a.imajAdi = s.imajAdi;
+                        model->ayarlarAta(a);
+                        model->kaydet();
+                    }
+                    model->yenile();
+                }
                 if (bu) bu->bitti(s);
             },
             Qt::QueuedConnection);
@@ -228,12 +240,17 @@ void ImajOlustur::hazirla() {
     hata_.reset();
     durumuCiz();
     const Birim birim = birim_;
+    const Ayarlar ayarlar = m_.ayarlar();
     const AyarlarOrtami o = o_;
     QPointer<ImajOlustur> bu(this);
     QThreadPool::globalInstance()->start([=] {
         Sonucu s;
         s.hata = o.yoneticiOlarakHazirla(birim);
-        if (!s.hata) s.yonetici = o.yoneticiKomutlari(birim);
+        if (!s.hata) {
+            Ayarlar kopya = ayarlar;
+            kopya.imajAdi = o.imajAdi(birim, ayarlar);
+            s.yonetici = o.yoneticiKomutlari(birim, kopya);
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [bu, s] {

@@ -33,6 +33,7 @@ private:
     struct Sonucu {
         std::optional<QString> hata;
         QStringList yonetici; // the administrator's commands the volume needs first
+        QString imajAdi;      // the name the image was made under
     };
     void olustur();
     void hazirla();

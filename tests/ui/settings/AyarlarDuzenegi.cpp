@@ -56,6 +56,10 @@ AyarlarDuzenegi::AyarlarDuzenegi() {
     o.imajKur = [](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
         return QStringLiteral("no image tool in this test");
     };
+    // The image keeps the settings' name and the volume needs no administrator, unless a test says.
+    o.imajAdi = [](const Birim&, const Ayarlar& a) { return a.imajAdi; };
+    o.yoneticiKomutlari = [](const Birim&, const Ayarlar&) { return QStringList(); };
+    o.birimSorunu = [](const Birim&) -> std::optional<QString> { return std::nullopt; };
     o = sistemAyarlarOrtami(o);
 }
 

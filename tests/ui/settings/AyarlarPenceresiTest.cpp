@@ -166,7 +166,7 @@ TEST_F(AyarlarPenceresiTest, EveryTabAndTheSheetRender) {
         birak.acquire();
         return QStringLiteral("gocryptfs: the volume is full.");
     };
-    ImajOlustur s(*m, alfa, so, &p);
+    ImajOlustur s(*m, beta, so, &p);
     s.show();
     kaydet(&s, QStringLiteral("ImajOlustur-bos"));
     s.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("kisa"));
@@ -179,11 +179,11 @@ TEST_F(AyarlarPenceresiTest, EveryTabAndTheSheetRender) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s.yaziyor(); }));
     kaydet(&s, QStringLiteral("ImajOlustur-hata"));
     AyarlarOrtami yo = o;
-    yo.yoneticiKomutlari = [](const Birim&) {
+    yo.yoneticiKomutlari = [](const Birim&, const Ayarlar&) {
         return QStringList{QStringLiteral("/usr/bin/fscrypt setup --quiet"),
                            QStringLiteral("/usr/bin/fscrypt setup '/media/Yedek Diski' --quiet")};
     };
-    ImajOlustur y(*m, alfa, yo, &p);
+    ImajOlustur y(*m, beta, yo, &p);
     y.show();
     y.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("uzun bir parola"));
     y.findChild<QLineEdit*>(QStringLiteral("parola2"))->setText(QStringLiteral("uzun bir parola"));

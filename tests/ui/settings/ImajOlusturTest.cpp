@@ -2,6 +2,7 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 #include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "app/Kurulum.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "ui/settings/ImajOlustur.h"
@@ -136,7 +137,7 @@ TEST_F(ImajOlusturTest, AVolumeThatCannotHoldBackupsIsRefusedBeforeAnythingIsWri
 TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorShowsTheCommandsAndGoesOnOncePrepared) {
     bool hazir = false;
     int kurulan = 0;
-    o.yoneticiKomutlari = [&](const Birim&) {
+    o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) {
         return hazir ? QStringList() : QStringList{QStringLiteral("fscrypt setup '/media/x y'")};
     };
     o.yoneticiOlarakHazirla = [&](const Birim&) -> std::optional<QString> {
@@ -209,6 +210,9 @@ TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredP
     AyarlarOrtami gercek = o;
     gercek.imajKur = {};
     gercek.birimSorunu = {};
+    gercek.imajAdi = {};
+    gercek.yoneticiKomutlari = {};
+    gercek.yoneticiOlarakHazirla = {};
     o = sistemAyarlarOrtami(gercek);
     Ayarlar ay = m->ayarlar();
     ay.anahtar = QStringLiteral("com.dravik.ombrel.arayuz-deneme");
@@ -223,6 +227,10 @@ TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredP
     ASSERT_FALSE(bul("hata")->isVisible()) << bul<QLabel>("hata")->text().toStdString();
     EXPECT_FALSE(sayfa_->isVisible());
 
+    // The name tells the kind the volume offered (fscrypt on an ext4 volume that encrypts), and is saved.
+    ay = m->ayarlar();
+    EXPECT_EQ(ay.imajAdi, Kurulum::varsayilanImajAdi(loop.baglamaNoktasi()));
+    EXPECT_EQ(dosya()[QStringLiteral("imajAdi")].toString(), ay.imajAdi);
     const QString imaj = loop.baglamaNoktasi() + QLatin1Char('/') + ay.imajAdi;
     EXPECT_TRUE(QFileInfo(imaj).isDir());
     Disk::ImajOrtami& io = Disk::sistemImajOrtami();
