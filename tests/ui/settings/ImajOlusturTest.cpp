@@ -240,3 +240,31 @@ TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredP
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
     EXPECT_EQ(Disk::imajiAyir(io), std::nullopt);
 }
+
+// A real FAT volume: refused when the sheet opens, and nothing lands on it.
+TEST_F(ImajOlusturTest, ARealFatVolumeIsRefusedAndKeepsItsFiles) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("FATDISK"), 32, QStringLiteral("vfat"));
+    if (!fat.hazir()) GTEST_SKIP() << "no FAT volume here: " << fat.hata().toStdString();
+    AyarlarOrtami gercek = o;
+    gercek.birimSorunu = {};
+    int kurulan = 0;
+    gercek.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        ++kurulan;
+        return std::nullopt;
+    };
+    o = sistemAyarlarOrtami(gercek);
+    const auto liste = [&] {
+        return QDir(fat.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList once = liste();
+    sayfa(Birim{fat.uuid(), fat.etiket(), fat.baglamaNoktasi(), 32e6, 30e6});
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_FALSE(bul<QLabel>("hata")->text().isEmpty());
+    EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+    QTest::keyClick(bul<QLineEdit>("parola1"), Qt::Key_Return);
+    EXPECT_FALSE(sayfa_->yaziyor());
+    EXPECT_EQ(kurulan, 0);
+    EXPECT_EQ(liste(), once);
+}

@@ -1,6 +1,7 @@
 #include "tests/ui/settings/AyarlarDuzenegi.h"
 #include "ui/settings/KisaltilmisEtiket.h"
 #include "ui/settings/KlasorAyarlari.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -169,4 +170,24 @@ TEST_F(KlasorAyarlariTest, TheBeforeBackupScriptIsStoredOnlyAfterApprovalAndTheA
     kaldir->click();
     EXPECT_FALSE(dosya().contains(QStringLiteral("onceKomut")) && !dosya()[QStringLiteral("onceKomut")].isNull());
     EXPECT_FALSE(kaldir->isVisible());
+}
+
+// Names as the file system stores them come back byte for byte after a save and a fresh read.
+TEST_F(KlasorAyarlariTest, PathsWithBlanksQuotesAndNonUtf8BytesRoundTrip) {
+    const QByteArray baytlar[] = {
+        QByteArray("/ev/iki  bo\xc5\x9fluk /son "),
+        QByteArray("/ev/\"tirnak\" ve 'tek'"),
+        QByteArray("/ev/caf\xe9-latin1"),
+        QByteArray("/ev/\xff\xfe yar\xc4\xb1m"),
+    };
+    QStringList yollar;
+    for (const QByteArray& b : baytlar)
+        yollar << YolKodu::metin(b);
+    paneller.push_back(yollar);
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    m->isleriBekle();
+    const Ayarlar okunan = Ayarlar::yukle();
+    ASSERT_EQ(okunan.kaynaklar.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(YolKodu::bayt(okunan.kaynaklar[i]), baytlar[i]) << i;
 }
