@@ -1,5 +1,5 @@
 #include "app/Giris.h"
-#include "app/Uygulama.h"
+#include "app/gui/Uygulama.h"
 
 int main(int argc, char** argv) {
     return Giris::main(argc, argv, Uygulama::calistir);

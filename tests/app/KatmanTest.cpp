@@ -12,12 +12,14 @@ struct Ihlal {
     QString dosya, satir;
 };
 
-std::vector<Ihlal> tara(const QString& klasor, const QRegularExpression& yasak) {
+// The lines of the sources below `klasor` that match `yasak`, leaving out the subfolder `haric`.
+std::vector<Ihlal> tara(const QString& klasor, const QRegularExpression& yasak, const QString& haric = {}) {
     std::vector<Ihlal> r;
-    QDirIterator it(QStringLiteral(OMBREL_KAYNAK_KOKU) + "/" + klasor, {"*.h", "*.cpp"}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    const QString kok = QStringLiteral(OMBREL_KAYNAK_KOKU) + "/" + klasor;
+    QDirIterator it(kok, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString yol = it.next();
+        if (!haric.isEmpty() && yol.startsWith(kok + "/" + haric + "/")) continue;
         QFile f(yol);
         if (!f.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& s : f.readAll().split('\n'))
@@ -32,17 +34,23 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
     struct Kural {
         const char* klasor;
         const char* yasak;
+        const char* haric = "";
     } const kurallar[] = {
         {"platform", R"(#include\s+"(core|engine|server|app|ui)/)"},
         {"core",
          R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
         {"engine", R"(#include\s+"(server|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
         {"server", R"(#include\s+"(engine|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
-        {"app", R"(#include\s+"ui/)"},
+        // The window application's code lives in app/gui, the one part of app/ that uses Widgets.
+        {"app",
+         R"(#include\s+"ui/|#include\s+<QtWidgets|#include\s+<Q(Widget|Application|MainWindow|Dialog|Label|MessageBox|SystemTrayIcon)\b)",
+         "gui"},
+        {"ui", R"(#include\s+"app/gui/)"},
     };
     for (const Kural& k : kurallar)
         for (const Ihlal& i :
-             tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak))))
+             tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak)),
+                  QString::fromUtf8(k.haric)))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }
 

@@ -1,6 +1,5 @@
 #include "tests/support/TestDepo.h"
 
-
 TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_(std::move(ayarlar)) {
     if (auto n = LoopBirim::olmazsa()) {
         neden_ = *n;
