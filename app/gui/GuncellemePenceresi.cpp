@@ -65,10 +65,12 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
         switch (a) {
         case A::denetleniyor:
             goster(tr("Checking for updates…"), {});
+            sonra_->setText(tr("Hide"));
             dugmeler({sonra_});
             break;
         case A::indiriliyor:
             goster(tr("Downloading update…"), {});
+            sonra_->setText(tr("Hide"));
             dugmeler({sonra_});
             break;
         case A::aciliyor:
@@ -84,6 +86,7 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
         }
     });
     connect(&g_, &Guncelleyici::ilerleme, this, [this](qint64 alinan, qint64 toplam) {
+        metin_->show();
         if (toplam > 0) {
             ilerleme_->setRange(0, 1000);
             ilerleme_->setValue(static_cast<int>(alinan * 1000 / toplam));
@@ -99,6 +102,7 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
                tr("Dravik Ombrel %1 is now available—you have %2. Would you like to install it now?")
                    .arg(oge.gorunenSurum, UygulamaBilgisi::surum()));
         ilerleme_->hide();
+        sonra_->setText(tr("Remind Me Later"));
         dugmeler({sonra_, kur_});
         kur_->setDefault(true);
     });
@@ -120,6 +124,7 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
         goster(tr("Dravik Ombrel %1 is installed.").arg(oge.gorunenSurum),
                tr("Relaunch Dravik Ombrel to use the new version."));
         ilerleme_->hide();
+        sonra_->setText(tr("Later"));
         dugmeler({sonra_, yenidenBaslat_});
         yenidenBaslat_->setDefault(true);
     });
@@ -134,7 +139,7 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
 void GuncellemePenceresi::goster(const QString& baslik, const QString& metin) {
     baslik_->setText(baslik);
     metin_->setText(metin);
-    metin_->setVisible(!metin.isEmpty() || ilerleme_->isVisible());
+    metin_->setVisible(!metin.isEmpty());
     ilerleme_->show();
     show();
     raise();

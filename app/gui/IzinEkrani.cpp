@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMetaObject>
@@ -78,7 +79,7 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
                    icerik);
     alt->setWordWrap(true);
     alt->setAlignment(Qt::AlignCenter);
-    alt->setMaximumWidth(520);
+    alt->setFixedWidth(520);
     alt->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     auto* ust6 = new QVBoxLayout;
     ust6->setSpacing(6);
@@ -95,21 +96,23 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
     auto* satirlar = new QVBoxLayout(kutu);
     satirlar->setContentsMargins(0, 0, 0, 0);
     satirlar->setSpacing(0);
-    tamDisk_ =
-        new IzinSatiri(QStringLiteral("tamDisk"), QStringLiteral("drive-harddisk"), tr("Full Disk Access"),
-                       tr("To read every file you choose to back up (including Documents and Desktop) and to "
-                          "write to the backup "
-                          "disk."),
-                       tr("In the list, turn on Dravik Ombrel. If it is not there, add it with + from the "
-                          "Applications folder."),
-                       tr("Open Settings"), eylemler.tamDisk, kutu);
-    bildirim_ = new IzinSatiri(
-        QStringLiteral("bildirim"), QStringLiteral("preferences-system-notifications"), tr("Notifications"),
-        tr("So you know when a backup starts and ends, and when you can safely unplug the "
+    tamDisk_ = new IzinSatiri(
+        QStringLiteral("tamDisk"), QStringLiteral("drive-harddisk-symbolic"), tr("Full Disk Access"),
+        tr("To read every file you choose to back up (including Documents and Desktop) and to "
+           "write to the backup "
            "disk."),
-        std::nullopt, tr("Allow"), eylemler.bildirim, kutu);
+        tr("In the list, turn on Dravik Ombrel. If it is not there, add it with + from the "
+           "Applications folder."),
+        tr("Open Settings"), eylemler.tamDisk, kutu);
+    bildirim_ =
+        new IzinSatiri(QStringLiteral("bildirim"),
+                       QStringLiteral("preferences-system-notifications-symbolic"), tr("Notifications"),
+                       tr("So you know when a backup starts and ends, and when you can safely unplug the "
+                          "disk."),
+                       std::nullopt, tr("Allow"), eylemler.bildirim, kutu);
     arkaPlan_ = new IzinSatiri(
-        QStringLiteral("arkaPlan"), QStringLiteral("drive-removable-media"), tr("Run in the background"),
+        QStringLiteral("arkaPlan"), QStringLiteral("drive-removable-media-symbolic"),
+        tr("Run in the background"),
         tr("So Ombrel can ask you whenever the backup disk is connected, even if this window "
            "is closed."),
         tr("Under “Startup Applications”, turn on Dravik Ombrel."), tr("Turn On"), eylemler.arkaPlan, kutu);
@@ -120,9 +123,16 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
     satirlar->addWidget(arkaPlan_);
     dikey->addWidget(kutu, 0, Qt::AlignHCenter);
 
-    durum_ = new QLabel(icerik);
+    auto* durumSatiri = new QWidget(icerik);
+    auto* dl = new QHBoxLayout(durumSatiri);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->setSpacing(6);
+    durumSimgesi_ = new QLabel(durumSatiri);
+    durum_ = new QLabel(durumSatiri);
     durum_->setObjectName(QStringLiteral("izinDurumu"));
-    dikey->addWidget(durum_, 0, Qt::AlignHCenter);
+    dl->addWidget(durumSimgesi_);
+    dl->addWidget(durum_);
+    dikey->addWidget(durumSatiri, 0, Qt::AlignHCenter);
 
     auto* dip =
         new QLabel(tr("Your files never leave this computer and the backup disk. Ombrel is free and has no "
@@ -142,10 +152,13 @@ void IzinEkrani::guncelle(const IzinDurumu& izin) {
     bildirim_->tamamYap(izin.bildirim);
     arkaPlan_->tamamYap(izin.arkaPlan);
     if (izin.hepsi()) {
-        durum_->setText(QStringLiteral("✔ ") + tr("All set"));
+        durumSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")).pixmap(16, 16));
+        durum_->setText(tr("All set"));
         durum_->setStyleSheet(QStringLiteral("color: #26a269;"));
     } else {
-        durum_->setText(QStringLiteral("⌛ ") + tr("Waiting for the permissions…"));
+        durumSimgesi_->setPixmap(
+            QIcon::fromTheme(QStringLiteral("appointment-soon-symbolic")).pixmap(16, 16));
+        durum_->setText(tr("Waiting for the permissions…"));
         durum_->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     }
 }

@@ -45,5 +45,6 @@ private:
     IzinSatiri* tamDisk_;
     IzinSatiri* bildirim_;
     IzinSatiri* arkaPlan_;
+    QLabel* durumSimgesi_;
     QLabel* durum_;
 };

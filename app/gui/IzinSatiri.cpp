@@ -52,7 +52,7 @@ IzinSatiri::IzinSatiri(const QString& ad, const QString& simge, const QString& b
     al->setContentsMargins(0, 0, 0, 0);
     al->setSpacing(4);
     auto* tik = new QLabel(acik_);
-    tik->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-ok")).pixmap(16, 16));
+    tik->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")).pixmap(16, 16));
     auto* on = new QLabel(tr("On"), acik_);
     on->setStyleSheet(QStringLiteral("color: #26a269;"));
     al->addWidget(tik);

@@ -45,6 +45,8 @@ QPushButton* dugme(QWidget* ust, const QString& ad, const QString& metin, bool d
     b->setObjectName(ad);
     b->setAccessibleName(metin);
     b->setFlat(duz);
+    // Flat buttons read as links: no frame padding, so a row of three fits the panel's width.
+    if (duz) b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; border: none; }"));
     return b;
 }
 
@@ -89,7 +91,7 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
     QLabel* simge;
     QLabel* metin;
     bekleyen_ = simgeliSatir(this, QStringLiteral("bekleyen"), &simge, &metin);
-    simge->setPixmap(QIcon::fromTheme(QStringLiteral("document-open-recent")).pixmap(14, 14));
+    simge->setPixmap(QIcon::fromTheme(QStringLiteral("document-open-recent-symbolic")).pixmap(14, 14));
     metin->setText(tr("Backup postponed: waiting for you"));
     renkVer(metin, turuncu);
     dikey->addWidget(bekleyen_);
@@ -124,9 +126,9 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
 
     auto* satir1 = new QHBoxLayout;
     yedekle_ = dugme(this, QStringLiteral("simdiYedekle"), tr("Back Up Now"), false);
-    yedekle_->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
+    yedekle_->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start-symbolic")));
     cikar_ = dugme(this, QStringLiteral("diskiCikar"), tr("Eject Disk"), false);
-    cikar_->setIcon(QIcon::fromTheme(QStringLiteral("media-eject")));
+    cikar_->setIcon(QIcon::fromTheme(QStringLiteral("media-eject-symbolic")));
     satir1->addWidget(yedekle_);
     satir1->addWidget(cikar_);
     dikey->addLayout(satir1);
@@ -148,6 +150,7 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
         f.setPointSizeF(f.pointSizeF() * 0.9);
         b->setFont(f);
     }
+    satir3->setSpacing(2);
     satir3->addWidget(hakkinda);
     satir3->addWidget(guncelleme_);
     satir3->addStretch(1);
@@ -217,7 +220,7 @@ MenuIcerigi::Uyari MenuIcerigi::uyariSec(const MenuDurumu& d) {
 }
 
 void MenuIcerigi::guncelle(const MenuDurumu& d, const QDateTime& simdi) {
-    QIcon disk = QIcon::fromTheme(QStringLiteral("drive-harddisk"));
+    QIcon disk = QIcon::fromTheme(QStringLiteral("drive-harddisk-symbolic"));
     diskSimgesi_->setPixmap(disk.pixmap(32, 32, d.diskBagli ? QIcon::Normal : QIcon::Disabled));
     diskSimgesi_->setToolTip(d.diskBagli ? tr("The backup disk is connected")
                                          : tr("The backup disk is not connected"));
@@ -239,11 +242,11 @@ void MenuIcerigi::guncelle(const MenuDurumu& d, const QDateTime& simdi) {
     const Uyari u = uyariSec(d);
     uyari_->setVisible(u != Uyari::yok);
     if (u == Uyari::yedekleniyor) {
-        uyariSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning")).pixmap(14, 14));
+        uyariSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning-symbolic")).pixmap(14, 14));
         uyariMetni_->setText(tr("Backup in progress: do not unplug the disk"));
         renkVer(uyariMetni_, kirmizi);
     } else if (u == Uyari::cikar) {
-        uyariSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("media-eject")).pixmap(14, 14));
+        uyariSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("media-eject-symbolic")).pixmap(14, 14));
         uyariMetni_->setText(tr("Eject the disk before unplugging it"));
         renkVer(uyariMetni_, turuncu);
     }
