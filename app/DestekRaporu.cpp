@@ -1,6 +1,7 @@
 #include "app/DestekRaporu.h"
 
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Izinler.h"
 #include "core/Json.h"
 #include "core/UygulamaBilgisi.h"
@@ -84,11 +85,11 @@ QString metin(const QDateTime& simdi) {
     r += QStringLiteral("\nDate: ") + simdi.toUTC().toString(Qt::ISODate);
     r += QStringLiteral("\n\n--- settings (ayarlar.json) ---\n") + ayarParcasi(ayarlar);
     r += QStringLiteral("\n\n--- last result (son-yedek.txt) ---\n") +
-         oku(Yol::sonYedek()).value_or(QStringLiteral("(none)"));
+         Dosya::oku(Yol::sonYedek()).value_or(QStringLiteral("(none)"));
     r += QStringLiteral("\n\n--- last errors (son-hatalar.txt) ---\n") +
-         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::sonHatalar()).value_or(QString()), 100));
+         heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::sonHatalar()).value_or(QString()), 100));
     r += QStringLiteral("\n\n--- log (last 400 lines) ---\n") +
-         heartbeatSatirlariniGizle(sonSatirlar(oku(Yol::gunluk()).value_or(QString()), 400));
+         heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::gunluk()).value_or(QString()), 400));
     if (ayarlar && ayarlar->isObject()) {
         if (auto adres = heartbeat(ayarlar->toObject())) {
             r.replace(*adres, gizli);
@@ -112,7 +113,7 @@ std::optional<QString> olustur(const Paylasim& paylasim) {
     const QString klasor = Yol::durum() + QStringLiteral("/destek");
     const QString yol = klasor + QStringLiteral("/Ombrel-support-") + damga + QStringLiteral(".txt");
     if (!QDir().mkpath(klasor)) return std::nullopt;
-    if (!atomikYaz(yol, metin().toUtf8())) return std::nullopt;
+    if (!Dosya::atomikYaz(yol, metin().toUtf8())) return std::nullopt;
     const QString govde = QCoreApplication::translate(
         "DestekRaporu", "Please describe what happened. The attached report contains the log and version "
                         "details; check it before sending.");

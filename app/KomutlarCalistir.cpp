@@ -1,9 +1,9 @@
 // The run commands: one pass of the background agent, a manual disk backup, the manual eject.
 
 #include "app/KomutTablosu.h"
+#include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
-#include "engine/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
 #include "server/SunucuYedekKosul.h"
 
@@ -28,7 +28,7 @@ std::optional<int> durumKlasoruYazilamaz(Baglam& b) {
 
 int ajan(Baglam& b) {
     // Armed before either run, so that one stop covers the whole pass.
-    Yedekleme::durdurmaKur();
+    Durdurma::kur();
     if (auto durum = durumKlasoruYazilamaz(b)) return *durum;
     // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());
@@ -43,7 +43,7 @@ int ajan(Baglam& b) {
     }
     const int durum = Yedekleme::calistir(false);
     // A probe pass never reaches the server backup, and neither does a pass the user stopped.
-    if (!yoklama && !Yedekleme::durduruldu()) sunucuCalistir(false);
+    if (!yoklama && !Durdurma::durduruldu()) sunucuCalistir(false);
     return durum;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/KomutTablosu.h"
 #include "core/Ayarlar.h"
+#include "core/Bayt.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/GeriYukle.h"
@@ -48,7 +49,7 @@ int ac(Baglam& b) {
     if (!birim) return Basarisiz;
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
-    b.cikti << Yol::mnt() << "\n";
+    b.yol(Yol::mnt());
     return Basari;
 }
 
@@ -88,7 +89,7 @@ int farkliKaydet(Baglam& b) {
     const QString kopya = b.arg(1), rel = b.arg(2), klasor = b.arg(3);
     auto r = GeriYukle::farkliKaydet(kopya, rel, klasor);
     if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
-    b.cikti << std::get<QString>(r) << "\n";
+    b.yol(std::get<QString>(r));
     return Basari;
 }
 
@@ -130,9 +131,9 @@ int kopyaSil(Baglam& b) {
     Kopyalar::gecmisEsitle();
     Gunluk::yaz(
         QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
-            .arg(ad, bayt(Disk::bosYer(Yol::mnt()) - once)));
-    b.cikti << "silindi: " << ad << "; imajın içinde açılan yer: " << bayt(Disk::bosYer(Yol::mnt()) - once)
-            << "\n";
+            .arg(ad, Bayt::metin(Disk::bosYer(Yol::mnt()) - once)));
+    b.cikti << "silindi: " << ad
+            << "; imajın içinde açılan yer: " << Bayt::metin(Disk::bosYer(Yol::mnt()) - once) << "\n";
     Disk::imajiAyir();
     return Basari;
 }
@@ -148,7 +149,7 @@ int sikistir(Baglam& b) {
         if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
     const Disk::SikistirmaSonucu s = Disk::sikistirOlc(imajYolu(b, *birim), b.ayarlar);
     if (!s.tamam) return b.basarisiz(QStringLiteral("sıkıştırılamadı"));
-    b.cikti << "sıkıştırıldı; diskte açılan yer: " << bayt(s.kazanc) << "\n";
+    b.cikti << "sıkıştırıldı; diskte açılan yer: " << Bayt::metin(s.kazanc) << "\n";
     return Basari;
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/KomutTablosu.h"
 #include "core/Ayarlar.h"
+#include "core/Durdurma.h"
 #include "core/Yol.h"
-#include "engine/Durdurma.h"
 #include "engine/Kurtulus.h"
 #include "engine/OnceKomut.h"
 #include "server/SunucuDurum.h"
@@ -24,7 +24,7 @@ SunucuYedek::Gerekler gerekler() {
     SunucuYedek::Gerekler g;
     // One stop flag for the whole process: a stop during the agent's disk backup also holds for
     // the server run of the same pass.
-    g.dur = [] { return Yedekleme::durduruldu(); };
+    g.dur = [] { return Durdurma::durduruldu(); };
     g.onceKomut = [](const Ayarlar& a, const std::function<bool()>& dur) {
         return OnceKomut::calistir(a, QStringLiteral("sunucu"), dur);
     };
@@ -39,7 +39,7 @@ SunucuYedek::CalismaSeti calismaSeti(const Ayarlar& ayarlar) {
 }
 
 int sunucuCalistir(bool elle) {
-    Yedekleme::durdurmaKur();
+    Durdurma::kur();
     // Commands run without an application object, and the heartbeat's request needs one. Made
     // after the stop signals are blocked, so that no thread of Qt's ever takes one of them.
     static int argc = 1;

@@ -1,6 +1,8 @@
 #pragma once
 // Setting up the encrypted image on a chosen backup volume: storing its password in the user's
 // keyring and creating the image, without erasing or reformatting the volume.
+// Namespace Kurulum has two parts: this header (creating the image) and app/Birim.h (the volumes
+// offered for it).
 
 #include "core/Ayarlar.h"
 #include "core/DiskImaj.h"

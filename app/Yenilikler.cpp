@@ -2,6 +2,7 @@
 
 #include "app/Varsayilanlar.h"
 #include "core/Deneme.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/UygulamaBilgisi.h"
 #include "platform/Paket.h"
@@ -59,7 +60,7 @@ bool turkce() {
 }
 
 std::optional<QString> metin(const QString& surum) {
-    auto t = oku(dosya());
+    auto t = Dosya::oku(dosya());
     if (!t) return std::nullopt;
     return metin(*t, surum, turkce());
 }

@@ -2,6 +2,7 @@
 // The backup disk and the encrypted image on it: finding the volume, its description and the
 // identity of one mounting, the connection state with the USB serial number and link speed, mounting
 // it again, ejecting the disk, and the space on a volume.
+// Namespace Disk has two parts: this header (the volume) and core/DiskImaj.h (the image on it).
 
 #include "platform/Birimler.h"
 

@@ -1,8 +1,8 @@
 #include "core/DiskImaj.h"
 
+#include "core/Bayt.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 
@@ -135,8 +135,8 @@ SikistirmaSonucu sikistirOlc(const QString& imaj, const Ayarlar& ayarlar, ImajOr
     const double once = o.bosYer(imaj);
     const double sonra = o.bosYer(imaj);
     const double kazanc = sonra - once > 0 ? sonra - once : 0;
-    Gunluk::yaz(
-        QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk").arg(bayt(kazanc)));
+    Gunluk::yaz(QCoreApplication::translate("Disk", "Image compacted: %1 freed on the disk")
+                    .arg(Bayt::metin(kazanc)));
     return {true, kazanc};
 }
 

@@ -2,6 +2,7 @@
 // The three things only the user can grant: full disk access, the approval of the background agent
 // and notifications. Measured afresh on every call; nothing is cached or written.
 
+#include "platform/AjanServisi.h"
 #include "platform/BildirimIzni.h"
 #include "platform/Masaustu.h"
 
@@ -18,9 +19,6 @@ struct IzinDurumu {
     bool hepsi() const { return tamDisk && bildirim && arkaPlan; }
     bool operator==(const IzinDurumu&) const = default;
 };
-
-// The registration state of the background agent, numbered as the service manager reports it.
-enum class AjanDurumu { kayitliDegil = 0, etkin = 1, onayBekliyor = 2, bulunamadi = 3 };
 
 // What the agent installer knows about the agent.
 class AjanSorgusu {

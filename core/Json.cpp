@@ -4,21 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLocale>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <cmath>
-
-std::optional<QString> oku(const QString& yol) {
-    QFile f(yol);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray veri = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    QStringDecoder cozucu(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString metin = cozucu(veri);
-    if (cozucu.hasError()) return std::nullopt;
-    return metin;
-}
 
 std::optional<QJsonValue> jsonDegerOku(const QString& yol) {
     QFile f(yol);
@@ -71,68 +58,6 @@ std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol)
     }
     if (!f.commit()) return QStringLiteral("%1: %2").arg(yol, f.errorString());
     return std::nullopt;
-}
-
-bool atomikYaz(const QString& yol, const QByteArray& veri) {
-    QSaveFile f(yol);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(veri) != veri.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
-QString yolDuzelt(const QString& yol) {
-    const bool mutlak = yol.startsWith(QLatin1Char('/'));
-    QStringList parcalar;
-    for (const QString& p : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".")) continue;
-        if (p == QLatin1String("..")) {
-            if (!parcalar.isEmpty() && parcalar.last() != QLatin1String(".."))
-                parcalar.removeLast();
-            else if (!mutlak)
-                parcalar << p;
-            continue;
-        }
-        parcalar << p;
-    }
-    QString r = parcalar.join(QLatin1Char('/'));
-    if (mutlak) return QLatin1Char('/') + r;
-    return r.isEmpty() ? QStringLiteral(".") : r;
-}
-
-std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {
-    if (goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
-    QString sonuc = yolDuzelt(taban + QLatin1Char('/') + goreli);
-    QString temiz = yolDuzelt(taban);
-    if (sonuc == temiz) return sonuc;
-    if (sonuc.startsWith(temiz + QLatin1Char('/'))) return sonuc;
-    return std::nullopt;
-}
-
-QString bayt(double sayi) {
-    qint64 n = static_cast<qint64>(sayi);
-    QLocale yerel;
-    if (n == 0) return QStringLiteral("Zero KB");
-    if (std::llabs(n) < 1000) return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n);
-    static const char* const birimler[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    static const int ondalik[] = {0, 1, 2, 2, 2, 2};
-    double d = static_cast<double>(n) / 1000.0;
-    int i = 0;
-    while (std::fabs(d) >= 999.5 && i < 5) {
-        d /= 1000.0;
-        ++i;
-    }
-    QString s = yerel.toString(d, 'f', ondalik[i]);
-    if (ondalik[i] > 0) {
-        const QString nokta = yerel.decimalPoint();
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(nokta)) s.chop(nokta.size());
-    }
-    return s + QLatin1Char(' ') + QString::fromLatin1(birimler[i]);
 }
 
 namespace Json {

@@ -1,6 +1,5 @@
 #pragma once
-// Reading and writing one record as a JSON file, reading a text file, joining a path taken from data
-// to its base without leaving it, and the short text of a byte count.
+// Reading and writing one record as a JSON file, and the strict decoding helpers of the records.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,14 +7,6 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
-
-// The whole file as UTF-8 text, or none when it is missing, unreadable or not valid UTF-8.
-std::optional<QString> oku(const QString& yol);
-
-// Replaces the file with `veri` atomically (a temporary sibling renamed over it), so a reader sees
-// the old or the new whole file. False on failure, and then the previous file is whole. The folder
-// must exist.
-bool atomikYaz(const QString& yol, const QByteArray& veri);
 
 // The file parsed as JSON, or none when it is missing, unreadable or not JSON.
 std::optional<QJsonValue> jsonDegerOku(const QString& yol);
@@ -36,16 +27,6 @@ template <class T> std::optional<T> jsonOku(const QString& yol) {
 template <class T> std::optional<QString> jsonYaz(const T& kayit, const QString& yol) {
     return jsonDegerYaz(kayit.toJson(), yol);
 }
-
-// The joined, standardized path when it stays inside the base (lexically), otherwise none.
-std::optional<QString> guvenliYol(const QString& taban, const QString& goreli);
-
-// A path standardized lexically: "." dropped, ".." removing the component before it, repeated "/"
-// reduced to one, a trailing "/" removed.
-QString yolDuzelt(const QString& yol);
-
-// The short, locale-aware text of a byte count in decimal units ("999 bytes", "1.5 MB").
-QString bayt(double sayi);
 
 // Strict decoding helpers for records: an absent or null key keeps the default and succeeds; a value
 // of the wrong type fails. Whole numbers must have no fraction.

@@ -1,7 +1,7 @@
 #include "core/Kilit.h"
 
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/Surec.h"
@@ -51,7 +51,7 @@ QString geciciAd(const QString& onek) {
 // SIGCONT for a paused one), SIGKILL for what is left after the grace time. False when something
 // still runs after that (a process stuck in the kernel), and the lock must not be taken over.
 bool kalanlariBitir() {
-    auto metin = oku(pidYolu());
+    auto metin = Dosya::oku(pidYolu());
     auto sahip = metin ? pidCoz(*metin) : std::nullopt;
     if (!sahip || *sahip <= 1) return true;
     std::vector<pid_t> kalan = Surec::kalanlar(*sahip);
@@ -90,7 +90,7 @@ bool kalanlariBitir() {
 } // namespace
 
 std::optional<pid_t> sahibi() {
-    auto metin = oku(pidYolu());
+    auto metin = Dosya::oku(pidYolu());
     if (!metin) return std::nullopt;
     auto pid = pidCoz(*metin);
     if (!pid || *pid <= 0 || !Surec::var(*pid)) return std::nullopt;
@@ -144,7 +144,7 @@ bool al() {
 }
 
 void birak() {
-    auto metin = oku(pidYolu());
+    auto metin = Dosya::oku(pidYolu());
     if (!metin || pidCoz(*metin) != Surec::kendi()) return;
     const QString giden = geciciAd(QStringLiteral("kilit-birakilan"));
     if (yerineKoy(Yol::kilit(), giden)) QDir(giden).removeRecursively();

@@ -1,6 +1,7 @@
 #include "core/Yol.h"
 
 #include "platform/Paket.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <memory>
@@ -22,7 +23,7 @@ std::shared_ptr<const Degerler> degerler;
 
 QString veriKoku() {
     QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && xdg.startsWith('/')) return QString::fromLocal8Bit(xdg);
+    if (!xdg.isEmpty() && xdg.startsWith('/')) return YolKodu::metin(xdg);
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
@@ -31,7 +32,7 @@ const Degerler& hesapla() {
     if (!degerler) {
         auto d = std::make_shared<Degerler>();
         QByteArray ortam = qgetenv("OMBREL_DURUM");
-        d->durum = ortam.isEmpty() ? varsayilanDurum() : QString::fromLocal8Bit(ortam);
+        d->durum = ortam.isEmpty() ? varsayilanDurum() : YolKodu::metin(ortam);
         d->kimlik = Paket::kimlik().value_or(urunKimligi);
         degerler = d;
     }
@@ -114,7 +115,7 @@ void denemeyiAyir(const std::optional<QString>& kimlik) {
     if (!kimlik || *kimlik == urunKimligi) return;
     if (qEnvironmentVariableIsSet("OMBREL_DURUM")) return;
     QString klasor = veriKoku() + QStringLiteral("/Dravik Ombrel deneme/") + *kimlik;
-    qputenv("OMBREL_DURUM", klasor.toLocal8Bit());
+    qputenv("OMBREL_DURUM", YolKodu::bayt(klasor));
 }
 
 void denemeyiAyir() {
@@ -124,6 +125,34 @@ void denemeyiAyir() {
 void testIcinSifirla() {
     std::lock_guard l(hesapKilidi);
     degerler.reset();
+}
+
+QString yolDuzelt(const QString& yol) {
+    const bool mutlak = yol.startsWith(QLatin1Char('/'));
+    QStringList parcalar;
+    for (const QString& p : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".")) continue;
+        if (p == QLatin1String("..")) {
+            if (!parcalar.isEmpty() && parcalar.last() != QLatin1String(".."))
+                parcalar.removeLast();
+            else if (!mutlak)
+                parcalar << p;
+            continue;
+        }
+        parcalar << p;
+    }
+    QString r = parcalar.join(QLatin1Char('/'));
+    if (mutlak) return QLatin1Char('/') + r;
+    return r.isEmpty() ? QStringLiteral(".") : r;
+}
+
+std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {
+    if (goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
+    QString sonuc = yolDuzelt(taban + QLatin1Char('/') + goreli);
+    QString temiz = yolDuzelt(taban);
+    if (sonuc == temiz) return sonuc;
+    if (sonuc.startsWith(temiz + QLatin1Char('/'))) return sonuc;
+    return std::nullopt;
 }
 
 } // namespace Yol

@@ -41,6 +41,14 @@ void denemeyiAyir(const std::optional<QString>& kimlik);
 // The state folder outside test mode: $XDG_DATA_HOME (or ~/.local/share) + "/Dravik Ombrel".
 QString varsayilanDurum();
 
+// The joined, standardized path when it stays inside the base (lexically), otherwise none. Guards
+// every path taken from data (a record, a copy's listing, the command line) against leaving its base.
+std::optional<QString> guvenliYol(const QString& taban, const QString& goreli);
+
+// A path standardized lexically: "." dropped, ".." removing the component before it, repeated "/"
+// reduced to one, a trailing "/" removed.
+QString yolDuzelt(const QString& yol);
+
 // Forgets the computed values, so that the next use computes them again. For tests only.
 void testIcinSifirla();
 

@@ -1,6 +1,9 @@
 // The backup flow: attach, dry runs and summary, the question, then the copy into ".devam" with hard
 // links to the last copy, its dated name, statistics, thinning, the result and the finishing step.
 
+#include "core/Bayt.h"
+#include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
 
 #include "core/Bildirim.h"
@@ -14,7 +17,6 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/BuyukDosyalar.h"
-#include "engine/Durdurma.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
 #include "engine/ImajBekcisi.h"
@@ -52,7 +54,7 @@ bool varMi(const QString& yol) {
 }
 
 QString metinVeyaBos(const QString& yol) {
-    return oku(yol).value_or(QString());
+    return Dosya::oku(yol).value_or(QString());
 }
 
 // What was appended to a file after its first `bas` bytes; the empty text when nothing or unreadable.
@@ -74,7 +76,7 @@ void ayirBagliysa() {
     if (Disk::imajDurumu() != Disk::Baglanti::yok) Disk::imajiAyir();
 }
 
-YedekSonucu sonucYap(const QString& tur, const QString& baslik, const QString& aciklama,
+YedekSonucu sonucYap(SonucTuru tur, const QString& baslik, const QString& aciklama,
                      const std::optional<QString>& oneri, const QString& teknik) {
     YedekSonucu r;
     r.tur = tur;
@@ -97,7 +99,7 @@ void yazVeBildir(const YedekSonucu& r) {
 // The canonical form of a path, or the cleaned text when it does not exist.
 QString kanonik(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
-    return k.isEmpty() ? yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
+    return k.isEmpty() ? Yol::yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
 }
 
 bool icinde(const QString& yol, const QString& taban) {
@@ -165,7 +167,7 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
                     .arg(yol);
         if (!neden) continue;
         Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
-        return sonucYap(QStringLiteral("dikkat"), tr("A folder to back up cannot be used: %1").arg(yol),
+        return sonucYap(SonucTuru::dikkat, tr("A folder to back up cannot be used: %1").arg(yol),
                         tr("No backup was made."),
                         tr("Remove the folder in Settings > Folders and add the folder itself."), *neden);
     }
@@ -226,7 +228,7 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
 }
 
 int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
-    auto sonYedek = oku(Yol::sonYedek());
+    auto sonYedek = Dosya::oku(Yol::sonYedek());
     const QString sonMetin = sonYedek ? sonYedek->trimmed() : tr("never");
     Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
 
@@ -240,31 +242,31 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
         YedekSonucu r =
-            okumada ? sonucYap(QStringLiteral("dikkat"), tr("The backup is open in Restore"),
-                               tr("No backup was made."),
-                               tr("Lock the backups in Restore, then back up again."), *hata)
-                    : sonucYap(QStringLiteral("sorun"), tr("The encrypted backup could not be opened"),
-                               tr("No backup was made."),
-                               tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
-                                  "Settings)."),
-                               *hata);
+            okumada
+                ? sonucYap(SonucTuru::dikkat, tr("The backup is open in Restore"), tr("No backup was made."),
+                           tr("Lock the backups in Restore, then back up again."), *hata)
+                : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                           tr("No backup was made."),
+                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                              "Settings)."),
+                           *hata);
         yazVeBildir(r);
         Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         return 1;
     }
 
     QDir().mkpath(Yol::yedekler());
     eskiDuzeniTasi(ayarlar);
-    asama(QStringLiteral("prova"));
+    asama(Asama::prova);
     if (!elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
     isKlasorunuSifirla();
-    atomikYaz(isK() + QStringLiteral("/haric.txt"),
-              (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    Dosya::atomikYaz(isK() + QStringLiteral("/haric.txt"),
+                     (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
@@ -281,12 +283,11 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         const QString& P = kaynaklar[k].yol;
         if (!varMi(P)) {
             Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + P);
-            yazVeBildir(
-                sonucYap(QStringLiteral("dikkat"),
-                         tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
-                         tr("No backup was made."),
-                         tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
-            sonuc() = QStringLiteral("hata");
+            yazVeBildir(sonucYap(
+                SonucTuru::dikkat, tr("A folder to back up was not found: %1").arg(QFileInfo(P).fileName()),
+                tr("No backup was made."),
+                tr("Connect the drive it is on, or remove the folder in Settings > Folders."), P));
+            sonuc() = KosuSonucu::hata;
             ayirBagliysa();
             return 1;
         }
@@ -316,45 +317,45 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
     if (provaBasarisiz) {
         const QString hata = metinVeyaBos(hataDosyasi);
         Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + son(hata, 300));
-        yazVeBildir(
-            sonucYap(QStringLiteral("sorun"), tr("The backup could not start"), tr("No backup was made."),
-                     tr("Try again. If it happens again, the technical details help find the cause."), hata));
-        sonuc() = QStringLiteral("hata");
+        yazVeBildir(sonucYap(SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
+                             tr("Try again. If it happens again, the technical details help find the cause."),
+                             hata));
+        sonuc() = KosuSonucu::hata;
         ayirBagliysa();
         return 1;
     }
 
     Ozet ozet = ozetCikar(ayarlar, L);
     ozet.elle = elle;
-    jsonYaz(ozet, ozetYolu());
+    (void)ozet.yaz();
     Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
                     .arg(kontrol.elapsed() / 1000)
                     .arg(ozet.silinen.size())
-                    .arg(bayt(ozet.silinenBayt))
+                    .arg(Bayt::metin(ozet.silinenBayt))
                     .arg(ozet.degisen)
                     .arg(ozet.yeni));
 
-    Karar karar{QStringLiteral("yedekle"), {}};
+    Karar karar{KararIslemi::yedekle, {}};
     if (!elle || !ozet.silinen.empty()) {
-        asama(QStringLiteral("soru"));
+        asama(Asama::soru);
         KararBekleme bekleme;
-        bekleme.durdu = [] { return durduruldu(); };
+        bekleme.durdu = [] { return Durdurma::durduruldu(); };
         karar = kararBekle(bekleme);
     }
-    if (durduruldu()) {
+    if (Durdurma::durduruldu()) {
         ayirBagliysa();
         return 1;
     }
-    if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
-    if (karar.islem == QLatin1String("cikar")) {
+    if (karar.islem == KararIslemi::yedekle) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
+    if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
-        sonuc() = QStringLiteral("iptal");
+        sonuc() = KosuSonucu::iptal;
         const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);
         ayirBagliysa();
         return durum;
     }
     Gunluk::yaz(tr("Not now: I will ask again later"));
-    sonuc() = QStringLiteral("ertelendi");
+    sonuc() = KosuSonucu::ertelendi;
     ayirBagliysa();
     return 0;
 }
@@ -363,10 +364,10 @@ namespace {
 
 int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, const Ozet& ozet,
             const Karar& karar, const std::optional<QString>& L) {
-    asama(QStringLiteral("once"));
+    asama(Asama::once);
     const std::optional<QString> W =
-        OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return durduruldu(); });
-    if (durduruldu()) {
+        OnceKomut::calistir(ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
+    if (Durdurma::durduruldu()) {
         ayirBagliysa();
         return 1;
     }
@@ -381,7 +382,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     BuyukDosyalar::bayatlariTemizle(adaylar);
 
     if (ozet.hazirBayt)
-        Gunluk::yaz(QStringLiteral("Resume: ") + bayt(*ozet.hazirBayt) +
+        Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
 
     const double marj = std::clamp(0.02 * Disk::toplamYer(Yol::mnt()), 52428800.0, 1073741824.0);
@@ -394,17 +395,18 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                         .arg(D1.size())
                         .arg(D1.join(QStringLiteral(", "))));
     if (!yer.yeterli) {
-        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + bayt(gereken) +
-                    QStringLiteral(" needed, ") + bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free)"));
-        yazVeBildir(Siniflama::yerYok(bayt(gereken) + QStringLiteral(" needed, ") +
-                                      bayt(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
-        sonuc() = QStringLiteral("hata");
+        Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + Bayt::metin(gereken) +
+                    QStringLiteral(" needed, ") + Bayt::metin(Disk::bosYer(Yol::mnt())) +
+                    QStringLiteral(" free)"));
+        yazVeBildir(Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
+                                      Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
+        sonuc() = KosuSonucu::hata;
         const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
         ayirBagliysa();
         return durum;
     }
 
-    asama(QStringLiteral("esitleme"));
+    asama(Asama::esitleme);
     bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
     QDir().mkpath(Yol::devam());
     const auto kaynaklar = ayarlar.kaynakAdlari();
@@ -415,15 +417,15 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
          QDir(Yol::devam())
              .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (adlar.contains(f.fileName())) continue;
-        auto yol = guvenliYol(Yol::devam(), f.fileName());
-        if (!yol || *yol == yolDuzelt(Yol::devam())) continue;
+        auto yol = Yol::guvenliYol(Yol::devam(), f.fileName());
+        if (!yol || *yol == Yol::yolDuzelt(Yol::devam())) continue;
         if (f.isDir() && !f.isSymLink())
             QDir(*yol).removeRecursively();
         else
             QFile::remove(*yol);
     }
-    atomikYaz(isK() + QStringLiteral("/baslangic"),
-              QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
+    Dosya::atomikYaz(isK() + QStringLiteral("/baslangic"),
+                     QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
 
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
     // The installed-program inventory asks the package tools, which takes seconds; it runs beside
@@ -443,20 +445,21 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
     BuyukDosyalar::Sonuc buyuk;
     if (!adaylar.empty()) {
-        buyuk = BuyukDosyalar::aktar(adaylar, [&bekci] { return durduruldu() || bekci.koptu(); });
+        buyuk = BuyukDosyalar::aktar(adaylar, [&bekci] { return Durdurma::durduruldu() || bekci.koptu(); });
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
-                        .arg(bayt(buyuk.bayt))
+                        .arg(Bayt::metin(buyuk.bayt))
                         .arg(buyuk.bagli));
         if (buyuk.hata) {
-            atomikYaz(hataDosyasi,
-                      (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
+            Dosya::atomikYaz(
+                hataDosyasi,
+                (QStringLiteral("rsync(ombrel): error: ") + *buyuk.hata + QLatin1Char('\n')).toUtf8());
             kopyaDurumu = 11;
         }
     }
 
     for (size_t k = 0; k < kaynaklar.size() && kopyaDurumu == 0; ++k) {
-        if (durduruldu() || bekci.koptu()) break;
+        if (Durdurma::durduruldu() || bekci.koptu()) break;
         const QString& N = kaynaklar[k].ad;
         const QString& P = kaynaklar[k].yol;
         QStringList argumanlar{QStringLiteral("-i"),
@@ -521,13 +524,13 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::remove(Yol::sonHatalar());
     QFile::copy(hataDosyasi, Yol::sonHatalar());
 
-    if (durduruldu()) {
-        sonucYap(QStringLiteral("bilgi"), tr("Backup stopped"),
+    if (Durdurma::durduruldu()) {
+        sonucYap(SonucTuru::bilgi, tr("Backup stopped"),
                  tr("You stopped the backup. Files copied so far are safe; the next backup continues where "
                     "it stopped."),
                  std::nullopt, QString())
             .yaz();
-        sonuc() = QStringLiteral("durduruldu");
+        sonuc() = KosuSonucu::durduruldu;
         engel.birak();
         ayirBagliysa();
         return 1;
@@ -544,10 +547,11 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             kopyaDurumu = 20;
         } else {
             bitti = true;
-            sonuc() = QStringLiteral("bitti");
-            atomikYaz(Yol::sonYedek(),
-                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
-            atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+            sonuc() = KosuSonucu::bitti;
+            Dosya::atomikYaz(Yol::sonYedek(),
+                             QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+            Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),
+                             (ad + QLatin1Char('\n')).toUtf8());
             KopyaBilgisi bilgi;
             bilgi.ad = ad;
             double aktarilanToplam = buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;
@@ -571,9 +575,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             bilgi.kaynaklar = kaynakBoyutlari;
             Kopyalar::bilgiYaz(bilgi);
             Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
-                            .arg(ad, sureYazi, bayt(aktarilan))
+                            .arg(ad, sureYazi, Bayt::metin(aktarilan))
                             .arg(kopyalanan));
-            asama(QStringLiteral("budama"));
+            asama(Asama::budama);
             if (ayarlar.seyrelt) D2 = Kopyalar::buda(ayarlar.saklama, ad);
             Kopyalar::gecmisEsitle();
             const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
@@ -592,15 +596,15 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
                                      hataMetni)
               : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
-    if (W && (r.tur == QLatin1String("tamam") || r.tur == QLatin1String("bilgi"))) {
-        r.tur = QStringLiteral("dikkat");
+    if (W && SonucTurleri::basarili(r.tur)) {
+        r.tur = SonucTuru::dikkat;
         r.aciklama += QLatin1Char(' ') + *W;
     }
     r.yaz();
     for (const QString& a : koptu ? QStringList() : atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
     if (!bitti) {
-        sonuc() = QStringLiteral("hata");
+        sonuc() = KosuSonucu::hata;
         Gunluk::yaz(r.baslik);
         QString kuyruk = son(hataMetni, 400);
         kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));

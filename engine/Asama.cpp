@@ -1,31 +1,102 @@
 #include "engine/Asama.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
+#include "core/Kelime.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 
 namespace Yedekleme {
 
-QString asamaSatiri(const QString& asama, const std::optional<QString>& ayrinti, double zaman) {
+namespace {
+
+constexpr Kelime<Asama> asamalar[] = {
+    {Asama::basliyor, "basliyor"},
+    {Asama::prova, "prova"},
+    {Asama::soru, "soru"},
+    {Asama::once, "once"},
+    {Asama::esitleme, "esitleme"},
+    {Asama::budama, "budama"},
+    {Asama::cikariliyor, "cikariliyor"},
+    {Asama::sikistirma, "sikistirma"},
+    {Asama::kurtulus, "kurtulus"},
+    {Asama::bosta, "bosta"},
+};
+
+constexpr Kelime<KosuSonucu> sonuclar[] = {
+    {KosuSonucu::bitti, "bitti"},           {KosuSonucu::hata, "hata"},
+    {KosuSonucu::iptal, "iptal"},           {KosuSonucu::ertelendi, "ertelendi"},
+    {KosuSonucu::durduruldu, "durduruldu"},
+};
+
+std::optional<AsamaSatiri> hatali(QString* hata, const QString& neden) {
+    if (hata) *hata = neden;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString metin(Asama asama) {
+    return Kelimeler::metin(asamalar, asama);
+}
+
+QString metin(KosuSonucu sonuc) {
+    return Kelimeler::metin(sonuclar, sonuc);
+}
+
+std::optional<Asama> asamaCoz(const QString& metin) {
+    return Kelimeler::coz(asamalar, metin);
+}
+
+std::optional<KosuSonucu> kosuSonucuCoz(const QString& metin) {
+    return Kelimeler::coz(sonuclar, metin);
+}
+
+QString asamaSatiri(Asama asama, const std::optional<QString>& ayrinti, double zaman) {
     const qint64 saniye = static_cast<qint64>(std::trunc(zaman));
     const QString detay = ayrinti ? *ayrinti : QString::number(Surec::kendi());
-    return asama + QLatin1Char('\t') + QString::number(saniye) + QLatin1Char('\t') + detay +
+    return metin(asama) + QLatin1Char('\t') + QString::number(saniye) + QLatin1Char('\t') + detay +
            QLatin1Char('\n');
 }
 
-void asama(const QString& asama_, const std::optional<QString>& ayrinti, double zaman) {
-    const QString yol = Yol::asama();
-    QDir().mkpath(QFileInfo(yol).absolutePath());
-    atomikYaz(yol, asamaSatiri(asama_, ayrinti, zaman).toUtf8());
+std::optional<AsamaSatiri> asamaSatiriCoz(const QString& satir, QString* hata) {
+    const QString govde = satir.endsWith(QLatin1Char('\n')) ? satir.chopped(1) : satir;
+    const QStringList alanlar = govde.split(QLatin1Char('\t'));
+    if (alanlar.size() != 3)
+        return hatali(hata, QStringLiteral("stage line has %1 fields, not 3").arg(alanlar.size()));
+    const std::optional<Asama> a = asamaCoz(alanlar[0]);
+    if (!a) return hatali(hata, QStringLiteral("unknown stage word \"%1\"").arg(alanlar[0]));
+    bool sayi = false;
+    const qint64 zaman = alanlar[1].toLongLong(&sayi, 10);
+    if (!sayi) return hatali(hata, QStringLiteral("stage time \"%1\" is no whole number").arg(alanlar[1]));
+    AsamaSatiri s{*a, zaman, alanlar[2], std::nullopt};
+    if (*a == Asama::bosta) s.sonuc = kosuSonucuCoz(alanlar[2]);
+    return s;
 }
 
-void asama(const QString& asama_, const std::optional<QString>& ayrinti) {
+void asama(Asama asama_, const std::optional<QString>& ayrinti, double zaman) {
+    const QString yol = Yol::asama();
+    QDir().mkpath(QFileInfo(yol).absolutePath());
+    Dosya::atomikYaz(yol, asamaSatiri(asama_, ayrinti, zaman).toUtf8());
+}
+
+void asama(Asama asama_, const std::optional<QString>& ayrinti) {
     asama(asama_, ayrinti, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+void bosta(KosuSonucu sonuc) {
+    asama(Asama::bosta, metin(sonuc));
+}
+
+std::optional<AsamaSatiri> asamaOku(QString* hata) {
+    const std::optional<QString> satir = Dosya::oku(Yol::asama());
+    if (!satir) return hatali(hata, QStringLiteral("%1 cannot be read").arg(Yol::asama()));
+    return asamaSatiriCoz(*satir, hata);
 }
 
 } // namespace Yedekleme

@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/YolKodu.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,7 +32,7 @@ QString tr(const char* metin) {
 }
 
 QByteArray yerel(const QString& s) {
-    return QFile::encodeName(s);
+    return YolKodu::bayt(s);
 }
 
 // The system's text of an errno value (strerror_r, so any thread may call it).
@@ -137,7 +138,7 @@ struct Yer {
 };
 
 Yer yerBul(const QString& yol, const QString& tabanYolu) {
-    const QString taban = tabanYolu.isEmpty() ? QString() : yolDuzelt(tabanYolu);
+    const QString taban = tabanYolu.isEmpty() ? QString() : Yol::yolDuzelt(tabanYolu);
     const qsizetype kes = yol.lastIndexOf(QLatin1Char('/'));
     Yer y;
     y.ad = yol.mid(kes + 1);
@@ -367,7 +368,7 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
         const KaynakAdi& kaynak = kaynaklar[k];
         // Read as bytes: a name that is not UTF-8 spoils its own line only, not the whole list.
         QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
-        const QString liste = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
@@ -375,8 +376,8 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
         for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const auto g = Yedekleme::satirCoz(s);
             if (!g || !g->kod.startsWith(QLatin1String(">f"))) continue;
-            const auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
-            const auto hedef = guvenliYol(devamKlasoru, g->yol);
+            const auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
+            const auto hedef = Yol::guvenliYol(devamKlasoru, g->yol);
             if (!kaynakYolu || !hedef || *kaynakYolu == kaynak.yol || *hedef == devamKlasoru) continue;
             struct stat st {};
             if (::lstat(yerel(*kaynakYolu).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -388,7 +389,7 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
             a.hedef = *hedef;
             a.boyut = double(st.st_size);
             if (sonKlasor) {
-                const auto onceki = guvenliYol(*sonKlasor, g->yol);
+                const auto onceki = Yol::guvenliYol(*sonKlasor, g->yol);
                 if (onceki && *onceki != *sonKlasor && oncekiAc(*onceki)) {
                     a.onceki = *onceki;
                     const QString& c = g->kod;
@@ -475,7 +476,7 @@ bool ayni(const QString& a, const QString& b) {
 }
 
 std::optional<Hata> klasorAc(const QString& klasor, const QString& taban) {
-    const QString t = taban.isEmpty() ? QString() : yolDuzelt(taban);
+    const QString t = taban.isEmpty() ? QString() : Yol::yolDuzelt(taban);
     if (t.isEmpty() || !(klasor == t || klasor.startsWith(t + QLatin1Char('/')))) return duzKlasorAc(klasor);
     auto r = yuru(t, klasor.mid(t.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts), Kip::olustur);
     if (auto* h = std::get_if<Hata>(&r)) return *h;

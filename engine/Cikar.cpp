@@ -24,14 +24,14 @@ QString tr(const char* metin) {
 
 int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
           const std::optional<QString>& ozet) {
-    asama(QStringLiteral("cikariliyor"));
+    asama(Asama::cikariliyor);
     const bool ayrildi = !Disk::imajiAyir().has_value();
     if (ayrildi && budandi) {
-        asama(QStringLiteral("sikistirma"));
+        asama(Asama::sikistirma);
         Disk::sikistirOlc(imaj, ayarlar);
     }
     if (ayrildi && kurtulus()) {
-        asama(QStringLiteral("kurtulus"));
+        asama(Asama::kurtulus);
         if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus()->kopya, kurtulus()->imajBirimAdi)) {
             Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
             if (auto r = YedekSonucu::oku()) {

@@ -1,8 +1,8 @@
 #include "engine/GeriGetir.h"
 
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/YolKodu.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -51,7 +51,7 @@ private:
 };
 
 QByteArray ad(const QString& s) {
-    return QFile::encodeName(s);
+    return YolKodu::bayt(s);
 }
 
 // Opens the folder `bilesen` inside the folder `ust`, never following a symbolic link; errno tells
@@ -202,7 +202,7 @@ bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
             if (errno == EEXIST) continue;
             return false;
         }
-        const QString geciciYol = ustYol + QLatin1Char('/') + QFile::decodeName(gecici);
+        const QString geciciYol = ustYol + QLatin1Char('/') + YolKodu::metin(gecici);
         if (!DosyaSistemi::tasi(geciciYol, hedef)) return true;
         (void)::unlinkat(ust.get(), gecici.constData(), 0); // something appeared at the target meanwhile
         return false;
@@ -223,7 +223,7 @@ std::pair<int, int> geriGetir(const Ozet& ozet, const Karar& karar, const Ayarla
     if (!ozet.sonYedek || karar.sec.empty()) return {0, 0};
     const QSet<qint64> secilen(karar.sec.begin(), karar.sec.end());
     // The last copy is one dated name directly below the copies' folder.
-    const std::optional<QString> kopyaYolu = guvenliYol(Yol::yedekler(), *ozet.sonYedek);
+    const std::optional<QString> kopyaYolu = Yol::guvenliYol(Yol::yedekler(), *ozet.sonYedek);
     const bool kopyaGecerli = kopyaYolu && !ozet.sonYedek->isEmpty() &&
                               !ozet.sonYedek->contains(QLatin1Char('/')) &&
                               *ozet.sonYedek != QLatin1String(".") && *ozet.sonYedek != QLatin1String("..");
@@ -243,13 +243,13 @@ std::pair<int, int> geriGetir(const Ozet& ozet, const Karar& karar, const Ayarla
             const QString goreli = d.yol.mid(kesme + 1);
             const std::optional<QString> kaynak = ayarlar.kaynakYolu(isim);
             if (!kaynak) return false;
-            const auto saklanan = guvenliYol(*kopyaYolu, d.yol);
-            const auto hedef = guvenliYol(*kaynak, goreli);
+            const auto saklanan = Yol::guvenliYol(*kopyaYolu, d.yol);
+            const auto hedef = Yol::guvenliYol(*kaynak, goreli);
             if (!saklanan || !hedef) return false;
-            const QStringList saklananYolu = altBilesenler(yolDuzelt(*kopyaYolu), *saklanan);
-            const QStringList hedefYolu = altBilesenler(yolDuzelt(*kaynak), *hedef);
+            const QStringList saklananYolu = altBilesenler(Yol::yolDuzelt(*kopyaYolu), *saklanan);
+            const QStringList hedefYolu = altBilesenler(Yol::yolDuzelt(*kaynak), *hedef);
             if (hedefYolu.isEmpty() || saklananYolu != QStringList{isim} + hedefYolu) return false;
-            return birDosya(kopya.get(), saklananYolu, yolDuzelt(*kaynak), *hedef, hedefYolu);
+            return birDosya(kopya.get(), saklananYolu, Yol::yolDuzelt(*kaynak), *hedef, hedefYolu);
         }();
         ++(oldu ? getirilen : getirilmeyen);
     }

@@ -1,7 +1,7 @@
 #include "engine/Kurtulus.h"
 
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Kopyalar.h"
 #include "core/UygulamaBilgisi.h"
@@ -87,11 +87,12 @@ QString ilkDoluSatir(const QString& metin) {
 
 // Whether the record, the checksum file and the archive on the disk match the running build.
 bool dmgGuncel(const QString& birim) {
-    const std::optional<QString> kayit = oku(dmgKaydi());
+    const std::optional<QString> kayit = Dosya::oku(dmgKaydi());
     if (!kayit) return false;
     const QStringList parca = kayit->split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parca.size() != 2 || parca[0] != surumYapi()) return false;
-    const std::optional<QString> ozet = oku(birim + QLatin1Char('/') + dmgAdi() + QStringLiteral(".sha256"));
+    const std::optional<QString> ozet =
+        Dosya::oku(birim + QLatin1Char('/') + dmgAdi() + QStringLiteral(".sha256"));
     if (!ozet) return false;
     const QStringList ozetParca = ozet->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (ozetParca.isEmpty() || ozetParca[0] != parca[1]) return false;
@@ -160,7 +161,7 @@ std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
     QString metin = ayarlar.notMetni.trimmed();
     if (metin.isEmpty()) {
         if (!ayarlar.kurtulusNotu) return std::nullopt;
-        std::optional<QString> dosya = oku(*ayarlar.kurtulusNotu);
+        std::optional<QString> dosya = Dosya::oku(*ayarlar.kurtulusNotu);
         if (!dosya) return std::nullopt;
         metin = *dosya;
     }
@@ -304,7 +305,7 @@ std::optional<QString> dmgYaz(const QString& birim) {
         QFile::remove(gecici);
         return ad + QStringLiteral(": ") + *hata;
     }
-    atomikYaz(dmgKaydi(), (surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
+    Dosya::atomikYaz(dmgKaydi(), (surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
     Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() +
                 QLatin1Char(')'));
     return std::nullopt;
@@ -321,7 +322,7 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
     if (DosyaSistemi::durum(okuYolu)) {
         // Anything at the README's name that is not a readable README of ours (another text, a file
         // that is not UTF-8, a folder) is the user's: it is moved aside, never replaced.
-        const std::optional<QString> eski = oku(okuYolu);
+        const std::optional<QString> eski = Dosya::oku(okuYolu);
         const bool bizim = eski && (ilkDoluSatir(*eski).isEmpty() || bizimMi(ilkDoluSatir(*eski)));
         if (!bizim) {
             const std::optional<QString> yeni = kenaraKoy(birim);

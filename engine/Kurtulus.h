@@ -3,6 +3,7 @@
 // restore-first list and the program lists. On the backup disk's root, outside the image: a README
 // that explains how to restore with and without the application, the application's own archive and
 // its checksum file, so that any Linux computer can start over from the disk.
+// Namespace Kurtulus has two parts: this header (the recovery files) and engine/Tarif.h (the recipe).
 
 #include "core/Ayarlar.h"
 #include "engine/Tarif.h"

@@ -1,6 +1,8 @@
 #include "engine/Ozet.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
+#include "core/Yol.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,4 +119,16 @@ QJsonValue Ozet::toJson() const {
 
 bool Ozet::esigiGecer(qint64 dosya, double bayt, qint64 esikDosya, double esikBayt) {
     return dosya > esikDosya || bayt > esikBayt;
+}
+
+QString Ozet::yol() {
+    return Yol::isKlasoru() + QStringLiteral("/ozet.json");
+}
+
+std::optional<QString> Ozet::yaz() const {
+    return jsonYaz(*this, yol());
+}
+
+std::optional<Ozet> Ozet::oku() {
+    return jsonOku<Ozet>(yol());
 }

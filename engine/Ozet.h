@@ -2,6 +2,7 @@
 // The change summary of a backup's dry run ("is/ozet.json"): files and folders deleted since the last
 // copy, new and changed files, the bytes still to copy, and whether the deletions pass the user's
 // thresholds. The window process reads it to ask the user; the flow sizes the copy's room from it.
+// Written and read back through this file.
 
 #include <QJsonValue>
 #include <QString>
@@ -58,6 +59,15 @@ struct Ozet {
     static std::optional<Ozet> fromJson(const QJsonValue& v);
     // Absent optionals are left out.
     QJsonValue toJson() const;
+
+    // The work folder's "ozet.json": the engine writes it after the dry runs, the window reads it to
+    // ask the user.
+    static QString yol();
+    // Writes the summary atomically, creating the work folder; the error's text on failure, and then
+    // the previous file is whole.
+    std::optional<QString> yaz() const;
+    // The stored summary, or none when the file is missing or does not decode.
+    static std::optional<Ozet> oku();
 
     // Whether `dosya` deleted files of `bayt` bytes pass the thresholds: strictly more files than
     // `esikDosya` or strictly more bytes than `esikBayt`.

@@ -1,11 +1,12 @@
 // Building the change summary from the dry-run lists of the work folder.
 
+#include "core/Dosya.h"
 #include "engine/Yedekleme.h"
 
 #include "core/Ayarlar.h"
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/BuyukDosyalar.h"
+#include "platform/YolKodu.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,7 +26,7 @@ struct Durum {
 // The item's own status, not following a final symbolic link; none when it cannot be read.
 std::optional<Durum> durum(const QString& yol) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
+    if (::lstat(YolKodu::bayt(yol).constData(), &st) != 0) return std::nullopt;
     return Durum{static_cast<double>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec)};
 }
 
@@ -59,8 +60,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
-        const QString liste =
-            oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
+        // Read as bytes: rsync prints the bytes of a name that is not UTF-8 as they are (-8).
+        QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
+        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
@@ -77,7 +79,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 SilinenDosya d;
                 d.yol = kopyaYolu;
                 if (sonKlasor) {
-                    if (auto tam = guvenliYol(*sonKlasor, g->yol)) {
+                    if (auto tam = Yol::guvenliYol(*sonKlasor, g->yol)) {
                         if (auto st = durum(*tam)) {
                             d.boy = st->boy;
                             d.zaman = static_cast<double>(st->saniye);
@@ -99,11 +101,11 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 z.yeni += 1;
             else
                 z.degisen += 1;
-            auto kaynakYolu = guvenliYol(kaynak.yol, g->yol);
+            auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);
             if (!st) continue;
-            auto devamYolu = guvenliYol(devamKlasoru, g->yol);
+            auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else

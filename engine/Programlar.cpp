@@ -3,6 +3,8 @@
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
+#include "core/Yol.h"
+#include "platform/MasaustuDosyasi.h"
 
 #include <QCollator>
 #include <QDir>
@@ -22,17 +24,6 @@ namespace {
 
 const QString masaustuUzantisi = QStringLiteral(".desktop");
 
-// A test hook's path, or the system's program when it is an executable file; none otherwise.
-std::optional<QString> programYolu(const char* kanca, const QString& sistem) {
-    if (auto p = Deneme::ayar(QLatin1String(kanca))) {
-        if (p->isEmpty()) return std::nullopt;
-        return *p;
-    }
-    QFileInfo f(sistem);
-    if (f.isFile() && f.isExecutable()) return sistem;
-    return std::nullopt;
-}
-
 // The entry names of a folder in listing order, hidden names left out; an unreadable folder is empty.
 QStringList listele(const QString& klasor) {
     if (klasor.isEmpty()) return {};
@@ -48,65 +39,17 @@ struct Masaustu {
     QString flatpak;       // X-Flatpak: the Flatpak application id
 };
 
-// A desktop-file string value with its escapes (\s, \n, \t, \r, \\) resolved.
-QString kacisCoz(const QString& deger) {
-    QString r;
-    r.reserve(deger.size());
-    for (qsizetype i = 0; i < deger.size(); ++i) {
-        const QChar ch = deger[i];
-        if (ch != QLatin1Char('\\') || i + 1 == deger.size()) {
-            r += ch;
-            continue;
-        }
-        const QChar sonraki = deger[++i];
-        if (sonraki == QLatin1Char('s'))
-            r += QLatin1Char(' ');
-        else if (sonraki == QLatin1Char('n'))
-            r += QLatin1Char('\n');
-        else if (sonraki == QLatin1Char('t'))
-            r += QLatin1Char('\t');
-        else if (sonraki == QLatin1Char('r'))
-            r += QLatin1Char('\r');
-        else if (sonraki == QLatin1Char('\\'))
-            r += QLatin1Char('\\');
-        else
-            r += QLatin1Char('\\') + QString(sonraki);
-    }
-    return r;
-}
-
 std::optional<Masaustu> masaustuOku(const QString& yol) {
     QFile f(yol);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString metin = QString::fromUtf8(f.read(1 << 20));
+    const auto g = MasaustuDosyasi::girdiler(f.read(1 << 20));
+    if (!g) return std::nullopt;
     Masaustu m;
-    bool grupta = false;
-    bool bulundu = false;
-    for (QString satir : metin.split(QLatin1Char('\n'))) {
-        satir = satir.trimmed();
-        if (satir.isEmpty() || satir.startsWith(QLatin1Char('#'))) continue;
-        if (satir.startsWith(QLatin1Char('['))) {
-            grupta = satir == QLatin1String("[Desktop Entry]");
-            bulundu = bulundu || grupta;
-            continue;
-        }
-        if (!grupta) continue;
-        const qsizetype esit = satir.indexOf(QLatin1Char('='));
-        if (esit <= 0) continue;
-        const QString anahtar = satir.left(esit).trimmed();
-        const QString deger = satir.mid(esit + 1).trimmed();
-        if (anahtar == QLatin1String("Type"))
-            m.tur = deger;
-        else if (anahtar == QLatin1String("Name"))
-            m.ad = kacisCoz(deger);
-        else if (anahtar == QLatin1String("Hidden"))
-            m.gizli = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("NoDisplay"))
-            m.gosterme = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("X-Flatpak"))
-            m.flatpak = deger;
-    }
-    if (!bulundu) return std::nullopt;
+    m.tur = g->value(QStringLiteral("Type"));
+    m.ad = MasaustuDosyasi::kacisCoz(g->value(QStringLiteral("Name")));
+    m.gizli = g->value(QStringLiteral("Hidden")) == QLatin1String("true");
+    m.gosterme = g->value(QStringLiteral("NoDisplay")) == QLatin1String("true");
+    m.flatpak = g->value(QStringLiteral("X-Flatpak"));
     return m;
 }
 
@@ -161,7 +104,7 @@ QStringList uygulamaKlasorleri() {
     if (dizinler.isEmpty()) dizinler = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& d : dizinler.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!d.startsWith(QLatin1Char('/'))) continue;
-        const QString k = yolDuzelt(d) + QStringLiteral("/applications");
+        const QString k = Yol::yolDuzelt(d) + QStringLiteral("/applications");
         if (!klasorler.contains(k)) klasorler << k;
     }
     return klasorler;
@@ -274,70 +217,51 @@ Homebrew homebrew(Calistirici& c) {
     return *h;
 }
 
-std::vector<Program> flatpak(Calistirici& c) {
-    const auto yol = programYolu("OMBREL_FLATPAK", QStringLiteral("/usr/bin/flatpak"));
-    if (!yol) return {};
-    const Sonuc r = c.calistir(*yol,
-                               {QStringLiteral("list"), QStringLiteral("--app"),
-                                QStringLiteral("--columns=application,name,version")},
-                               std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
-    if (r.kod != 0) {
-        Gunluk::yaz(QStringLiteral("WARNING: flatpak list failed (%1)").arg(r.kod));
+PaketProgramlari paketProgramlari() {
+    PaketProgramlari p = PaketSorgulari::sistemProgramlari();
+    const auto kanca = [](const char* ad, std::optional<QString>& hedef) {
+        if (auto yol = Deneme::ayar(QLatin1String(ad))) hedef = yol->isEmpty() ? std::nullopt : yol;
+    };
+    kanca("OMBREL_FLATPAK", p.flatpak);
+    kanca("OMBREL_APT_MARK", p.aptMark);
+    kanca("OMBREL_DPKG_QUERY", p.dpkgQuery);
+    return p;
+}
+
+std::vector<Program> flatpak(PaketSorgusu& s) {
+    const auto l = s.uygulamalar();
+    if (!l) return {};
+    if (l->kod != 0) {
+        Gunluk::yaz(QStringLiteral("WARNING: flatpak list failed (%1)").arg(l->kod));
         return {};
     }
     std::vector<Program> sonuc;
-    QSet<QString> gorulen;
-    for (const QString& satir : r.cikti.split(QLatin1Char('\n'))) {
-        const QStringList s = satir.split(QLatin1Char('\t'));
-        const QString uygulama = s.value(0).trimmed();
-        // Installed for the user and for the system, an application shows twice; list it once.
-        if (uygulama.isEmpty() || gorulen.contains(uygulama)) continue;
-        gorulen.insert(uygulama);
+    for (const KuruluPaket& k : l->paketler) {
         Program p;
-        p.id = QStringLiteral("flatpak:") + uygulama;
-        p.ad = s.value(1).trimmed().isEmpty() ? uygulama : s.value(1).trimmed();
+        p.id = QStringLiteral("flatpak:") + k.kimlik;
+        p.ad = k.ad.isEmpty() ? k.kimlik : k.ad;
         p.kaynak = Program::Kaynak::flatpak;
-        p.kimlik = uygulama;
-        if (!s.value(2).trimmed().isEmpty()) p.surum = s.value(2).trimmed();
+        p.kimlik = k.kimlik;
+        if (!k.surum.isEmpty()) p.surum = k.surum;
         sonuc.push_back(std::move(p));
     }
     return sonuc;
 }
 
-std::vector<Program> apt(Calistirici& c) {
-    const auto aptMark = programYolu("OMBREL_APT_MARK", QStringLiteral("/usr/bin/apt-mark"));
-    if (!aptMark) return {};
-    const Sonuc r = c.calistir(*aptMark, {QStringLiteral("showmanual")}, std::nullopt, std::nullopt,
-                               QStringLiteral("/dev/null"));
-    if (r.kod != 0) {
-        Gunluk::yaz(QStringLiteral("WARNING: apt-mark showmanual failed (%1)").arg(r.kod));
+std::vector<Program> apt(PaketSorgusu& s) {
+    const auto l = s.elleKurulanlar();
+    if (!l) return {};
+    if (l->kod != 0) {
+        Gunluk::yaz(QStringLiteral("WARNING: apt-mark showmanual failed (%1)").arg(l->kod));
         return {};
     }
-    QHash<QString, QString> surumler;
-    if (const auto dpkg = programYolu("OMBREL_DPKG_QUERY", QStringLiteral("/usr/bin/dpkg-query"))) {
-        const Sonuc d = c.calistir(
-            *dpkg, {QStringLiteral("-W"), QStringLiteral("--showformat=${Package}\\t${Version}\\n")},
-            std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
-        if (d.kod == 0)
-            for (const QString& satir : d.cikti.split(QLatin1Char('\n'))) {
-                const QStringList s = satir.split(QLatin1Char('\t'));
-                if (s.size() >= 2 && !s[0].isEmpty() && !s[1].trimmed().isEmpty() && !surumler.contains(s[0]))
-                    surumler.insert(s[0], s[1].trimmed());
-            }
-    }
     std::vector<Program> sonuc;
-    QSet<QString> gorulen;
-    for (const QString& satir : r.cikti.split(QLatin1Char('\n'))) {
-        const QString paket = satir.trimmed();
-        if (paket.isEmpty() || gorulen.contains(paket)) continue;
-        gorulen.insert(paket);
+    for (const KuruluPaket& k : l->paketler) {
         Program p;
-        p.id = QStringLiteral("apt:") + paket;
-        p.ad = paket;
+        p.id = QStringLiteral("apt:") + k.kimlik;
+        p.ad = k.kimlik;
         p.kaynak = Program::Kaynak::apt;
-        // A foreign-architecture package is listed as "name:arch"; dpkg-query names it without.
-        const QString ad = surumler.contains(paket) ? paket : paket.section(QLatin1Char(':'), 0, 0);
-        if (surumler.contains(ad)) p.surum = surumler.value(ad);
+        if (!k.surum.isEmpty()) p.surum = k.surum;
         sonuc.push_back(std::move(p));
     }
     return sonuc;
@@ -345,7 +269,8 @@ std::vector<Program> apt(Calistirici& c) {
 
 std::vector<Program> bul(const QStringList& koklar, Calistirici& c) {
     const Homebrew h = homebrew(c);
-    std::vector<Program> paketler = flatpak(c);
+    const auto sorgu = PaketSorgulari::sistem(c, paketProgramlari());
+    std::vector<Program> paketler = flatpak(*sorgu);
 
     std::vector<Program> uygulamalar;
     QSet<QString> idler;
@@ -388,7 +313,7 @@ std::vector<Program> bul(const QStringList& koklar, Calistirici& c) {
             sonuc.push_back(p);
     for (Program& p : paketler)
         if (!listelenenFlatpak.contains(*p.kimlik)) sonuc.push_back(std::move(p));
-    for (Program& p : apt(c))
+    for (Program& p : apt(*sorgu))
         sonuc.push_back(std::move(p));
     sirala(sonuc);
     return sonuc;

@@ -7,6 +7,7 @@
 #include "core/Komut.h"
 #include "engine/Program.h"
 #include "platform/Calistirici.h"
+#include "platform/PaketSorgusu.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -47,16 +48,17 @@ std::optional<Homebrew> homebrewCoz(const QByteArray& cikti);
 // In test mode OMBREL_BREW_JSON names a file read in place of brew's output (unreadable: status 1).
 Homebrew homebrew(Calistirici& c);
 
-// "flatpak list --app --columns=application,name,version" when /usr/bin/flatpak is there (test
-// mode: OMBREL_FLATPAK as the path, empty: none). A failure logs "WARNING: flatpak list failed
-// (<status>)" and gives nothing.
-std::vector<Program> flatpak(Calistirici& c);
+// The test hooks over the system's package programs: in test mode OMBREL_FLATPAK, OMBREL_APT_MARK
+// and OMBREL_DPKG_QUERY, when present, name the programs (the empty value: none).
+PaketProgramlari paketProgramlari();
 
-// The packages "/usr/bin/apt-mark showmanual" lists, with the versions of "/usr/bin/dpkg-query -W"
-// (test mode: OMBREL_APT_MARK and OMBREL_DPKG_QUERY as the paths, empty: none). Without apt-mark:
-// nothing; a failed apt-mark logs "WARNING: apt-mark showmanual failed (<status>)" and gives
-// nothing; a failed dpkg-query leaves the versions out.
-std::vector<Program> apt(Calistirici& c);
+// The Flatpak applications of `s` as entries ("flatpak:<id>", the id as the name when there is
+// none). A failed query logs "WARNING: flatpak list failed (<status>)" and gives nothing.
+std::vector<Program> flatpak(PaketSorgusu& s);
+
+// The packages installed by hand of `s` as entries ("apt:<name>"). A failed query logs
+// "WARNING: apt-mark showmanual failed (<status>)" and gives nothing.
+std::vector<Program> apt(PaketSorgusu& s);
 
 // Scans the folders for desktop applications (each folder and one level below it; the first file
 // of a desktop id wins, as the desktop does), adds Homebrew, Flatpak and apt entries, and sorts.

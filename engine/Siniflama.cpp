@@ -1,6 +1,7 @@
 #include "engine/Siniflama.h"
 
-#include "core/Json.h"
+#include "core/Bayt.h"
+#include "core/Yol.h"
 #include "engine/Yedekleme.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,9 @@ HataTuru anahtarlaTur(const QString& m) {
 }
 
 bool kaynakAltinda(const QString& yol, const QStringList& kaynaklar) {
-    const QString y = yolDuzelt(yol);
+    const QString y = Yol::yolDuzelt(yol);
     for (const QString& k : kaynaklar) {
-        const QString kok = yolDuzelt(k);
+        const QString kok = Yol::yolDuzelt(k);
         if (y.startsWith(kok == QLatin1String("/") ? kok : kok + QLatin1Char('/')) && y != kok) return true;
     }
     return false;
@@ -128,7 +129,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
                            const QStringList& kaynaklar) {
     (void)dosya;
     const auto g = sinifla(hata, kaynaklar);
-    const QString kopyalandi = tr("%1 copied in %2.").arg(bayt(aktarilan), sure);
+    const QString kopyalandi = tr("%1 copied in %2.").arg(Bayt::metin(aktarilan), sure);
     QStringList atlanan;
     for (const auto& [tur, ogeler] : g)
         atlanan += ogeler;
@@ -138,7 +139,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && kaybolanVar && g.size() == 1);
     YedekSonucu r;
     if (basarili && kaybolanVar) {
-        r.tur = QStringLiteral("bilgi");
+        r.tur = SonucTuru::bilgi;
         r.baslik = tr("Backup complete");
         r.aciklama =
             kopyalandi + QLatin1Char(' ') +
@@ -148,11 +149,11 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (basarili) {
-        r.tur = QStringLiteral("tamam");
+        r.tur = SonucTuru::tamam;
         r.baslik = tr("Backup complete");
         r.aciklama = kopyalandi + QLatin1Char(' ') + tr("Everything is in the backup.");
     } else if (g.count(HataTuru::disk)) {
-        r.tur = QStringLiteral("sorun");
+        r.tur = SonucTuru::sorun;
         r.baslik = tr("Backup stopped: the backup disk stopped responding");
         r.aciklama = tr("Files that were already copied are safe in the backup.");
         r.oneri =
@@ -161,7 +162,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.atlanan = atlanan;
         r.teknik = hata;
     } else if (g.count(HataTuru::izin)) {
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
         r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
         r.oneri =
@@ -172,7 +173,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     } else if (g.count(HataTuru::yer)) {
         return yerYok(hata);
     } else {
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete");
         r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
                          .arg(atlanan.isEmpty() ? 1 : sayi(atlanan.size()));
@@ -188,7 +189,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
 
 YedekSonucu yerYok(const QString& teknik) {
     YedekSonucu r;
-    r.tur = QStringLiteral("dikkat");
+    r.tur = SonucTuru::dikkat;
     r.baslik = tr("Not enough space on the backup disk");
     r.aciklama = tr("Ombrel deleted the oldest backups it could, but the new backup still does not fit. Your "
                     "existing backups are untouched.");
@@ -200,7 +201,7 @@ YedekSonucu yerYok(const QString& teknik) {
 
 YedekSonucu imajKoptu(const QString& teknik) {
     YedekSonucu r;
-    r.tur = QStringLiteral("sorun");
+    r.tur = SonucTuru::sorun;
     r.baslik = tr("Backup stopped: the encrypted backup was closed");
     r.aciklama =
         tr("The encrypted backup on the disk went away while files were being copied, so this backup "

@@ -1,6 +1,7 @@
 #include "engine/Tarif.h"
 
 #include "core/Deneme.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/UygulamaBilgisi.h"
@@ -33,7 +34,7 @@ QJsonArray dizi(const QStringList& l) {
 
 // Writes UTF-8 text atomically; failures are the caller's to ignore.
 bool metinYaz(const QString& yol, const QString& metin) {
-    return atomikYaz(yol, metin.toUtf8());
+    return Dosya::atomikYaz(yol, metin.toUtf8());
 }
 
 QString kesBosluk(const QString& s) {
@@ -140,7 +141,7 @@ std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan
     // The chain is kept by resolved path, so "./a", "x/../a" or a link to the folder still close a cycle.
     const QString gercek = QFileInfo(yol).canonicalFilePath();
     if (acilan.contains(yol) || (!gercek.isEmpty() && acilan.contains(gercek))) return std::nullopt;
-    const std::optional<QString> metin = oku(yol);
+    const std::optional<QString> metin = Dosya::oku(yol);
     if (!metin) return std::nullopt;
     QSet<QString> zincir = acilan;
     zincir.insert(gercek.isEmpty() ? yol : gercek);

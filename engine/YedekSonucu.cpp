@@ -15,21 +15,27 @@ std::optional<YedekSonucu> YedekSonucu::fromJson(const QJsonValue& v) {
         if (d.isUndefined() || d.isNull()) return std::nullopt;
     }
     YedekSonucu s;
-    if (!Json::metin(o, QStringLiteral("tur"), s.tur) ||
-        !Json::metin(o, QStringLiteral("baslik"), s.baslik) ||
+    QString tur;
+    if (!Json::metin(o, QStringLiteral("tur"), tur) || !Json::metin(o, QStringLiteral("baslik"), s.baslik) ||
         !Json::metin(o, QStringLiteral("aciklama"), s.aciklama) ||
         !Json::metin(o, QStringLiteral("oneri"), s.oneri) ||
         !Json::metinler(o, QStringLiteral("atlanan"), s.atlanan) ||
         !Json::metin(o, QStringLiteral("teknik"), s.teknik) ||
         !Json::sayi(o, QStringLiteral("zaman"), s.zaman))
         return std::nullopt;
+    const std::optional<SonucTuru> bilinen = SonucTurleri::coz(tur);
+    if (!bilinen) return std::nullopt;
+    s.tur = *bilinen;
     return s;
 }
 
 QJsonValue YedekSonucu::toJson() const {
-    QJsonObject o{{"tur", tur},           {"baslik", baslik},
-                  {"aciklama", aciklama}, {"atlanan", QJsonArray::fromStringList(atlanan)},
-                  {"teknik", teknik},     {"zaman", zaman}};
+    QJsonObject o{{"tur", SonucTurleri::metin(tur)},
+                  {"baslik", baslik},
+                  {"aciklama", aciklama},
+                  {"atlanan", QJsonArray::fromStringList(atlanan)},
+                  {"teknik", teknik},
+                  {"zaman", zaman}};
     if (oneri) o.insert(QStringLiteral("oneri"), *oneri);
     return o;
 }

@@ -1,8 +1,7 @@
 #include "engine/Yedekleme.h"
 
 #include "engine/Siniflama.h"
-
-#include <QStringDecoder>
+#include "platform/YolKodu.h"
 
 namespace Yedekleme {
 
@@ -16,7 +15,7 @@ bool sekizli(char c) {
 
 QString adCoz(const QString& basili) {
     if (!basili.contains(QLatin1String("\\#"))) return basili;
-    const QByteArray b = basili.toUtf8();
+    const QByteArray b = YolKodu::bayt(basili);
     QByteArray r;
     r.reserve(b.size());
     for (qsizetype i = 0; i < b.size(); ++i) {
@@ -31,8 +30,7 @@ QString adCoz(const QString& basili) {
         }
         r.append(b[i]);
     }
-    QStringDecoder cozucu(QStringDecoder::Utf8);
-    return cozucu(r);
+    return YolKodu::metin(r);
 }
 
 std::optional<Satir> satirCoz(const QString& s) {

@@ -1,8 +1,20 @@
 #pragma once
-// The disk backup engine's readers of rsync's text output and the change summary built from the dry
-// runs. The run itself joins this namespace from files of its own.
+// The disk backup engine, namespace Yedekleme: including this header names all of it. Its parts:
+//   engine/Asama.h             the stage file through which the run tells the window its step
+//   engine/Karar.h             the user's answer to the backup question and the wait for it
+//   engine/GeriGetir.h         bringing marked deleted files back before a backup
+//   engine/EskiDuzen.h         moving an image of the old layout into dated copies
+//   engine/YedeklemeCalistir.h one run: entry, flow, finishing step and the manual eject
+//   this header                the readers of rsync's text output and the change summary built
+//                              from the dry runs
+// The stop flag that the run polls is core/Durdurma.h (shared with the server run).
 
+#include "engine/Asama.h"
+#include "engine/EskiDuzen.h"
+#include "engine/GeriGetir.h"
+#include "engine/Karar.h"
 #include "engine/Ozet.h"
+#include "engine/YedeklemeCalistir.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,13 +2,14 @@
 
 #include "core/Bildirim.h"
 #include "core/Disk.h"
+#include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Izinler.h"
-#include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
-#include "engine/Durdurma.h"
+#include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ void dikkatleBitir(const QString& gunlukSatiri, const QString& baslik, const QSt
                    const QString& oneri, const QString& bildirim) {
     Gunluk::yaz(QStringLiteral("ERROR: ") + gunlukSatiri);
     YedekSonucu r;
-    r.tur = QStringLiteral("dikkat");
+    r.tur = SonucTuru::dikkat;
     r.baslik = baslik;
     r.aciklama = aciklama;
     r.oneri = oneri;
@@ -74,8 +75,8 @@ void birimUygunDegil(const QString& sorun) {
 
 } // namespace
 
-QString& sonuc() {
-    static QString s = QStringLiteral("iptal");
+KosuSonucu& sonuc() {
+    static KosuSonucu s = KosuSonucu::iptal;
     return s;
 }
 
@@ -93,7 +94,7 @@ QString isK() {
     return Yol::isKlasoru();
 }
 QString ozetYolu() {
-    return isK() + QStringLiteral("/ozet.json");
+    return Ozet::yol();
 }
 
 std::optional<QString> durumKlasoruSorunu() {
@@ -124,7 +125,7 @@ std::optional<pid_t> calisanPid() {
 
 int calistir(bool elleArg) {
     // Armed first, before any thread of ours starts, so that every later thread blocks the signals.
-    durdurmaKur();
+    Durdurma::kur();
     bool elle = elleArg;
     QDir().mkpath(Yol::durum());
     if (!elle && varMi(Yol::yoklama())) {
@@ -154,7 +155,8 @@ int calistir(bool elleArg) {
 
     // Ask once per mounting; an unknown identity never counts as already asked.
     if (!elle && !yenidenSor) {
-        if (auto sorulan = oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan)) return 0;
+        if (auto sorulan = Dosya::oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan))
+            return 0;
     }
 
     if (!Kilit::al()) {
@@ -167,19 +169,19 @@ int calistir(bool elleArg) {
         kilitAlinamadi();
         return 1;
     }
-    atomikYaz(Yol::sorulan(), kimlik.toUtf8());
+    Dosya::atomikYaz(Yol::sorulan(), kimlik.toUtf8());
 
     // Asked once per mounting, like the question: each automatic run would otherwise say it again.
     if (auto sorun = Disk::birimSorunu(*birim)) {
         birimUygunDegil(*sorun);
-        asama(QStringLiteral("bosta"), QStringLiteral("hata"));
+        bosta(KosuSonucu::hata);
         Kilit::birak();
         return 1;
     }
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;
-        r.tur = QStringLiteral("dikkat");
+        r.tur = SonucTuru::dikkat;
         r.baslik = tr("Full Disk Access is off");
         r.aciklama = tr("No backup was made.");
         r.oneri = tr("Open Dravik Ombrel and turn on Full Disk Access; then connect the disk again.");
@@ -187,22 +189,22 @@ int calistir(bool elleArg) {
         bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
         Gunluk::yaz(r.baslik);
         // The idle stage goes first, so a run that takes the lock next never has its stage overwritten.
-        asama(QStringLiteral("bosta"), QStringLiteral("iptal"));
+        bosta(KosuSonucu::iptal);
         Kilit::birak();
         return 0;
     }
 
-    asama(QStringLiteral("basliyor"));
+    asama(Asama::basliyor);
     const int durum = akis(ayarlar, *birim, imaj, elle);
 
-    if (sonuc() == QLatin1String("ertelendi")) {
+    if (sonuc() == KosuSonucu::ertelendi) {
         const qint64 an = QDateTime::currentSecsSinceEpoch();
-        atomikYaz(Yol::ertelendi(),
-                  (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
+        Dosya::atomikYaz(Yol::ertelendi(),
+                         (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    asama(QStringLiteral("bosta"), durduruldu() ? QStringLiteral("durduruldu") : sonuc());
+    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : sonuc());
     Kilit::birak();
     return durum;
 }

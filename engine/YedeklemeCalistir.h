@@ -3,6 +3,7 @@
 // attach to the user's decision and the copy, and the finishing step that detaches and ejects.
 
 #include "core/Ayarlar.h"
+#include "engine/Asama.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,8 @@ struct KurtulusKopyasi {
     std::optional<QString> imajBirimAdi;
 };
 
-// The outcome word of the current run: "iptal" (initial), "hata", "ertelendi", "durduruldu", "bitti".
-QString& sonuc();
+// The outcome of the current run, "iptal" until the flow decides.
+KosuSonucu& sonuc();
 // The finished copy of this run, for the recovery files; none until a copy got its dated name.
 std::optional<KurtulusKopyasi>& kurtulus();
 

@@ -2,6 +2,7 @@
 // Starting, signalling and reaping child processes with a clean inheritance: every signal at its
 // default disposition, an empty signal mask, and no descriptor but the three standard ones.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,7 +12,7 @@
 
 struct SurecIstegi {
     QString program;         // absolute path; no search in PATH
-    QStringList argumanlar;  // passed one by one, never through a shell
+    QStringList argumanlar;  // passed one by one, never through a shell, as YolKodu::bayt gives them
     int girdi = -1;          // descriptor that becomes the child's standard input; -1 inherits ours
     int cikti = -1;          // ... standard output
     int hata = -1;           // ... error output
@@ -25,6 +26,8 @@ struct SurecIstegi {
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
     QString klasor; // working folder; empty inherits ours
+    // Further descriptors the child gets as 3, 4, ... in this order (all others are closed).
+    QList<int> ekler;
 };
 
 namespace Surec {

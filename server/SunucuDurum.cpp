@@ -4,6 +4,7 @@
 #include "core/Yol.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -31,10 +32,11 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
     for (const char* k : {"tur", "baslik", "aciklama", "ilkKosuHizli"})
         if (!var(o, QString::fromLatin1(k))) return std::nullopt;
     SunucuDurum d;
+    QString tur;
     const bool tamam =
         Json::sayi(o, QStringLiteral("sonDeneme"), d.sonDeneme) &&
         Json::sayi(o, QStringLiteral("sonBasari"), d.sonBasari) &&
-        Json::metin(o, QStringLiteral("tur"), d.tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
+        Json::metin(o, QStringLiteral("tur"), tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
         Json::metin(o, QStringLiteral("aciklama"), d.aciklama) &&
         Json::sayi(o, QStringLiteral("eklenen"), d.eklenen) &&
         Json::sayi(o, QStringLiteral("islenen"), d.islenen) &&
@@ -48,12 +50,13 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
         Json::dogruluk(o, QStringLiteral("ilkKosuHizli"), d.ilkKosuHizli) &&
         Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim);
     if (!tamam) return std::nullopt;
+    d.tur = SonucTurleri::coz(tur).value_or(SonucTuru::bilgi);
     return d;
 }
 
 QJsonValue SunucuDurum::toJson() const {
     QJsonObject o{
-        {QStringLiteral("tur"), tur},
+        {QStringLiteral("tur"), SonucTurleri::metin(tur)},
         {QStringLiteral("baslik"), baslik},
         {QStringLiteral("aciklama"), aciklama},
         {QStringLiteral("ilkKosuHizli"), ilkKosuHizli},
@@ -84,4 +87,25 @@ SunucuDurum SunucuDurum::oku() {
 
 void SunucuDurum::yaz() const {
     (void)jsonYaz(*this, yol());
+}
+
+SunucuDurum SunucuDurum::birlestir(const SunucuDurum& esas, const SunucuDurum& yeni,
+                                   const SunucuDurum& dosya) {
+    const QJsonObject e = esas.toJson().toObject(), y = yeni.toJson().toObject();
+    QJsonObject sonuc = dosya.toJson().toObject();
+    QStringList anahtarlar = e.keys() + y.keys();
+    for (const QString& k : anahtarlar) {
+        if (e.value(k) == y.value(k)) continue; // not changed by this writer: the file's value stands
+        if (y.contains(k))
+            sonuc.insert(k, y.value(k));
+        else
+            sonuc.remove(k);
+    }
+    return fromJson(sonuc).value_or(yeni);
+}
+
+void SunucuDurum::birlestirYaz(SunucuDurum& esas) {
+    *this = birlestir(esas, *this, oku());
+    yaz();
+    esas = *this;
 }

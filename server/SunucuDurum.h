@@ -2,6 +2,8 @@
 // The lasting status of the server backup in "sunucu-durum.json": the last attempt and success, the
 // last result, sizes and space, the weekly maintenance dates. Written by the agent, read by all.
 
+#include "core/SonucTuru.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -10,7 +12,7 @@
 struct SunucuDurum {
     std::optional<double> sonDeneme;
     std::optional<double> sonBasari;
-    QString tur = QStringLiteral("bilgi"); // "bilgi", "tamam", "dikkat" or "sorun"
+    SonucTuru tur = SonucTuru::bilgi; // stored as its word
     QString baslik;
     QString aciklama;
     std::optional<double> eklenen;
@@ -29,7 +31,8 @@ struct SunucuDurum {
     bool operator==(const SunucuDurum&) const = default;
 
     // tur, baslik, aciklama and ilkKosuHizli are required; the rest may be missing or null. A wrong
-    // type or a missing required key gives none.
+    // type or a missing required key gives none. An unknown kind word reads as "bilgi", so that the
+    // lasting dates survive a word of another version.
     static std::optional<SunucuDurum> fromJson(const QJsonValue& v);
     // Every field; an absent optional one is left out.
     QJsonValue toJson() const;
@@ -40,4 +43,12 @@ struct SunucuDurum {
     static SunucuDurum oku();
     // Writes the whole record atomically; a failure is ignored by design (the file is advisory).
     void yaz() const;
+
+    // The fields in which `yeni` differs from `esas` put over `dosya`: what another writer changed
+    // in the file meanwhile stays, unless this one changed the same field.
+    static SunucuDurum birlestir(const SunucuDurum& esas, const SunucuDurum& yeni, const SunucuDurum& dosya);
+    // Writes this record merged with the file as it is now (birlestir with `esas`, the record as
+    // this writer last read or wrote it), so that a change another process made since, such as
+    // connecting to a repository, is not undone. This record and `esas` become what was written.
+    void birlestirYaz(SunucuDurum& esas);
 };

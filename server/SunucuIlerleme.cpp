@@ -1,10 +1,30 @@
 #include "server/SunucuIlerleme.h"
 
 #include "core/Json.h"
+#include "core/Kelime.h"
 #include "core/Yol.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
+
+namespace {
+
+constexpr Kelime<SunucuAsamasi> asamalar[] = {
+    {SunucuAsamasi::baglaniyor, "baglaniyor"}, {SunucuAsamasi::once, "once"},
+    {SunucuAsamasi::calisma, "calisma"},       {SunucuAsamasi::tam, "tam"},
+    {SunucuAsamasi::saklama, "saklama"},       {SunucuAsamasi::dogrulama, "dogrulama"},
+};
+
+} // namespace
+
+QString SunucuIlerleme::metin(SunucuAsamasi asama) {
+    return Kelimeler::metin(asamalar, asama);
+}
+
+std::optional<SunucuAsamasi> SunucuIlerleme::asamaCoz(const QString& metin) {
+    return Kelimeler::coz(asamalar, metin);
+}
 
 std::optional<SunucuIlerleme> SunucuIlerleme::fromJson(const QJsonValue& v) {
     if (!v.isObject()) return std::nullopt;
@@ -14,18 +34,22 @@ std::optional<SunucuIlerleme> SunucuIlerleme::fromJson(const QJsonValue& v) {
         if (d.isUndefined() || d.isNull()) return std::nullopt;
     }
     SunucuIlerleme i;
+    QString asama;
     const bool tamam =
-        Json::metin(o, QStringLiteral("asama"), i.asama) && Json::sayi(o, QStringLiteral("yuzde"), i.yuzde) &&
+        Json::metin(o, QStringLiteral("asama"), asama) && Json::sayi(o, QStringLiteral("yuzde"), i.yuzde) &&
         Json::sayi(o, QStringLiteral("bayt"), i.bayt) && Json::sayi(o, QStringLiteral("toplam"), i.toplam) &&
         Json::sayi(o, QStringLiteral("kalanSn"), i.kalanSn) &&
         Json::sayi(o, QStringLiteral("baslangic"), i.baslangic);
     if (!tamam) return std::nullopt;
+    const std::optional<SunucuAsamasi> bilinen = asamaCoz(asama);
+    if (!bilinen) return std::nullopt;
+    i.asama = *bilinen;
     return i;
 }
 
 QJsonValue SunucuIlerleme::toJson() const {
     QJsonObject o{
-        {QStringLiteral("asama"), asama},         {QStringLiteral("yuzde"), yuzde},
+        {QStringLiteral("asama"), metin(asama)},  {QStringLiteral("yuzde"), yuzde},
         {QStringLiteral("bayt"), bayt},           {QStringLiteral("toplam"), toplam},
         {QStringLiteral("baslangic"), baslangic},
     };
@@ -39,6 +63,14 @@ QString SunucuIlerleme::yol() {
 
 std::optional<SunucuIlerleme> SunucuIlerleme::oku() {
     return jsonOku<SunucuIlerleme>(yol());
+}
+
+void SunucuIlerleme::yaz() const {
+    (void)jsonYaz(*this, yol());
+}
+
+void SunucuIlerleme::sil() {
+    QFile::remove(yol());
 }
 
 double SunucuIlerleme::simdi() {

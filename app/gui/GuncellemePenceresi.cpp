@@ -1,6 +1,6 @@
 #include "app/gui/GuncellemePenceresi.h"
 
-#include "core/Json.h"
+#include "core/Bayt.h"
 #include "core/UygulamaBilgisi.h"
 
 #include <QHBoxLayout>
@@ -91,9 +91,9 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
             ilerleme_->setRange(0, 1000);
             ilerleme_->setValue(static_cast<int>(alinan * 1000 / toplam));
             metin_->setText(
-                tr("%1 of %2").arg(bayt(static_cast<double>(alinan)), bayt(static_cast<double>(toplam))));
+                tr("%1 of %2").arg(Bayt::metin(static_cast<double>(alinan)), Bayt::metin(static_cast<double>(toplam))));
         } else {
-            metin_->setText(bayt(static_cast<double>(alinan)));
+            metin_->setText(Bayt::metin(static_cast<double>(alinan)));
         }
     });
     connect(&g_, &Guncelleyici::bulundu, this, [this](const GuncellemeOgesi& oge) {

@@ -1,6 +1,7 @@
 // The backup run and the store commands end to end, through the built executable, on a real
 // loop-mounted volume with a gocryptfs image and real rsync.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -55,30 +56,31 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     TEST_DEPOSU_YOKSA_ATLA(*depo);
 
     ProgramSonucu s = ombrel({"--yedekle"});
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString()
+                        << Dosya::oku(Yol::gunluk())->toStdString();
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
-    ASSERT_TRUE(sonuc) << oku(Yol::gunluk()).value_or("no log").toStdString();
+    ASSERT_TRUE(sonuc) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     EXPECT_EQ(sonuc->toObject().value("tur").toString(), "tamam");
     EXPECT_TRUE(QFileInfo::exists(Yol::sonYedek()));
-    EXPECT_TRUE(oku(Yol::asama())->startsWith("bosta\t"));
-    EXPECT_TRUE(oku(Yol::asama())->trimmed().endsWith("\tbitti"));
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("DONE: "));
+    EXPECT_TRUE(Dosya::oku(Yol::asama())->startsWith("bosta\t"));
+    EXPECT_TRUE(Dosya::oku(Yol::asama())->trimmed().endsWith("\tbitti"));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("DONE: "));
 
     // A change and a deletion: a manual run asks, and the test answer goes ahead.
     ortam.dosya("ev/Belgeler/degisen.txt", "ikinci sürüm, daha uzun\n");
     QFile::remove(kaynak + "/silinecek.txt");
     s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
-    ASSERT_EQ(s.kod, 0) << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk())->toStdString();
 
     s = ombrel({"--ac"});
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << Dosya::oku(Yol::gunluk())->toStdString();
     EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), Yol::mnt());
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
 
     s = ombrel({"--kopyalar"});
     QJsonArray adlar = jsonCikti(s).toArray();
-    ASSERT_EQ(adlar.size(), 2) << oku(Yol::gunluk())->toStdString();
+    ASSERT_EQ(adlar.size(), 2) << Dosya::oku(Yol::gunluk())->toStdString();
     const QString ilk = adlar[0].toString(), ikinci = adlar[1].toString();
     const QString k1 = Yol::yedekler() + "/" + ilk + "/Belgeler",
                   k2 = Yol::yedekler() + "/" + ikinci + "/Belgeler";
@@ -87,7 +89,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     EXPECT_NE(inode(k1 + "/degisen.txt"), inode(k2 + "/degisen.txt"));
     EXPECT_TRUE(QFileInfo::exists(k1 + "/silinecek.txt"));
     EXPECT_FALSE(QFileInfo::exists(k2 + "/silinecek.txt"));
-    EXPECT_EQ(oku(Yol::mnt() + "/_son-yedek.txt"), ikinci + "\n");
+    EXPECT_EQ(Dosya::oku(Yol::mnt() + "/_son-yedek.txt"), ikinci + "\n");
 
     s = ombrel({"--bilgiler"});
     QJsonArray bilgiler = jsonCikti(s).toArray();
@@ -109,7 +111,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     s = ombrel({"--yerine-koy", ilk, "Belgeler/degisen.txt"});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
     QJsonObject kayit = jsonCikti(s).toObject();
-    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ilk\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/degisen.txt"), QStringLiteral("ilk\n"));
     const QString damgali = kayit.value("damgali").toString();
     ASSERT_FALSE(damgali.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(damgali));
@@ -117,7 +119,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
 
     s = ombrel({"--geri-al", kayit.value("id").toString()});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
-    EXPECT_EQ(oku(kaynak + "/degisen.txt"), QStringLiteral("ikinci sürüm, daha uzun\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/degisen.txt"), QStringLiteral("ikinci sürüm, daha uzun\n"));
 
     s = ombrel({"--geri-al", "YOK-BOYLE-BIR-KAYIT"});
     EXPECT_EQ(s.kod, 1);
@@ -129,7 +131,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     s = ombrel({"--farkli-kaydet", ilk, "Belgeler/degisen.txt", ortam.yol("hedef")});
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
     EXPECT_NE(QString::fromUtf8(s.cikti).trimmed(), ortam.yol("hedef/degisen.txt"));
-    EXPECT_EQ(oku(ortam.yol("hedef/degisen.txt")), QStringLiteral("orada\n"));
+    EXPECT_EQ(Dosya::oku(ortam.yol("hedef/degisen.txt")), QStringLiteral("orada\n"));
 
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);

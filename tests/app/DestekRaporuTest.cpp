@@ -1,4 +1,5 @@
 #include "app/DestekRaporu.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -100,7 +101,7 @@ TEST(DestekRaporuTest, AWrittenReportGoesToMailOrElseToTheFileManager) {
         EXPECT_EQ(QFileInfo(*yol).absolutePath(), ortam.durum() + "/destek");
         EXPECT_TRUE(QFileInfo(*yol).fileName().contains(
             QRegularExpression("^Ombrel-support-\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.txt$")));
-        EXPECT_TRUE(oku(*yol).value_or("").startsWith("Dravik Ombrel "));
+        EXPECT_TRUE(Dosya::oku(*yol).value_or("").startsWith("Dravik Ombrel "));
         ASSERT_EQ(kayit.size(), postaVar ? 1 : 2);
         EXPECT_TRUE(kayit[0].startsWith("eposta support@dravik.com Dravik Ombrel "))
             << kayit[0].toStdString();

@@ -1,6 +1,7 @@
 #include "app/GuncellemeAkisi.h"
 #include "app/GuncellemeArsivi.h"
 #include "app/Guncelleyici.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
@@ -473,7 +474,7 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
         return motor.asama();
     };
     const auto gunluk = [&] {
-        return oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
+        return Dosya::oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
     };
 
     EXPECT_TRUE(motor.denetlenebilir());
@@ -501,18 +502,18 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
     EXPECT_EQ(okuHam(onek + "/share/dravik-ombrel/Info.json"), bilgi("2.0", "2", anahtar.acik()));
     EXPECT_EQ(gunluk(), 1);
     EXPECT_EQ(yanindakiler(), QStringList{"Dravik Ombrel"});
-    EXPECT_FALSE(oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
+    EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
 
     // Now current: no update is not logged; a failed check is.
     motor.denetle();
     EXPECT_EQ(bekle({Guncelleyici::Asama::bosta, Guncelleyici::Asama::basarisiz}),
               Guncelleyici::Asama::bosta);
-    EXPECT_FALSE(oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
+    EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or("").contains("denetlenemedi"));
     sunucu.koy("/akis.xml", {"not a feed"});
     motor.denetle();
     EXPECT_EQ(bekle({Guncelleyici::Asama::bosta, Guncelleyici::Asama::basarisiz}),
               Guncelleyici::Asama::basarisiz);
-    EXPECT_EQ(oku(Yol::gunluk()).value_or("").count("Güncelleme denetlenemedi: "), 1);
+    EXPECT_EQ(Dosya::oku(Yol::gunluk()).value_or("").count("Güncelleme denetlenemedi: "), 1);
 }
 
 // Long names and link targets of both tar formats are read whole, and an archive of the usual kinds

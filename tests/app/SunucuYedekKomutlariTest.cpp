@@ -3,6 +3,7 @@
 // set queries.
 
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
@@ -56,7 +57,7 @@ protected:
     }
 
     QString isaret() const { return Yol::durum() + "/sunucu-simdi"; }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
     bool sunucuKostu() const { return gunluk().contains("Server backup started ("); }
 
     GeciciOrtam o;
@@ -69,7 +70,7 @@ TEST_F(SunucuYedekKomutlariTest, UnreachableServerFailsTheManualRun) {
     const ProgramSonucu s = ombrel({"--sunucu-yedekle"});
     EXPECT_EQ(s.kod, 1) << s.hata.toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "sorun");
+    EXPECT_EQ(d.tur, SonucTuru::sorun);
     EXPECT_EQ(d.baslik, "Server backup not done");
     EXPECT_TRUE(gunluk().contains("Server: Server backup not done "));
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
@@ -291,7 +292,7 @@ TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
     ASSERT_TRUE(ajan->bekle(30000));
     EXPECT_EQ(bitis(), 0) << gunluk().toStdString();
     const SunucuDurum d = SunucuDurum::oku();
-    EXPECT_EQ(d.tur, "dikkat");
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
     EXPECT_EQ(d.baslik, "Server backup stopped") << d.aciklama.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
 }

@@ -2,6 +2,7 @@
 // settings that do not decode, a state folder it cannot write, a state folder whose file system has
 // no exclusive rename for the lock. Each must work or be said, never end in a quiet 0.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -27,7 +28,7 @@
 namespace {
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 
 QJsonObject sonuc() {
@@ -138,7 +139,7 @@ TEST(YedeklemeGirisTest, UnreadableSettingsStopEveryRunWithAnErrorAResultAndANot
             EXPECT_EQ(r.value("tur").toString(), "dikkat") << ne;
             EXPECT_EQ(r.value("baslik").toString(), "The settings could not be read") << ne;
             EXPECT_TRUE(r.value("aciklama").toString().contains(Yol::ayarlar())) << ne;
-            EXPECT_EQ(oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << ne;
+            EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << ne;
         }
     }
 }
@@ -151,7 +152,7 @@ TEST(YedeklemeGirisTest, SavingTheSettingsNeverOverwritesAnUnreadableFile) {
         EXPECT_EQ(s.kod, 1) << b.ad;
         EXPECT_TRUE(QString::fromUtf8(s.cikti + s.hata).contains("The settings file " + Yol::ayarlar()))
             << b.ad << ": " << s.cikti.toStdString() << s.hata.toStdString();
-        EXPECT_EQ(oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << b.ad;
+        EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << b.ad;
         EXPECT_EQ(QDir(Yol::durum()).entryList({"ayarlar.json*"}, QDir::Files | QDir::Hidden),
                   QStringList{"ayarlar.json"})
             << b.ad;
@@ -207,7 +208,8 @@ TEST(YedeklemeGirisTest, AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockA
     const QStringList kopyalar = Kopyalar::liste();
     EXPECT_EQ(kopyalar.size(), 1);
     if (!kopyalar.isEmpty()) {
-        EXPECT_EQ(oku(Yol::yedekler() + "/" + kopyalar.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+        EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + kopyalar.first() + "/Belgeler/a.txt"),
+                  QStringLiteral("a\n"));
     }
     ombrel({"--kapat"});
 }

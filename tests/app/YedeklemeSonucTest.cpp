@@ -2,6 +2,7 @@
 // while rsync copies, a source item that reading refuses, and a disk that fills up during the copy.
 // Each runs the built executable against a real volume, image and rsync and reads "sonuc.json".
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -31,10 +32,10 @@
 namespace {
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 QString sonAsamaDetayi() {
-    return oku(Yol::asama()).value_or(QString()).trimmed().section('\t', 2);
+    return Dosya::oku(Yol::asama()).value_or(QString()).trimmed().section('\t', 2);
 }
 
 struct KayitliSonuc {
@@ -260,7 +261,7 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
     const QString kopya = Yol::yedekler() + "/" + l.first();
     EXPECT_EQ(QFileInfo(kopya + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
     EXPECT_EQ(QFileInfo(kopya + "/Resimler/0-buyuk.bin").size(), 96 << 20);
-    EXPECT_EQ(oku(kopya + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_EQ(Dosya::oku(kopya + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
     EXPECT_FALSE(QFileInfo::exists(kopya + "/Belgeler/z-0.txt"));
     EXPECT_FALSE(QFileInfo::exists(kopya + "/Resimler/z-0.txt"));
     ombrel({"--kapat"});
@@ -339,7 +340,7 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     // No dated copy; the unfinished one holds what could be read, for the next run to continue.
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     EXPECT_TRUE(Kopyalar::liste().isEmpty());
-    EXPECT_EQ(oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(Dosya::oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
     EXPECT_FALSE(QFileInfo::exists(Yol::devam() + "/Belgeler/kapali/gizli.txt"));
     ombrel({"--kapat"});
 }
@@ -374,8 +375,8 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     EXPECT_EQ(Kopyalar::liste(), once);
     const QString eski = Yol::yedekler() + "/" + once.first() + "/Belgeler";
-    EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
-    EXPECT_EQ(oku(eski + "/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_EQ(Dosya::oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(Dosya::oku(eski + "/alt/c.txt"), QStringLiteral("c\n"));
     EXPECT_FALSE(QFileInfo::exists(eski + "/b.txt"));
     ombrel({"--kapat"});
 
@@ -388,8 +389,8 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     const QStringList sonra = Kopyalar::liste();
     ASSERT_EQ(sonra.size(), 2);
     EXPECT_EQ(sonra.first(), once.first());
-    EXPECT_EQ(oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
-    EXPECT_EQ(oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
+    EXPECT_EQ(Dosya::oku(eski + "/a.txt"), QStringLiteral("a\n"));
     ombrel({"--kapat"});
 }
 

@@ -1,6 +1,7 @@
 // One disk backup run end to end through the built executable: the question and its answers, stop
 // and pause, and a backup that cannot fit. Real volume, image and rsync.
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -26,10 +27,10 @@
 namespace {
 
 QString gunluk() {
-    return oku(Yol::gunluk()).value_or(QString());
+    return Dosya::oku(Yol::gunluk()).value_or(QString());
 }
 QString asamaKelimesi() {
-    return oku(Yol::asama()).value_or(QString()).section('\t', 0, 0);
+    return Dosya::oku(Yol::asama()).value_or(QString()).section('\t', 0, 0);
 }
 QString sonucTuru() {
     auto s = jsonDegerOku(Yol::durum() + "/sonuc.json");
@@ -86,10 +87,10 @@ TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("iptal")}});
     EXPECT_EQ(s.kod, 0);
     EXPECT_TRUE(gunluk().contains("Not now: I will ask again later"));
-    auto ertelendi = oku(Yol::ertelendi());
+    auto ertelendi = Dosya::oku(Yol::ertelendi());
     ASSERT_TRUE(ertelendi);
-    EXPECT_TRUE(ertelendi->startsWith(*oku(Yol::sorulan()) + "\t"));
-    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "ertelendi");
+    EXPECT_TRUE(ertelendi->startsWith(*Dosya::oku(Yol::sorulan()) + "\t"));
+    EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "ertelendi");
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_EQ(kopyalar().size(), 1);
     auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
@@ -129,7 +130,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
         {"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}, {"OMBREL_SEC", QStringLiteral("1")}});
     ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
-    EXPECT_EQ(oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
     EXPECT_TRUE(gunluk().contains("Restored to Mac: 1, skipped (a file with that name exists): 0"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QString son = *Kopyalar::son();
@@ -173,7 +174,7 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
     EXPECT_EQ(gunluk().count("Stopped by user"), 1);
-    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "durduruldu");
+    EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "durduruldu");
     EXPECT_EQ(sonucTuru(), "bilgi");
     // Nothing of the run's group is left.
     QThread::msleep(200);
@@ -204,7 +205,7 @@ TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
     ASSERT_TRUE(sonuc);
     EXPECT_EQ(sonuc->toObject().value("baslik").toString(), Siniflama::yerYok(QString()).baslik);
-    EXPECT_EQ(oku(Yol::asama())->trimmed().section('\t', 2), "hata");
+    EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "hata");
     // The one copy was not deleted for nothing, and the disk is ejected whatever the setting says.
     EXPECT_FALSE(gunluk().contains("Made room"));
     EXPECT_EQ(s.kod, 0);
@@ -225,7 +226,7 @@ TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     EXPECT_EQ(s.kod, 0);
     EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
     EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
-    EXPECT_EQ(oku(Yol::kilit() + "/pid"), QString::number(getpid()));
+    EXPECT_EQ(Dosya::oku(Yol::kilit() + "/pid"), QString::number(getpid()));
 
     QProcess olen;
     olen.start("/bin/true");
@@ -253,7 +254,7 @@ TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemsel
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 2);
     const QString kopya = Yol::yedekler() + "/" + l.last() + "/" + QFileInfo(ortam.kok()).fileName();
-    EXPECT_EQ(oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(Dosya::oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
     EXPECT_TRUE(QFileInfo(kopya + "/durum").isDir());
     EXPECT_FALSE(QFileInfo::exists(kopya + "/durum/imaj"));
     ombrel({"--kapat"});

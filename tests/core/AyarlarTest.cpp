@@ -1,5 +1,6 @@
 #include "core/Ayarlar.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -127,7 +128,7 @@ TEST(AyarlarTest, AnUndecodableFileIsNamedAndNeverOverwritten) {
         const auto kayit = yeni.kaydet();
         ASSERT_TRUE(kayit) << d.ad;
         EXPECT_TRUE(kayit->contains(Yol::ayarlar())) << kayit->toStdString();
-        EXPECT_EQ(oku(Yol::ayarlar()).value_or("<missing>").toUtf8(), d.icerik) << d.ad;
+        EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<missing>").toUtf8(), d.icerik) << d.ad;
         EXPECT_EQ(QDir(Yol::durum()).entryList(QDir::Files | QDir::Hidden), QStringList{"ayarlar.json"})
             << d.ad;
     }

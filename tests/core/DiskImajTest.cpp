@@ -1,6 +1,6 @@
 #include "core/DiskImaj.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
@@ -68,7 +68,7 @@ protected:
         depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = QStringLiteral("gizli");
     }
     QString mnt() const { return Yol::mnt(); }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
 };
 
 } // namespace
@@ -466,7 +466,7 @@ TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     EXPECT_FALSE(arac->canli(Yol::mnt()));
 
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
-    EXPECT_TRUE(oku(Yol::gunluk())
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
                     .value_or(QString())
                     .contains(QStringLiteral("stale attachment detached: ") + Yol::mnt()));
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);

@@ -4,40 +4,10 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QLocale>
 #include <QTimeZone>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-TEST(JsonTest, SafePathTable) {
-    struct Durum {
-        const char* taban;
-        const char* goreli;
-        std::optional<const char*> sonuc;
-    } const durumlar[] = {
-        {"/a/b", "c/d", "/a/b/c/d"},
-        {"/a/b", "c/../../x", std::nullopt}, // climbs above the base
-        {"/a/b", "c/../..", std::nullopt},
-        {"/a/b", "./c//d/./", "/a/b/c/d"}, // ".", "//" and a trailing "/"
-        {"/a/b", "", "/a/b"},              // the base itself
-        {"/a/b/", "c", "/a/b/c"},
-        {"/a/b", "../bc/x", std::nullopt}, // sibling sharing a text prefix
-        {"/a/b", "../b/x", "/a/b/x"},
-        {"/a/b", "/etc/passwd", std::nullopt}, // absolute
-        {"/", "x", std::nullopt},              // below the root only "/" itself passes
-        {"/a//b/.", "c", "/a/b/c"},
-    };
-    for (const Durum& d : durumlar) {
-        auto r = guvenliYol(QString::fromUtf8(d.taban), QString::fromUtf8(d.goreli));
-        if (d.sonuc) {
-            ASSERT_TRUE(r) << d.taban << " + " << d.goreli;
-            EXPECT_EQ(*r, QString::fromUtf8(*d.sonuc));
-        } else {
-            EXPECT_FALSE(r) << d.taban << " + " << d.goreli << " -> " << r->toStdString();
-        }
-    }
-}
 
 TEST(JsonTest, WriteCreatesFoldersEscapesSlashesAndReadsBack) {
     GeciciOrtam o;
@@ -69,22 +39,6 @@ TEST(JsonTest, UnreadableEmptyOrBrokenFilesReadAsAbsent) {
     EXPECT_FALSE(jsonDegerOku(o.yol("yok.json")));
     EXPECT_FALSE(jsonDegerOku(o.dosya("bos.json", "")));
     EXPECT_FALSE(jsonDegerOku(o.dosya("bozuk.json", "{\"a\":")));
-    EXPECT_FALSE(oku(o.dosya("gecersiz.txt", "\xff\xfe abc")));
-    EXPECT_EQ(oku(o.dosya("iyi.txt", "şç")), QStringLiteral("şç"));
-    // A folder where a file is expected cannot be read even by root.
-    EXPECT_FALSE(oku(o.kok()));
-}
-
-TEST(JsonTest, ByteCountsUseDecimalUnitsAndDropTheFraction) {
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(bayt(1500.7), bayt(1500));
-    EXPECT_EQ(bayt(0), "Zero KB");
-    EXPECT_EQ(bayt(1), "1 byte");
-    EXPECT_EQ(bayt(999), "999 bytes");
-    EXPECT_EQ(bayt(1500), "2 KB");
-    EXPECT_EQ(bayt(1500000), "1.5 MB");
-    EXPECT_EQ(bayt(2000000), "2 MB");
-    EXPECT_EQ(bayt(5368709120.0), "5.37 GB");
 }
 
 TEST(JsonTest, StrictDecodersKeepDefaultsForMissingAndNullAndRefuseWrongTypes) {

@@ -1,6 +1,6 @@
 #include "core/Kilit.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
 #include "tests/support/GeciciOrtam.h"
@@ -151,7 +151,7 @@ TEST(KilitTest, StaleLockIsTakenOverOnlyOnceWhatItsOwnerLeftRunningHasEnded) {
         if (s.biter) {
             EXPECT_EQ(biten, kalan) << "still running when the lock was taken over";
             EXPECT_TRUE(WIFSIGNALED(durum) && WTERMSIG(durum) == SIGTERM);
-            EXPECT_TRUE(oku(Yol::gunluk())
+            EXPECT_TRUE(Dosya::oku(Yol::gunluk())
                             .value_or(QString())
                             .contains(QStringLiteral(
                                           "NOTE: the ended run %1 left 1 process(es) running; stopping them")

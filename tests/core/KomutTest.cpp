@@ -1,6 +1,6 @@
 #include "core/Komut.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -58,13 +58,13 @@ TEST(KomutTest, OutputRoutingTable) {
     s = sh(QStringLiteral("echo yeni; echo kayip >&2"), std::nullopt, dosya);
     EXPECT_EQ(s.kod, 0);
     EXPECT_EQ(s.cikti, QString());
-    EXPECT_EQ(oku(dosya), QStringLiteral("onceki\nyeni\n"));
+    EXPECT_EQ(Dosya::oku(dosya), QStringLiteral("onceki\nyeni\n"));
 
     // Both files: each stream in its own, created when missing.
     QString hata = o.yol("hata.txt");
     s = sh(QStringLiteral("echo a; echo b >&2"), std::nullopt, o.yol("c2.txt"), hata);
-    EXPECT_EQ(oku(o.yol("c2.txt")), QStringLiteral("a\n"));
-    EXPECT_EQ(oku(hata), QStringLiteral("b\n"));
+    EXPECT_EQ(Dosya::oku(o.yol("c2.txt")), QStringLiteral("a\n"));
+    EXPECT_EQ(Dosya::oku(hata), QStringLiteral("b\n"));
 }
 
 TEST(KomutTest, InputIsWrittenAndClosed) {
@@ -140,7 +140,7 @@ TEST(KomutTest, StopEndsChildrenWithTermAndKillsThoseThatIgnoreIt) {
     Cocuklar::durdur(0.5);
     EXPECT_EQ(uysal->bekle(), 128 + SIGTERM);
     EXPECT_EQ(inatci->bekle(), 128 + SIGKILL);
-    auto gunluk = oku(Yol::gunluk());
+    auto gunluk = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(gunluk);
     EXPECT_TRUE(gunluk->contains(QStringLiteral("NOTE: quitting: stopping 2 running command(s): sh, sh")));
 }

@@ -2,8 +2,8 @@
 
 #include "core/Bildirim.h"
 #include "core/Deneme.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
-#include "core/Json.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "platform/fake/KayitBildirici.h"
@@ -56,16 +56,20 @@ TEST(BildirimTest, SilencedPostedOrFallingBackToTheLog) {
     o.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
     bildir(QStringLiteral("takabilirsiniz"), b, true);
     EXPECT_EQ(b.gonderilenler, QStringList{"Dravik Ombrel|takabilirsiniz"});
-    EXPECT_FALSE(oku(Yol::gunluk()));
+    EXPECT_FALSE(Dosya::oku(Yol::gunluk()));
 
     b.kabul = false;
     const QString garip = QStringLiteral("\"tırnak\" \\ ve\nsatır");
     bildir(garip, b, true);
-    EXPECT_TRUE(oku(Yol::gunluk())->contains(QStringLiteral("NOTE: notification: ") + garip));
+    // Quotes stay as they are (no markup escaping); the log keeps the entry on one line.
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
+                    ->contains(QStringLiteral("NOTE: notification: \"tırnak\" \\\\ ve\\nsatır\n")));
+    EXPECT_TRUE(
+        Gunluk::coz(*Dosya::oku(Yol::gunluk())).contains(QStringLiteral("NOTE: notification: ") + garip));
 
     // Outside an install prefix the service is not tried.
     b.gonderilenler.clear();
     bildir(QStringLiteral("paketsiz"), b, false);
     EXPECT_TRUE(b.gonderilenler.isEmpty());
-    EXPECT_TRUE(oku(Yol::gunluk())->contains(QStringLiteral("NOTE: notification: paketsiz")));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains(QStringLiteral("NOTE: notification: paketsiz")));
 }

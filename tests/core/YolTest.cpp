@@ -56,3 +56,32 @@ TEST(YolTest, LabelsUseTheProductIdentifierOfTheBuild) {
     EXPECT_EQ(Yol::eskiAjanEtiketi(), Yol::kimlik() + ".ajan");
     EXPECT_EQ(Yol::girisEtiketi(), Yol::kimlik() + ".giris");
 }
+
+TEST(YolTest, SafePathTable) {
+    struct Durum {
+        const char* taban;
+        const char* goreli;
+        std::optional<const char*> sonuc;
+    } const durumlar[] = {
+        {"/a/b", "c/d", "/a/b/c/d"},
+        {"/a/b", "c/../../x", std::nullopt}, // climbs above the base
+        {"/a/b", "c/../..", std::nullopt},
+        {"/a/b", "./c//d/./", "/a/b/c/d"}, // ".", "//" and a trailing "/"
+        {"/a/b", "", "/a/b"},              // the base itself
+        {"/a/b/", "c", "/a/b/c"},
+        {"/a/b", "../bc/x", std::nullopt}, // sibling sharing a text prefix
+        {"/a/b", "../b/x", "/a/b/x"},
+        {"/a/b", "/etc/passwd", std::nullopt}, // absolute
+        {"/", "x", std::nullopt},              // below the root only "/" itself passes
+        {"/a//b/.", "c", "/a/b/c"},
+    };
+    for (const Durum& d : durumlar) {
+        auto r = Yol::guvenliYol(QString::fromUtf8(d.taban), QString::fromUtf8(d.goreli));
+        if (d.sonuc) {
+            ASSERT_TRUE(r) << d.taban << " + " << d.goreli;
+            EXPECT_EQ(*r, QString::fromUtf8(*d.sonuc));
+        } else {
+            EXPECT_FALSE(r) << d.taban << " + " << d.goreli << " -> " << r->toStdString();
+        }
+    }
+}

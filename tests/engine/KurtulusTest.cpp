@@ -3,6 +3,7 @@
 
 #include "engine/Kurtulus.h"
 
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Komut.h"
@@ -57,7 +58,7 @@ public:
     // the archive itself, only the record and the checksum file).
     void bayat() const { ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi(), "stale"); }
     bool yenilendi() const {
-        auto b = oku(arsiv());
+        auto b = Dosya::oku(arsiv());
         return QFile::exists(arsiv()) && b != QStringLiteral("stale");
     }
     QStringList diskteki() const {
@@ -95,8 +96,8 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
         QStringLiteral(
             "Dravik-Ombrel/bin/dravik-ombrel,Dravik-Ombrel/share/dravik-ombrel/,"
             "Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md,Dravik-Ombrel/share/dravik-ombrel/Info.json"));
-    const QString ozet = oku(arsiv() + QStringLiteral(".sha256"))->left(64);
-    EXPECT_EQ(oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
+    const QString ozet = Dosya::oku(arsiv() + QStringLiteral(".sha256"))->left(64);
+    EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
     EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
 
     // Same build: the archive stays (even with changed bytes), only the README is written again.
@@ -113,8 +114,8 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
                     {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
     EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
-    EXPECT_TRUE(oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
-    EXPECT_TRUE(oku(disk + QStringLiteral("/RESTORE-README.txt"))
+    EXPECT_TRUE(Dosya::oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
+    EXPECT_TRUE(Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"))
                     ->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
 }
 
@@ -129,7 +130,7 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         {"record of three pieces",
          [](KurtulusTest& t) {
              t.ortam.dosya(QStringLiteral("durum/kurtulus-dmg.txt"),
-                           oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
+                           Dosya::oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
          }},
         {"checksum of another archive",
          [](KurtulusTest& t) {
@@ -145,8 +146,8 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         d.boz(*this);
         ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
         EXPECT_TRUE(yenilendi());
-        EXPECT_EQ(oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
-                  oku(arsiv() + QStringLiteral(".sha256"))->left(64));
+        EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
+                  Dosya::oku(arsiv() + QStringLiteral(".sha256"))->left(64));
         EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
     }
 }
@@ -191,14 +192,14 @@ TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
     QDir(arsiv()).removeRecursively();
 
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
-    const QString once = *oku(disk + QStringLiteral("/RESTORE-README.txt"));
+    const QString once = *Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"));
     QDir().mkpath(disk + QStringLiteral("/.RESTORE-README.txt.yaziliyor"));
     Ayarlar a;
     a.notMetni = QStringLiteral("new note");
     hata = Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->startsWith(QStringLiteral("RESTORE-README.txt: open: "))) << hata->toStdString();
-    EXPECT_EQ(oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
+    EXPECT_EQ(Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
 }
 
 TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
@@ -209,10 +210,10 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
 
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\n  my own notes\n");
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_EQ(oku(birinci), QStringLiteral("\n  my own notes\n"));
-    EXPECT_TRUE(oku(oku_)->startsWith(Kurtulus::isaret() + QLatin1Char('\n')));
+    EXPECT_EQ(Dosya::oku(birinci), QStringLiteral("\n  my own notes\n"));
+    EXPECT_TRUE(Dosya::oku(oku_)->startsWith(Kurtulus::isaret() + QLatin1Char('\n')));
     EXPECT_TRUE(
-        oku(Yol::gunluk())
+        Dosya::oku(Yol::gunluk())
             ->contains(QStringLiteral(
                            "Recovery: a hand-placed RESTORE-README.txt was kept as RESTORE-README (eski ") +
                        gun + QStringLiteral(").txt")));
@@ -225,8 +226,8 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
     // A second hand-placed one on the same day gets a number; the first stays as it was.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "second\n");
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_EQ(oku(birinci), QStringLiteral("\n  my own notes\n"));
-    EXPECT_EQ(oku(ikinci), QStringLiteral("second\n"));
+    EXPECT_EQ(Dosya::oku(birinci), QStringLiteral("\n  my own notes\n"));
+    EXPECT_EQ(Dosya::oku(ikinci), QStringLiteral("second\n"));
 
     // Not UTF-8 text: also the user's.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\xff\xfe binary");
@@ -265,7 +266,7 @@ TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
     ASSERT_EQ(cp.size(), 1) << metin.toStdString();
     Sonuc r = kabuk(cp[0]);
     ASSERT_EQ(r.kod, 0) << cp[0].toStdString() << "\n" << r.cikti.toStdString();
-    EXPECT_EQ(oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("geri\n"));
     EXPECT_EQ(QDir(ortam.ev()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
               2); // Ombrel and the target
 }
@@ -316,7 +317,7 @@ TEST_F(KurtulusTest, NoteIsTrimmedFromFileOrLeftOutWithAPrivateKey) {
         if (d.dosya) a.kurtulusNotu = ortam.dosya(QStringLiteral("not.txt"), d.dosya);
         EXPECT_EQ(Kurtulus::notIcerik(a), d.beklenen);
     }
-    EXPECT_TRUE(oku(Yol::gunluk())
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
                     ->contains(QStringLiteral("WARNING: recovery note contains a private key; not added")));
     Ayarlar a;
     a.notMetni = QStringLiteral("call Ayşe");
@@ -356,11 +357,11 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     a.oncelikKlasorler = {QStringLiteral("/home/u/Belgeler"), QStringLiteral("/srv")};
     a.oncelikListesi = ortam.dosya(QStringLiteral("oncelik-listem.txt"), "~/Kod");
     Kurtulus::tarifYaz(a, QStringLiteral("2026-12-18_101500"), p);
-    EXPECT_EQ(oku(meta + QStringLiteral("/oncelik.txt")),
+    EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/oncelik.txt")),
               QStringLiteral("== first\n/home/u/Belgeler\n/srv\n~/Kod\n"));
-    EXPECT_EQ(oku(meta + QStringLiteral("/Brewfile")), p.brewfile);
+    EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/Brewfile")), p.brewfile);
     EXPECT_TRUE(Kurtulus::brewfileVar());
-    EXPECT_EQ(oku(meta + QStringLiteral("/programlar.txt")), p.metin);
+    EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/programlar.txt")), p.metin);
     EXPECT_EQ(jsonDegerOku(meta + QStringLiteral("/programlar.json")), QJsonValue(p.kayitlar));
     auto tarif = jsonOku<Kurtulus::Tarif>(meta + QStringLiteral("/tarif.json"));
     ASSERT_TRUE(tarif);
@@ -381,7 +382,7 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/oncelik.txt")));
     EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/Brewfile")));
     EXPECT_FALSE(Kurtulus::brewfileVar());
-    EXPECT_EQ(oku(meta + QStringLiteral("/programlar.txt")), QString());
+    EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/programlar.txt")), QString());
     const QJsonObject o = jsonDegerOku(meta + QStringLiteral("/tarif.json"))->toObject();
     EXPECT_EQ(o.value(QStringLiteral("oncelikKlasorler")), QJsonValue(QJsonArray{}));
     EXPECT_EQ(o.value(QStringLiteral("programSayisi")), QJsonValue(0));
@@ -404,7 +405,8 @@ TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
     const QString garip = ortam.yol(QStringLiteral("it's $disk `x`"));
     QDir().mkpath(garip);
     ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, garip, std::nullopt, std::nullopt), std::nullopt);
-    const QStringList satirlar = oku(garip + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    const QStringList satirlar =
+        Dosya::oku(garip + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
     auto sonraki = [&](const QString& baslik) {
         const qsizetype i = satirlar.indexOf(baslik);
         return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
@@ -444,7 +446,8 @@ TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     Ayarlar a;
     a.kaynaklar = {kaynak};
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, kopya, std::nullopt), std::nullopt);
-    const QStringList satirlar = oku(disk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+    const QStringList satirlar =
+        Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
     auto sonraki = [&](const QString& baslik) {
         const qsizetype i = satirlar.indexOf(baslik);
         return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
@@ -461,7 +464,7 @@ TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     ASSERT_EQ(r.kod, 0) << bagla.toStdString() << "\n" << r.cikti.toStdString();
     r = kabuk(cp);
     EXPECT_EQ(r.kod, 0) << cp.toStdString() << "\n" << r.cikti.toStdString();
-    EXPECT_EQ(oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
     r = kabuk(ayir);
     EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
 }

@@ -1,6 +1,6 @@
 #include "engine/OnceKomut.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -29,10 +29,12 @@ protected:
         a.onceKomut = yol;
         return a;
     }
-    QString gunluk() const { return oku(Yol::gunluk()).value_or(QString()); }
-    QString komutCiktisi() const { return oku(OnceKomut::cikti()).value_or(QString()); }
+    QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
+    QString komutCiktisi() const { return Dosya::oku(OnceKomut::cikti()).value_or(QString()); }
     // The process group the script wrote into "grup"; it is the script's own process id.
-    pid_t grup() const { return oku(o.yol(QStringLiteral("grup"))).value_or(QString()).trimmed().toInt(); }
+    pid_t grup() const {
+        return Dosya::oku(o.yol(QStringLiteral("grup"))).value_or(QString()).trimmed().toInt();
+    }
     QByteArray grupYaz() const { return "echo $$ > '" + o.yol(QStringLiteral("grup")).toLocal8Bit() + "'\n"; }
     static bool grupBos(pid_t g) { return g > 0 && ::kill(-g, 0) == -1 && errno == ESRCH; }
 };

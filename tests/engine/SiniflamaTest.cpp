@@ -105,7 +105,7 @@ TEST(SiniflamaTest, CopyResultRows) {
     for (const Durum& d : durumlar) {
         YedekSonucu r =
             Siniflama::esitlemeSonucu(d.kod, d.hata, "2 minutes", 1500, 3, {"/k", "/tmp/ombrel-fx/v/kaynak"});
-        EXPECT_EQ(r.tur, d.tur) << d.kod << " " << d.hata.toStdString();
+        EXPECT_EQ(SonucTurleri::metin(r.tur), d.tur) << d.kod << " " << d.hata.toStdString();
         EXPECT_EQ(r.baslik, d.baslik) << d.kod << " " << d.hata.toStdString();
         EXPECT_EQ(r.atlanan.size(), d.atlanan) << d.kod << " " << d.hata.toStdString();
     }
@@ -159,5 +159,9 @@ TEST(SiniflamaTest, ResultFileRoundTripAndRequiredKeys) {
     EXPECT_FALSE(YedekSonucu::oku());
     o.dosya("durum/sonuc.json",
             R"({"aciklama":"a","atlanan":[1],"baslik":"b","teknik":"","tur":"tamam","zaman":1})");
+    EXPECT_FALSE(YedekSonucu::oku());
+    // A kind word of another version is no result the card can show.
+    o.dosya("durum/sonuc.json",
+            R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"uyari","zaman":1})");
     EXPECT_FALSE(YedekSonucu::oku());
 }

@@ -12,7 +12,7 @@ TEST(SunucuDurumTest, DecodingTable) {
     SunucuDurum tam;
     tam.sonDeneme = 1.7e9;
     tam.sonBasari = 1.7e9 - 60.5;
-    tam.tur = "dikkat";
+    tam.tur = SonucTuru::dikkat;
     tam.baslik = "Başlık";
     tam.aciklama = "Açıklama";
     tam.dosya = 12;
@@ -40,6 +40,15 @@ TEST(SunucuDurumTest, DecodingTable) {
          std::nullopt},
         {"text for a time",
          R"({"tur":"bilgi","baslik":"","aciklama":"","ilkKosuHizli":false,"sonPrune":"dün"})", std::nullopt},
+        // The lasting dates survive a kind word this version does not know.
+        {"unknown kind", R"({"tur":"uyari","baslik":"","aciklama":"","ilkKosuHizli":false,"sonBasari":5})",
+         [] {
+             SunucuDurum d;
+             d.sonBasari = 5;
+             return d;
+         }()},
+        {"kind of another case", R"({"tur":"Sorun","baslik":"","aciklama":"","ilkKosuHizli":false})",
+         SunucuDurum{}},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(SunucuDurum::fromJson(QJsonDocument::fromJson(d.json).object()), d.beklenen) << d.ad;
@@ -55,7 +64,7 @@ TEST(SunucuDurumTest, FileReadsAsDefaultUnlessWhole) {
     EXPECT_EQ(SunucuDurum::oku(), SunucuDurum{});
 
     SunucuDurum d;
-    d.tur = "tamam";
+    d.tur = SonucTuru::tamam;
     d.sonCheck = 1234.25;
     d.checkTamam = false;
     d.yaz();

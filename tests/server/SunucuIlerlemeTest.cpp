@@ -5,12 +5,13 @@
 #include "core/Json.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 TEST(SunucuIlerlemeTest, DecodingTable) {
     SunucuIlerleme kalansiz;
-    kalansiz.asama = "tam";
+    kalansiz.asama = SunucuAsamasi::tam;
     kalansiz.yuzde = 0.5;
     kalansiz.bayt = 10;
     kalansiz.toplam = 20;
@@ -31,6 +32,8 @@ TEST(SunucuIlerlemeTest, DecodingTable) {
         {"without asama", R"({"yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9})", std::nullopt},
         {"text for bytes", R"({"asama":"tam","yuzde":0.5,"bayt":"10","toplam":20,"baslangic":1.7e9})",
          std::nullopt},
+        {"unknown stage", R"({"asama":"yukleme","yuzde":0.5,"bayt":10,"toplam":20,"baslangic":1.7e9})",
+         std::nullopt},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(SunucuIlerleme::fromJson(QJsonDocument::fromJson(d.json).object()), d.beklenen) << d.ad;
@@ -43,13 +46,35 @@ TEST(SunucuIlerlemeTest, FileRoundTripAndAbsence) {
 
     const double once = SunucuIlerleme::simdi();
     SunucuIlerleme i;
-    i.asama = "baglaniyor";
+    i.asama = SunucuAsamasi::baglaniyor;
     EXPECT_GE(i.baslangic, once);
     EXPECT_LE(i.baslangic, SunucuIlerleme::simdi());
-    ASSERT_FALSE(jsonYaz(i, SunucuIlerleme::yol()));
+    i.yaz();
     EXPECT_EQ(SunucuIlerleme::oku(), i);
     EXPECT_FALSE(jsonDegerOku(SunucuIlerleme::yol())->toObject().contains("kalanSn"));
 
     o.dosya("durum/sunucu-ilerleme.json", "{");
     EXPECT_FALSE(SunucuIlerleme::oku());
+    SunucuIlerleme::sil();
+    EXPECT_FALSE(QFileInfo::exists(SunucuIlerleme::yol()));
+}
+
+TEST(SunucuIlerlemeTest, EveryStageRoundTripsThroughItsWord) {
+    GeciciOrtam o;
+    const struct {
+        SunucuAsamasi asama;
+        const char* metin;
+    } durumlar[] = {
+        {SunucuAsamasi::baglaniyor, "baglaniyor"}, {SunucuAsamasi::once, "once"},
+        {SunucuAsamasi::calisma, "calisma"},       {SunucuAsamasi::tam, "tam"},
+        {SunucuAsamasi::saklama, "saklama"},       {SunucuAsamasi::dogrulama, "dogrulama"},
+    };
+    for (const auto& d : durumlar) {
+        SunucuIlerleme i;
+        i.asama = d.asama;
+        i.yaz();
+        EXPECT_EQ(jsonDegerOku(SunucuIlerleme::yol())->toObject().value("asama").toString(), d.metin);
+        EXPECT_EQ(SunucuIlerleme::oku(), i) << d.metin;
+    }
+    EXPECT_FALSE(SunucuIlerleme::asamaCoz("Tam"));
 }

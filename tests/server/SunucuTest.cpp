@@ -4,8 +4,8 @@
 
 #include "server/Sunucu.h"
 
+#include "core/Dosya.h"
 #include "core/GeriYukle.h"
-#include "core/Json.h"
 #include "core/Yol.h"
 #include "server/Restic.h"
 #include "server/Ssh.h"
@@ -60,7 +60,7 @@ TEST(SunucuSahiplenTest, AnotherComputersHostIsReportedNeverTakenOver) {
     ASSERT_TRUE(s.uyari());
     EXPECT_TRUE(s.uyari()->contains("“sunucu-pc”"));
     EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
-    EXPECT_TRUE(oku(Yol::gunluk())
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
                     ->contains("Server: connected to existing repository sftp:u@h:ombrel, host dizustu"));
 
     // This computer's snapshots are there too (an older one): nothing to report.
@@ -113,7 +113,7 @@ TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
     EXPECT_FALSE(Sunucu::snapshotlar(a));
     EXPECT_FALSE(Sunucu::icerik(a, "abc", "/"));
     EXPECT_EQ(Sunucu::olustur(a), "The server could not be reached. Ombrel tries again later.");
-    EXPECT_TRUE(oku(Yol::gunluk())
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
                     ->contains("ERROR: Server: creating repository at sftp:root@127.0.0.1:ombrel failed: "));
 
     a.adres.clear(); // not set up: restic is not run at all
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
-    EXPECT_TRUE(oku(Yol::gunluk())->contains("Server: new repository at " + ayarlar.sunucu.depo()));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("Server: new repository at " + ayarlar.sunucu.depo()));
     EXPECT_EQ(Sunucu::denetle(ayarlar.sunucu).kod, 0);
     const auto bos = Sunucu::snapshotlar(ayarlar.sunucu);
     ASSERT_TRUE(bos);
@@ -170,7 +170,7 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     EXPECT_EQ(Sunucu::olustur(ayarlar.sunucu),
               "There is already a repository at this address. Use “Connect to Existing” instead.");
     EXPECT_TRUE(
-        oku(Yol::gunluk())
+        Dosya::oku(Yol::gunluk())
             ->contains(QRegularExpression("ERROR: Server: creating repository at .* failed: .*Fatal")));
 
     o.dosya("ev/Belgeler/mektup.txt", "ilk sürüm\n");
@@ -210,9 +210,9 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
         << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
     const GeriYukleme g = std::get<GeriYukleme>(r);
-    EXPECT_EQ(oku(kaynak + "/mektup.txt"), QString::fromUtf8("ilk sürüm\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/mektup.txt"), QString::fromUtf8("ilk sürüm\n"));
     ASSERT_TRUE(g.damgali);
-    EXPECT_EQ(oku(*g.damgali), QString::fromUtf8("ikinci sürüm\n"));
+    EXPECT_EQ(Dosya::oku(*g.damgali), QString::fromUtf8("ikinci sürüm\n"));
     EXPECT_EQ(g.kopya, "sunucu " + ilk.kisa());
     EXPECT_EQ(g.hedef, kaynak + "/mektup.txt");
     const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
@@ -223,8 +223,8 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     r = Sunucu::yerineKoy(ayarlar, ilk, "Belgeler/b/a[1].txt");
     ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
         << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
-    EXPECT_EQ(oku(kaynak + "/b/a[1].txt"), QString::fromUtf8("köşeli\n"));
-    EXPECT_EQ(oku(kaynak + "/b/a1.txt"), QString::fromUtf8("düz\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/b/a[1].txt"), QString::fromUtf8("köşeli\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + "/b/a1.txt"), QString::fromUtf8("düz\n"));
     EXPECT_EQ(GeriYukle::kayitlar().size(), 2);
 
     // The staging folders are gone after each restore.
@@ -240,8 +240,8 @@ TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     f = Sunucu::farkliKaydet(ayarlar, ilk, "Belgeler/mektup.txt", klasor);
     ASSERT_TRUE(std::holds_alternative<QString>(f));
     EXPECT_EQ(std::get<QString>(f), klasor + "/mektup (" + etiket + " 2).txt");
-    EXPECT_EQ(oku(klasor + "/mektup.txt"), "orada\n");
-    EXPECT_EQ(oku(std::get<QString>(f)), QString::fromUtf8("ilk sürüm\n"));
+    EXPECT_EQ(Dosya::oku(klasor + "/mektup.txt"), "orada\n");
+    EXPECT_EQ(Dosya::oku(std::get<QString>(f)), QString::fromUtf8("ilk sürüm\n"));
 }
 
 TEST_F(SunucuTest, AnItemMissingFromTheSnapshotFailsAndALeftoverNeverPassesForIt) {
@@ -261,7 +261,7 @@ TEST_F(SunucuTest, AnItemMissingFromTheSnapshotFailsAndALeftoverNeverPassesForIt
     auto r = Sunucu::yerineKoy(ayarlar, sn, "Belgeler/sonra.txt");
     ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(r));
     EXPECT_EQ(std::get<GeriYukle::Sorun>(r).hata, GeriYukle::Hata::kopyalama);
-    EXPECT_EQ(oku(kaynak + "/sonra.txt"), "sonradan\n");
+    EXPECT_EQ(Dosya::oku(kaynak + "/sonra.txt"), "sonradan\n");
     EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
 
     // An item outside the settings' sources has no place here.

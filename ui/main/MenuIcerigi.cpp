@@ -1,6 +1,6 @@
 #include "ui/main/MenuIcerigi.h"
 
-#include "core/Json.h"
+#include "core/Bayt.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -208,8 +208,8 @@ QString MenuIcerigi::sunucuMetni(const MenuDurumu& d, const QDateTime& simdi) {
 }
 
 QString MenuIcerigi::ilerlemeMetni(const MenuDurumu& d) {
-    QString m = bayt(d.bitenBayt) + QStringLiteral(" / ") + bayt(d.toplamBayt);
-    if (d.hiz > 0) m += QStringLiteral(" \u00B7 ") + bayt(d.hiz) + QStringLiteral("/s");
+    QString m = Bayt::metin(d.bitenBayt) + QStringLiteral(" / ") + Bayt::metin(d.toplamBayt);
+    if (d.hiz > 0) m += QStringLiteral(" \u00B7 ") + Bayt::metin(d.hiz) + QStringLiteral("/s");
     return m;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/Durdurma.h"
+#include "core/Durdurma.h"
 
 #include "core/Gunluk.h"
 
@@ -8,7 +8,7 @@
 #include <pthread.h>
 #include <thread>
 
-namespace Yedekleme {
+namespace Durdurma {
 
 namespace {
 
@@ -35,7 +35,7 @@ void durdur() {
         Gunluk::yaz(QCoreApplication::translate("Yedekleme", "Stopped by user"));
 }
 
-void durdurmaKur() {
+void kur() {
     static std::atomic<bool> kuruldu{false};
     if (kuruldu.exchange(true)) return;
     sigset_t s = durdurmaSinyalleri();
@@ -48,4 +48,4 @@ void durdurmaKur() {
     }).detach();
 }
 
-} // namespace Yedekleme
+} // namespace Durdurma

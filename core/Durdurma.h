@@ -1,8 +1,9 @@
 #pragma once
-// The stop flag of a backup run: set once by the first SIGTERM, SIGINT or SIGHUP, never cleared.
-// The run polls it between its steps and hands it as the stop test to the long steps.
+// The stop flag of a run of this process: set once by the first SIGTERM, SIGINT or SIGHUP, never
+// cleared. The disk and server runs poll it between their steps and hand it as the stop test to the
+// long steps; a request of the window process may set it the same way.
 
-namespace Yedekleme {
+namespace Durdurma {
 
 // True once a stop signal arrived (or durdur() was called).
 bool durduruldu();
@@ -11,9 +12,9 @@ bool durduruldu();
 // thread it starts later) and a thread of its own waits for them; the first one sets the flag and
 // logs "Stopped by user", later ones change nothing. Call once, before other threads start. Child
 // programs start with the signals unblocked and at their default action, so they still stop.
-void durdurmaKur();
+void kur();
 
 // Sets the flag as a stop signal would (logs "Stopped by user" the first time).
 void durdur();
 
-} // namespace Yedekleme
+} // namespace Durdurma

@@ -1,6 +1,6 @@
-#include "engine/Durdurma.h"
+#include "core/Durdurma.h"
 
-#include "core/Json.h"
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -16,13 +16,13 @@ TEST(DurdurmaTest, FirstSignalSetsTheFlagOnceAndChildrenStillStop) {
     pid_t p = fork();
     ASSERT_GE(p, 0);
     if (p == 0) {
-        Yedekleme::durdurmaKur();
-        if (Yedekleme::durduruldu()) _exit(10);
+        Durdurma::kur();
+        if (Durdurma::durduruldu()) _exit(10);
         kill(getpid(), SIGTERM);
         kill(getpid(), SIGHUP);
-        for (int i = 0; i < 100 && !Yedekleme::durduruldu(); ++i)
+        for (int i = 0; i < 100 && !Durdurma::durduruldu(); ++i)
             usleep(10000);
-        if (!Yedekleme::durduruldu()) _exit(11);
+        if (!Durdurma::durduruldu()) _exit(11);
         // A child program does not inherit the blocked signals: SIGTERM ends it.
         Sonuc s = komut("/bin/sh", {"-c", "kill -TERM $$; sleep 5"});
         _exit(s.kod == 128 + SIGTERM ? 0 : 12);
@@ -31,7 +31,7 @@ TEST(DurdurmaTest, FirstSignalSetsTheFlagOnceAndChildrenStillStop) {
     waitpid(p, &st, 0);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0);
-    auto gunluk = oku(Yol::gunluk());
+    auto gunluk = Dosya::oku(Yol::gunluk());
     ASSERT_TRUE(gunluk);
     EXPECT_EQ(gunluk->count(QStringLiteral("Stopped by user")), 1);
 }

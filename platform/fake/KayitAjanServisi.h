@@ -1,0 +1,27 @@
+#pragma once
+// An agent service for tests: a job table the test sets up, changed by yukle and bosalt as the real
+// manager would, and a record of every call ("yukle <label>", ...).
+
+#include "platform/AjanServisi.h"
+
+#include <QHash>
+
+class KayitAjanServisi final : public AjanServisi {
+public:
+    bool yonetici = true;                              // the answer of yoneticiVar
+    QString klasor;                                    // the folder of dosyalar
+    QHash<QString, AjanIsi> isler;                     // the jobs the manager has, by label
+    Sonuc yuklemeSonucu;                               // the answer of yukle; status 0 loads the job
+    AjanDurumu kayitDurumu = AjanDurumu::kayitliDegil; // the answer of durum
+    std::optional<QString> kayitSilmeHatasi;           // the answer of kaydiSil
+    QStringList cagrilar;
+
+    bool yoneticiVar() override;
+    QStringList dosyalar(const QString& etiket) override;
+    std::optional<AjanIsi> goster(const QString& etiket) override;
+    Sonuc yukle(const QString& etiket) override;
+    Sonuc bosalt(const QString& etiket) override;
+    Sonuc baslat(const QString& etiket) override;
+    AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
+};
