@@ -91,7 +91,8 @@ GuncellemePenceresi::GuncellemePenceresi(Guncelleyici& guncelleyici, QWidget* us
             ilerleme_->setRange(0, 1000);
             ilerleme_->setValue(static_cast<int>(alinan * 1000 / toplam));
             metin_->setText(
-                tr("%1 of %2").arg(Bayt::metin(static_cast<double>(alinan)), Bayt::metin(static_cast<double>(toplam))));
+                tr("%1 of %2")
+                    .arg(Bayt::metin(static_cast<double>(alinan)), Bayt::metin(static_cast<double>(toplam))));
         } else {
             metin_->setText(Bayt::metin(static_cast<double>(alinan)));
         }

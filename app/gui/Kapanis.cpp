@@ -83,7 +83,9 @@ int sayfalar() {
 }
 
 bool modalVar() {
-    return QApplication::activeModalWidget() != nullptr;
+    // A dialog over one window (a sheet) is counted by sayfalar(), not here.
+    const QWidget* w = QApplication::activeModalWidget();
+    return w && w->windowModality() == Qt::ApplicationModal;
 }
 
 void pencereleriBirak() {

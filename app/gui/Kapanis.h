@@ -26,7 +26,7 @@ Sureler& sureler();
 
 // The number of dialogs open over a window (the sheets).
 int sayfalar();
-// True while a modal dialog runs.
+// True while a dialog modal for the whole application runs.
 bool modalVar();
 // Ends the running modal dialog and every open dialog over a window.
 void pencereleriBirak();

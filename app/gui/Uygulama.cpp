@@ -12,6 +12,7 @@
 #include "app/gui/Kapanis.h"
 #include "app/gui/Temsilci.h"
 #include "app/gui/YeniliklerSayfasi.h"
+#include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
@@ -300,7 +301,9 @@ int calistir(int argc, char** argv) {
     auto tepsisizGoster = [&ana, &tepsi] {
         if (!Gorunum::gizliBasladi() || Gorunum::gorunmezDeneme() || !ana) return;
         if (tepsi && QSystemTrayIcon::isSystemTrayAvailable()) return;
-        if (!ana->isVisible()) ana->showMinimized();
+        if (ana->isVisible()) return;
+        ana->showMinimized();
+        Deneme::yaz(QStringLiteral("tepsi yok: ana pencere simge durumunda"));
     };
     QTimer tepsiBekcisi;
     QObject::connect(&tepsiBekcisi, &QTimer::timeout, &uygulama, tepsisizGoster);
