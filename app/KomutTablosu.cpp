@@ -26,6 +26,7 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--surum"), surum},
         {QStringLiteral("--kopya-sil"), kopyaSil},
         {QStringLiteral("--sikistir"), sikistir},
+        {QStringLiteral("--imaj-kur"), imajKur},
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},

@@ -49,6 +49,9 @@ int geriAl(Baglam& b);
 int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
+// Creates the image on the volume mounted at the argument with the password read from standard input,
+// and records the volume and the image name in the settings.
+int imajKur(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
 // The server backup commands.

@@ -2,6 +2,7 @@
 // statistics, versions and restores, the replaced items, deleting a copy and compacting the image.
 
 #include "app/KomutTablosu.h"
+#include "app/Kurulum.h"
 #include "core/Ayarlar.h"
 #include "core/Bayt.h"
 #include "core/Disk.h"
@@ -15,6 +16,7 @@
 #include "engine/Kurtulus.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace Komutlar {
@@ -50,6 +52,25 @@ int ac(Baglam& b) {
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
     b.yol(Yol::mnt());
+    return Basari;
+}
+
+int imajKur(Baglam& b) {
+    const QString birim = b.arg(1);
+    const std::optional<QString> uuid = Disk::birimUUID(birim);
+    if (!uuid) return b.basarisiz(QStringLiteral("no volume is mounted at ") + birim);
+    // The password comes as one line on standard input, never in the arguments.
+    const QString parola = b.girdi.readLine();
+    Ayarlar ayarlar = b.ayarlar;
+    // The name the system gives the volume's kind, unless the settings name another or an image of
+    // the old default name is already there.
+    if (ayarlar.imajAdi == Ayarlar().imajAdi && !QFileInfo::exists(imajYolu(b, birim)))
+        ayarlar.imajAdi = Kurulum::varsayilanImajAdi(birim);
+    ayarlar.diskUUID = *uuid;
+    if (auto hata = Kurulum::imajKur(birim, ayarlar, parola)) return b.basarisiz(*hata);
+    if (auto hata = ayarlar.kaydet()) return b.basarisiz(*hata);
+    b.ayarlar = ayarlar;
+    b.cikti << birim + QLatin1Char('/') + ayarlar.imajAdi << "\n";
     return Basari;
 }
 

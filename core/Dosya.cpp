@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace Dosya {
 
@@ -26,6 +27,38 @@ bool atomikYaz(const QString& yol, const QByteArray& veri) {
         return false;
     }
     return f.commit();
+}
+
+QStringList sonSatirlar(const QString& yol, int adet) {
+    QStringList satirlar;
+    if (adet <= 0) return satirlar;
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) return satirlar;
+    constexpr qint64 blok = 64 * 1024;
+    qint64 konum = f.size();
+    // Bytes of the line that the blocks read so far begin in the middle of.
+    QByteArray kalan;
+    auto ekle = [&](QByteArray satir) {
+        if (satir.endsWith('\r')) satir.chop(1);
+        if (!satir.isEmpty()) satirlar.prepend(QString::fromUtf8(satir));
+    };
+    while (konum > 0 && satirlar.size() < adet) {
+        const qint64 boy = std::min(blok, konum);
+        konum -= boy;
+        if (!f.seek(konum)) break;
+        QByteArray parca = f.read(boy);
+        if (parca.size() != boy) break;
+        parca += kalan;
+        qsizetype son = parca.size();
+        for (qsizetype i = parca.size() - 1; i >= 0 && satirlar.size() < adet; --i) {
+            if (parca[i] != '\n') continue;
+            ekle(parca.mid(i + 1, son - i - 1));
+            son = i;
+        }
+        kalan = parca.left(son);
+    }
+    if (konum == 0 && satirlar.size() < adet) ekle(kalan);
+    return satirlar;
 }
 
 } // namespace Dosya

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Dosya {
@@ -15,5 +16,11 @@ std::optional<QString> oku(const QString& yol);
 // the old or the new whole file. False on failure, and then the previous file is whole. The folder
 // must exist.
 bool atomikYaz(const QString& yol, const QByteArray& veri);
+
+// The last `adet` non-empty lines of a text file, in file order (a line ends at "\n"; a "\r"
+// before it is dropped; bytes that are not UTF-8 are replaced). Read backwards from the end in
+// blocks, so the cost follows the lines kept, not the file's size. Empty when the file is missing
+// or unreadable.
+QStringList sonSatirlar(const QString& yol, int adet);
 
 } // namespace Dosya

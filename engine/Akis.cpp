@@ -424,8 +424,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         else
             QFile::remove(*yol);
     }
-    Dosya::atomikYaz(isK() + QStringLiteral("/baslangic"),
-                     QByteArray::number(static_cast<qint64>(Disk::doluYer(Yol::mnt()))) + '\n');
+    baslangicYaz(Disk::doluYer(Yol::mnt()));
 
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
     // The installed-program inventory asks the package tools, which takes seconds; it runs beside

@@ -97,6 +97,36 @@ QString ozetYolu() {
     return Ozet::yol();
 }
 
+void ertelemeYaz(const Erteleme& e) {
+    Dosya::atomikYaz(Yol::ertelendi(),
+                     (e.takilis + QLatin1Char('\t') + QString::number(e.zaman) + QLatin1Char('\n')).toUtf8());
+}
+
+std::optional<Erteleme> ertelemeOku() {
+    const auto metin = Dosya::oku(Yol::ertelendi());
+    if (!metin) return std::nullopt;
+    const QStringList parcalar = metin->split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    if (parcalar.size() < 2) return std::nullopt;
+    bool tamam = false;
+    const qint64 zaman = parcalar[1].trimmed().toLongLong(&tamam, 10);
+    if (!tamam) return std::nullopt;
+    return Erteleme{parcalar[0], zaman};
+}
+
+void baslangicYaz(double bayt) {
+    Dosya::atomikYaz(isK() + QStringLiteral("/baslangic"),
+                     QByteArray::number(static_cast<qint64>(bayt)) + '\n');
+}
+
+std::optional<double> baslangicOku() {
+    const auto metin = Dosya::oku(isK() + QStringLiteral("/baslangic"));
+    if (!metin) return std::nullopt;
+    bool tamam = false;
+    const qint64 bayt = metin->trimmed().toLongLong(&tamam, 10);
+    if (!tamam) return std::nullopt;
+    return static_cast<double>(bayt);
+}
+
 std::optional<QString> durumKlasoruSorunu() {
     const QString klasor = Yol::durum();
     const auto sorun = [&](int no) {
@@ -198,9 +228,7 @@ int calistir(bool elleArg) {
     const int durum = akis(ayarlar, *birim, imaj, elle);
 
     if (sonuc() == KosuSonucu::ertelendi) {
-        const qint64 an = QDateTime::currentSecsSinceEpoch();
-        Dosya::atomikYaz(Yol::ertelendi(),
-                         (kimlik + QLatin1Char('\t') + QString::number(an) + QLatin1Char('\n')).toUtf8());
+        ertelemeYaz({kimlik, QDateTime::currentSecsSinceEpoch()});
     } else {
         QFile::remove(Yol::ertelendi());
     }

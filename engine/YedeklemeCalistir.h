@@ -37,6 +37,26 @@ QString ozetYolu();
 // canonical paths; a place that does not exist, or is not inside the source, gives nothing.
 QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
 
+// The record of a postponed backup, Yol::ertelendi(): the identity of the mounting that was asked
+// about (Disk::takilis), a tab, the Unix time of the postponement, a line feed.
+struct Erteleme {
+    QString takilis;
+    qint64 zaman = 0; // whole seconds since 1970
+
+    bool operator==(const Erteleme&) const = default;
+};
+// Replaces the record atomically; a failed write is ignored.
+void ertelemeYaz(const Erteleme& erteleme);
+// The record as it stands: pieces split at tabs (empty pieces dropped), the second a whole number
+// once trimmed. None when the file is missing or of another shape.
+std::optional<Erteleme> ertelemeOku();
+
+// The used bytes of the image's file system when the copy began, "baslangic" in the work folder:
+// written atomically as a whole number and a line feed (a failure is ignored), read back trimmed;
+// none when missing or not a number.
+void baslangicYaz(double bayt);
+std::optional<double> baslangicOku();
+
 // Why the state folder cannot hold a run's files (it cannot be created, or a file cannot be made in
 // it), naming the folder and the system's reason; none when it can. Creates the folder when missing.
 std::optional<QString> durumKlasoruSorunu();

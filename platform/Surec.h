@@ -71,4 +71,14 @@ bool grupVar(pid_t grup);
 // process `sahip` exists, whose group and session are then its own.
 std::vector<pid_t> kalanlar(pid_t sahip);
 
+// True when the process is stopped (paused by SIGSTOP or a terminal stop: state "T" or "t"); false
+// while it runs or sleeps, and when it does not exist. Reads one small kernel file; starts nothing.
+bool durdurulmus(pid_t pid);
+
+// The process group of a process, or none when it does not exist.
+std::optional<pid_t> grubu(pid_t pid);
+
+// The process group of this process.
+pid_t kendiGrubu();
+
 } // namespace Surec

@@ -231,4 +231,23 @@ std::vector<pid_t> kalanlar(pid_t sahip) {
     return r;
 }
 
+bool durdurulmus(pid_t pid) {
+    if (pid <= 0) return false;
+    auto alanlar = statAlanlari(pid);
+    if (!alanlar || alanlar->isEmpty()) return false;
+    const QByteArray& durum = alanlar->front();
+    return durum == "T" || durum == "t";
+}
+
+std::optional<pid_t> grubu(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const pid_t g = ::getpgid(pid);
+    if (g < 0) return std::nullopt;
+    return g;
+}
+
+pid_t kendiGrubu() {
+    return ::getpgrp();
+}
+
 } // namespace Surec

@@ -1,5 +1,5 @@
 // One disk backup run end to end through the built executable: the question and its answers, stop
-// and pause, and a backup that cannot fit. Real volume, image and rsync.
+// and pause, and a backup that cannot fit. Real volume, image of either kind, and rsync.
 
 #include "core/Dosya.h"
 #include "core/Json.h"
@@ -46,7 +46,7 @@ QStringList kopyalar() {
     return l;
 }
 
-class YedeklemeTest : public ::testing::Test {
+class YedeklemeTest : public ::testing::TestWithParam<ImajTuru> {
 protected:
     GeciciOrtam ortam;
     QString kaynak = ortam.yol("ev/Belgeler");
@@ -60,7 +60,7 @@ protected:
         a.kaynaklar = {kaynak};
         a.otomatikCikar = cikar;
         a.seyrelt = false;
-        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB);
+        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB, GetParam());
     }
 
     void rastgeleDosyalar(const QString& klasor, int adet, int boyut) {
@@ -75,9 +75,16 @@ protected:
     }
 };
 
+std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
 } // namespace
 
-TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
+INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
+                         turAdi);
+
+TEST_P(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
@@ -119,7 +126,7 @@ TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     EXPECT_FALSE(Disk::birim(depo->ayarlar().diskUUID));
 }
 
-TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem) {
+TEST_P(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
@@ -139,7 +146,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ombrel({"--kapat"});
 }
 
-TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
+TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     rastgeleDosyalar(kaynak + "/buyuk", 60, 1 << 20);
@@ -193,7 +200,7 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     EXPECT_EQ(kopyalar().size(), 1);
 }
 
-TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
+TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     kur(128, true);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().otomatikCikar = false;
@@ -212,7 +219,7 @@ TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_FALSE(depo->loop().bagli());
 }
 
-TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
+TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     QDir().mkpath(Yol::kilit());
@@ -241,7 +248,7 @@ TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
 
 // A source that holds the state folder, as a home folder does: the image is mounted inside it, and
 // rsync crosses mount points. The copy holds the source but never the backups themselves.
-TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
+TEST_P(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
     kur(128);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().kaynaklar = {ortam.kok()};
@@ -262,7 +269,7 @@ TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemsel
 
 // The run is killed outright while rsync copies a large file. Its rsync must not copy on as an
 // orphan, and the next run, taking over the dead run's lock, is the only writer and finishes.
-TEST_F(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
+TEST_P(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";

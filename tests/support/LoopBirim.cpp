@@ -46,7 +46,8 @@ std::optional<QString> LoopBirim::olmazsa() {
     return std::nullopt;
 }
 
-LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, const QString& tur)
+LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, const QString& tur,
+                     bool sifreleme)
     : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-loop-XXXXXX")), uuid_(uuid), etiket_(etiket) {
     if (auto neden = olmazsa()) {
         hata_ = *neden;
@@ -103,9 +104,11 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, c
                                QStringLiteral("-o"), QStringLiteral("value"), aygit_});
         uuid_ = k.cikti.trimmed();
     } else {
-        s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
-                  {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_,
-                   QStringLiteral("-L"), etiket_, aygit_});
+        QStringList mkfs{QStringLiteral("-q"), QStringLiteral("-F"),
+                         QStringLiteral("-U"), uuid_,
+                         QStringLiteral("-L"), etiket_};
+        if (sifreleme) mkfs << QStringLiteral("-O") << QStringLiteral("encrypt");
+        s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"), mkfs << aygit_);
     }
     if (s.kod != 0) {
         hata_ = QStringLiteral("mkfs.") + tur + QStringLiteral(": ") + s.cikti.trimmed();

@@ -1,8 +1,9 @@
 #pragma once
-// A file-backed ext4 volume on a loop device, mounted in a temporary folder, for tests that need a
-// real disk: created with the given UUID (a fresh random one by default, so that test runs side by side
-// never see each other's volume) and label, removed by its own device when the object ends.
-// Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
+// A file-backed ext4 volume (with the `encrypt` feature, as fscrypt needs it) on a loop device, mounted in a
+// temporary folder, for tests that need a real disk: created with the given UUID (a fresh random one by
+// default, so that test runs side by side never see each other's volume) and label, removed by its own device
+// when the object ends. Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers
+// GTEST_SKIP).
 
 #include "platform/Baglamalar.h"
 
@@ -15,10 +16,11 @@ public:
     // Creates the volume (`boyutMiB` MiB) with the file system `tur` and mounts it: "ext4"; "vfat",
     // whose UUID is a volume id (the first 8 hex digits of `uuid`, read back as "XXXX-XXXX"), mounted
     // through fusefat when the kernel has no FAT driver; "ntfs" through ntfs-3g, with the serial that
-    // mkfs.ntfs picks as its UUID. On failure `hazir()` is false.
+    // mkfs.ntfs picks as its UUID. An ext4 volume has the `encrypt` feature unless `sifreleme` is false.
+    // On failure `hazir()` is false.
     explicit LoopBirim(const QString& uuid = rastgeleUuid(),
                        const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32,
-                       const QString& tur = QStringLiteral("ext4"));
+                       const QString& tur = QStringLiteral("ext4"), bool sifreleme = true);
     ~LoopBirim();
     LoopBirim(const LoopBirim&) = delete;
     LoopBirim& operator=(const LoopBirim&) = delete;

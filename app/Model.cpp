@@ -1,0 +1,175 @@
+#include "app/Model.h"
+
+#include "app/AjanDenetimi.h"
+#include "app/Saat.h"
+#include "app/Varsayilanlar.h"
+#include "app/Yenilikler.h"
+#include "core/Deneme.h"
+#include "core/GeriYukle.h"
+#include "core/Kopyalar.h"
+#include "core/Komut.h"
+#include "platform/AjanServisi.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The agent's approval as the permission check asks for it, answered by the model's agent seam.
+class DenetimSorgusu final : public AjanSorgusu {
+public:
+    explicit DenetimSorgusu(AjanDenetimi& ajan) : ajan_(ajan) {}
+    bool kurulu() override { return ajan_.kurulu(); }
+    AjanDurumu durum() override { return AjanDurumu::etkin; }
+
+private:
+    AjanDenetimi& ajan_;
+};
+
+template <typename T> bool degistir(T& alan, const T& deger) {
+    if (alan == deger) return false;
+    alan = deger;
+    return true;
+}
+
+} // namespace
+
+Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam)) {
+    if (!o_.saat) o_.saat = &sistemSaati();
+    if (!o_.ajan) {
+        varsayilanServis_ = AjanServisleri::sistem(sistemCalistiricisi());
+        varsayilanAjan_ = std::make_unique<ServisAjanDenetimi>(*varsayilanServis_);
+        o_.ajan = varsayilanAjan_.get();
+    }
+    if (!o_.ajanSorgusu) {
+        varsayilanSorgu_ = std::make_unique<DenetimSorgusu>(*o_.ajan);
+        o_.ajanSorgusu = varsayilanSorgu_.get();
+    }
+    if (!o_.varsayilanlar) o_.varsayilanlar = [] { return Varsayilanlar::ac(); };
+    if (!o_.yeniliklerGosterilmeli) o_.yeniliklerGosterilmeli = [] { return Yenilikler::gosterilmeli(); };
+
+    // The properties in their declared order, so the files are read in this order too.
+    a_.asamaZamani = o_.saat->simdi();
+    ayarlar_ = Ayarlar::yukle();
+    const auto modal = Deneme::ayar(QStringLiteral("OMBREL_MODAL"));
+    yeniliklerAcik_ = (o_.yeniliklerGosterilmeli && o_.yeniliklerGosterilmeli()) ||
+                      (modal && *modal == QStringLiteral("sayfa"));
+    kayitlar_ = GeriYukle::kayitlar();
+    gecmis_ = Kopyalar::gecmis();
+    // Both are read in every mode, not only in test mode.
+    olcek_ = Bolumler::olcekCoz(qEnvironmentVariable("OMBREL_OLCEK")).value_or(Olcek::ay);
+    sonuc_ = YedekSonucu::oku();
+    bolum_ = Bolumler::bolumCoz(qEnvironmentVariable("OMBREL_BOLUM")).value_or(Bolum::genel);
+    sunucuDurum_ = SunucuDurum::oku();
+    acilisTeklif_ = o_.acilis.ilkAcilis ? o_.acilis.ilkAcilis() : false;
+    acilis_ = o_.acilis.acik ? o_.acilis.acik() : false;
+    acilisIzinli_ = true;
+
+    kuyruk_.setObjectName(QStringLiteral("ombrel.olcum"));
+    isci_ = new QObject;
+    isci_->moveToThread(&kuyruk_);
+    kuyruk_.start();
+
+    yenile();
+    if (o_.zamanlayici) tekrarla();
+}
+
+Model::~Model() {
+    havuz_.waitForDone();
+    kuyruk_.quit();
+    kuyruk_.wait();
+    delete isci_;
+}
+
+void Model::tekrarla() {
+    o_.saat->sonra(1.5, this, [this] {
+        yenile();
+        tekrarla();
+    });
+}
+
+// --- Work off the main thread ---
+
+void Model::yayinla(std::function<void()> sonuc) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, sonuc = std::move(sonuc)] {
+            --bekleyen_;
+            if (sonuc) sonuc();
+        },
+        Qt::QueuedConnection);
+}
+
+void Model::kuyrugaKoy(std::function<std::function<void()>()> is) {
+    ++bekleyen_;
+    QMetaObject::invokeMethod(
+        isci_, [this, is = std::move(is)] { yayinla(is()); }, Qt::QueuedConnection);
+}
+
+void Model::havuzaKoy(std::function<std::function<void()>()> is) {
+    ++bekleyen_;
+    havuz_.start([this, is = std::move(is)] { yayinla(is()); });
+}
+
+void Model::isleriBekle() {
+    while (bekleyen_ > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+// --- The user defaults ---
+
+std::optional<QString> Model::varsayilanOku(const QString& anahtar) {
+    auto v = o_.varsayilanlar();
+    if (!v || !v->contains(anahtar)) return std::nullopt;
+    return v->value(anahtar).toString();
+}
+
+void Model::varsayilanYaz(const QString& anahtar, const QString& deger) {
+    auto v = o_.varsayilanlar();
+    if (!v) return;
+    v->setValue(anahtar, deger);
+    v->sync();
+}
+
+// --- Setters of the properties the windows bind ---
+
+void Model::ayarlarAta(const Ayarlar& deger) {
+    if (degistir(ayarlar_, deger)) emit ayarlarDegisti();
+}
+void Model::mesajAta(const std::optional<QString>& deger) {
+    if (degistir(mesaj_, deger)) emit mesajDegisti();
+}
+void Model::yeniliklerAcikAta(bool deger) {
+    if (degistir(yeniliklerAcik_, deger)) emit yeniliklerAcikDegisti();
+}
+void Model::mesgulAta(bool deger) {
+    if (degistir(mesgul_, deger)) emit mesgulDegisti();
+}
+void Model::seciliKopyaAta(const std::optional<QString>& deger) {
+    if (degistir(seciliKopya_, deger)) emit seciliKopyaDegisti();
+}
+void Model::olcekAta(Olcek deger) {
+    if (degistir(olcek_, deger)) emit olcekDegisti();
+}
+void Model::bolumAta(Bolum deger) {
+    if (degistir(bolum_, deger)) emit bolumDegisti();
+}
+void Model::soruAcikAta(bool deger) {
+    if (degistir(soruAcik_, deger)) emit soruAcikDegisti();
+}
+void Model::acilisTeklifAta(bool deger) {
+    if (degistir(acilisTeklif_, deger)) emit acilisTeklifDegisti();
+}
+
+// --- Derived values ---
+
+double Model::oran(const std::optional<Anlik>& anlik) const {
+    const Anlik& x = anlik ? *anlik : a_;
+    if (x.toplamBayt <= 0) return 0;
+    return std::min(1.0, x.bitenBayt / x.toplamBayt);
+}
+
+bool Model::kurulu() const {
+    return ayarlar_.diskUUID.has_value() && !ayarlar_.kaynaklar.isEmpty();
+}
