@@ -4,6 +4,9 @@
 #include "app/Guncelleyici.h"
 #include "app/Ikon.h"
 #include "app/TekOrnek.h"
+#include "app/AjanDenetimi.h"
+#include "app/KurulumAjan.h"
+#include "app/Model.h"
 #include "app/Yenilikler.h"
 #include "app/gui/Gorunum.h"
 #include "app/gui/GuncellemePenceresi.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -111,7 +115,8 @@ std::optional<QString> ekranEksik(const QProcessEnvironment& ortam) {
            QLatin1String(kullanim);
 }
 
-std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& k) {
+std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& k,
+                                        const IzinEkrani::Eylemler& izinEylemleri) {
     auto pencere = std::make_unique<QMainWindow>();
     pencere->setObjectName(QStringLiteral("ana"));
     pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
@@ -126,15 +131,7 @@ std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const Ana
     bl->addStretch(1);
     bl->addWidget(bekleme, 0, Qt::AlignHCenter);
     bl->addStretch(1);
-    auto* izin =
-        new IzinEkrani({[] { Izinler::tamDiskAyari(); },
-                        [] {
-                            IzinEkrani::bildirimEylemi(
-                                [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
-                                [] { Izinler::bildirimAyari(); });
-                        },
-                        [] { IzinEkrani::arkaPlanEylemi({}); }},
-                       yigin);
+    auto* izin = new IzinEkrani(izinEylemleri, yigin);
     auto* etiket = new QLabel(QStringLiteral("Dravik Ombrel"), yigin);
     etiket->setObjectName(QStringLiteral("anaEtiket"));
     etiket->setAlignment(Qt::AlignCenter);
@@ -168,6 +165,32 @@ std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const Ana
     pencere->resize(1100, 720);
     if (!argumanlar.contains(QStringLiteral("--gizli"))) pencere->show();
     return pencere;
+}
+
+MenuDurumu menuDurumu(const Model& m) {
+    const Anlik& a = m.a();
+    MenuDurumu d;
+    d.diskBagli = a.diskBagli;
+    d.imajVar = a.imajVar;
+    d.calisiyor = a.calisiyor;
+    d.esitleme = a.asama == Yedekleme::Asama::esitleme;
+    d.duraklatildi = a.duraklatildi;
+    d.sonHata = a.asama == Yedekleme::Asama::bosta && a.sonuc == Yedekleme::KosuSonucu::hata;
+    d.bekleyen = a.bekleyen();
+    d.mesgul = m.mesgul();
+    d.toplamBayt = a.toplamBayt;
+    d.bitenBayt = a.bitenBayt;
+    d.hiz = a.hiz;
+    d.oran = m.oran();
+    if (!m.gecmis().empty()) d.sonYedek = m.gecmis().back().tarih();
+    d.sunucuTanimli = m.ayarlar().sunucu.tanimli();
+    d.sunucuCalisiyor = m.sunucuIlerleme().has_value();
+    if (m.sunucuDurum().sonBasari)
+        d.sunucuSonBasari =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*m.sunucuDurum().sonBasari * 1000));
+    d.sunucuSorun = m.sunucuDurum().tur == SonucTuru::sorun;
+    d.guncellemeEtkin = Guncelleyici::etkin();
+    return d;
 }
 
 void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d) {
@@ -243,13 +266,18 @@ int calistir(int argc, char** argv) {
         if (guncellemePenceresi) guncellemePenceresi->denetle(true);
     };
 
+    // The one model of every window; in test mode it grants the permissions unless told otherwise.
+    Model model;
+    ServisAjanDenetimi* ajan = model.varsayilanAjan();
+
     std::unique_ptr<QMainWindow> ana;
-    bool yeniliklerBekliyor = Yenilikler::gosterilmeli();
-    auto yenilikleriAc = [&ana] {
+    auto yenilikleriAc = [&ana, &model] {
         if (!ana || ana->findChild<YeniliklerSayfasi*>()) return;
         auto* sayfa = new YeniliklerSayfasi(Yenilikler::metin(UygulamaBilgisi::surum()).value_or(QString()),
                                             UygulamaBilgisi::tam(), ana.get());
         sayfa->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(sayfa, &QDialog::finished, &model, [&model] { model.yeniliklerAcikAta(false); });
+        Deneme::yaz(QStringLiteral("sayfa: yenilikler"));
         sayfa->open();
     };
     AnaKomutlar komutlar;
@@ -258,9 +286,9 @@ int calistir(int argc, char** argv) {
     komutlar.yardim = [] { UygulamaBilgisi::ac(UygulamaBilgisi::yardim()); };
     komutlar.gizlilik = [] { UygulamaBilgisi::ac(UygulamaBilgisi::gizlilik()); };
     komutlar.impressum = [] { UygulamaBilgisi::ac(UygulamaBilgisi::impressum()); };
-    komutlar.yenilikler = [yenilikleriAc] {
+    komutlar.yenilikler = [&model] {
         Gorunum::goster();
-        yenilikleriAc();
+        model.yeniliklerAcikAta(true);
     };
     komutlar.destekRaporu = [] {
         // The mail program is a child: off the main thread; a report that could not be written beeps.
@@ -271,18 +299,42 @@ int calistir(int argc, char** argv) {
         });
         izleyici->setFuture(QtConcurrent::run([] { return DestekRaporu::olustur().has_value(); }));
     };
+    komutlar.simdiYedekle = [&model] { model.simdiYedekle(); };
+    komutlar.diskiCikar = [&model] { model.diskiCikar(false); };
     komutlar.cik = [] { Kapanis::sonlandir(); };
-    ana = pencereKur(argumanlar, komutlar);
+    IzinEkrani::Eylemler izinEylemleri;
+    izinEylemleri.tamDisk = [] { Izinler::tamDiskAyari(); };
+    izinEylemleri.bildirim = [] {
+        IzinEkrani::bildirimEylemi(
+            [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
+            [] { Izinler::bildirimAyari(); });
+    };
+    izinEylemleri.arkaPlan = [ajan, &model] {
+        // The service manager is asked on a worker; the message and the settings come back here.
+        QPointer<Model> m = &model;
+        auto anaya = [](std::function<void()> is) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
+        };
+        IzinEkrani::Ajan a;
+        if (ajan) {
+            a.kurulu = [ajan] { return ajan->kurulu(); };
+            a.kur = [ajan] { return ajan->kur(); };
+        }
+        a.mesaj = [m, anaya](const QString& metin) {
+            anaya([m, metin] {
+                if (m) m->mesajAta(metin);
+            });
+        };
+        a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
+        (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
+    };
+    ana = pencereKur(argumanlar, komutlar, izinEylemleri);
     Gorunum::pencereAc = [&ana] {
         if (!ana) return;
         ana->show();
         ana->raise();
         ana->activateWindow();
     };
-
-    MenuDurumu durum;
-    durum.guncellemeEtkin = Guncelleyici::etkin();
-    komutlariGuncelle(ana.get(), durum);
 
     std::unique_ptr<MenuSimgesi> tepsi;
     if (!Gorunum::gorunmezDeneme()) {
@@ -292,10 +344,43 @@ int calistir(int argc, char** argv) {
         e.guncellemeDenetle = guncellemeDenetle;
         e.cik = [] { Kapanis::sonlandir(); };
         e.ayarlar = [] { Gorunum::goster(); };
+        e.simdiYedekle = [&model] { model.simdiYedekle(); };
+        e.diskiCikar = [&model] { model.diskiCikar(false); };
         tepsi = std::make_unique<MenuSimgesi>(e);
-        tepsi->guncelle(durum);
         tepsi->tepsi()->show();
     }
+    // Every publication of the model redraws the menus, the tray and the title.
+    auto durumuYay = [&model, &ana, &tepsi] {
+        const MenuDurumu d = menuDurumu(model);
+        if (ana) {
+            komutlariGuncelle(ana.get(), d);
+            ana->setWindowTitle(model.rozet().isEmpty() ? QStringLiteral("Dravik Ombrel")
+                                                        : QStringLiteral("Dravik Ombrel – ") + model.rozet());
+        }
+        if (tepsi) tepsi->guncelle(d);
+    };
+    for (auto sinyal :
+         {&Model::aDegisti, &Model::gecmisDegisti, &Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti,
+          &Model::mesgulDegisti, &Model::ayarlarDegisti, &Model::rozetDegisti})
+        QObject::connect(&model, sinyal, &uygulama, durumuYay);
+    durumuYay();
+    auto izinYay = [&model, &ana] {
+        if (ana) izinleriGoster(ana.get(), model.izinOlculdu() ? std::optional(model.izin()) : std::nullopt);
+    };
+    QObject::connect(&model, &Model::izinDegisti, &uygulama, izinYay);
+    QObject::connect(&model, &Model::izinOlculduDegisti, &uygulama, izinYay);
+    izinYay();
+    // A message of the model (a request that failed) as an alert over the main window.
+    QObject::connect(&model, &Model::mesajDegisti, &uygulama, [&model, &ana] {
+        if (!model.mesaj() || !ana) return;
+        auto* kutu = new QMessageBox(QMessageBox::Warning, QStringLiteral("Dravik Ombrel"), *model.mesaj(),
+                                     QMessageBox::Ok, ana.get());
+        kutu->setObjectName(QStringLiteral("mesaj"));
+        kutu->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(kutu, &QDialog::finished, &model, [&model] { model.mesajAta(std::nullopt); });
+        kutu->open();
+    });
+
     // Where no tray shows the icon, a hidden start never leaves the user with nothing: the main
     // window, minimized. A tray that goes away later (the desktop restarts) does the same.
     auto tepsisizGoster = [&ana, &tepsi] {
@@ -309,43 +394,26 @@ int calistir(int argc, char** argv) {
     QObject::connect(&tepsiBekcisi, &QTimer::timeout, &uygulama, tepsisizGoster);
     tepsiBekcisi.start(5000);
 
-    // What's New, once per version, over the main window as soon as it shows.
-    if (yeniliklerBekliyor) {
-        if (ana->isVisible()) {
-            QTimer::singleShot(0, &uygulama, yenilikleriAc);
-        } else {
-            auto* bekci = new QTimer(&uygulama);
-            QObject::connect(bekci, &QTimer::timeout, &uygulama, [bekci, &ana, yenilikleriAc] {
-                if (!ana->isVisible() || ana->isMinimized()) return;
-                bekci->deleteLater();
-                yenilikleriAc();
-            });
-            bekci->start(500);
-        }
-    }
-
-    // The permissions, measured off the main thread (the notification service is asked over D-Bus).
-    izinleriGoster(ana.get(), std::nullopt);
-    auto olc = [&ana] {
-        auto* izleyici = new QFutureWatcher<IzinDurumu>(qApp);
-        QObject::connect(izleyici, &QFutureWatcherBase::finished, qApp, [izleyici, &ana] {
-            if (ana) izinleriGoster(ana.get(), izleyici->result());
-            izleyici->deleteLater();
-        });
-        izleyici->setFuture(QtConcurrent::run([] {
-            IzinDurumu d;
-            d.tamDisk = Izinler::tamDiskErisimi();
-            d.arkaPlan = Izinler::arkaPlan();
-            Izinler::bildirimDurumu([&d](bool izin) { d.bildirim = izin; });
-            return d;
-        }));
+    // What's New while the model holds it open, over the main window as soon as that shows.
+    auto yenilikBak = [&model, &ana, yenilikleriAc] {
+        if (model.yeniliklerAcik() && ana && ana->isVisible() && !ana->isMinimized()) yenilikleriAc();
     };
-    QTimer izinZamani;
-    QObject::connect(&izinZamani, &QTimer::timeout, &uygulama, olc);
-    izinZamani.start(2000);
-    olc();
+    QTimer yeniliklerBekcisi;
+    QObject::connect(&yeniliklerBekcisi, &QTimer::timeout, &uygulama, yenilikBak);
+    QObject::connect(&model, &Model::yeniliklerAcikDegisti, &uygulama, yenilikBak);
+    yeniliklerBekcisi.start(500);
 
     Temsilci::Adimlar adimlar;
+    adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
+    adimlar.ajaniKur = [] {
+        // It waits on the service manager: on a worker; its error is dropped as at every launch.
+        (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
+        return std::optional<QString>();
+    };
+    adimlar.hazir = [ajan] {
+        Kurulum::hazir = true;
+        if (ajan) ajan->hazirOldu();
+    };
     adimlar.guncelleyiciyiBaslat = [&guncellemePenceresi] {
         if (guncellemePenceresi) guncellemePenceresi->denetle(false);
     };

@@ -2,6 +2,7 @@
 // The window application: one process per user, its main window with the application's menus, the
 // tray icon with its panel, the launch sequence and the quit paths.
 
+#include "app/gui/IzinEkrani.h"
 #include "core/Izinler.h"
 #include "ui/main/MenuDurumu.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class Model;
 class QMainWindow;
 class QProcessEnvironment;
 
@@ -24,7 +26,11 @@ struct AnaKomutlar {
 // Builds the main window (object name "ana", "Dravik Ombrel", 1100 by 720) with its menus, and
 // shows it unless `argumanlar` (the program's arguments) hold "--gizli", the hidden start of the
 // login item. Needs a QApplication.
-std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& komutlar = {});
+std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& komutlar = {},
+                                        const IzinEkrani::Eylemler& izinEylemleri = {});
+
+// What the tray, its panel and the menus show, from the model's published state.
+MenuDurumu menuDurumu(const Model& m);
 
 // The menu commands' enabled states from the model's state: "Back Up Now" needs the image and no
 // running backup, "Eject Backup Disk" the disk and no running backup, "Check for Updates…" updates.
