@@ -265,22 +265,25 @@ TEST(UygulamaTest, TheInstallAddsTheDesktopEntryTheIconsAndTheLicences) {
     const QString onek = o.yol(QStringLiteral("onek"));
     ProgramIstegi istek;
     istek.program = QStringLiteral("/usr/bin/cmake");
-    istek.argumanlar = {QStringLiteral("--install"), QStringLiteral(OMBREL_INSA_KOKU), QStringLiteral("--prefix"),
-                        onek};
+    istek.argumanlar = {QStringLiteral("--install"), QStringLiteral(OMBREL_INSA_KOKU),
+                        QStringLiteral("--prefix"), onek};
     const ProgramSonucu s = programCalistir(istek);
     ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
     QFile giris(onek + QStringLiteral("/share/applications/com.dravik.ombrel.desktop"));
     ASSERT_TRUE(giris.open(QIODevice::ReadOnly)) << "the desktop entry";
     const QByteArray metin = giris.readAll();
-    EXPECT_TRUE(metin.contains("Exec=\"" + QFile::encodeName(onek) + "/bin/dravik-ombrel\"")) << metin.toStdString();
+    EXPECT_TRUE(metin.contains("Exec=\"" + QFile::encodeName(onek) + "/bin/dravik-ombrel\""))
+        << metin.toStdString();
     EXPECT_TRUE(metin.contains("\nIcon=com.dravik.ombrel\n"));
     for (const char* boy : {"16x16", "32x32", "64x64", "128x128", "256x256", "512x512"})
-        EXPECT_TRUE(QFile::exists(onek + QStringLiteral("/share/icons/hicolor/%1/apps/com.dravik.ombrel.png")
-                                             .arg(QLatin1String(boy))))
+        EXPECT_TRUE(QFile::exists(
+            onek +
+            QStringLiteral("/share/icons/hicolor/%1/apps/com.dravik.ombrel.png").arg(QLatin1String(boy))))
             << boy;
     for (const char* bilesen : {"Qt", "restic", "rsync", "gocryptfs"})
-        EXPECT_TRUE(QFile::exists(onek + QStringLiteral("/share/dravik-ombrel/lisanslar/%1-LICENSE.txt")
-                                             .arg(QLatin1String(bilesen))))
+        EXPECT_TRUE(QFile::exists(
+            onek +
+            QStringLiteral("/share/dravik-ombrel/lisanslar/%1-LICENSE.txt").arg(QLatin1String(bilesen))))
             << bilesen;
     EXPECT_FALSE(QFile::exists(onek + QStringLiteral("/share/dravik-ombrel/uygulama.desktop.in")));
 }
