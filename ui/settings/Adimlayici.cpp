@@ -4,7 +4,8 @@
 #include <QToolButton>
 
 Adimlayici::Adimlayici(int enAz, int enCok, QWidget* ust)
-    : QWidget(ust), enAz_(enAz), enCok_(enCok), azalt_(new QToolButton(this)), arttir_(new QToolButton(this)) {
+    : QWidget(ust), enAz_(enAz), enCok_(enCok), azalt_(new QToolButton(this)),
+      arttir_(new QToolButton(this)) {
     auto* yatay = new QHBoxLayout(this);
     yatay->setContentsMargins(0, 0, 0, 0);
     yatay->setSpacing(0);

@@ -39,7 +39,8 @@ void mountinfoIzle(QObject* sahip, std::function<void()> degisti) {
 std::optional<QStringList> dosyaPaneli(const PanelIstegi& p) {
     QFileDialog d(QApplication::activeWindow());
     d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setFileMode(p.klasor ? QFileDialog::Directory : (p.coklu ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    d.setFileMode(p.klasor ? QFileDialog::Directory
+                           : (p.coklu ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     if (p.klasor) d.setOption(QFileDialog::ShowDirsOnly, true);
     if (!p.dugme.isEmpty()) d.setLabelText(QFileDialog::Accept, p.dugme);
     if (!p.baslangic.isEmpty()) d.setDirectory(p.baslangic);
@@ -82,7 +83,8 @@ int uyariKutusu(const UyariIstegi& u) {
 QStringList yoneticiGerekli(const Birim& b, const Ayarlar& a) {
     if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return {};
     const BirimDestegi d = Disk::sistemImajOrtami().arac.destek(b.yol);
-    const bool gerekli = d.hal == BirimDestegi::Hal::kapali || (d.hal == BirimDestegi::Hal::hazirlik && ::geteuid() != 0);
+    const bool gerekli =
+        d.hal == BirimDestegi::Hal::kapali || (d.hal == BirimDestegi::Hal::hazirlik && ::geteuid() != 0);
     if (!gerekli || d.yonetici.empty()) return {};
     return Kurulum::yoneticiKomutlari(d).split(QLatin1Char('\n'));
 }
@@ -103,7 +105,8 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
     if (!o.tamDiskAyari) o.tamDiskAyari = [] { Izinler::tamDiskAyari(); };
     if (!o.arkaPlanAyari) o.arkaPlanAyari = [] { Izinler::arkaPlanAyari(); };
     if (!o.bildirimAyari) o.bildirimAyari = [] { Izinler::bildirimAyari(); };
-    if (!o.bildirimIste) o.bildirimIste = [](std::function<void(bool)> sonuc) { Izinler::bildirimIste(sonuc); };
+    if (!o.bildirimIste)
+        o.bildirimIste = [](std::function<void(bool)> sonuc) { Izinler::bildirimIste(sonuc); };
     if (!o.klasorAc) o.klasorAc = [](const QString& yol) { Masaustu::ac(yol); };
     if (!o.durumKlasoru) o.durumKlasoru = [] { return Yol::durum(); };
     // From the window application the program itself goes too.
@@ -112,16 +115,20 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
     if (!o.birimSorunu) o.birimSorunu = [](const Birim& b) { return Disk::birimSorunu(b.yol); };
     if (!o.imajAdi)
         o.imajAdi = [varMi = o.varMi](const Birim& b, const Ayarlar& a) {
-            if (a.imajAdi != Ayarlar().imajAdi || varMi(b.yol + QLatin1Char('/') + a.imajAdi)) return a.imajAdi;
+            if (a.imajAdi != Ayarlar().imajAdi || varMi(b.yol + QLatin1Char('/') + a.imajAdi))
+                return a.imajAdi;
             return Kurulum::varsayilanImajAdi(b.yol);
         };
     if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
     if (!o.yoneticiOlarakHazirla)
         o.yoneticiOlarakHazirla = [](const Birim& b) {
-            return Kurulum::yoneticiOlarakCalistir(Disk::sistemImajOrtami().arac.destek(b.yol), sistemCalistiricisi());
+            return Kurulum::yoneticiOlarakCalistir(Disk::sistemImajOrtami().arac.destek(b.yol),
+                                                   sistemCalistiricisi());
         };
     if (!o.imajKur)
-        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) { return Kurulum::imajKur(b.yol, a, p); };
+        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) {
+            return Kurulum::imajKur(b.yol, a, p);
+        };
     if (!o.panel) o.panel = dosyaPaneli;
     if (!o.uyari) o.uyari = uyariKutusu;
     if (!o.programBul) o.programBul = [] { return Programlar::bul(); };

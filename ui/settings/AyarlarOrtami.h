@@ -20,11 +20,11 @@ class QWidget;
 
 // An open panel: folders or files, one or several, with its confirm button's text.
 struct PanelIstegi {
-    bool klasor = true;       // folders, else files
-    bool coklu = false;       // several at once
-    QString dugme;            // the confirm button's text; empty: the panel's own
-    QString baslangic;        // the folder it starts in; empty: its own default
-    QStringList filtreler;    // name filters of files ("*.desktop"); empty: every file
+    bool klasor = true;    // folders, else files
+    bool coklu = false;    // several at once
+    QString dugme;         // the confirm button's text; empty: the panel's own
+    QString baslangic;     // the folder it starts in; empty: its own default
+    QStringList filtreler; // name filters of files ("*.desktop"); empty: every file
     bool gizliDosyalar = false;
 };
 
@@ -32,9 +32,9 @@ struct PanelIstegi {
 struct UyariIstegi {
     QString mesaj;
     QString bilgi;
-    QStringList dugmeler;  // in order; the first is the default (Return) button
-    int iptal = -1;        // the button that Escape presses; -1: none but closing
-    int yikici = -1;       // a button drawn as destructive; -1: none
+    QStringList dugmeler; // in order; the first is the default (Return) button
+    int iptal = -1;       // the button that Escape presses; -1: none but closing
+    int yikici = -1;      // a button drawn as destructive; -1: none
 };
 
 struct AyarlarOrtami {
@@ -89,7 +89,8 @@ struct AyarlarOrtami {
 
     // The program discovery (blocking, off the main thread) and the list the engine will write.
     std::function<std::vector<Program>()> programBul;
-    std::function<std::vector<Program>(const Ayarlar&, const std::optional<std::vector<Program>>&)> programSecili;
+    std::function<std::vector<Program>(const Ayarlar&, const std::optional<std::vector<Program>>&)>
+        programSecili;
 
     // One line of the system's log (Gunluk::yaz).
     std::function<void(const QString&)> gunluk;

@@ -51,7 +51,8 @@ private:
 
 } // namespace
 
-CubukluListe::CubukluListe(QWidget* ust) : QScrollArea(ust), belge_(new QWidget), dikey_(new QVBoxLayout(belge_)) {
+CubukluListe::CubukluListe(QWidget* ust)
+    : QScrollArea(ust), belge_(new QWidget), dikey_(new QVBoxLayout(belge_)) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

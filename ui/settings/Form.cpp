@@ -69,8 +69,7 @@ QIcon simge(const QString& simgeAdi) {
     const QString tema = simgeTablosu().value(simgeAdi, simgeAdi);
     QIcon ikon = QIcon::fromTheme(tema);
     // Symbolic names drop their suffix where the theme draws only the full-colour icon.
-    if (ikon.isNull() && tema.endsWith(QLatin1String("-symbolic")))
-        ikon = QIcon::fromTheme(tema.chopped(9));
+    if (ikon.isNull() && tema.endsWith(QLatin1String("-symbolic"))) ikon = QIcon::fromTheme(tema.chopped(9));
     return ikon;
 }
 
@@ -178,7 +177,8 @@ QToolButton* simgeDugmesi(const QString& simgeAdi, const QString& ipucu, const Q
     d->setObjectName(ad);
     d->setAutoRaise(true);
     d->setIcon(simge(simgeAdi));
-    if (d->icon().isNull()) d->setText(simgeAdi == QLatin1String("plus") ? QStringLiteral("+") : QStringLiteral("−"));
+    if (d->icon().isNull())
+        d->setText(simgeAdi == QLatin1String("plus") ? QStringLiteral("+") : QStringLiteral("−"));
     d->setToolTip(ipucu);
     d->setAccessibleName(ipucu);
     simgeAdiKoy(d, simgeAdi);

@@ -47,9 +47,10 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     dis->addWidget(Form::sayfa(this, QStringLiteral("genelSayfasi"), &sutun));
 
     // 1. The backup disk.
-    Form::Bolum b1 = Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
-                                 tr("Only an encrypted file is created on the disk; the disk itself is not erased or "
-                                    "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
+    Form::Bolum b1 =
+        Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
+                    tr("Only an encrypted file is created on the disk; the disk itself is not erased or "
+                       "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
     disk_ = new QComboBox;
     disk_->setObjectName(QStringLiteral("diskSecici"));
     disk_->setAccessibleName(tr("Backup disk"));
@@ -58,7 +59,8 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     b1.satirlar->addRow(tr("Backup disk"), disk_);
     imajIpucu_ = Form::ikincil(tr("Connect and choose a disk"));
     imajIpucu_->setObjectName(QStringLiteral("imajIpucu"));
-    imajBulundu_ = Form::yesil(tr("Found on this disk"), QStringLiteral("lock.fill"), QStringLiteral("imajBulundu"));
+    imajBulundu_ =
+        Form::yesil(tr("Found on this disk"), QStringLiteral("lock.fill"), QStringLiteral("imajBulundu"));
     imajDugmesi_ = dugme(tr("Create Encrypted Backup…"), QStringLiteral("imajOlusturDugmesi"));
     b1.satirlar->addRow(tr("Encrypted backup"),
                         yigin({imajIpucu_, imajBulundu_, imajDugmesi_}, QStringLiteral("imajSatiri")));
@@ -80,19 +82,23 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     });
 
     // 3. Permissions.
-    Form::Bolum b3 = Form::bolum(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
-                                 tr("At login Ombrel starts hidden: no window and no task bar entry, only its icon "
-                                    "in the tray. Click the icon to open Ombrel; when you close the window, it goes "
-                                    "back to the tray."));
-    tamDiskAcik_ = Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("tamDiskAcik"));
+    Form::Bolum b3 =
+        Form::bolum(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
+                    tr("At login Ombrel starts hidden: no window and no task bar entry, only its icon "
+                       "in the tray. Click the icon to open Ombrel; when you close the window, it goes "
+                       "back to the tray."));
+    tamDiskAcik_ =
+        Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("tamDiskAcik"));
     tamDiskDugmesi_ = dugme(tr("Open Settings"), QStringLiteral("tamDiskDugmesi"));
-    b3.satirlar->addRow(tr("Full Disk Access"), yigin({tamDiskAcik_, tamDiskDugmesi_}, QStringLiteral("tamDiskSatiri")));
-    bildirimAcik_ = Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("bildirimAcik"));
+    b3.satirlar->addRow(tr("Full Disk Access"),
+                        yigin({tamDiskAcik_, tamDiskDugmesi_}, QStringLiteral("tamDiskSatiri")));
+    bildirimAcik_ =
+        Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("bildirimAcik"));
     bildirimDugmesi_ = dugme(tr("Allow"), QStringLiteral("bildirimDugmesi"));
     b3.satirlar->addRow(tr("Notifications"),
                         yigin({bildirimAcik_, bildirimDugmesi_}, QStringLiteral("bildirimSatiri")));
-    ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"), QStringLiteral("checkmark.circle.fill"),
-                             QStringLiteral("ajanAktif"));
+    ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),
+                             QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
     ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
     ajanEtkinlestir_ = dugme(tr("Activate"), QStringLiteral("ajanEtkinlestir"));
     b3.satirlar->addRow(tr("Background agent"),
@@ -112,7 +118,8 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
         o_.bildirimIste([uygulama, ayar](bool verildi) {
             // Granted: the row turns to "On" at the model's next measurement.
             if (verildi || !uygulama) return;
-            QMetaObject::invokeMethod(uygulama, [ayar] { ayar(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                uygulama, [ayar] { ayar(); }, Qt::QueuedConnection);
         });
     });
     connect(ajanOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });

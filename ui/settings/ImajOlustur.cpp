@@ -53,9 +53,10 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     by->addStretch();
     dikey->addWidget(baslik);
 
-    auto* aciklama = new QLabel(tr("An encrypted backup file (AES-256) is created on “%1”. It grows as needed, up to "
-                                   "95% of the disk.")
-                                    .arg(birim_.ad));
+    auto* aciklama =
+        new QLabel(tr("An encrypted backup file (AES-256) is created on “%1”. It grows as needed, up to "
+                      "95% of the disk.")
+                       .arg(birim_.ad));
     aciklama->setObjectName(QStringLiteral("aciklama"));
     aciklama->setWordWrap(true);
     dikey->addWidget(aciklama);
@@ -86,8 +87,9 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     auto* uyariIkonu = new QLabel;
     uyariIkonu->setPixmap(Form::simge(QStringLiteral("exclamationmark.triangle")).pixmap(16, 16));
     Form::simgeAdiKoy(uyariIkonu, QStringLiteral("exclamationmark.triangle"));
-    auto* uyariMetni = new QLabel(tr("Write the password down or keep it in a password manager. If this Mac is lost, "
-                                     "only this password opens the backup on another Mac."));
+    auto* uyariMetni =
+        new QLabel(tr("Write the password down or keep it in a password manager. If this Mac is lost, "
+                      "only this password opens the backup on another Mac."));
     uyariMetni->setWordWrap(true);
     QPalette up = uyariMetni->palette();
     up.setColor(QPalette::WindowText, QColor(0xc2, 0x5e, 0x00));
@@ -106,8 +108,9 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     yoneticiAlani_->setObjectName(QStringLiteral("yoneticiAlani"));
     auto* ya = new QVBoxLayout(yoneticiAlani_);
     ya->setContentsMargins(0, 0, 0, 0);
-    auto* yaMetni = new QLabel(tr("This disk must first be prepared for encryption by an administrator. These "
-                                  "commands do it; the files on the disk stay as they are:"));
+    auto* yaMetni =
+        new QLabel(tr("This disk must first be prepared for encryption by an administrator. These "
+                      "commands do it; the files on the disk stay as they are:"));
     yaMetni->setWordWrap(true);
     ya->addWidget(yaMetni);
     yoneticiKomutlari_ = new QLabel;
@@ -210,8 +213,9 @@ void ImajOlustur::olustur() {
             s.yonetici = komutlar;
         } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
             // Storing a new password now would lock the user out of the image that is there.
-            s.hata = QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
-                                                                "Its password was not changed.");
+            s.hata =
+                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                           "Its password was not changed.");
         } else {
             s.hata = o.imajKur(birim, kopya, parola);
         }

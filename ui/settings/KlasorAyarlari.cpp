@@ -36,7 +36,8 @@ std::optional<QString> kaynakReddi(const QString& yol, const QString& durum) {
 
 } // namespace
 
-KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(ust), m_(m), o_(std::move(o)) {
+KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
+    : QWidget(ust), m_(m), o_(std::move(o)) {
     setObjectName(QStringLiteral("klasorAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +54,8 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QWidge
     b1.dikey->addWidget(liste_);
     auto* dugmeler = new QHBoxLayout;
     auto* ekle = Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a folder"), QStringLiteral("kaynakEkle"));
-    cikar_ = Form::simgeDugmesi(QStringLiteral("minus"), tr("Remove the folder from the backup (older backups keep it)"),
+    cikar_ = Form::simgeDugmesi(QStringLiteral("minus"),
+                                tr("Remove the folder from the backup (older backups keep it)"),
                                 QStringLiteral("kaynakCikar"));
     dugmeler->addWidget(ekle);
     dugmeler->addWidget(cikar_);
@@ -64,13 +66,15 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QWidge
     connect(cikar_, &QToolButton::clicked, this, &KlasorAyarlari::cikar);
     connect(liste_, &QListWidget::itemSelectionChanged, this, [this] {
         const auto secilen = liste_->selectedItems();
-        secim_ = secilen.isEmpty() ? std::nullopt : std::optional<QString>(secilen.first()->data(Qt::UserRole).toString());
+        secim_ = secilen.isEmpty() ? std::nullopt
+                                   : std::optional<QString>(secilen.first()->data(Qt::UserRole).toString());
         cikar_->setEnabled(secim_.has_value());
     });
 
-    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("haricBolumu"), tr("Exclude"),
-                                 tr("One pattern per line (rsync syntax). A trailing “/” matches folders, for "
-                                    "example node_modules/."));
+    Form::Bolum b2 =
+        Form::bolum(sutun, QStringLiteral("haricBolumu"), tr("Exclude"),
+                    tr("One pattern per line (rsync syntax). A trailing “/” matches folders, for "
+                       "example node_modules/."));
     haric_ = new QPlainTextEdit;
     haric_->setObjectName(QStringLiteral("haricMetni"));
     haric_->setAccessibleName(tr("Exclude"));
@@ -92,7 +96,8 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QWidge
     Form::Bolum b3 = Form::bolum(
         sutun, QStringLiteral("onceBolumu"), tr("Before Each Backup"),
         tr("A script that runs by itself before every backup, to the disk and to the server; for example one "
-           "that copies settings into a backed-up folder. It may take up to 10 minutes. If it fails, the backup "
+           "that copies settings into a backed-up folder. It may take up to 10 minutes. If it fails, the "
+           "backup "
            "is made anyway and you get a warning. If you are not sure, leave it empty."));
     auto* onceSatiri = new QWidget;
     auto* yatay = new QHBoxLayout(onceSatiri);
@@ -125,7 +130,8 @@ QStringList KlasorAyarlari::haricListesi(const QString& metin) {
     QStringList liste;
     // "\r" counts as a line break too: a pasted Windows text must not leave it on a pattern, where
     // rsync would never match it.
-    for (const QString& parca : metin.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+    for (const QString& parca :
+         metin.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
         const QString temiz = parca.trimmed();
         if (!temiz.isEmpty()) liste << temiz;
     }
@@ -197,9 +203,10 @@ void KlasorAyarlari::onceSec() {
     const QString yol = secilen->first();
     UyariIstegi u;
     u.mesaj = tr("Run “%1” before every backup?").arg(QFileInfo(yol).fileName());
-    u.bilgi = tr("It runs without asking, with the same access to your files as Ombrel. Choose only a script you "
-                 "wrote yourself or trust.") +
-              QStringLiteral("\n\n") + Form::evKisalt(yol);
+    u.bilgi =
+        tr("It runs without asking, with the same access to your files as Ombrel. Choose only a script you "
+           "wrote yourself or trust.") +
+        QStringLiteral("\n\n") + Form::evKisalt(yol);
     u.dugmeler = {tr("Run Before Every Backup"), tr("Cancel")};
     u.iptal = 1;
     if (o_.uyari(u) != 0) return;

@@ -42,7 +42,8 @@ bool yedeklenenIcinde(const QString& yol, const QStringList& kaynaklar) {
 
 } // namespace
 
-KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(ust), m_(m), o_(std::move(o)) {
+KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
+    : QWidget(ust), m_(m), o_(std::move(o)) {
     setObjectName(QStringLiteral("kurtarmaAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -50,17 +51,20 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     dis->addWidget(Form::sayfa(this, QStringLiteral("kurtarmaSayfasi"), &sutun));
 
     // 1. Restore first.
-    Form::Bolum b1 = Form::bolum(
-        sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
-        tr("On a new Mac these folders come back first, so you can start working before everything is restored; "
-           "the rest follows. Only folders inside the backed-up folders. If you are not sure, leave it empty."));
+    Form::Bolum b1 = Form::bolum(sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
+                                 tr("On a new Mac these folders come back first, so you can start working "
+                                    "before everything is restored; "
+                                    "the rest follows. Only folders inside the backed-up folders. If you are "
+                                    "not sure, leave it empty."));
     oncelik_ = new CubukluListe;
     oncelik_->setObjectName(QStringLiteral("oncelikListesi"));
     oncelik_->setFixedHeight(90);
     b1.dikey->addWidget(oncelik_);
     auto* d1 = new QHBoxLayout;
-    auto* oncelikEkle = Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a folder"), QStringLiteral("oncelikEkle"));
-    oncelikCikar_ = Form::simgeDugmesi(QStringLiteral("minus"), tr("Remove from the list"), QStringLiteral("oncelikCikar"));
+    auto* oncelikEkle =
+        Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a folder"), QStringLiteral("oncelikEkle"));
+    oncelikCikar_ = Form::simgeDugmesi(QStringLiteral("minus"), tr("Remove from the list"),
+                                       QStringLiteral("oncelikCikar"));
     d1->addWidget(oncelikEkle);
     d1->addWidget(oncelikCikar_);
     d1->addStretch();
@@ -75,11 +79,12 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     });
 
     // 2. Programs.
-    Form::Bolum b2 = Form::bolum(
-        sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
-        tr("Ombrel finds the programs on this Mac by itself and writes the list into every backup. Nothing is "
-           "installed now: on a new Mac you decide whether to install all, some or none of them. If you are not "
-           "sure, leave the list as it is."));
+    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
+                                 tr("Ombrel finds the programs on this Mac by itself and writes the list "
+                                    "into every backup. Nothing is "
+                                    "installed now: on a new Mac you decide whether to install all, some or "
+                                    "none of them. If you are not "
+                                    "sure, leave the list as it is."));
     programBolumu_ = b2.kutu;
     araniyorSatiri_ = new QWidget;
     araniyorSatiri_->setObjectName(QStringLiteral("programAraniyor"));
@@ -101,8 +106,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     programListesi_->setFixedHeight(190);
     pa->addWidget(programListesi_);
     auto* d2 = new QHBoxLayout;
-    auto* programEkle = Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a program"), QStringLiteral("programEkle"));
-    programCikar_ = Form::simgeDugmesi(QStringLiteral("minus"), tr("Remove from the list"), QStringLiteral("programCikar"));
+    auto* programEkle =
+        Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a program"), QStringLiteral("programEkle"));
+    programCikar_ = Form::simgeDugmesi(QStringLiteral("minus"), tr("Remove from the list"),
+                                       QStringLiteral("programCikar"));
     geriGetir_ = new QPushButton;
     geriGetir_->setObjectName(QStringLiteral("geriGetir"));
     geriGetir_->setFlat(true);
@@ -128,9 +135,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     });
 
     // 3. Note.
-    Form::Bolum b3 = Form::bolum(sutun, QStringLiteral("notBolumu"), tr("Note to Yourself"),
-                                 tr("Added to the end of the recovery instructions on the backup disk. Do not write "
-                                    "passwords here: that file is not encrypted. If you are not sure, leave it empty."));
+    Form::Bolum b3 =
+        Form::bolum(sutun, QStringLiteral("notBolumu"), tr("Note to Yourself"),
+                    tr("Added to the end of the recovery instructions on the backup disk. Do not write "
+                       "passwords here: that file is not encrypted. If you are not sure, leave it empty."));
     not_ = new QPlainTextEdit;
     not_->setObjectName(QStringLiteral("notMetni"));
     not_->setAccessibleName(tr("Note to Yourself"));
@@ -150,7 +158,8 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     // 4. Advanced.
     Form::Bolum b4 = Form::bolum(
         sutun, QStringLiteral("gelismisBolumu"), QString(),
-        tr("After every backup the disk gets the Ombrel installer and recovery instructions next to the encrypted "
+        tr("After every backup the disk gets the Ombrel installer and recovery instructions next to the "
+           "encrypted "
            "image, so a new Mac can be restored without the internet. They contain no passwords."));
     auto* ac = new QToolButton;
     ac->setObjectName(QStringLiteral("gelismis"));
@@ -164,13 +173,15 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust) : QW
     icerik->setObjectName(QStringLiteral("gelismisIcerik"));
     auto* iv = new QVBoxLayout(icerik);
     iv->setContentsMargins(16, 0, 0, 0);
-    iv->addWidget(satir(QStringLiteral("oncelikListesi"), tr("Priority list file"),
-                        tr("A text file: one path per line, “== name” starts a group, “@file” includes a list next "
-                           "to it. Added after the folders above."),
-                        &Ayarlar::oncelikListesi));
-    iv->addWidget(satir(QStringLiteral("kurulumBetigi"), tr("Setup script"),
-                        tr("A script run on a new Mac after the files are back. Ombrel asks before running it."),
-                        &Ayarlar::kurulumBetigi));
+    iv->addWidget(
+        satir(QStringLiteral("oncelikListesi"), tr("Priority list file"),
+              tr("A text file: one path per line, “== name” starts a group, “@file” includes a list next "
+                 "to it. Added after the folders above."),
+              &Ayarlar::oncelikListesi));
+    iv->addWidget(
+        satir(QStringLiteral("kurulumBetigi"), tr("Setup script"),
+              tr("A script run on a new Mac after the files are back. Ombrel asks before running it."),
+              &Ayarlar::kurulumBetigi));
     icerik->setVisible(false);
     b4.dikey->addWidget(icerik);
     Form::bitir(b4);
@@ -314,7 +325,8 @@ void KurtarmaAyarlari::programEkle() {
             a.programCikar.removeAll(kimlik);
             continue;
         }
-        if (std::any_of(bulunan.begin(), bulunan.end(), [&](const Program& p) { return p.id == kimlik; })) continue;
+        if (std::any_of(bulunan.begin(), bulunan.end(), [&](const Program& p) { return p.id == kimlik; }))
+            continue;
         if (a.programEk.contains(yol)) continue;
         a.programEk << yol;
     }
@@ -325,7 +337,8 @@ void KurtarmaAyarlari::programEkle() {
 void KurtarmaAyarlari::programCikar() {
     if (!programSecim_) return;
     const std::vector<Program> liste = programlar();
-    const auto p = std::find_if(liste.begin(), liste.end(), [&](const Program& x) { return x.id == *programSecim_; });
+    const auto p =
+        std::find_if(liste.begin(), liste.end(), [&](const Program& x) { return x.id == *programSecim_; });
     if (p == liste.end()) return;
     Ayarlar a = m_.ayarlar();
     if (p->elle) {

@@ -21,9 +21,10 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     QVBoxLayout* sutun = nullptr;
     dis->addWidget(Form::sayfa(this, QStringLiteral("saklamaSayfasi"), &sutun));
 
-    Form::Bolum b1 = Form::bolum(sutun, QStringLiteral("seyreltBolumu"), QString(),
-                                 tr("For each period only its last backup is kept, like Time Machine. When the "
-                                    "disk gets full, the oldest backups are deleted in any case."));
+    Form::Bolum b1 =
+        Form::bolum(sutun, QStringLiteral("seyreltBolumu"), QString(),
+                    tr("For each period only its last backup is kept, like Time Machine. When the "
+                       "disk gets full, the oldest backups are deleted in any case."));
     seyrelt_ = new QCheckBox(tr("Thin out old backups"));
     seyrelt_->setObjectName(QStringLiteral("seyrelt"));
     b1.satirlar->addRow(seyrelt_);
@@ -35,7 +36,8 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
         m_.kaydet();
     });
 
-    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("saklamaBolumu"), tr("Keep the last backup of each"), QString());
+    Form::Bolum b2 =
+        Form::bolum(sutun, QStringLiteral("saklamaBolumu"), tr("Keep the last backup of each"), QString());
     struct Tanim {
         qint64 Saklama::*alan;
         const char* ad;
@@ -92,7 +94,7 @@ QString SaklamaAyarlari::degerMetni(qint64 sayi) {
 }
 
 QWidget* SaklamaAyarlari::sayi(qint64 Saklama::*alan, const QString& ad, const QString& etiket,
-                              const QString& birim) {
+                               const QString& birim) {
     auto* kutu = new QWidget;
     kutu->setObjectName(QStringLiteral("satir_") + ad);
     auto* yatay = new QHBoxLayout(kutu);

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-AyarlarDuzenegi::AyarlarDuzenegi() {
+AyarlarDunyasi::AyarlarDunyasi() {
     ModelOrtami mo;
     mo.zamanlayici = false;
     mo.ajan = &ajan;
@@ -63,31 +63,31 @@ AyarlarDuzenegi::AyarlarDuzenegi() {
     o = sistemAyarlarOrtami(o);
 }
 
-AyarlarDuzenegi::~AyarlarDuzenegi() {
+AyarlarDunyasi::~AyarlarDunyasi() {
     m->isleriBekle();
 }
 
-QJsonObject AyarlarDuzenegi::dosya() const {
+QJsonObject AyarlarDunyasi::dosya() const {
     QFile f(ortam.durum() + QStringLiteral("/ayarlar.json"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-bool AyarlarDuzenegi::dosyaVar() const {
+bool AyarlarDunyasi::dosyaVar() const {
     return QFile::exists(ortam.durum() + QStringLiteral("/ayarlar.json"));
 }
 
-void AyarlarDuzenegi::dosyayiSil() const {
+void AyarlarDunyasi::dosyayiSil() const {
     QFile::remove(ortam.durum() + QStringLiteral("/ayarlar.json"));
 }
 
-void AyarlarDuzenegi::ayarlaVeKaydet(const Ayarlar& a) {
+void AyarlarDunyasi::ayarlaVeKaydet(const Ayarlar& a) {
     m->ayarlarAta(a);
     m->kaydet();
     m->isleriBekle();
 }
 
-Birim AyarlarDuzenegi::birim(const QString& id, const QString& ad, double kapasite, double bos) const {
+Birim AyarlarDunyasi::birim(const QString& id, const QString& ad, double kapasite, double bos) const {
     const QString yol = ortam.yol(QStringLiteral("medya/") + ad);
     QDir().mkpath(yol);
     return Birim{id, ad, yol, kapasite, bos};

@@ -32,10 +32,11 @@ public:
     Sonuc baslat() override { return {0, {}}; }
 };
 
-class AyarlarDuzenegi : public ::testing::Test {
-protected:
-    AyarlarDuzenegi();
-    ~AyarlarDuzenegi() override;
+// The world itself, also for the screenshot program.
+class AyarlarDunyasi {
+public:
+    AyarlarDunyasi();
+    virtual ~AyarlarDunyasi();
 
     // The settings file as it is on disk now; empty when it is missing.
     QJsonObject dosya() const;
@@ -68,3 +69,9 @@ protected:
     AjanDurumu ajanDurumu = AjanDurumu::etkin;
     AyarlarOrtami o;
 };
+
+class AyarlarDuzenegi : public ::testing::Test, public AyarlarDunyasi {};
+
+// Draws every tab of the settings window and the image sheet in the states that change what they
+// show, handing each to `kaydet` with its name ("GenelAyarlar-imajYok"), in `d`'s world.
+void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, const QString&)>& kaydet);

@@ -33,7 +33,8 @@ bool secili(const CubukluListe& l, int i) {
 
 // The list answers its own request, as the tabs do with their selection.
 void kendiSecimi(CubukluListe& l) {
-    QObject::connect(&l, &CubukluListe::secimIstegi, &l, [&l](const std::optional<QString>& s) { l.secimAta(s); });
+    QObject::connect(&l, &CubukluListe::secimIstegi, &l,
+                     [&l](const std::optional<QString>& s) { l.secimAta(s); });
 }
 
 } // namespace
@@ -45,7 +46,8 @@ TEST(CubukluListeTest, RowsHaveOneDividerFewerThanRowsAndTheBarAlwaysShows) {
         l.show();
         l.ogelerAta(ogeler(k));
         EXPECT_EQ(l.satirSayisi(), k.size());
-        EXPECT_EQ(ayiricilar(l), std::max<int>(0, static_cast<int>(k.size()) - 1)) << k.join(',').toStdString();
+        EXPECT_EQ(ayiricilar(l), std::max<int>(0, static_cast<int>(k.size()) - 1))
+            << k.join(',').toStdString();
         EXPECT_EQ(l.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_TRUE(l.verticalScrollBar()->isVisible());
     }

@@ -22,7 +22,9 @@ protected:
         }
         return sekme_.get();
     }
-    template <typename T = QWidget> T* bul(const char* ad) { return sekme()->findChild<T*>(QLatin1String(ad)); }
+    template <typename T = QWidget> T* bul(const char* ad) {
+        return sekme()->findChild<T*>(QLatin1String(ad));
+    }
     QStringList satirlar() {
         QStringList l;
         auto* c = bul<QComboBox>("diskSecici");
@@ -52,11 +54,16 @@ TEST_F(GenelAyarlarTest, ThePickerListsNoneTheVolumesAndAMissingDiskLast) {
         QString gosterilen, imaj;
     } const durumlar[] = {
         {std::nullopt, {}, {QStringLiteral("None")}, QStringLiteral("None"), QStringLiteral("ipucu")},
-        {QStringLiteral("CCCC"), {a, b},
-         {QStringLiteral("None"), GenelAyarlar::birimMetni(a), GenelAyarlar::birimMetni(b), QStringLiteral("Not connected")},
-         QStringLiteral("Not connected"), QStringLiteral("ipucu")},
-        {QStringLiteral("BBBB"), {a, b},
-         {QStringLiteral("None"), GenelAyarlar::birimMetni(a), GenelAyarlar::birimMetni(b)}, GenelAyarlar::birimMetni(b),
+        {QStringLiteral("CCCC"),
+         {a, b},
+         {QStringLiteral("None"), GenelAyarlar::birimMetni(a), GenelAyarlar::birimMetni(b),
+          QStringLiteral("Not connected")},
+         QStringLiteral("Not connected"),
+         QStringLiteral("ipucu")},
+        {QStringLiteral("BBBB"),
+         {a, b},
+         {QStringLiteral("None"), GenelAyarlar::birimMetni(a), GenelAyarlar::birimMetni(b)},
+         GenelAyarlar::birimMetni(b),
          QStringLiteral("olustur")},
     };
     for (const Durum& d : durumlar) {
@@ -76,7 +83,8 @@ TEST_F(GenelAyarlarTest, ThePickerListsNoneTheVolumesAndAMissingDiskLast) {
 }
 
 TEST_F(GenelAyarlarTest, ChoosingARowStoresItsVolumeAndNoneStoresNothing) {
-    birimler = {birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")), birim(QStringLiteral("BBBB"), QStringLiteral("Beta"))};
+    birimler = {birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")),
+                birim(QStringLiteral("BBBB"), QStringLiteral("Beta"))};
     Ayarlar ay = m->ayarlar();
     ay.diskUUID = QStringLiteral("GONE");
     ay.diskSeri = QStringLiteral("SERI1");
@@ -89,12 +97,14 @@ TEST_F(GenelAyarlarTest, ChoosingARowStoresItsVolumeAndNoneStoresNothing) {
     EXPECT_EQ(dosya()[QStringLiteral("diskSeri")].toString(), QStringLiteral("SERI1"));
     secici->activated(2);
     EXPECT_EQ(dosya()[QStringLiteral("diskUUID")].toString(), QStringLiteral("BBBB"));
-    EXPECT_FALSE(dosya().contains(QStringLiteral("diskSeri")) && !dosya()[QStringLiteral("diskSeri")].isNull())
+    EXPECT_FALSE(dosya().contains(QStringLiteral("diskSeri")) &&
+                 !dosya()[QStringLiteral("diskSeri")].isNull())
         << "another disk's serial number is not kept";
     EXPECT_EQ(imajSatiri(), QStringLiteral("olustur"));
     secici->activated(0);
     EXPECT_TRUE(dosyaVar());
-    EXPECT_TRUE(dosya()[QStringLiteral("diskUUID")].isUndefined() || dosya()[QStringLiteral("diskUUID")].isNull());
+    EXPECT_TRUE(dosya()[QStringLiteral("diskUUID")].isUndefined() ||
+                dosya()[QStringLiteral("diskUUID")].isNull());
     EXPECT_FALSE(m->ayarlar().diskUUID.has_value());
     EXPECT_EQ(secici->currentText(), QStringLiteral("None"));
 }
@@ -254,7 +264,11 @@ TEST_F(GenelAyarlarTest, TheCreateButtonOpensTheSheetForTheChosenVolume) {
     bul<QPushButton>("imajOlusturDugmesi")->click();
     ASSERT_NE(sekme()->sayfa(), nullptr);
     EXPECT_TRUE(sekme()->sayfa()->isVisible());
-    EXPECT_TRUE(sekme()->sayfa()->findChild<QLabel*>(QStringLiteral("aciklama"))->text().contains(QStringLiteral("“Alfa”")));
+    EXPECT_TRUE(sekme()
+                    ->sayfa()
+                    ->findChild<QLabel*>(QStringLiteral("aciklama"))
+                    ->text()
+                    .contains(QStringLiteral("“Alfa”")));
     sekme()->sayfa()->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return sekme()->sayfa() == nullptr; }));
 }

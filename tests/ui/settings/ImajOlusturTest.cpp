@@ -26,7 +26,9 @@ protected:
         sayfa_->show();
         return sayfa_.get();
     }
-    template <typename T = QWidget> T* bul(const char* ad) { return sayfa_->findChild<T*>(QLatin1String(ad)); }
+    template <typename T = QWidget> T* bul(const char* ad) {
+        return sayfa_->findChild<T*>(QLatin1String(ad));
+    }
     void yaz(const QString& p1, const QString& p2) {
         bul<QLineEdit>("parola1")->setText(p1);
         bul<QLineEdit>("parola2")->setText(p2);
@@ -50,7 +52,8 @@ TEST(ImajOlusturKuralTest, CreateNeedsEightPerceivedCharactersTypedTheSameTwice)
         {QStringLiteral("12345678"), QStringLiteral("12345679"), 8, false},
         {e.repeated(7), e.repeated(7), 7, false},
         // Canonically equal: "é" typed as one code point or as e plus the accent.
-        {e.repeated(4) + QStringLiteral("abcd"), QStringLiteral("\u00e9").repeated(4) + QStringLiteral("abcd"), 8, true},
+        {e.repeated(4) + QStringLiteral("abcd"),
+         QStringLiteral("\u00e9").repeated(4) + QStringLiteral("abcd"), 8, true},
         {aile.repeated(7), aile.repeated(7), 7, false},
         {aile.repeated(8), aile.repeated(8), 8, true},
     };
@@ -102,7 +105,8 @@ TEST_F(ImajOlusturTest, AFailureShowsInRedKeepsThePasswordsAndLetsTheUserTryAgai
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
     EXPECT_EQ(gorulen, QStringLiteral("uzun bir parola"));
     EXPECT_TRUE(bul("hata")->isVisible());
-    EXPECT_EQ(bul<QLabel>("hata")->text(), QStringLiteral("The password could not be stored in the keyring."));
+    EXPECT_EQ(bul<QLabel>("hata")->text(),
+              QStringLiteral("The password could not be stored in the keyring."));
     EXPECT_EQ(bul<QLineEdit>("parola1")->text(), QStringLiteral("uzun bir parola"));
     EXPECT_TRUE(bul<QPushButton>("olustur")->isEnabled());
     EXPECT_TRUE(sayfa_->isVisible());

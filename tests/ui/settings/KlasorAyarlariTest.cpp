@@ -56,7 +56,8 @@ TEST_F(KlasorAyarlariTest, TypingSavesOnlyWhenTheCleanedListChanges) {
     auto* editor = bul<QPlainTextEdit>("haricMetni");
     EXPECT_EQ(editor->toPlainText(), Ayarlar::varsayilanHaric().join(QLatin1Char('\n')));
     editor->setPlainText(QStringLiteral("  a/ \n\n\tb"));
-    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]), (QStringList{QStringLiteral("a/"), QStringLiteral("b")}));
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]),
+              (QStringList{QStringLiteral("a/"), QStringLiteral("b")}));
 
     dosyayiSil();
     editor->moveCursor(QTextCursor::End);
@@ -84,11 +85,13 @@ TEST_F(KlasorAyarlariTest, ShowingTheTabCleansAStoredListAtOnce) {
     a.haric = {QStringLiteral(" x/ "), QString(), QStringLiteral("y")};
     ayarlaVeKaydet(a);
     sekme();
-    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]), (QStringList{QStringLiteral("x/"), QStringLiteral("y")}));
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("haric")]),
+              (QStringList{QStringLiteral("x/"), QStringLiteral("y")}));
 }
 
 TEST_F(KlasorAyarlariTest, AddingFoldersAppendsTheNewOnesAndSavesOnce) {
-    const QString bir = ortam.yol(QStringLiteral("ev/Belgeler")), iki = ortam.yol(QStringLiteral("ev/a \"b\" 'c'")),
+    const QString bir = ortam.yol(QStringLiteral("ev/Belgeler")),
+                  iki = ortam.yol(QStringLiteral("ev/a \"b\" 'c'")),
                   uc = ortam.yol(QStringLiteral("ev/Müzik ve Ses"));
     Ayarlar a = m->ayarlar();
     a.kaynaklar = {bir};
@@ -168,7 +171,8 @@ TEST_F(KlasorAyarlariTest, TheBeforeBackupScriptIsStoredOnlyAfterApprovalAndTheA
     EXPECT_TRUE(kaldir->isVisible());
 
     kaldir->click();
-    EXPECT_FALSE(dosya().contains(QStringLiteral("onceKomut")) && !dosya()[QStringLiteral("onceKomut")].isNull());
+    EXPECT_FALSE(dosya().contains(QStringLiteral("onceKomut")) &&
+                 !dosya()[QStringLiteral("onceKomut")].isNull());
     EXPECT_FALSE(kaldir->isVisible());
 }
 

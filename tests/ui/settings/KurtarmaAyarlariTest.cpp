@@ -65,7 +65,8 @@ TEST_F(KurtarmaAyarlariTest, OnlyFoldersInsideABackedUpFolderComeFirstOneAlertPe
     EXPECT_EQ(panelIstekleri[0].baslangic, QStringLiteral("/ev/a/b"));
     EXPECT_EQ(panelIstekleri[0].dugme, QStringLiteral("Restore First"));
     EXPECT_EQ(metinler(dosya()[QStringLiteral("oncelikKlasorler")]),
-              (QStringList{QStringLiteral("/ev/x y/eski"), QStringLiteral("/ev/a/b"), QStringLiteral("/ev/a/b/alt")}));
+              (QStringList{QStringLiteral("/ev/x y/eski"), QStringLiteral("/ev/a/b"),
+                           QStringLiteral("/ev/a/b/alt")}));
     ASSERT_EQ(uyarilar.size(), 2u);
     EXPECT_EQ(uyarilar[0].mesaj, QStringLiteral("“bc” is not in a backed-up folder."));
     EXPECT_EQ(uyarilar[1].mesaj, QStringLiteral("“baska” is not in a backed-up folder."));
@@ -122,7 +123,9 @@ TEST_F(KurtarmaAyarlariTest, TheHeaderCountsProgramsOnlyOnceTheSearchIsDone) {
 TEST_F(KurtarmaAyarlariTest, AddingAndRemovingProgramsEditsTheTwoLists) {
     const QString bulunanYol = ortam.yol(QStringLiteral("uygulamalar/bulunan.desktop"));
     const QString elleYol = ortam.yol(QStringLiteral("uygulamalar/elle eklenen.desktop"));
-    o.programBul = [=] { return std::vector<Program>{bulunanProgram(bulunanYol, QStringLiteral("Bulunan"))}; };
+    o.programBul = [=] {
+        return std::vector<Program>{bulunanProgram(bulunanYol, QStringLiteral("Bulunan"))};
+    };
     arandi();
     auto* liste = bul<CubukluListe>("programListesi");
     auto* geri = bul<QPushButton>("geriGetir");
@@ -132,7 +135,8 @@ TEST_F(KurtarmaAyarlariTest, AddingAndRemovingProgramsEditsTheTwoLists) {
     // A found program, removed: its id goes to programCikar and the bring-back button appears.
     tikla(liste, 0);
     QTest::mouseClick(bul<QToolButton>("programCikar"), Qt::LeftButton);
-    EXPECT_EQ(metinler(dosya()[QStringLiteral("programCikar")]), QStringList{QStringLiteral("app:") + bulunanYol});
+    EXPECT_EQ(metinler(dosya()[QStringLiteral("programCikar")]),
+              QStringList{QStringLiteral("app:") + bulunanYol});
     EXPECT_EQ(liste->secim(), std::nullopt);
     EXPECT_TRUE(geri->isVisible());
     EXPECT_EQ(geri->text(), QStringLiteral("Bring Back Removed (1)"));
@@ -153,7 +157,8 @@ TEST_F(KurtarmaAyarlariTest, AddingAndRemovingProgramsEditsTheTwoLists) {
     for (const Durum& d : durumlar) {
         paneller.push_back(d.secilen);
         QTest::mouseClick(bul<QToolButton>("programEkle"), Qt::LeftButton);
-        EXPECT_EQ(metinler(dosya()[QStringLiteral("programCikar")]), d.cikar) << d.secilen.join(',').toStdString();
+        EXPECT_EQ(metinler(dosya()[QStringLiteral("programCikar")]), d.cikar)
+            << d.secilen.join(',').toStdString();
         EXPECT_EQ(metinler(dosya()[QStringLiteral("programEk")]), d.ek) << d.secilen.join(',').toStdString();
     }
     EXPECT_FALSE(panelIstekleri.back().klasor);
@@ -195,7 +200,8 @@ TEST_F(KurtarmaAyarlariTest, TheNoteIsSavedOnEditNotOnLoad) {
     EXPECT_EQ(dosya()[QStringLiteral("notMetni")].toString(), QStringLiteral("Kart çekmecede."));
     not_->clear();
     EXPECT_EQ(dosya()[QStringLiteral("notMetni")].toString(QStringLiteral("?")), QString());
-    EXPECT_EQ(not_->placeholderText(), QStringLiteral("For example: The emergency card is in the desk drawer."));
+    EXPECT_EQ(not_->placeholderText(),
+              QStringLiteral("For example: The emergency card is in the desk drawer."));
 }
 
 TEST_F(KurtarmaAyarlariTest, AdvancedRowsChooseAndRemoveAPath) {
@@ -214,7 +220,8 @@ TEST_F(KurtarmaAyarlariTest, AdvancedRowsChooseAndRemoveAPath) {
         auto* kaldir = sekme()->findChild<QPushButton*>(QStringLiteral("kaldir_") + d.ad);
         EXPECT_EQ(deger->metin(), QStringLiteral("None"));
         EXPECT_FALSE(kaldir->isVisible());
-        const QString yol = QDir::homePath() + QStringLiteral("/kurtarma/") + d.ad + QStringLiteral(" 'x'.txt");
+        const QString yol =
+            QDir::homePath() + QStringLiteral("/kurtarma/") + d.ad + QStringLiteral(" 'x'.txt");
         paneller.push_back({yol});
         sekme()->findChild<QPushButton*>(QStringLiteral("sec_") + d.ad)->click();
         EXPECT_EQ(dosya()[d.anahtar].toString(), yol);

@@ -25,7 +25,9 @@ protected:
     }
     QLabel* deger(const char* ad) { return sekme()->findChild<QLabel*>(QStringLiteral("deger_") + ad); }
     Adimlayici* adim(const char* ad) { return sekme()->findChild<Adimlayici*>(QStringLiteral("adim_") + ad); }
-    qint64 kayitli(const char* ad) { return dosya()[QStringLiteral("saklama")].toObject()[QLatin1String(ad)].toInteger(); }
+    qint64 kayitli(const char* ad) {
+        return dosya()[QStringLiteral("saklama")].toObject()[QLatin1String(ad)].toInteger();
+    }
     std::unique_ptr<SaklamaAyarlari> sekme_;
 };
 
@@ -38,11 +40,11 @@ TEST_F(SaklamaAyarlariTest, EachStepperClickIsOneSaveWithinZeroTo999) {
     struct Durum {
         const char* ad;
         bool arttir;
-        QString gosterilen;  // after the click
-        bool kaydedildi;     // the click wrote the file
-        qint64 dosyada;      // the count in the file afterwards, when written
+        QString gosterilen; // after the click
+        bool kaydedildi;    // the click wrote the file
+        qint64 dosyada;     // the count in the file afterwards, when written
     } const durumlar[] = {
-        {"saatlik", false, QStringLiteral("all"), true, 0}, // 1 -> 0 shows "all"
+        {"saatlik", false, QStringLiteral("all"), true, 0},  // 1 -> 0 shows "all"
         {"saatlik", false, QStringLiteral("all"), false, 0}, // at 0 nothing happens
         {"gunluk", true, QStringLiteral("1"), true, 1},
         {"haftalik", true, QStringLiteral("999"), false, 0}, // at 999 nothing more
@@ -110,7 +112,8 @@ TEST_F(SaklamaAyarlariTest, AFailedSaveTellsTheUserAndKeepsTheEditedValue) {
     // An immutable state folder refuses every new file, even root's.
     const QString chattr = QStringLiteral("/usr/bin/chattr");
     if (QProcess::execute(chattr, {QStringLiteral("+i"), ortam.durum()}) != 0)
-        GTEST_SKIP() << "the state folder cannot be made immutable here (needs root and a file system with chattr)";
+        GTEST_SKIP()
+            << "the state folder cannot be made immutable here (needs root and a file system with chattr)";
     struct Geri {
         QString c, yol;
         ~Geri() { QProcess::execute(c, {QStringLiteral("-i"), yol}); }
