@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +30,22 @@ QWidget* yigin(std::initializer_list<QWidget*> parcalar, const QString& ad) {
         yatay->addWidget(p);
     yatay->addStretch();
     return kutu;
+}
+
+// Runs `is` on the pool and hands its result to `sonra` on the main thread, unless `sahip` is gone
+// by then: the agent's and the uninstall's programs never hold up the window.
+template <typename T>
+void arkada(QObject* sahip, std::function<T()> is, std::function<void(const T&)> sonra) {
+    QPointer<QObject> bu(sahip);
+    QThreadPool::globalInstance()->start([bu, is = std::move(is), sonra = std::move(sonra)] {
+        T sonuc = is();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [bu, sonuc = std::move(sonuc), sonra] {
+                if (bu) sonra(sonuc);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QPushButton* dugme(const QString& metin, const QString& ad) {
@@ -101,6 +118,9 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
                              QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
     ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
     ajanEtkinlestir_ = dugme(tr("Activate"), QStringLiteral("ajanEtkinlestir"));
+    // Shown once the service manager has answered.
+    for (QWidget* w : {ajanAktif_, static_cast<QWidget*>(ajanOnay_), static_cast<QWidget*>(ajanEtkinlestir_)})
+        w->setVisible(false);
     b3.satirlar->addRow(tr("Background agent"),
                         yigin({ajanAktif_, ajanOnay_, ajanEtkinlestir_}, QStringLiteral("ajanSatiri")));
     acilis_ = new QCheckBox(tr("Open at login (recommended)"));
@@ -124,8 +144,12 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     });
     connect(ajanOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
     connect(ajanEtkinlestir_, &QPushButton::clicked, this, [this] {
-        if (auto hata = o_.ajaniKur()) m_.mesajAta(*hata);
-        ajanCiz();
+        ajanEtkinlestir_->setEnabled(false);
+        arkada<std::optional<QString>>(this, o_.ajaniKur, [this](const std::optional<QString>& hata) {
+            if (hata) m_.mesajAta(*hata);
+            ajanEtkinlestir_->setEnabled(true);
+            ajanCiz();
+        });
     });
     connect(acilis_, &QCheckBox::clicked, this, [this](bool acik) { m_.acilisAyarla(acik); });
     connect(acilisOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
@@ -143,11 +167,11 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     veri_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
                                         "border: none; text-align: left; padding: 0; }"));
     b4.satirlar->addRow(tr("Data"), veri_);
-    auto* kaldir = dugme(tr("Uninstall Dravik Ombrel…"), QStringLiteral("kaldirDugmesi"));
-    b4.satirlar->addRow(tr("Uninstall"), yigin({kaldir}, QStringLiteral("kaldirSatiri")));
+    kaldir_ = dugme(tr("Uninstall Dravik Ombrel…"), QStringLiteral("kaldirDugmesi"));
+    b4.satirlar->addRow(tr("Uninstall"), yigin({kaldir_}, QStringLiteral("kaldirSatiri")));
     Form::bitir(b4);
     connect(veri_, &QPushButton::clicked, this, [this] { o_.klasorAc(o_.durumKlasoru()); });
-    connect(kaldir, &QPushButton::clicked, this, &GenelAyarlar::kaldirmayiSor);
+    connect(kaldir_, &QPushButton::clicked, this, &GenelAyarlar::kaldirmayiSor);
     sutun->addStretch();
 
     connect(&m_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
@@ -217,11 +241,15 @@ void GenelAyarlar::kaldirmayiSor() {
     u.yikici = 0;
     u.iptal = 1;
     if (o_.uyari(u) != 0) return;
-    if (auto hata = o_.kaldir()) {
-        m_.mesajAta(*hata);
-        return;
-    }
-    o_.cik();
+    kaldir_->setEnabled(false);
+    arkada<std::optional<QString>>(this, o_.kaldir, [this](const std::optional<QString>& hata) {
+        kaldir_->setEnabled(true);
+        if (hata) {
+            m_.mesajAta(*hata);
+            return;
+        }
+        o_.cik();
+    });
 }
 
 void GenelAyarlar::yenile() {
@@ -263,9 +291,29 @@ void GenelAyarlar::yenile() {
 }
 
 void GenelAyarlar::ajanCiz() {
-    const bool kurulu = o_.ajanKurulu();
-    const bool onay = kurulu && o_.ajanDurumu() == AjanDurumu::onayBekliyor;
-    ajanAktif_->setVisible(kurulu && !onay);
-    ajanOnay_->setVisible(onay);
-    ajanEtkinlestir_->setVisible(!kurulu);
+    // One question to the service manager at a time; a request meanwhile asks once more after it.
+    if (ajanSoruluyor_) {
+        ajanTekrar_ = true;
+        return;
+    }
+    ajanSoruluyor_ = true;
+    auto kurulu = o_.ajanKurulu;
+    auto durum = o_.ajanDurumu;
+    arkada<std::pair<bool, bool>>(
+        this,
+        [kurulu, durum] {
+            const bool k = kurulu();
+            return std::pair{k, k && durum() == AjanDurumu::onayBekliyor};
+        },
+        [this](const std::pair<bool, bool>& c) {
+            ajanSoruluyor_ = false;
+            const auto [k, onay] = c;
+            ajanAktif_->setVisible(k && !onay);
+            ajanOnay_->setVisible(onay);
+            ajanEtkinlestir_->setVisible(!k);
+            if (ajanTekrar_) {
+                ajanTekrar_ = false;
+                ajanCiz();
+            }
+        });
 }

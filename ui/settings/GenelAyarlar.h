@@ -25,6 +25,8 @@ public:
     void birimleriYenile();
     // The listed volume of the chosen disk, or none.
     std::optional<Birim> secili() const;
+    // The agent's row is being asked for (its answer comes from a worker).
+    bool ajanSoruluyor() const { return ajanSoruluyor_; }
     // The open image sheet, or null.
     ImajOlustur* sayfa() const { return sayfa_; }
     // The text of a volume's row: "%1 (%2 free of %3)".
@@ -61,4 +63,6 @@ private:
     QLabel* acilisOnayEtiketi_ = nullptr;
     QPushButton* acilisOnay_ = nullptr;
     QPushButton* veri_ = nullptr;
+    QPushButton* kaldir_ = nullptr;
+    bool ajanSoruluyor_ = false, ajanTekrar_ = false;
 };

@@ -51,13 +51,16 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     p.show();
     (void)QTest::qWaitForWindowExposed(&p);
     QTabWidget* sekmeler = p.sekmeler();
+    auto* genel = p.findChild<GenelAyarlar*>();
     const auto sekme = [&](int i, const QString& ad) {
         sekmeler->setCurrentIndex(i);
+        // The agent's row answers from a worker.
+        (void)QTest::qWaitFor([&] { return !genel->ajanSoruluyor(); });
         kaydet(&p, ad);
     };
     sekme(0, QStringLiteral("GenelAyarlar-imajYok"));
     QDir().mkpath(alfa.yol + QLatin1Char('/') + a.imajAdi);
-    p.findChild<GenelAyarlar*>()->birimleriYenile();
+    genel->birimleriYenile();
     kaydet(&p, QStringLiteral("GenelAyarlar-imajVar"));
     const auto asagi = [&](const char* sayfa) {
         auto* alan = p.findChild<QScrollArea*>(QLatin1String(sayfa));
@@ -67,7 +70,7 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     asagi("genelSayfasi");
     kaydet(&p, QStringLiteral("GenelAyarlar-alt"));
     d.birimler = {beta};
-    p.findChild<GenelAyarlar*>()->birimleriYenile();
+    genel->birimleriYenile();
     d.ajan.kuruluMu = false;
     sekmeler->setCurrentIndex(1);
     sekme(0, QStringLiteral("GenelAyarlar-bagliDegil"));

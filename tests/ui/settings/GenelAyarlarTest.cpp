@@ -39,6 +39,10 @@ protected:
         if (bul("imajOlusturDugmesi")->isVisible()) return QStringLiteral("olustur");
         return QStringLiteral("-");
     }
+    // Waits for the agent's row, whose answer comes from a worker.
+    void ajanBekle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !sekme()->ajanSoruluyor(); }));
+    }
     std::unique_ptr<GenelAyarlar> sekme_;
 };
 
@@ -159,17 +163,21 @@ TEST_F(GenelAyarlarTest, TheAgentRowFollowsItsInstallationAndApproval) {
         ajanDurumu = d.durum;
         sekme()->hide();
         sekme()->show();
+        ajanBekle();
         for (const char* ad : {"ajanAktif", "ajanOnayDugmesi", "ajanEtkinlestir"})
             EXPECT_EQ(bul(ad)->isVisible(), std::string(ad) == d.gorunen) << ad;
     }
-    bul<QPushButton>("ajanOnayDugmesi")->show();
     bul<QPushButton>("ajanOnayDugmesi")->click();
     EXPECT_EQ(acilanlar, QStringList{QStringLiteral("arkaPlan")});
 }
 
 TEST_F(GenelAyarlarTest, ActivateInstallsTheAgentAndReportsItsFailure) {
     ajan.kurHatasi = QStringLiteral("systemctl: no user manager");
+    ajanBekle();
     bul<QPushButton>("ajanEtkinlestir")->click();
+    EXPECT_FALSE(bul<QPushButton>("ajanEtkinlestir")->isEnabled()) << "busy while the installer runs";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m->mesaj().has_value(); }));
+    ajanBekle();
     EXPECT_EQ(ajan.kurmalar, 1);
     EXPECT_EQ(m->mesaj(), QStringLiteral("systemctl: no user manager"));
     EXPECT_TRUE(bul("ajanEtkinlestir")->isVisible());
@@ -179,8 +187,10 @@ TEST_F(GenelAyarlarTest, ActivateInstallsTheAgentAndReportsItsFailure) {
         return ajan.kur();
     };
     sekme_.reset();
+    ajanBekle();
     bul<QPushButton>("ajanEtkinlestir")->click();
-    EXPECT_TRUE(bul("ajanAktif")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bul("ajanAktif")->isVisible(); }));
+    EXPECT_FALSE(bul("ajanEtkinlestir")->isVisible());
 }
 
 TEST_F(GenelAyarlarTest, OpenAtLoginSwitchesTheLoginItemAndShowsAWaitingApproval) {
@@ -245,6 +255,9 @@ TEST_F(GenelAyarlarTest, UninstallAsksFirstAndReportsAFailure) {
         cevaplar.push_back(d.cevap);
         kaldirmaHatasi = d.hata;
         bul<QPushButton>("kaldirDugmesi")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return kaldirmalar == d.kaldirma && cikislar == d.cikis && bul("kaldirDugmesi")->isEnabled();
+        }));
         EXPECT_EQ(kaldirmalar, d.kaldirma) << d.cevap;
         EXPECT_EQ(cikislar, d.cikis) << d.cevap;
         EXPECT_EQ(m->mesaj().has_value(), d.mesaj) << d.cevap;
