@@ -307,21 +307,20 @@ void Model::kaydet() {
 void Model::acilisAyarla(bool acik) {
     acilisTeklifAta(false);
     if (acik) {
-        if (o_.acilis.ac)
-            if (auto hata = o_.acilis.ac()) mesajAta(*hata);
-    } else if (o_.acilis.kapat) {
+        if (auto hata = o_.acilis.ac()) mesajAta(*hata);
+    } else {
         o_.acilis.kapat();
     }
     acilisOlc();
 }
 
 void Model::acilisOlc() {
-    const bool acik = o_.acilis.acik ? o_.acilis.acik() : false;
+    const bool acik = o_.acilis.acik();
     if (acilis_ != acik) {
         acilis_ = acik;
         emit acilisDegisti();
     }
-    const bool izinli = !acik || !o_.acilis.izinli || o_.acilis.izinli();
+    const bool izinli = !acik || o_.acilis.izinli();
     if (acilisIzinli_ != izinli) {
         acilisIzinli_ = izinli;
         emit acilisIzinliDegisti();
