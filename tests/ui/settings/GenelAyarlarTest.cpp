@@ -1,3 +1,4 @@
+#include "tests/support/LoopBirim.h"
 #include "tests/ui/settings/AyarlarDuzenegi.h"
 #include "ui/settings/Form.h"
 #include "ui/settings/GenelAyarlar.h"
@@ -298,4 +299,19 @@ TEST(FormTest, TheHomeFolderIsWrittenAsATilde) {
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(Form::evKisalt(d.yol), d.gosterilen) << d.yol.toStdString();
+}
+
+// The system's mount watch: unmounting and mounting a real volume each call back on the main thread.
+TEST(AyarlarOrtamiTest, TheMountTableWatchSeesAVolumeComeAndGo) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim loop;
+    ASSERT_TRUE(loop.hazir()) << loop.hata().toStdString();
+    QObject sahip;
+    int cagri = 0;
+    sistemAyarlarOrtami().baglamaIzle(&sahip, [&] { ++cagri; });
+    ASSERT_TRUE(loop.ayir());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cagri >= 1; }));
+    const int sonra = cagri;
+    ASSERT_TRUE(loop.bagla());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cagri > sonra; }));
 }
