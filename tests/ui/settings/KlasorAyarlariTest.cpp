@@ -3,7 +3,12 @@
 #include "ui/settings/KlasorAyarlari.h"
 #include "platform/YolKodu.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QTimer>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -194,4 +199,39 @@ TEST_F(KlasorAyarlariTest, PathsWithBlanksQuotesAndNonUtf8BytesRoundTrip) {
     ASSERT_EQ(okunan.kaynaklar.size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(YolKodu::bayt(okunan.kaynaklar[i]), baytlar[i]) << i;
+}
+
+// The system's folder panel lets several folders be chosen at once and carries the confirm text.
+TEST_F(KlasorAyarlariTest, TheSystemPanelTakesSeveralFolders) {
+    for (const char* ad : {"bir", "iki ara", "uc"})
+        QDir().mkpath(ortam.yol(QStringLiteral("secim/") + QLatin1String(ad)));
+    PanelIstegi p;
+    p.klasor = true;
+    p.coklu = true;
+    p.dugme = QStringLiteral("Back Up This Folder");
+    p.baslangic = ortam.yol(QStringLiteral("secim"));
+    QString dugmeMetni;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* liste = d->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(liste, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return liste->model()->rowCount(liste->rootIndex()) == 3; }));
+        const QModelIndex kok = liste->rootIndex();
+        // As the user does it: a click, then a Ctrl-click.
+        for (int i : {0, 1}) {
+            const QRect alan = liste->visualRect(liste->model()->index(i, 0, kok));
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
+                              alan.center());
+        }
+        auto* kutu = d->findChild<QDialogButtonBox*>();
+        QPushButton* tamam = kutu->button(QDialogButtonBox::Open);
+        ASSERT_NE(tamam, nullptr);
+        dugmeMetni = tamam->text();
+        tamam->click();
+    });
+    const auto secilen = sistemAyarlarOrtami().panel(p);
+    ASSERT_TRUE(secilen.has_value());
+    EXPECT_EQ(secilen->size(), 2) << secilen->join(',').toStdString();
+    EXPECT_EQ(dugmeMetni, QStringLiteral("Back Up This Folder"));
 }
