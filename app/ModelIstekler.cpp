@@ -11,6 +11,7 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/Karsiliklar.h"
 #include "platform/Masaustu.h"
 #include "platform/SahipDogrulama.h"
 #include "platform/Surec.h"
@@ -73,9 +74,9 @@ void Model::ajaniBaslat(const QString& isaret) {
         // So that a later, unrelated agent run does not act on a request the user was told had failed.
         QFile::remove(isaret);
         return [this] {
-            mesajAta(
-                tr("The background agent could not be started. In Settings › Startup Applications, check "
-                   "that Dravik Ombrel is allowed, then try again."));
+            mesajAta(Karsiliklar::metin(tr("The background agent could not be started. In System Settings › "
+                                           "General › Login Items, check that Dravik Ombrel is allowed, then "
+                                           "try again.")));
             yenile();
         };
     });
@@ -217,7 +218,9 @@ void Model::kilitle() {
         else
             hata = o_.imajiAyir ? o_.imajiAyir() : Disk::imajiAyir();
         return [this, hata] {
-            if (hata) mesajAta(tr("The backup could not be closed: a Files window or file may be open."));
+            if (hata)
+                mesajAta(Karsiliklar::metin(
+                    tr("The backup could not be closed: a Finder window or file may be open.")));
             yenile();
         };
     });

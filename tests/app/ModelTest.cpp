@@ -434,7 +434,11 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
                   d.kaldirmalar)
             << d.ad;
         if (d.mesaj) {
-            EXPECT_TRUE(m->mesaj()->contains(QStringLiteral("could not be started"))) << d.ad;
+            EXPECT_EQ(m->mesaj(),
+                      QStringLiteral("The background agent could not be started. In Startup "
+                                     "Applications, check that Dravik Ombrel is allowed, then try "
+                                     "again."))
+                << d.ad;
         }
         // The views see the first stage soon: a refresh one second later.
         const int sayac = m->sayac();
