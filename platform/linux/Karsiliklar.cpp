@@ -21,6 +21,7 @@ constexpr Karsilik tablo[] = {
     {"Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again.",
      "Check the permissions and the owner of these files (Properties in Files, or ls -l) so that your "
      "user can read them, then back up again."},
+    {"System Settings › General › Login Items", "Startup Applications"},
     {"The Mac", "This computer"},
     {"the Mac", "this computer"},
     {"Mac", "this computer"},

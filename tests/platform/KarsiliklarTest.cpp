@@ -27,6 +27,8 @@ TEST(KarsiliklarTest, MacWordsBecomeThisSystemsWords) {
         {"Show in Finder", "Show in Files"},
         {"The password is in the Keychain.", "The password is in the keyring."},
         {"Open System Settings > Login Items", "Open Settings > Startup Applications"},
+        {"In System Settings › General › Login Items, check that it is allowed.",
+         "In Startup Applications, check that it is allowed."},
         {"Unlock with Touch ID", "Unlock with your password"},
         {"Keep the icon in the Dock", "Keep the icon in the task bar"},
         {"updated for macOS", "updated for Linux"},
