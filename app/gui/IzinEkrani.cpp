@@ -23,6 +23,17 @@ QFrame* ayrac(QWidget* ust) {
     return f;
 }
 
+// A row that centres `w` and lets it grow to its maximum width, or shrink with the window: a
+// wrapping text keeps its height for the width it gets.
+QHBoxLayout* ortala(QWidget* w) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch(0);
+    l->addWidget(w, 1);
+    l->addStretch(0);
+    return l;
+}
+
 } // namespace
 
 void IzinEkrani::arkaPlanEylemi(const Ajan& ajan) {
@@ -79,18 +90,17 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
                    icerik);
     alt->setWordWrap(true);
     alt->setAlignment(Qt::AlignCenter);
-    alt->setFixedWidth(520);
+    alt->setMaximumWidth(520);
     alt->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     auto* ust6 = new QVBoxLayout;
     ust6->setSpacing(6);
     ust6->addWidget(baslik, 0, Qt::AlignHCenter);
-    ust6->addWidget(alt, 0, Qt::AlignHCenter);
+    ust6->addLayout(ortala(alt));
     dikey->addLayout(ust6);
 
     auto* kutu = new QFrame(icerik);
     kutu->setObjectName(QStringLiteral("izinSatirlari"));
     kutu->setMaximumWidth(620);
-    kutu->setMinimumWidth(520);
     kutu->setStyleSheet(
         QStringLiteral("#izinSatirlari { background: palette(alternate-base); border-radius: 12px; }"));
     auto* satirlar = new QVBoxLayout(kutu);
@@ -121,7 +131,7 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
     satirlar->addWidget(bildirim_);
     satirlar->addWidget(ayrac(kutu));
     satirlar->addWidget(arkaPlan_);
-    dikey->addWidget(kutu, 0, Qt::AlignHCenter);
+    dikey->addLayout(ortala(kutu));
 
     auto* durumSatiri = new QWidget(icerik);
     auto* dl = new QHBoxLayout(durumSatiri);

@@ -36,7 +36,11 @@ bool imajKapanmali() {
 
 // Stops the children and closes the read-only attachment; on any thread.
 void temizle(bool imaj, int cocukMs) {
+    const auto cocuklar = Cocuklar::calisanlar();
     Cocuklar::durdur(cocukMs / 1000.0);
+    // A killed child is gone a moment after its SIGKILL: waited for, so none outlives the quit.
+    for (const auto& c : cocuklar)
+        c->bekle(1000);
     if (imaj) {
         if (auto hata = Disk::saltKapat())
             Gunluk::yaz(QStringLiteral("WARNING: quitting: the backup image could not be closed: ") + *hata);

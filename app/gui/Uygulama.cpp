@@ -1,6 +1,7 @@
 #include "app/gui/Uygulama.h"
 
 #include "app/DestekRaporu.h"
+#include "app/DiskBekcisi.h"
 #include "app/Guncelleyici.h"
 #include "app/Ikon.h"
 #include "app/TekOrnek.h"
@@ -15,7 +16,9 @@
 #include "app/gui/Kapanis.h"
 #include "app/gui/Temsilci.h"
 #include "app/gui/YeniliklerSayfasi.h"
+#include "core/Ayarlar.h"
 #include "core/Deneme.h"
+#include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
@@ -410,6 +413,34 @@ int calistir(int argc, char** argv) {
     QObject::connect(&model, &Model::yeniliklerAcikDegisti, &uygulama, yenilikBak);
     yeniliklerBekcisi.start(500);
 
+    // Without a user service manager (the direct mode) this application starts the agent: when the
+    // backup disk is mounted and on the schedule's period. Asking systemctl waits: on a worker.
+    std::unique_ptr<DiskBekcisi> bekci;
+    if (!Deneme::etkin() || Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE"))) {
+        auto* izleyici = new QFutureWatcher<bool>(&uygulama);
+        QObject::connect(izleyici, &QFutureWatcherBase::finished, &uygulama, [izleyici, &bekci] {
+            izleyici->deleteLater();
+            if (izleyici->result()) return;
+            DiskBekcisi::Ayar ayar;
+            ayar.diskKimligi = [] {
+                const Ayarlar a = Ayarlar::yukle();
+                const auto yol = a.diskUUID ? Disk::birim(a.diskUUID) : std::nullopt;
+                if (!yol) return QString();
+                QFile tablo(QStringLiteral("/proc/self/mountinfo"));
+                if (!tablo.open(QIODevice::ReadOnly)) return QString();
+                return DiskBekcisi::baglamaKimligi(tablo.readAll(), *yol);
+            };
+            ayar.ajaniBaslat = [] { Kurulum::sistemAjanOrtami().dogrudanBaslat(); };
+            bekci = std::make_unique<DiskBekcisi>(ayar);
+            QObject::connect(bekci.get(), &DiskBekcisi::baslatildi, [](const QString& neden) {
+                Deneme::yaz(QStringLiteral("dogrudan: ajan baslatildi (") + neden + QLatin1Char(')'));
+            });
+            Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor"));
+        });
+        izleyici->setFuture(
+            QtConcurrent::run([] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); }));
+    }
+
     Temsilci::Adimlar adimlar;
     adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
     adimlar.ajaniKur = [] {
@@ -428,6 +459,7 @@ int calistir(int argc, char** argv) {
     tepsisizGoster();
 
     const int kod = uygulama.exec();
+    bekci.reset();
     Kapanis::bitir(kod);
     tek.sunucu.reset();
     if (yenidenBaslat) QProcess::startDetached(program, {});

@@ -287,3 +287,26 @@ TEST(UygulamaTest, TheInstallAddsTheDesktopEntryTheIconsAndTheLicences) {
             << bilesen;
     EXPECT_FALSE(QFile::exists(onek + QStringLiteral("/share/dravik-ombrel/uygulama.desktop.in")));
 }
+
+TEST(UygulamaTest, WithoutAUserServiceManagerTheApplicationWatchesForTheDisk) {
+    struct Durum {
+        const char* ad;
+        bool ajanDene;
+        bool izler;
+    } const durumlar[] = {{"a test run that may touch the agent", true, true},
+                          {"a test run that may not", false, false}};
+    for (const Durum& d : durumlar) {
+        GeciciOrtam o;
+        QHash<QString, QString> ek = {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+                                      {QStringLiteral("OMBREL_SYSTEMCTL"), QStringLiteral("/bin/false")}};
+        if (d.ajanDene) ek.insert(QStringLiteral("OMBREL_AJAN_DENE"), QStringLiteral("1"));
+        CalisanUygulama u(o, ek);
+        ASSERT_TRUE(u.bekle(QStringLiteral("tepsi yok: ana pencere simge durumunda"))) << d.ad;
+        if (d.izler) {
+            EXPECT_TRUE(u.bekle(QStringLiteral("dogrudan: disk izleniyor"))) << d.ad;
+        }
+        ::kill(static_cast<pid_t>(u.surec().processId()), SIGTERM);
+        EXPECT_EQ(u.bitis(), 0);
+        EXPECT_EQ(u.satirlar().contains(QStringLiteral("dogrudan: disk izleniyor")), d.izler) << d.ad;
+    }
+}
