@@ -271,7 +271,6 @@ int calistir(int argc, char** argv) {
 
     // The one model of every window; in test mode it grants the permissions unless told otherwise.
     Model model;
-    ServisAjanDenetimi* ajan = model.varsayilanAjan();
 
     std::unique_ptr<QMainWindow> ana;
     auto yenilikleriAc = [&ana, &model] {
@@ -312,17 +311,15 @@ int calistir(int argc, char** argv) {
             [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
             [] { Izinler::bildirimAyari(); });
     };
-    izinEylemleri.arkaPlan = [ajan, &model] {
+    izinEylemleri.arkaPlan = [&model] {
         // The service manager is asked on a worker; the message and the settings come back here.
         QPointer<Model> m = &model;
         auto anaya = [](std::function<void()> is) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
         };
         IzinEkrani::Ajan a;
-        if (ajan) {
-            a.kurulu = [ajan] { return ajan->kurulu(); };
-            a.kur = [ajan] { return ajan->kur(); };
-        }
+        a.kurulu = [] { return Kurulum::ajanKurulu(); };
+        a.kur = [] { return Kurulum::ajaniKur(); };
         a.mesaj = [m, anaya](const QString& metin) {
             anaya([m, metin] {
                 if (m) m->mesajAta(metin);
@@ -441,10 +438,7 @@ int calistir(int argc, char** argv) {
         (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
         return std::optional<QString>();
     };
-    adimlar.hazir = [ajan] {
-        Kurulum::hazir = true;
-        if (ajan) ajan->hazirOldu();
-    };
+    adimlar.hazir = [] { Kurulum::hazir = true; };
     adimlar.guncelleyiciyiBaslat = [&guncellemePenceresi] {
         if (guncellemePenceresi) guncellemePenceresi->denetle(false);
     };
