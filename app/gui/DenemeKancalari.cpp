@@ -1,5 +1,7 @@
 #include "app/gui/DenemeKancalari.h"
 
+#include "app/Bolum.h"
+#include "app/Model.h"
 #include "app/Yenilikler.h"
 #include "app/gui/Hakkinda.h"
 #include "app/gui/IzinEkrani.h"
@@ -8,7 +10,13 @@
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/Komut.h"
+#include "ui/main/AnaPencere.h"
 #include "ui/main/MenuIcerigi.h"
+#include "ui/settings/AyarlarOrtami.h"
+#include "ui/settings/GenelAyarlar.h"
+#include "ui/settings/KlasorAyarlari.h"
+#include "ui/settings/KurtarmaAyarlari.h"
+#include "ui/settings/SaklamaAyarlari.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -109,49 +117,72 @@ QString ondalik(double sayi) {
 }
 
 const std::vector<Sekme>& sekmeler() {
-    static const std::vector<Sekme> l = {
-        {QStringLiteral("izinler"),
-         [] {
-             auto* e = new IzinEkrani({});
-             e->setMinimumSize(0, 0);
-             return static_cast<QWidget*>(e);
-         }},
-        {QStringLiteral("menu"),
-         [] {
-             auto* w = new QWidget;
-             auto* l = new QVBoxLayout(w);
-             auto* m = new MenuIcerigi({});
-             m->setWindowFlags(Qt::Widget);
-             l->addWidget(m);
-             l->addStretch(1);
-             return w;
-         }},
-        {QStringLiteral("hakkinda"),
-         [] {
-             auto* t = new QTextBrowser;
-             t->setHtml(Hakkinda::html(Hakkinda::krediler(Hakkinda::varsayilan())));
-             return static_cast<QWidget*>(t);
-         }},
-    };
+    static const std::vector<Sekme> l = [] {
+        std::vector<Sekme> l = {
+            {QStringLiteral("izinler"),
+             [](Model&) {
+                 auto* e = new IzinEkrani({});
+                 e->setMinimumSize(0, 0);
+                 return static_cast<QWidget*>(e);
+             }},
+            {QStringLiteral("menu"),
+             [](Model&) {
+                 auto* w = new QWidget;
+                 auto* l = new QVBoxLayout(w);
+                 auto* m = new MenuIcerigi({});
+                 m->setWindowFlags(Qt::Widget);
+                 l->addWidget(m);
+                 l->addStretch(1);
+                 return w;
+             }},
+            {QStringLiteral("hakkinda"),
+             [](Model&) {
+                 auto* t = new QTextBrowser;
+                 t->setHtml(Hakkinda::html(Hakkinda::krediler(Hakkinda::varsayilan())));
+                 return static_cast<QWidget*>(t);
+             }},
+            {QStringLiteral("genel"),
+             [](Model& m) { return static_cast<QWidget*>(new GenelAyarlar(m, sistemAyarlarOrtami())); }},
+            {QStringLiteral("klasorler"),
+             [](Model& m) { return static_cast<QWidget*>(new KlasorAyarlari(m, sistemAyarlarOrtami())); }},
+            {QStringLiteral("saklama"),
+             [](Model& m) { return static_cast<QWidget*>(new SaklamaAyarlari(m)); }},
+        };
+        for (const Bolum b : {Bolum::genel, Bolum::geriYukle, Bolum::sunucu, Bolum::kopyalar, Bolum::gunluk})
+            l.push_back({QStringLiteral("ana-") + Bolumler::metin(b),
+                         [b](Model& m) {
+                             m.bolumAta(b);
+                             return static_cast<QWidget*>(new AnaPencere(m));
+                         },
+                         1100});
+        l.push_back({QStringLiteral("kurtarma"), [](Model& m) {
+                         return static_cast<QWidget*>(new KurtarmaAyarlari(m, sistemAyarlarOrtami()));
+                     }});
+        return l;
+    }();
     return l;
 }
 
-void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat) {
+const Sekme& sekme(const QString& ad) {
+    for (const Sekme& s : sekmeler())
+        if (s.ad == ad) return s;
+    return sekmeler().back();
+}
+
+void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Model& m) {
     const double stres = std::max(0.0, sayi(QStringLiteral("OMBREL_EKRAN_STRES_SN")).value_or(0));
     const int boy = static_cast<int>(sayi(QStringLiteral("OMBREL_EKRAN_BOY")).value_or(980));
     const QString ad = ayar(QStringLiteral("OMBREL_EKRAN_SEKME")).value_or(QString());
-    const Sekme* secilen = &sekmeler().front();
-    for (const Sekme& s : sekmeler())
-        if (s.ad == ad) secilen = &s;
     auto* pencere = new QWidget(nullptr, Qt::FramelessWindowHint);
     pencere->setObjectName(QStringLiteral("ekranGoruntusu"));
     pencere->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* l = new QVBoxLayout(pencere);
     l->setContentsMargins(0, 0, 0, 0);
-    QWidget* icerik = secilen->yap();
+    const Sekme& secilen = sekme(ad);
+    QWidget* icerik = secilen.yap(m);
     l->addWidget(icerik);
     pencere->setAutoFillBackground(true);
-    pencere->resize(560, std::max(1, boy));
+    pencere->resize(std::max(secilen.en, icerik->minimumSizeHint().width()), std::max(1, boy));
     pencere->move(stres > 0 ? QPoint(0, 0) : QPoint(-30000, -30000));
     pencere->setWindowOpacity(0);
     pencere->show();
@@ -226,9 +257,10 @@ void sutunlariIzle() {
     }
 }
 
-void baslat(const std::function<void()>& kapat) {
+void baslat(const std::function<void()>& kapat, Model* m) {
     if (!etkin()) return;
     QObject* uygulama = QCoreApplication::instance();
+    if (!m) m = new Model({}, uygulama);
     if (auto sn = ayar(QStringLiteral("OMBREL_KAPAT_SN"))) {
         bool tamam = false;
         const double s = sn->trimmed().toDouble(&tamam);
@@ -240,7 +272,7 @@ void baslat(const std::function<void()>& kapat) {
         }
     }
     if (e().contains(QStringLiteral("OMBREL_GORUNMEZ"))) uygulama->installEventFilter(new Gorunmez(uygulama));
-    if (auto yol = ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat);
+    if (auto yol = ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat, *m);
     if (e().contains(QStringLiteral("OMBREL_SALT_AC"))) {
         std::thread([] {
             const Ayarlar ayarlar = Ayarlar::yukle();

@@ -9,24 +9,32 @@
 #include <functional>
 #include <vector>
 
+class Model;
+
 namespace Deneme {
 
 // Installs the hooks whose variables are set; returns at once. Outside test mode it does nothing.
-// `kapat` is the application's ordinary quit.
-void baslat(const std::function<void()>& kapat);
+// `kapat` is the application's ordinary quit; `m` the application's model, which the views of the
+// screenshot show (none: the screenshot makes one of its own).
+void baslat(const std::function<void()>& kapat, Model* m = nullptr);
 
-// The views a screenshot can show, by the value of OMBREL_EKRAN_SEKME; the first is taken for a
-// value that names none.
+// The views a screenshot can show, by the value of OMBREL_EKRAN_SEKME: the settings tabs by their
+// names ("genel", "klasorler", "saklama", "kurtarma"), the main window on one of its sections
+// ("ana-" and the section's word, "ana-gunluk"), the permissions screen ("izinler"), the tray's
+// panel ("menu") and About's credits ("hakkinda"). Any other value, or none, takes the Recovery
+// tab, the last.
 struct Sekme {
     QString ad;
-    std::function<QWidget*()> yap;
+    std::function<QWidget*(Model&)> yap;
+    int en = 560; // the picture's width
 };
 const std::vector<Sekme>& sekmeler();
+const Sekme& sekme(const QString& ad);
 
-// Renders the chosen view in a window 560 wide and OMBREL_EKRAN_BOY high (980 when absent or not a
+// Renders the chosen view in a window of its width and OMBREL_EKRAN_BOY high (980 when absent or not a
 // number), waits 4 s plus OMBREL_EKRAN_STRES_SN (flipping a busy flag every 2 ms meanwhile), writes
 // the PNG to `yol`, prints the widget tree when OMBREL_EKRAN_AGAC is set, and quits through `kapat`.
-void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat);
+void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Model& m);
 
 // The widget tree below `kok` as the screenshot prints it: one line per widget, depth first; a
 // widget deeper than 11 levels only when it is a scroll area or a scroll bar.

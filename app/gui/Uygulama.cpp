@@ -102,8 +102,10 @@ QAction* eylem(QMenu* menu, const QString& ad, const QString& metin, const std::
     return a;
 }
 
-template <typename T> T* bul(QMainWindow* ana, const char* ad) {
-    return ana->findChild<T*>(QLatin1String(ad));
+// A menu command by name. Only the menu bar is searched: the pages' toolbars have actions of the
+// same names.
+QAction* komut(QMainWindow* ana, const char* ad) {
+    return ana->menuBar()->findChild<QAction*>(QLatin1String(ad));
 }
 
 } // namespace
@@ -119,37 +121,39 @@ std::optional<QString> ekranEksik(const QProcessEnvironment& ortam) {
            QLatin1String(kullanim);
 }
 
-std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& k,
-                                        const IzinEkrani::Eylemler& izinEylemleri) {
+std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar, const AnaKomutlar& k,
+                                        const IzinEkrani::Eylemler& izinEylemleri,
+                                        AnaPencere::Parcalar parcalar) {
     auto pencere = std::make_unique<QMainWindow>();
     pencere->setObjectName(QStringLiteral("ana"));
     pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
-    auto* yigin = new QStackedWidget(pencere.get());
-    yigin->setObjectName(QStringLiteral("anaIcerik"));
-    auto* bekleme = new QProgressBar(yigin);
-    bekleme->setObjectName(QStringLiteral("izinBekleniyor"));
-    bekleme->setRange(0, 0);
-    bekleme->setMaximumWidth(240);
-    auto* beklemeSayfasi = new QWidget(yigin);
-    auto* bl = new QVBoxLayout(beklemeSayfasi);
-    bl->addStretch(1);
-    bl->addWidget(bekleme, 0, Qt::AlignHCenter);
-    bl->addStretch(1);
-    auto* izin = new IzinEkrani(izinEylemleri, yigin);
-    auto* etiket = new QLabel(QStringLiteral("Dravik Ombrel"), yigin);
-    etiket->setObjectName(QStringLiteral("anaEtiket"));
-    etiket->setAlignment(Qt::AlignCenter);
-    yigin->addWidget(beklemeSayfasi);
-    yigin->addWidget(izin);
-    yigin->addWidget(etiket);
-    yigin->setCurrentWidget(etiket);
-    pencere->setCentralWidget(yigin);
+    if (!parcalar.izinEkrani)
+        parcalar.izinEkrani = [izinEylemleri](Model& model, QWidget* ust) {
+            auto* ekran = new IzinEkrani(izinEylemleri, ust);
+            auto yenile = [ekran, &model] { ekran->guncelle(model.izin()); };
+            QObject::connect(&model, &Model::izinDegisti, ekran, yenile);
+            yenile();
+            return static_cast<QWidget*>(ekran);
+        };
+    if (!parcalar.yeniliklerSayfasi)
+        parcalar.yeniliklerSayfasi = [](Model&, QWidget* ust) {
+            Deneme::yaz(QStringLiteral("sayfa: yenilikler"));
+            return static_cast<QDialog*>(
+                new YeniliklerSayfasi(Yenilikler::metin(UygulamaBilgisi::surum()).value_or(QString()),
+                                      UygulamaBilgisi::tam(), ust));
+        };
+    if (!parcalar.genel.ayarlariAc) parcalar.genel.ayarlariAc = k.ayarlar;
+    pencere->setCentralWidget(new AnaPencere(m, std::move(parcalar), pencere.get()));
 
     QMenu* dosya = pencere->menuBar()->addMenu(QObject::tr("&File"));
     QAction* yedekle = eylem(dosya, "simdiYedekle", QObject::tr("Back Up Now"), k.simdiYedekle);
     yedekle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     QAction* cikar = eylem(dosya, "diskiCikar", QObject::tr("Eject Backup Disk"), k.diskiCikar);
     cikar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    dosya->addSeparator();
+    QAction* ayarlar = eylem(dosya, "ayarlar", QObject::tr("Settings…"), k.ayarlar);
+    ayarlar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    ayarlar->setMenuRole(QAction::PreferencesRole);
     dosya->addSeparator();
     QAction* cik = eylem(dosya, "cik", QObject::tr("Quit"), k.cik);
     cik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -198,21 +202,9 @@ MenuDurumu menuDurumu(const Model& m) {
 }
 
 void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d) {
-    if (auto* a = bul<QAction>(ana, "simdiYedekle")) a->setEnabled(d.imajVar && !d.calisiyor);
-    if (auto* a = bul<QAction>(ana, "diskiCikar")) a->setEnabled(d.diskBagli && !d.calisiyor);
-    if (auto* a = bul<QAction>(ana, "guncellemeDenetle")) a->setEnabled(d.guncellemeEtkin);
-}
-
-void izinleriGoster(QMainWindow* ana, const std::optional<IzinDurumu>& izin) {
-    auto* yigin = bul<QStackedWidget>(ana, "anaIcerik");
-    auto* ekran = bul<IzinEkrani>(ana, "izinEkrani");
-    if (!yigin || !ekran) return;
-    if (!izin) {
-        yigin->setCurrentIndex(0);
-        return;
-    }
-    ekran->guncelle(*izin);
-    yigin->setCurrentWidget(izin->hepsi() ? static_cast<QWidget*>(bul<QLabel>(ana, "anaEtiket")) : ekran);
+    if (auto* a = komut(ana, "simdiYedekle")) a->setEnabled(d.imajVar && !d.calisiyor);
+    if (auto* a = komut(ana, "diskiCikar")) a->setEnabled(d.diskBagli && !d.calisiyor);
+    if (auto* a = komut(ana, "guncellemeDenetle")) a->setEnabled(d.guncellemeEtkin);
 }
 
 int calistir(int argc, char** argv) {
@@ -274,16 +266,17 @@ int calistir(int argc, char** argv) {
     Model model;
 
     std::unique_ptr<QMainWindow> ana;
-    auto yenilikleriAc = [&ana, &model] {
-        if (!ana || ana->findChild<YeniliklerSayfasi*>()) return;
-        auto* sayfa = new YeniliklerSayfasi(Yenilikler::metin(UygulamaBilgisi::surum()).value_or(QString()),
-                                            UygulamaBilgisi::tam(), ana.get());
-        sayfa->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(sayfa, &QDialog::finished, &model, [&model] { model.yeniliklerAcikAta(false); });
-        Deneme::yaz(QStringLiteral("sayfa: yenilikler"));
-        sayfa->open();
+    // One settings window, made on first use and kept while the application runs.
+    std::unique_ptr<AyarlarPenceresi> ayarlar;
+    const auto ayarlariAc = [&model, &ayarlar] {
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
+        ayarlar->show();
+        ayarlar->raise();
+        ayarlar->activateWindow();
     };
+
     AnaKomutlar komutlar;
+    komutlar.ayarlar = ayarlariAc;
     komutlar.hakkinda = [] { Hakkinda::goster(); };
     komutlar.guncellemeDenetle = guncellemeDenetle;
     komutlar.yardim = [] { UygulamaBilgisi::ac(UygulamaBilgisi::yardim()); };
@@ -329,21 +322,12 @@ int calistir(int argc, char** argv) {
         a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
         (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
     };
-    ana = pencereKur(argumanlar, komutlar, izinEylemleri);
+    ana = pencereKur(model, argumanlar, komutlar, izinEylemleri);
     Gorunum::pencereAc = [&ana] {
         if (!ana) return;
         ana->show();
         ana->raise();
         ana->activateWindow();
-    };
-
-    // One settings window, made on first use and kept while the application runs.
-    std::unique_ptr<AyarlarPenceresi> ayarlar;
-    const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
-        ayarlar->show();
-        ayarlar->raise();
-        ayarlar->activateWindow();
     };
 
     std::unique_ptr<MenuSimgesi> tepsi;
@@ -374,23 +358,6 @@ int calistir(int argc, char** argv) {
           &Model::mesgulDegisti, &Model::ayarlarDegisti, &Model::rozetDegisti})
         QObject::connect(&model, sinyal, &uygulama, durumuYay);
     durumuYay();
-    auto izinYay = [&model, &ana] {
-        if (ana) izinleriGoster(ana.get(), model.izinOlculdu() ? std::optional(model.izin()) : std::nullopt);
-    };
-    QObject::connect(&model, &Model::izinDegisti, &uygulama, izinYay);
-    QObject::connect(&model, &Model::izinOlculduDegisti, &uygulama, izinYay);
-    izinYay();
-    // A message of the model (a request that failed) as an alert over the main window.
-    QObject::connect(&model, &Model::mesajDegisti, &uygulama, [&model, &ana] {
-        if (!model.mesaj() || !ana) return;
-        auto* kutu = new QMessageBox(QMessageBox::Warning, QStringLiteral("Dravik Ombrel"), *model.mesaj(),
-                                     QMessageBox::Ok, ana.get());
-        kutu->setObjectName(QStringLiteral("mesaj"));
-        kutu->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(kutu, &QDialog::finished, &model, [&model] { model.mesajAta(std::nullopt); });
-        kutu->open();
-    });
-
     // Where no tray shows the icon, a hidden start never leaves the user with nothing: the main
     // window, minimized. A tray that goes away later (the desktop restarts) does the same.
     auto tepsisizGoster = [&ana, &tepsi] {
@@ -403,15 +370,6 @@ int calistir(int argc, char** argv) {
     QTimer tepsiBekcisi;
     QObject::connect(&tepsiBekcisi, &QTimer::timeout, &uygulama, tepsisizGoster);
     tepsiBekcisi.start(5000);
-
-    // What's New while the model holds it open, over the main window as soon as that shows.
-    auto yenilikBak = [&model, &ana, yenilikleriAc] {
-        if (model.yeniliklerAcik() && ana && ana->isVisible() && !ana->isMinimized()) yenilikleriAc();
-    };
-    QTimer yeniliklerBekcisi;
-    QObject::connect(&yeniliklerBekcisi, &QTimer::timeout, &uygulama, yenilikBak);
-    QObject::connect(&model, &Model::yeniliklerAcikDegisti, &uygulama, yenilikBak);
-    yeniliklerBekcisi.start(500);
 
     // Without a user service manager (the direct mode) this application starts the agent: when the
     // backup disk is mounted and on the schedule's period. Asking systemctl waits: on a worker.
@@ -454,6 +412,7 @@ int calistir(int argc, char** argv) {
     };
     adimlar.hakkindaGoster = [] { Hakkinda::goster(); };
     adimlar.kapat = [] { Kapanis::sonlandir(); };
+    adimlar.model = &model;
     Temsilci::acilis(adimlar);
     tepsisizGoster();
 

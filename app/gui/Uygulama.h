@@ -4,6 +4,7 @@
 
 #include "app/gui/IzinEkrani.h"
 #include "core/Izinler.h"
+#include "ui/main/AnaPencere.h"
 #include "ui/main/MenuDurumu.h"
 
 #include <QStringList>
@@ -20,14 +21,18 @@ namespace Uygulama {
 // The commands of the main window's menus.
 struct AnaKomutlar {
     std::function<void()> hakkinda, guncellemeDenetle, yardim, yenilikler, destekRaporu, gizlilik, impressum,
-        simdiYedekle, diskiCikar, cik;
+        simdiYedekle, diskiCikar, ayarlar, cik;
 };
 
-// Builds the main window (object name "ana", "Dravik Ombrel", 1100 by 720) with its menus, and
-// shows it unless `argumanlar` (the program's arguments) hold "--gizli", the hidden start of the
-// login item. Needs a QApplication.
-std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& komutlar = {},
-                                        const IzinEkrani::Eylemler& izinEylemleri = {});
+// Builds the main window (object name "ana", "Dravik Ombrel", 1100 by 720) with its menus around
+// the model's AnaPencere, and shows it unless `argumanlar` (the program's arguments) hold
+// "--gizli", the hidden start of the login item. Pieces left out of `parcalar` are this
+// application's own: the permissions screen (on `izinEylemleri`, redrawn as the model measures)
+// and the What's New sheet of the running version. Needs a QApplication.
+std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
+                                        const AnaKomutlar& komutlar = {},
+                                        const IzinEkrani::Eylemler& izinEylemleri = {},
+                                        AnaPencere::Parcalar parcalar = {});
 
 // What the tray, its panel and the menus show, from the model's published state.
 MenuDurumu menuDurumu(const Model& m);
@@ -35,10 +40,6 @@ MenuDurumu menuDurumu(const Model& m);
 // The menu commands' enabled states from the model's state: "Back Up Now" needs the image and no
 // running backup, "Eject Backup Disk" the disk and no running backup, "Check for Updates…" updates.
 void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d);
-
-// The main window's content for the permissions: a progress indicator while they were not measured
-// yet (none), the permissions screen while one is off, else the window's own content.
-void izinleriGoster(QMainWindow* ana, const std::optional<IzinDurumu>& izin);
 
 // Why no window can be opened in this environment, as the one line to print; none when a display
 // (or a Qt platform of the caller's choice) is there.

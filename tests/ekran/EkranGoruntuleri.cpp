@@ -4,6 +4,7 @@
 // fixed here and in a temporary state folder, so two runs give the same pictures.
 
 #include "app/Guncelleyici.h"
+#include "app/Model.h"
 #include "app/Yenilikler.h"
 #include "app/gui/GuncellemePenceresi.h"
 #include "app/gui/Hakkinda.h"
@@ -114,14 +115,16 @@ void izinEkrani() {
     }
 }
 
+// The application's main window on its own model, as it starts: before the permissions are
+// measured, then with what the test mode measures (the pages' other states are ui/main's).
 void anaPencere() {
-    auto ana = Uygulama::pencereKur({QStringLiteral("--gizli")});
-    Uygulama::izinleriGoster(ana.get(), std::nullopt);
+    Model model;
+    auto ana = Uygulama::pencereKur(model, {QStringLiteral("--gizli")});
     kaydet(ana.get(), QStringLiteral("AnaPencere-olculuyor"));
-    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, false, true});
-    kaydet(ana.get(), QStringLiteral("AnaPencere-izinler"));
-    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, true, true});
-    kaydet(ana.get(), QStringLiteral("AnaPencere-icerik"));
+    ana->show();
+    (void)QTest::qWaitFor([&model] { return model.izinOlculdu(); }, 10000);
+    kaydet(ana.get(), QStringLiteral("AnaPencere-") +
+                          (model.izin().hepsi() ? QStringLiteral("icerik") : QStringLiteral("izinler")));
 }
 
 void yenilikler() {

@@ -8,6 +8,7 @@
 #include "ui/main/Yazi.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -254,6 +255,19 @@ void AnaPencere::sayfaGuncelle() {
     sayfa_ = s;
 }
 
+void AnaPencere::showEvent(QShowEvent* olay) {
+    QWidget::showEvent(olay);
+    window()->installEventFilter(this);
+    // Queued: the window is mapped first, so the sheet opens over it.
+    QMetaObject::invokeMethod(this, &AnaPencere::modallariGuncelle, Qt::QueuedConnection);
+}
+
+bool AnaPencere::eventFilter(QObject* nesne, QEvent* olay) {
+    if (nesne == window() && olay->type() == QEvent::WindowStateChange)
+        QMetaObject::invokeMethod(this, &AnaPencere::modallariGuncelle, Qt::QueuedConnection);
+    return QWidget::eventFilter(nesne, olay);
+}
+
 QWidget* AnaPencere::enUstteki() {
     if (mesaj_ && mesaj_->isVisible()) return mesaj_;
     if (soru_ && soru_->isVisible()) return soru_;
@@ -283,8 +297,10 @@ void AnaPencere::modallariGuncelle() {
         soru_ = nullptr;
     }
 
-    // What's New waits for the question.
-    const bool yeniIste = icerik && m_.yeniliklerAcik() && !m_.soruAcik();
+    // What's New waits for the question, and for the window to be on screen: a hidden start keeps
+    // it until the window first shows.
+    const bool gorunur = isVisible() && !window()->isMinimized();
+    const bool yeniIste = icerik && gorunur && m_.yeniliklerAcik() && !m_.soruAcik();
     if (yeniIste && !yenilikler_ && p_.yeniliklerSayfasi) {
         yenilikler_ = p_.yeniliklerSayfasi(m_, this);
         yenilikler_->setObjectName(QStringLiteral("yeniliklerSayfasi"));
@@ -296,7 +312,7 @@ void AnaPencere::modallariGuncelle() {
         });
         yenilikler_->open();
     } else if (!yeniIste && yenilikler_ && m_.yeniliklerAcik()) {
-        // Held back by the question: hidden, and shown again once the question is answered.
+        // Held back by the question or a window off screen: hidden, and shown again after.
         yenilikler_->hide();
     } else if (yeniIste && yenilikler_ && !yenilikler_->isVisible()) {
         yenilikler_->open();
@@ -306,8 +322,11 @@ void AnaPencere::modallariGuncelle() {
         yenilikler_ = nullptr;
     }
 
-    // A message, over whatever is open. A newer message waits until the open one is read.
-    if (icerik && m_.mesaj() && !mesaj_) {
+    // A message, over whatever is open. A newer message waits until the open one is read. The
+    // permissions screen shows one too: its agent button reports a failed install this way, and
+    // the screen stays until that is mended.
+    const bool mesajYeri = icerik || gosterilen() == Kok::izinler;
+    if (mesajYeri && m_.mesaj() && !mesaj_) {
         gosterilenMesaj_ = *m_.mesaj();
         mesaj_ = new QMessageBox(enUstteki());
         mesaj_->setObjectName(QStringLiteral("mesajKutusu"));

@@ -54,6 +54,10 @@ public:
     QMessageBox* mesajKutusu() const { return mesaj_; }
     QMessageBox* acilisTeklifi() const { return teklif_; }
 
+protected:
+    void showEvent(QShowEvent* olay) override;
+    bool eventFilter(QObject* nesne, QEvent* olay) override;
+
 private:
     void kokGuncelle();
     void kenarGuncelle();

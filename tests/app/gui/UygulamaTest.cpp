@@ -1,8 +1,15 @@
 #include "app/gui/Uygulama.h"
 
+#include "app/gui/IzinEkrani.h"
+#include "tests/ui/main/PencereDuzenegi.h"
+#include "ui/main/AnaPencere.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,7 +24,11 @@ QWidget* pencereBul(const QString& ad) {
 
 } // namespace
 
-TEST(UygulamaTest, MainWindowIsShownUnlessStartedHidden) {
+// The main window on a model whose outside answers the test holds.
+class UygulamaPenceresi : public PencereDuzenegi {};
+
+TEST_F(UygulamaPenceresi, MainWindowIsShownUnlessStartedHidden) {
+    const auto m = kur();
     struct Durum {
         QStringList argumanlar;
         bool gorunur;
@@ -26,7 +37,7 @@ TEST(UygulamaTest, MainWindowIsShownUnlessStartedHidden) {
         {{QStringLiteral("dravik-ombrel"), QStringLiteral("--gizli")}, false},
     };
     for (const Durum& d : durumlar) {
-        const auto kurulan = Uygulama::pencereKur(d.argumanlar);
+        const auto kurulan = Uygulama::pencereKur(*m, d.argumanlar);
         QWidget* pencere = pencereBul(QStringLiteral("ana"));
         ASSERT_EQ(pencere, kurulan.get()) << d.argumanlar.join(' ').toStdString();
         EXPECT_EQ(pencere->isVisible(), d.gorunur) << d.argumanlar.join(' ').toStdString();
@@ -34,11 +45,35 @@ TEST(UygulamaTest, MainWindowIsShownUnlessStartedHidden) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(pencere));
         }
         EXPECT_EQ(pencere->windowTitle(), QStringLiteral("Dravik Ombrel"));
-        auto* etiket = pencere->findChild<QLabel*>(QStringLiteral("anaEtiket"));
-        ASSERT_NE(etiket, nullptr);
-        EXPECT_EQ(etiket->text(), QStringLiteral("Dravik Ombrel"));
+        auto* ana = pencere->findChild<AnaPencere*>(QStringLiteral("anaPencere"));
+        ASSERT_NE(ana, nullptr) << "the main window's content";
+        EXPECT_EQ(kurulan->centralWidget(), ana);
+        EXPECT_EQ(ana->gosterilen(), AnaPencere::Kok::icerik);
+        ASSERT_NE(ana->kenarCubugu(), nullptr);
+        EXPECT_GE(ana->kenarCubugu()->count(), 4) << "the sidebar's sections";
+        EXPECT_EQ(ana->sayfa()->property("bolum").toString(), QStringLiteral("genel"));
     }
     EXPECT_EQ(pencereBul(QStringLiteral("ana")), nullptr);
+}
+
+TEST_F(UygulamaPenceresi, SettingsOpenFromTheMenuAndTheOverview) {
+    kurulumYaz(false);
+    const auto m = kur();
+    int acilan = 0;
+    Uygulama::AnaKomutlar k;
+    k.ayarlar = [&acilan] { ++acilan; };
+    const auto ana = Uygulama::pencereKur(*m, {QStringLiteral("--gizli")}, k);
+    auto* ayarlar = ana->menuBar()->findChild<QAction*>(QStringLiteral("ayarlar"));
+    ASSERT_NE(ayarlar, nullptr);
+    EXPECT_EQ(ayarlar->text(), QStringLiteral("Settings…"));
+    EXPECT_EQ(ayarlar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    ayarlar->trigger();
+    EXPECT_EQ(acilan, 1);
+    // The overview's "Open Settings…" (while nothing is set up) is the same command.
+    auto* ac = ana->findChild<QPushButton*>(QStringLiteral("ayarlariAc"));
+    ASSERT_NE(ac, nullptr);
+    ac->click();
+    EXPECT_EQ(acilan, 2);
 }
 
 #include "tests/support/GeciciOrtam.h"
@@ -114,8 +149,9 @@ QStringList satirlar(const QByteArray& cikti) {
 
 } // namespace
 
-TEST(UygulamaTest, MenuCommandsFollowTheModelsState) {
-    const auto ana = Uygulama::pencereKur({QStringLiteral("--gizli")});
+TEST_F(UygulamaPenceresi, MenuCommandsFollowTheModelsState) {
+    const auto m0 = kur();
+    const auto ana = Uygulama::pencereKur(*m0, {QStringLiteral("--gizli")});
     struct Durum {
         bool imajVar, diskBagli, calisiyor, guncelleme;
         bool yedekle, cikar;
@@ -131,9 +167,9 @@ TEST(UygulamaTest, MenuCommandsFollowTheModelsState) {
         m.calisiyor = d.calisiyor;
         m.guncellemeEtkin = d.guncelleme;
         Uygulama::komutlariGuncelle(ana.get(), m);
-        const auto* yedekle = ana->findChild<QAction*>(QStringLiteral("simdiYedekle"));
-        const auto* cikar = ana->findChild<QAction*>(QStringLiteral("diskiCikar"));
-        const auto* guncelleme = ana->findChild<QAction*>(QStringLiteral("guncellemeDenetle"));
+        const auto* yedekle = ana->menuBar()->findChild<QAction*>(QStringLiteral("simdiYedekle"));
+        const auto* cikar = ana->menuBar()->findChild<QAction*>(QStringLiteral("diskiCikar"));
+        const auto* guncelleme = ana->menuBar()->findChild<QAction*>(QStringLiteral("guncellemeDenetle"));
         EXPECT_EQ(yedekle->isEnabled(), d.yedekle);
         EXPECT_EQ(cikar->isEnabled(), d.cikar);
         EXPECT_EQ(guncelleme->isEnabled(), d.guncelleme);
@@ -143,16 +179,24 @@ TEST(UygulamaTest, MenuCommandsFollowTheModelsState) {
     }
 }
 
-TEST(UygulamaTest, TheContentWaitsForThePermissionsAndSwitchesByItself) {
-    const auto ana = Uygulama::pencereKur({QStringLiteral("--gizli")});
-    auto* yigin = ana->findChild<QStackedWidget*>(QStringLiteral("anaIcerik"));
-    ASSERT_NE(yigin, nullptr);
-    Uygulama::izinleriGoster(ana.get(), std::nullopt);
-    EXPECT_TRUE(yigin->currentWidget()->findChild<QWidget*>(QStringLiteral("izinBekleniyor")));
-    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, false, true});
-    EXPECT_EQ(yigin->currentWidget()->objectName(), QStringLiteral("izinEkrani"));
-    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, true, true});
-    EXPECT_EQ(yigin->currentWidget()->objectName(), QStringLiteral("anaEtiket"));
+TEST_F(UygulamaPenceresi, TheContentWaitsForThePermissionsAndSwitchesByItself) {
+    tamDisk = false;
+    const auto m = kur(false);
+    const auto ana = Uygulama::pencereKur(*m, {QStringLiteral("dravik-ombrel")});
+    auto* p = ana->findChild<AnaPencere*>(QStringLiteral("anaPencere"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->gosterilen(), AnaPencere::Kok::bekleme);
+    EXPECT_TRUE(ana->findChild<QWidget*>(QStringLiteral("izinBekleniyor"))->isVisible());
+    // Measured with full disk access off: the application's own permissions screen, showing it off.
+    tik(*m);
+    EXPECT_EQ(p->gosterilen(), AnaPencere::Kok::izinler);
+    auto* ekran = ana->findChild<IzinEkrani*>(QStringLiteral("izinEkrani"));
+    ASSERT_NE(ekran, nullptr);
+    EXPECT_TRUE(ekran->isVisible());
+    tamDisk = true;
+    tik(*m);
+    EXPECT_EQ(p->gosterilen(), AnaPencere::Kok::icerik);
+    EXPECT_TRUE(p->kenarCubugu()->isVisible());
 }
 
 TEST(UygulamaTest, WithoutADisplayOneLineSaysWhatIsMissing) {

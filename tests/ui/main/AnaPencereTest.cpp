@@ -226,3 +226,43 @@ TEST_F(AnaPencereTest, OpenAtLoginTurnsTheLoginItemOn) {
     EXPECT_EQ(acilisCagrilari, QList<bool>{true});
     EXPECT_FALSE(m->acilisTeklif());
 }
+
+TEST_F(AnaPencereTest, TheAgentsInstallErrorShowsOverThePermissionsScreen) {
+    tamDisk = false;
+    o.acilis.ilkAcilis = [] { return true; };
+    auto m = kur();
+    AnaPencere p(*m, parcalar());
+    p.show();
+    ASSERT_EQ(p.gosterilen(), AnaPencere::Kok::izinler);
+    m->mesajAta(QStringLiteral("The background agent could not be installed."));
+    ASSERT_TRUE(p.mesajKutusu()) << "the reason the agent's permission stays off";
+    EXPECT_TRUE(p.mesajKutusu()->isVisible());
+    EXPECT_EQ(p.mesajKutusu()->informativeText(), *m->mesaj());
+    // The sheets and the offer still wait for the content.
+    m->soruAcikAta(true);
+    m->yeniliklerAcikAta(true);
+    EXPECT_FALSE(p.soru());
+    EXPECT_FALSE(p.yenilikler());
+    QTest::mouseClick(p.mesajKutusu()->button(QMessageBox::Ok), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->mesaj());
+    EXPECT_FALSE(p.acilisTeklifi());
+}
+
+TEST_F(AnaPencereTest, WhatsNewWaitsForTheWindowToShow) {
+    auto m = kur();
+    m->yeniliklerAcikAta(true);
+    AnaPencere p(*m, parcalar());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.yenilikler()) << "a hidden start shows no sheet on its own";
+    p.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.yenilikler() && p.yenilikler()->isVisible(); }));
+    p.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.yenilikler() && !p.yenilikler()->isVisible(); }));
+    EXPECT_TRUE(m->yeniliklerAcik()) << "hidden with the window, still to be read";
+    p.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.yenilikler() && p.yenilikler()->isVisible(); }));
+    p.yenilikler()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->yeniliklerAcik());
+}
