@@ -29,17 +29,13 @@
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QIcon>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QProgressBar>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QTimer>
 #include <QtConcurrent>
 #include <cstdio>

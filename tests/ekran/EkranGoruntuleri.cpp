@@ -120,10 +120,10 @@ void izinEkrani() {
 void anaPencere() {
     Model model;
     auto ana = Uygulama::pencereKur(model, {QStringLiteral("--gizli")});
-    kaydet(ana.get(), QStringLiteral("AnaPencere-olculuyor"));
+    kaydet(ana.get(), QStringLiteral("Uygulama-olculuyor"));
     ana->show();
     (void)QTest::qWaitFor([&model] { return model.izinOlculdu(); }, 10000);
-    kaydet(ana.get(), QStringLiteral("AnaPencere-") +
+    kaydet(ana.get(), QStringLiteral("Uygulama-") +
                           (model.izin().hepsi() ? QStringLiteral("icerik") : QStringLiteral("izinler")));
 }
 
