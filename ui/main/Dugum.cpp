@@ -10,6 +10,16 @@ Dugum::Dugum(QString id_, QString kopya_, bool klasor_)
     : id(std::move(id_)), ad(id.mid(id.lastIndexOf(QLatin1Char('/')) + 1)), klasor(klasor_),
       kopya(std::move(kopya_)), okundu_(!klasor_) {}
 
+QString Dugum::gorunenAd(const QString& ad) {
+    QString r = ad;
+    for (QChar& c : r)
+        if (c == QLatin1Char('\n'))
+            c = QChar(0x21B5);
+        else if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+    return r;
+}
+
 const std::optional<std::vector<Dugum::Ptr>>& Dugum::cocuklar() {
     if (!okundu_) cocuklarAta(oku(kopya, id));
     return cocuklar_;

@@ -40,6 +40,10 @@ public:
     // Callable from any thread.
     static std::vector<Ptr> oku(const QString& kopya, const QString& rel);
 
+    // A name on one line: a line break as "↵", another control character as its symbol (U+2400
+    // onwards), so that the row shows the whole name.
+    static QString gorunenAd(const QString& ad);
+
     // Two nodes are the same item of the same copy.
     bool operator==(const Dugum& o) const { return id == o.id && kopya == o.kopya; }
 

@@ -132,10 +132,11 @@ QVariant DugumModeli::data(const QModelIndex& i, int rol) const {
     if (!d) return {};
     switch (rol) {
     case Qt::DisplayRole:
+        return Dugum::gorunenAd(d->ad);
     case Qt::AccessibleTextRole:
         return d->ad;
     case Qt::ToolTipRole:
-        return d->id;
+        return Dugum::gorunenAd(d->id);
     case Qt::DecorationRole:
         return QIcon::fromTheme(d->klasor ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
     case Qt::ForegroundRole:

@@ -370,7 +370,7 @@ void GeriYukleGorunumu::sonuclariGoster() {
         const QString ust = d->id.left(std::max<qsizetype>(0, d->id.lastIndexOf(QLatin1Char('/'))));
         auto* s = new QListWidgetItem(
             QIcon::fromTheme(d->klasor ? QStringLiteral("folder") : QStringLiteral("text-x-generic")),
-            d->ad + QLatin1Char('\n') + ust, sonucListesi_);
+            Dugum::gorunenAd(d->ad) + QLatin1Char('\n') + Dugum::gorunenAd(ust), sonucListesi_);
         s->setData(Qt::UserRole, d->id);
         s->setToolTip(d->id);
         if (d->id == secim_) s->setSelected(true);

@@ -2,6 +2,7 @@
 
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
+#include "ui/main/Dugum.h"
 #include "ui/main/Kucukresim.h"
 
 #include <QDateTime>
@@ -79,8 +80,9 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
         if (rol == Qt::CheckStateRole) return sec_.contains(d.i) ? Qt::Checked : Qt::Unchecked;
         return {};
     case 1:
-        if (rol == Qt::DisplayRole) return ad + QLatin1Char('\n') + klasor;
-        if (rol == Qt::AccessibleTextRole) return ad;
+        if (rol == Qt::DisplayRole)
+            return Dugum::gorunenAd(ad) + QLatin1Char('\n') + Dugum::gorunenAd(klasor);
+        if (rol == Qt::AccessibleTextRole) return Dugum::gorunenAd(ad);
         if (rol == Qt::DecorationRole) return kucuk_.simge(yedekYolu(d.i));
         if (rol == Qt::UserRole) return buyuk_.simge(yedekYolu(d.i));
         return {};

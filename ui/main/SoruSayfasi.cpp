@@ -244,6 +244,7 @@ void SoruSayfasi::kur() {
     listeDugmesi_ = new QToolButton(icerik_);
     listeDugmesi_->setObjectName(QStringLiteral("listeDugmesi"));
     listeDugmesi_->setIcon(QIcon::fromTheme(QStringLiteral("view-list-symbolic")));
+    listeDugmesi_->setText(tr("List"));
     listeDugmesi_->setToolTip(tr("List"));
     listeDugmesi_->setAccessibleName(tr("List"));
     listeDugmesi_->setCheckable(true);
@@ -251,6 +252,7 @@ void SoruSayfasi::kur() {
     izgaraDugmesi_ = new QToolButton(icerik_);
     izgaraDugmesi_->setObjectName(QStringLiteral("izgaraDugmesi"));
     izgaraDugmesi_->setIcon(QIcon::fromTheme(QStringLiteral("view-grid-symbolic")));
+    izgaraDugmesi_->setText(tr("Thumbnails"));
     izgaraDugmesi_->setToolTip(tr("Thumbnails"));
     izgaraDugmesi_->setAccessibleName(tr("Thumbnails"));
     izgaraDugmesi_->setCheckable(true);
@@ -276,7 +278,7 @@ void SoruSayfasi::kur() {
     tablo_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tablo_->setColumnWidth(0, 84);
     tablo_->setColumnWidth(2, 80);
-    tablo_->setColumnWidth(3, 130);
+    tablo_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tablo_, &QTableView::customContextMenuRequested, this, [this](const QPoint& nokta) {
         auto* menu = new QMenu(this);

@@ -4,6 +4,7 @@
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
+#include "ui/main/Dugum.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/Onizleme.h"
 
@@ -124,6 +125,7 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     liste_ = new QListWidget(oge);
     liste_->setObjectName(QStringLiteral("surumListesi"));
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->setSpacing(3);
     od->addWidget(liste_, 1);
     od->addWidget(cizgi(oge));
     auto* dugmeler = new QHBoxLayout();
@@ -198,9 +200,9 @@ void SurumPaneli::yenile() {
     const bool dosya = s && !s->klasor;
     onizleme_->yolAta(dosya ? GeriYukle::kopyaYolu(s->kopya, *rel_) : std::nullopt);
     klasorSimgesi_->setVisible(s && s->klasor);
-    ad_->setText(rel_->mid(rel_->lastIndexOf(QLatin1Char('/')) + 1));
+    ad_->setText(Dugum::gorunenAd(rel_->mid(rel_->lastIndexOf(QLatin1Char('/')) + 1)));
     const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
-    yer_->setText(macYolu ? evKisalt(*macYolu) : *rel_);
+    yer_->setText(Dugum::gorunenAd(macYolu ? evKisalt(*macYolu) : *rel_));
     sayi_->setVisible(dosya && !surumler_.isEmpty());
     sayi_->setText(tr("%1 versions").arg(surumler_.size()));
 

@@ -264,7 +264,7 @@ void ZamanCizelgesi::balonCiz(QPainter& p, int i) const {
     const double w = std::max(fk.horizontalAdvance(ust), fi.horizontalAdvance(alt)) + 16;
     const double h = fk.height() + fi.height() + 2 + 8;
     const double sol = ZamanGeometri::balonSolu(*x, width(), w);
-    const QRectF kutu(sol, cizimAlani().top() + 4, w, h);
+    const QRectF kutu(sol, cizimAlani().top() + 18 - h / 2, w, h);
     QColor zemin = palette().color(QPalette::ToolTipBase);
     zemin.setAlphaF(0.95);
     p.setPen(QPen(palette().color(QPalette::Mid), 0.5));

@@ -77,7 +77,7 @@ protected:
 QStringList cocukAdlari(DugumModeli* model, const QModelIndex& ust) {
     QStringList r;
     for (int i = 0; i < model->rowCount(ust); ++i)
-        r << model->index(i, 0, ust).data().toString();
+        r << model->index(i, 0, ust).data(Qt::AccessibleTextRole).toString();
     return r;
 }
 
@@ -167,6 +167,8 @@ TEST_F(GeriYukleTest, TreeListsFoldersFirstInNaturalOrder) {
                                "rapor.txt",
                                "R\u00e9sum\u00e9.txt"};
     EXPECT_EQ(adlar, beklenen);
+    // A line break shows as its symbol, so the row holds the whole name.
+    EXPECT_EQ(model->bul("Belgeler/iki\nsat\u0131r.txt").data().toString(), "iki\u21b5sat\u0131r.txt");
     // The link to a folder is a file; a dotfile is drawn dimmed; a folder opens on demand.
     const QModelIndex bag = model->bul("Belgeler/alt-bag");
     EXPECT_FALSE(model->hasChildren(bag));
