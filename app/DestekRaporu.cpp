@@ -1,5 +1,6 @@
 #include "app/DestekRaporu.h"
 
+#include "app/KurulumAjan.h"
 #include "core/Ayarlar.h"
 #include "core/Dosya.h"
 #include "core/Izinler.h"
@@ -80,8 +81,10 @@ QString metin(const QDateTime& simdi) {
     r += QStringLiteral("\nLinux ") + QSysInfo::prettyProductName() + QStringLiteral(", ") + makine();
     r += QStringLiteral("\nPermissions: full disk access ") +
          (Izinler::tamDiskErisimi() ? QStringLiteral("true") : QStringLiteral("false"));
+    const Kurulum::AjanOrtami ajan = Kurulum::sistemAjanOrtami();
+    Kurulum::KurulumAjanSorgusu sorgu(ajan);
     r += QStringLiteral(", background agent ") +
-         (Izinler::arkaPlan() ? QStringLiteral("true") : QStringLiteral("false"));
+         (Izinler::arkaPlan(sorgu) ? QStringLiteral("true") : QStringLiteral("false"));
     r += QStringLiteral("\nDate: ") + simdi.toUTC().toString(Qt::ISODate);
     r += QStringLiteral("\n\n--- settings (ayarlar.json) ---\n") + ayarParcasi(ayarlar);
     r += QStringLiteral("\n\n--- last result (son-yedek.txt) ---\n") +

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace Disk {
+struct BaglantiSonucu;
+}
+
 namespace Komutlar {
 
 struct Komut {
@@ -25,6 +29,16 @@ int hataSinifla(Baglam& b);
 int gfs(Baglam& b);
 int ozet(Baglam& b);
 int programlar(Baglam& b);
+
+// The agent, setup and diagnostic commands.
+int ajanDurumu(Baglam& b);
+int ajanKur(Baglam& b);
+int acilis(Baglam& b);
+int izinler(Baglam& b);
+int baglanti(Baglam& b);
+int kaldir(Baglam& b);
+// The line of "--baglanti": the state (with its text in quotes), the USB link speed, the serial.
+QString baglantiMetni(const Disk::BaglantiSonucu& s);
 
 // The icon, update and support-report commands.
 int ikon(Baglam& b);

@@ -1,6 +1,7 @@
 // The run commands: one pass of the background agent, a manual disk backup, the manual eject.
 
 #include "app/KomutTablosu.h"
+#include "app/KurulumAjan.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
@@ -29,6 +30,7 @@ std::optional<int> durumKlasoruYazilamaz(Baglam& b) {
 int ajan(Baglam& b) {
     // Armed before either run, so that one stop covers the whole pass.
     Durdurma::kur();
+    if (Kurulum::ajanaDokunulur()) Kurulum::eskiKaydiKaldir();
     if (auto durum = durumKlasoruYazilamaz(b)) return *durum;
     // Both markers are noted before a run can consume them.
     const bool yoklama = QFileInfo::exists(Yol::yoklama());

@@ -2,8 +2,8 @@
 // Setting up the encrypted image on a chosen backup volume: storing its password in the user's
 // keyring, preparing the volume for native encryption where it has it, and creating the image,
 // without erasing or reformatting the volume.
-// Namespace Kurulum has two parts: this header (creating the image) and app/Birim.h (the volumes
-// offered for it).
+// Namespace Kurulum has three parts: this header (creating the image), app/Birim.h (the volumes
+// offered for it) and app/KurulumAjan.h (the background agent).
 
 #include "core/Ayarlar.h"
 #include "core/DiskImaj.h"

@@ -32,11 +32,11 @@ struct AcilisIslemleri {
 
 struct ModelOrtami {
     Saat* saat = nullptr;                 // sistemSaati()
-    AjanDenetimi* ajan = nullptr;         // a ServisAjanDenetimi on the system's agent service
+    AjanDenetimi* ajan = nullptr;         // a KurulumAjanDenetimi on the system's agent
     AnlikOrtami anlik;                    // the snapshot's sources; its `birimler` also serves the
                                           // connection state and the volume lookups
     BildirimIzni* bildirimIzni = nullptr; // sistemBildirimIzni()
-    AjanSorgusu* ajanSorgusu = nullptr;   // what Izinler::arkaPlan asks; the agent above by default
+    AjanSorgusu* ajanSorgusu = nullptr;   // what Izinler::arkaPlan asks; the installer's answer
     std::function<bool()> tamDisk;        // Izinler::tamDiskErisimi
     Calistirici* calistirici = nullptr;   // runs du for the image's size; sistemCalistiricisi()
     SahipDogrulama* dogrulama = nullptr;  // no default: without one the backups never open

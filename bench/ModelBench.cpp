@@ -10,6 +10,9 @@
 // cost of one minute, shown as a share of one core (goal: below 0.5 %). Alongside: the longest
 // single yenile() call (it must return at once: the files are read on the model's worker thread),
 // the worker's time per tick, and what reading the whole log on every tick would cost instead.
+// With a backup disk named in the settings the worker probes the block devices (blkid where udev's
+// links are missing); the page faults that follow each fork of the process show as the busy
+// minute's longest yenile() of about a millisecond, which is no wait on the child.
 //
 // Usage: model_bench [minutes of ticks] [log MiB] [work folder]
 

@@ -4,8 +4,10 @@
 # volume with the `encrypt` feature: an fscrypt-encrypted folder and a gocryptfs folder. The floor is
 # one bare `rsync -a` and one bare `rsync -a --link-dest` onto the plain volume without encryption,
 # in the same run; the gocryptfs store is also measured against the same bare copies into its own
-# mounted image. Prints seconds, peak memory and the ratios. Needs root (loop device, bind mounts,
-# FUSE). Usage: bench/yedekleme.sh [files] [build folder]
+# mounted image. The tree holds hard links and attributes, and the bare copies are also made with the
+# metadata options of our copy, to show what keeping them costs by itself. Prints seconds, peak
+# memory and the ratios. Needs root (loop device, bind mounts, FUSE).
+# Usage: bench/yedekleme.sh [files] [build folder]
 set -euo pipefail
 dosya="${1:-50000}"
 insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
@@ -56,17 +58,27 @@ if [ "$fscrypt_var" = 1 ]; then
   durum fscrypt Ombrel
 fi
 
-# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders.
+# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders. The metadata the
+# copy keeps is there too, so that its cost shows: one file in fifty is a second hard link to the file
+# before it, one in a hundred carries a user attribute.
 python3 - "$t/kaynak" "$dosya" <<'PY'
 import os, sys, random
 kok, n = sys.argv[1], int(sys.argv[2])
 random.seed(7)
+onceki = None
 for i in range(n):
     d = os.path.join(kok, "k%03d" % (i % 500))
     os.makedirs(d, exist_ok=True)
+    yol = os.path.join(d, "f%06d.dat" % i)
+    if i % 50 == 1 and onceki:
+        os.link(onceki, yol)
+        continue
     boy = 262144 if i % 100 == 0 else random.randint(0, 8192)
-    with open(os.path.join(d, "f%06d.dat" % i), "wb") as f:
+    with open(yol, "wb") as f:
         f.write(os.urandom(boy))
+    if i % 100 == 2:
+        os.setxattr(yol, "user.bench", b"%d" % i)
+    onceki = yol
 PY
 sync
 
@@ -76,10 +88,16 @@ olc() { # command... -> "seconds peakKiB"
 }
 oran() { echo "$1 / $2" | bc -l; }
 
+# The metadata options of our copy (hard links, access lists, attributes, holes), for bare copies
+# beside the plain ones.
+ek=(-H -A -X --sparse)
+
 # The floor: the same tree onto the plain volume, without encryption.
 mkdir -p "$t/disk/duz"
 read -r zeminS zeminM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/disk/duz/yalin/")
 read -r zeminBS zeminBM < <(olc /usr/bin/rsync -a --link-dest="$t/disk/duz/yalin" "$t/kaynak/" "$t/disk/duz/bagli/")
+read -r zeminEkS zeminEkM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/disk/duz/ek-yalin/")
+read -r zeminEkBS zeminEkBM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/disk/duz/ek-yalin" "$t/kaynak/" "$t/disk/duz/ek-bagli/")
 
 if [ "$fscrypt_var" = 1 ]; then
   read -r fIlkS fIlkM < <(OMBREL_DURUM="$t/durum-fscrypt" olc "$exe" --yedekle)
@@ -96,6 +114,8 @@ read -r gIkiS gIkiM < <(OMBREL_DURUM="$t/durum-gocryptfs" olc "$exe" --yedekle)
 printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null
 read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
 read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
+read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
+read -r ekBaglaS ekBaglaM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli/")
 
 printf "files: %s\n" "$dosya"
 printf "floor (plain volume):  bare rsync -a %6.2f s  %7d KiB   bare rsync -a --link-dest %6.2f s  %7d KiB\n" \
@@ -114,6 +134,11 @@ printf "gocryptfs first run:     %6.2f s  %7d KiB   ratio to the floor %.2f; to 
   "$gIlkS" "$gIlkM" "$(oran "$gIlkS" "$zeminS")" "$yalinS" "$(oran "$gIlkS" "$yalinS")"
 printf "gocryptfs unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f; to bare --link-dest in the image (%6.2f s) %.2f (goal <= 2.2)\n" \
   "$gIkiS" "$gIkiM" "$(oran "$gIkiS" "$zeminBS")" "$baglaS" "$(oran "$gIkiS" "$baglaS")"
+printf "metadata options (%s) alone, bare rsync with them against bare rsync without:\n" "${ek[*]}"
+printf "  plain volume: -a %6.2f s  %7d KiB  ratio %.2f;  -a --link-dest %6.2f s  %7d KiB  ratio %.2f\n" \
+  "$zeminEkS" "$zeminEkM" "$(oran "$zeminEkS" "$zeminS")" "$zeminEkBS" "$zeminEkBM" "$(oran "$zeminEkBS" "$zeminBS")"
+printf "  gocryptfs:    -a %6.2f s  %7d KiB  ratio %.2f;  -a --link-dest %6.2f s  %7d KiB  ratio %.2f\n" \
+  "$ekYalinS" "$ekYalinM" "$(oran "$ekYalinS" "$yalinS")" "$ekBaglaS" "$ekBaglaM" "$(oran "$ekBaglaS" "$baglaS")"
 if [ -n "${OMBREL_BENCH_GUNLUK:-}" ]; then
   cat "$t"/durum-*/gunluk.log
 fi

@@ -29,9 +29,6 @@ public:
     virtual AjanDurumu durum() = 0;
 };
 
-// Answers "installed and enabled", until an installer that can tell is given.
-AjanSorgusu& varsayilanAjanSorgusu();
-
 // A full-disk-access probe: a file that the system guards, and a folder to list when the file is
 // missing. Linux guards no such file, so the default (none) grants access.
 struct TamDiskYoklamasi {
@@ -50,8 +47,9 @@ bool denemede();
 // in test mode names a file), access is granted.
 bool tamDiskErisimi(const std::optional<TamDiskYoklamasi>& yoklama = std::nullopt);
 
-// The background agent is installed and not waiting for the user's approval.
-bool arkaPlan(AjanSorgusu& ajan = varsayilanAjanSorgusu());
+// The background agent is installed and not waiting for the user's approval, as the agent's
+// installer (Kurulum::KurulumAjanSorgusu) tells.
+bool arkaPlan(AjanSorgusu& ajan);
 
 // Calls `sonuc` with whether notifications are allowed, on the calling thread before returning.
 void bildirimDurumu(const std::function<void(bool)>& sonuc, BildirimIzni& izin = sistemBildirimIzni());

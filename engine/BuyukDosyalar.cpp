@@ -154,9 +154,18 @@ Yer yerBul(const QString& yol, const QString& tabanYolu) {
 
 // The streaming core: reads `kaynak` chunk by chunk until its end or a stop, hashing, and writes
 // every chunk to `hedef` when that is open.
+// True when the n bytes at `p` are all zero.
+bool sifirMi(const char* p, ssize_t n) {
+    return n > 0 && p[0] == 0 && std::memcmp(p, p + 1, static_cast<size_t>(n - 1)) == 0;
+}
+
 std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
     const auto tampon = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(parca));
     QCryptographicHash h(QCryptographicHash::Sha256);
+    // A chunk of zeros is skipped over, not written, so that the holes of a sparse file (a disk image)
+    // stay holes; the final length is set at the end, for a hole at the end.
+    off_t boy = 0;
+    bool delik = false;
     while (!(durdu && durdu())) {
         const ssize_t n = ::read(kaynak, tampon.get(), static_cast<size_t>(parca));
         if (n < 0) {
@@ -166,6 +175,12 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
         if (n == 0) break;
         h.addData(QByteArrayView(tampon.get(), n));
         if (hedef < 0) continue;
+        boy += n;
+        if (sifirMi(tampon.get(), n)) {
+            if (::lseek(hedef, n, SEEK_CUR) < 0) return adimHatasi(QStringLiteral("write"), errno);
+            delik = true;
+            continue;
+        }
         for (ssize_t yazilan = 0; yazilan < n;) {
             const ssize_t w = ::write(hedef, tampon.get() + yazilan, static_cast<size_t>(n - yazilan));
             if (w < 0) {
@@ -175,6 +190,7 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
             yazilan += w;
         }
     }
+    if (delik && ::ftruncate(hedef, boy) != 0) return adimHatasi(QStringLiteral("write"), errno);
     return QString::fromLatin1(h.result().toHex());
 }
 

@@ -96,11 +96,15 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 continue;
             }
             z.oge += 1;
-            if (!g->kod.startsWith(QLatin1String(">f"))) continue;
+            // A file that becomes a hard link of another file of the transfer ("hf", with -H) is a new
+            // or changed name like any other, but its bytes come with that other file.
+            const bool bag = g->kod.startsWith(QLatin1String("hf"));
+            if (!g->kod.startsWith(QLatin1String(">f")) && !bag) continue;
             if (g->kod.contains(QLatin1String("+++")))
                 z.yeni += 1;
             else
                 z.degisen += 1;
+            if (bag) continue;
             auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);

@@ -50,10 +50,14 @@ std::optional<Satir> satirCoz(const QString& s) {
     while (r.kod.endsWith(QLatin1Char(' ')))
         r.kod.chop(1);
     QString yol = s.mid(12);
-    // A symbolic link is printed as "<path> -> <target>"; the target is not part of the entry's path.
-    if (s[1] == QLatin1Char('L')) {
-        const qsizetype ok = yol.indexOf(QLatin1String(" -> "));
-        if (ok >= 0) yol = yol.left(ok);
+    // A symbolic link is printed as "<path> -> <target>", an item made a hard link of another item of
+    // the transfer (-H, update type "h") as "<path> => <other>"; neither is part of the entry's path.
+    const QLatin1String ok = s[1] == QLatin1Char('L')   ? QLatin1String(" -> ")
+                             : s[0] == QLatin1Char('h') ? QLatin1String(" => ")
+                                                        : QLatin1String();
+    if (!ok.isEmpty()) {
+        const qsizetype i = yol.indexOf(ok);
+        if (i >= 0) yol = yol.left(i);
     }
     r.yol = adCoz(yol);
     if (r.yol.isEmpty()) return std::nullopt;

@@ -86,7 +86,7 @@ std::optional<KurtulusKopyasi>& kurtulus() {
 }
 
 const QStringList& rsyncTemel() {
-    static const QStringList t{QStringLiteral("-rlptgo")};
+    static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")};
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <variant>
@@ -43,6 +44,12 @@ int topla(pid_t pid);
 
 // Sends a signal to one process, or to a process group when `grup` is true. False when it failed.
 bool sinyal(pid_t pid, int sinyalNo, bool grup = false);
+
+// Sends a signal to the process `pid` (or, with `grup`, to the process group it leads) only when
+// `dogrula` confirms that it is the process meant. The process is pinned before `dogrula` runs, so
+// an id that is recycled meanwhile is never signalled: a replacement fails the check, and a process
+// that ends after the check makes the send fail. False when the check or the sending failed.
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula);
 
 // True when a process with this id exists (also a process of another user).
 bool var(pid_t pid);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +161,27 @@ int topla(pid_t pid) {
 bool sinyal(pid_t pid, int sinyalNo, bool grup) {
     if (pid <= 0) return false;
     return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+}
+
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula) {
+    if (pid <= 1) return false;
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        // A kernel without pidfd (before 5.3): the check and the send as close together as can be.
+        if (errno != ENOSYS || !dogrula()) return false;
+        return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+    }
+    bool tamam = dogrula();
+    if (tamam) {
+        if (grup) {
+            // The leader is pinned and verified alive, so the group id is still its group.
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, 0, nullptr, 0) == 0 && ::kill(-pid, sinyalNo) == 0;
+        } else {
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, sinyalNo, nullptr, 0) == 0;
+        }
+    }
+    ::close(fd);
+    return tamam;
 }
 
 bool var(pid_t pid) {

@@ -6,6 +6,7 @@
 
 #include "app/AjanDenetimi.h"
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -80,7 +81,9 @@ protected:
     ModelOrtami o;
     QString birim = ortam.yol("medya/Yedek");
 
-    // What the snapshot's sources answer.
+    // What the snapshot's sources answer. The engine they name is a real child of the test, so
+    // that a signal sent to it can reach no other process.
+    pid_t motor = -1;
     std::optional<pid_t> pid;
     bool durdu = false;
     Disk::Baglanti imaj = Disk::Baglanti::yok;
@@ -113,6 +116,16 @@ protected:
         };
         calistirici.cevaplar.insert(QStringLiteral("/usr/bin/du"), {0, QStringLiteral("2048\t/x\n")});
         ayarlariYaz();
+        SurecIstegi istek;
+        istek.program = QStringLiteral("/bin/sleep");
+        istek.argumanlar = {QStringLiteral("600")};
+        motor = std::get<pid_t>(Surec::baslat(istek));
+    }
+
+    void TearDown() override {
+        ::kill(motor, SIGKILL);
+        int d = 0;
+        ::waitpid(motor, &d, 0);
     }
 
     void diskTak() {
@@ -133,7 +146,7 @@ protected:
     void yaz(const QString& ad, const QByteArray& icerik) { ortam.dosya("durum/" + ad, icerik); }
 
     void kopyalamaYaz(double aktarilacak) {
-        pid = 42;
+        pid = motor;
         imaj = Disk::Baglanti::yazma;
         yaz("asama", "esitleme\t1700000000\t42\n");
         yaz("is/baslangic", "0\n");
@@ -204,9 +217,16 @@ TEST_F(ModelTest, TicksRunTheirJobsByTheCounter) {
 }
 
 TEST_F(ModelTest, AgentMissingFromTheServiceIsLoadedAgainOnceAMinute) {
+    // A test build with its own identifier, allowed to touch its own jobs, on a recording manager.
+    ortam.dosya("onek/share/dravik-ombrel/Info.json",
+                "{\"CFBundleIdentifier\": \"com.dravik.ombrel.deneme\"}");
+    ortam.ayarla("OMBREL_ONEK", ortam.yol("onek"));
+    ortam.ayarla("OMBREL_AJAN_DENE", QString());
     KayitAjanServisi servis;
-    ServisAjanDenetimi denetim(servis);
-    denetim.dokunma = [] { return true; };
+    servis.klasor = ortam.ev() + "/.config/systemd/user";
+    KurulumAjanDenetimi denetim({servis, QStringLiteral("/opt/Dravik Ombrel/bin/dravik-ombrel"),
+                                 QStringLiteral(OMBREL_KAYNAK_KOKU "/resources"), true,
+                                 [] { return std::nullopt; }, [] {}, [](std::chrono::milliseconds) {}});
     o.ajan = &denetim;
     o.ajanSorgusu = nullptr;
     auto m = kur();
@@ -215,19 +235,19 @@ TEST_F(ModelTest, AgentMissingFromTheServiceIsLoadedAgainOnceAMinute) {
     for (int n = 2; n <= 5; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 1);
-    // Loaded now: the next checks find it.
+    // Installed now: the next checks find it.
     for (int n = 6; n <= 45; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 1);
     EXPECT_TRUE(m->izin().arkaPlan);
-    // Gone again (unloaded by hand): the check of tick 85 loads it.
+    // Gone again (unloaded by hand): the check of tick 85 installs it.
     servis.isler.clear();
     for (int n = 46; n <= 85; ++n)
         tik(*m);
     EXPECT_EQ(yuklemeler(), 2);
 
-    // The test-mode rule keeps a test run off the agent.
-    denetim.dokunma = nullptr;
+    // Without OMBREL_AJAN_DENE a test run keeps off the agent.
+    ortam.ayarla("OMBREL_AJAN_DENE", std::nullopt);
     servis.isler.clear();
     for (int i = 0; i < 40; ++i)
         tik(*m);
@@ -289,7 +309,7 @@ TEST_F(ModelTest, SpeedNeedsFiveSecondsOfSamplesAndPauseDropsIt) {
 }
 
 TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
-    pid = 42;
+    pid = motor;
     yaz("asama", "soru\t1700000000\t42\n");
     bool oneGeldi = false;
     o.oneGetir = [&] { oneGeldi = true; };
@@ -400,7 +420,7 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
         ajan.baslayinca = [&](int n) {
             if (n == d.alanBaslatma) QFile::remove(Yol::simdi());
         };
-        pid = d.motorCalisiyor ? std::optional<pid_t>(42) : std::nullopt;
+        pid = d.motorCalisiyor ? std::optional<pid_t>(motor) : std::nullopt;
         auto m = kur();
         QSignalSpy mesaj(m.get(), &Model::mesajDegisti);
         m->simdiYedekle();
@@ -414,7 +434,11 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
                   d.kaldirmalar)
             << d.ad;
         if (d.mesaj) {
-            EXPECT_TRUE(m->mesaj()->contains(QStringLiteral("could not be started"))) << d.ad;
+            EXPECT_EQ(m->mesaj(),
+                      QStringLiteral("The background agent could not be started. In Startup "
+                                     "Applications, check that Dravik Ombrel is allowed, then try "
+                                     "again."))
+                << d.ad;
         }
         // The views see the first stage soon: a refresh one second later.
         const int sayac = m->sayac();
@@ -424,6 +448,20 @@ TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
     }
     // Ten checks half a second apart per start, and none after the agent took the request.
     EXPECT_GT(saat.beklemeler, 0);
+
+    // A marker that cannot be made is never taken for a delivered request.
+    ajan.baslatmalar = 0;
+    ajan.dokun = true;
+    pid.reset();
+    QFile::remove(Yol::simdi());
+    ASSERT_TRUE(QDir().mkpath(Yol::simdi()));
+    auto m = kur();
+    m->simdiYedekle();
+    m->isleriBekle();
+    EXPECT_EQ(ajan.baslatmalar, 0);
+    ASSERT_TRUE(m->mesaj());
+    EXPECT_TRUE(
+        m->mesaj()->startsWith(QStringLiteral("The request could not be passed to the background agent: ")));
 }
 
 TEST_F(ModelTest, PostponedBackupIsAskedAboutAtLaunchAndThenOnceAnHourAfterIt) {
@@ -597,7 +635,7 @@ TEST_F(ModelTest, ServerProgressShowsOnlyWhileARunHoldsTheLock) {
         R"({"asama":"calisma","yuzde":0.5,"bayt":1,"toplam":2,"baslangic":1700000000})");
     auto m = kur();
     EXPECT_FALSE(m->sunucuIlerleme());
-    pid = 42;
+    pid = motor;
     tik(*m);
     ASSERT_TRUE(m->sunucuIlerleme());
     EXPECT_EQ(m->sunucuIlerleme()->yuzde, 0.5);
@@ -710,28 +748,67 @@ TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
     EXPECT_FALSE(m->mesgul());
     EXPECT_FALSE(birimler.islemler.contains(QStringLiteral("bagla sdb1")));
 
-    // Eject after a stop waits for the engine to go, then reports the eject's own words.
-    int cikarmalar = 0;
-    auto o2 = o;
-    o2.elleCikar = [&] {
-        ++cikarmalar;
-        return std::pair<int, QString>{0, QStringLiteral("Disk ejected; you can unplug it now.")};
+    // Closing: while a backup runs only this process's read-only attachment, never the engine's.
+    QStringList kapatmalar;
+    o.saltKapat = [&]() -> std::optional<QString> {
+        kapatmalar << "salt";
+        return std::nullopt;
     };
-    pid = 42;
-    int bekleme = 0;
-    saat.beklerken = [&] {
-        if (++bekleme == 10) pid.reset();
+    o.imajiAyir = [&]() -> std::optional<QString> {
+        kapatmalar << "ayir";
+        return QStringLiteral("busy");
     };
-    auto m2 = std::make_unique<Model>(o2);
-    m2->isleriBekle();
-    m2->diskiCikar(true);
-    EXPECT_TRUE(m2->mesgul());
-    m2->isleriBekle();
-    EXPECT_EQ(bekleme, 10);
-    EXPECT_EQ(cikarmalar, 1);
-    EXPECT_FALSE(m2->mesgul());
-    EXPECT_EQ(m2->mesaj(), QStringLiteral("Disk ejected; you can unplug it now."));
-    saat.beklerken = nullptr;
+    {
+        auto m3 = kur();
+        pid = motor;
+        m3->kilitle();
+        m3->isleriBekle();
+        EXPECT_FALSE(m3->mesaj());
+        pid.reset();
+        m3->kilitle();
+        m3->isleriBekle();
+        EXPECT_EQ(kapatmalar, (QStringList{"salt", "ayir"}));
+        EXPECT_EQ(m3->mesaj(),
+                  QStringLiteral("The backup could not be closed: a Files window or file may be open."));
+    }
+
+    // Eject after a stop waits for the engine to go, about a minute at most, then asks for the eject
+    // in any case and reports its own words (the refusal while the backup still runs too).
+    struct Durum {
+        const char* ad;
+        int durduguBekleme; // the wait after which the engine has ended; 0: never
+        int beklemeler;
+        std::pair<int, QString> cikar;
+    } const durumlar[] = {
+        {"stops after 10 s", 10, 10, {0, QStringLiteral("Disk ejected; you can unplug it now.")}},
+        {"does not stop",
+         0,
+         60,
+         {2, QStringLiteral("A backup is running; stop it first. Do not unplug the disk.")}},
+    };
+    for (const Durum& d : durumlar) {
+        int cikarmalar = 0;
+        auto o2 = o;
+        o2.elleCikar = [&] {
+            ++cikarmalar;
+            return d.cikar;
+        };
+        pid = motor;
+        int bekleme = 0;
+        saat.beklerken = [&] {
+            if (++bekleme == d.durduguBekleme) pid.reset();
+        };
+        auto m2 = std::make_unique<Model>(o2);
+        m2->isleriBekle();
+        m2->diskiCikar(true);
+        EXPECT_TRUE(m2->mesgul()) << d.ad;
+        m2->isleriBekle();
+        EXPECT_EQ(bekleme, d.beklemeler) << d.ad;
+        EXPECT_EQ(cikarmalar, 1) << d.ad;
+        EXPECT_FALSE(m2->mesgul()) << d.ad;
+        EXPECT_EQ(m2->mesaj(), d.cikar.second) << d.ad;
+        saat.beklerken = nullptr;
+    }
 }
 
 TEST_F(ModelTest, ProgressFractionStaysBetweenZeroAndOne) {
@@ -746,4 +823,69 @@ TEST_F(ModelTest, ProgressFractionStaysBetweenZeroAndOne) {
         EXPECT_DOUBLE_EQ(m->oran(a), d.oran);
     }
     EXPECT_EQ(m->oran(), 0);
+}
+
+TEST_F(ModelTest, UndoOfSeveralRestoresGoesOnPastOneThatFails) {
+    // Three restores that stand, each with the item it replaced kept beside it; the third's kept
+    // item has gone, so it cannot be undone.
+    QList<GeriYukleme> kayitlar;
+    for (int i = 0; i < 3; ++i) {
+        GeriYukleme g;
+        g.id = QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(i);
+        g.zaman = 1.7e9;
+        g.rel = QStringLiteral("Belgeler/not%1.txt").arg(i);
+        g.kopya = QStringLiteral("2026-01-01_120000");
+        g.hedef = ortam.dosya(QStringLiteral("ev/Belgeler/not%1.txt").arg(i), "geri yuklenen\n");
+        g.damgali = ortam.yol(QStringLiteral("ev/Belgeler/not%1 (replaced).txt").arg(i));
+        if (i < 2) ortam.dosya(QStringLiteral("ev/Belgeler/not%1 (replaced).txt").arg(i), "onceki\n");
+        kayitlar << g;
+    }
+    ASSERT_FALSE(GeriYukle::kaydet(kayitlar));
+    auto m = kur();
+    ASSERT_EQ(m->kayitlar().size(), 3);
+    QSignalSpy mesaj(m.get(), &Model::mesajDegisti);
+    QSignalSpy degisti(m.get(), &Model::kayitlarDegisti);
+
+    m->geriAl({kayitlar[0].id, kayitlar[1].id, kayitlar[2].id});
+    m->isleriBekle();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Dosya::oku(kayitlar[i].hedef), QStringLiteral("onceki\n")) << i;
+    EXPECT_EQ(Dosya::oku(kayitlar[2].hedef), QStringLiteral("geri yuklenen\n"));
+    EXPECT_EQ(mesaj.count(), 1);
+    EXPECT_EQ(m->mesaj(), (GeriYukle::Sorun{GeriYukle::Hata::yok, {}}.mesaj()));
+    // The records were read again.
+    EXPECT_EQ(degisti.count(), 1);
+    ASSERT_EQ(m->kayitlar().size(), 3);
+    EXPECT_EQ(m->kayitlar()[0].durum, GeriYukleme::geriAlindi);
+    EXPECT_EQ(m->kayitlar()[1].durum, GeriYukleme::geriAlindi);
+    EXPECT_EQ(m->kayitlar()[2].durum, GeriYukleme::duruyor);
+}
+
+TEST_F(ModelTest, RestoreInPlaceNamesWhatItKept) {
+    const QString kopya = QStringLiteral("2026-01-01_120000");
+    ortam.dosya("durum/imaj/yedekler/" + kopya + "/Belgeler/not.txt", "eski\n");
+    ortam.dosya("durum/imaj/yedekler/" + kopya + "/Belgeler/yeni.txt", "eski yeni\n");
+    ortam.dosya("ev/Belgeler/not.txt", "simdiki\n");
+    auto m = kur();
+
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/not.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(Dosya::oku(ortam.yol("ev/Belgeler/not.txt")), QStringLiteral("eski\n"));
+    ASSERT_EQ(m->kayitlar().size(), 1);
+    ASSERT_TRUE(m->kayitlar()[0].damgali);
+    EXPECT_EQ(m->mesaj(),
+              QStringLiteral("“not.txt” was restored. The current version was kept next to it as “%1”.")
+                  .arg(QFileInfo(*m->kayitlar()[0].damgali).fileName()));
+
+    // Nothing stood in the way: the short message.
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/yeni.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(m->mesaj(), QStringLiteral("“yeni.txt” was restored."));
+    EXPECT_EQ(m->kayitlar().size(), 2);
+
+    // A version that is not in the backup: its description.
+    m->yerineKoy(kopya, QStringLiteral("Belgeler/yok.txt"));
+    m->isleriBekle();
+    EXPECT_EQ(m->mesaj(), QStringLiteral("This version is not in the backup."));
+    EXPECT_EQ(m->kayitlar().size(), 2);
 }

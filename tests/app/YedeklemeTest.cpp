@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -138,7 +139,7 @@ TEST_P(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
     EXPECT_EQ(Dosya::oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
-    EXPECT_TRUE(gunluk().contains("Restored to Mac: 1, skipped (a file with that name exists): 0"));
+    EXPECT_TRUE(gunluk().contains("Restored to this computer: 1, skipped (a file with that name exists): 0"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QString son = *Kopyalar::son();
     EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/alt/c.txt"));
@@ -247,23 +248,30 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
 }
 
 // A source that holds the state folder, as a home folder does: the image is mounted inside it, and
-// rsync crosses mount points. The copy holds the source but never the backups themselves.
-TEST_P(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
+// rsync crosses mount points. The copy holds the source but never the backups, nor the state folder
+// with its lock, work files and log, so the next run finds nothing deleted and asks nothing.
+TEST_P(YedeklemeTest, SourceHoldingTheStateFolderLeavesItAndTheBackupsOut) {
     kur(128);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().kaynaklar = {ortam.kok()};
     depo->ayarlariKaydet();
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-    // The second run sees the first one's work files gone, so it asks.
+    // Answered, so that a run which wrongly asks cannot wait for an answer.
     ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
         << gunluk().toStdString();
+    auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet);
+    EXPECT_TRUE(ozet->toObject().value("silinen").toArray().isEmpty())
+        << QJsonDocument(ozet->toObject()).toJson().toStdString();
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 2);
-    const QString kopya = Yol::yedekler() + "/" + l.last() + "/" + QFileInfo(ortam.kok()).fileName();
-    EXPECT_EQ(Dosya::oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
-    EXPECT_TRUE(QFileInfo(kopya + "/durum").isDir());
-    EXPECT_FALSE(QFileInfo::exists(kopya + "/durum/imaj"));
+    for (const QString& ad : l) {
+        const QString kopya = Yol::yedekler() + "/" + ad + "/" + QFileInfo(ortam.kok()).fileName();
+        EXPECT_EQ(Dosya::oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
+        EXPECT_TRUE(QFileInfo(kopya + "/ev").isDir());
+        EXPECT_FALSE(QFileInfo::exists(kopya + "/durum")) << ad.toStdString();
+    }
     ombrel({"--kapat"});
 }
 
