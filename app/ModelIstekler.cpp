@@ -125,7 +125,7 @@ void Model::sinyal(int sinyalNo) {
 
 void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     Karar k;
-    k.islem = Karar::islemCoz(islem);
+    k.islem = islem;
     k.sec.assign(secilen.begin(), secilen.end());
     std::sort(k.sec.begin(), k.sec.end());
     // Small and atomic, and written before the page closes so that no tick reopens it meanwhile.

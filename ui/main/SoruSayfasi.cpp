@@ -370,6 +370,9 @@ void SoruSayfasi::kopyasiniAc() {
 }
 
 void SoruSayfasi::cevapla(int islem) {
+    // One answer per question: closing after the answer (the model closes the sheet) is no second one.
+    if (cevaplandi_) return;
+    cevaplandi_ = true;
     const KararIslemi k = KararIslemi(islem);
     // Only the deleted-files view carries marks.
     m_.karar(k, k == KararIslemi::yedekle && silmeli_ ? model_->sec() : QSet<qint64>());
@@ -377,9 +380,17 @@ void SoruSayfasi::cevapla(int islem) {
 }
 
 void SoruSayfasi::reject() {
+    if (cevaplandi_ || !m_.soruAcik()) {
+        QDialog::reject();
+        return;
+    }
     cevapla(int(KararIslemi::iptal));
 }
 
 void SoruSayfasi::closeEvent(QCloseEvent* olay) {
-    olay->ignore();
+    // Only an answer closes the page; once the model has closed the question, the window may too.
+    if (m_.soruAcik())
+        olay->ignore();
+    else
+        QDialog::closeEvent(olay);
 }

@@ -54,6 +54,7 @@ private:
     Acici acici_;
     bool izgara_ = false;
     bool silmeli_ = false;
+    bool cevaplandi_ = false;
     Kucukresim* kucuk_ = nullptr;
     Kucukresim* buyuk_ = nullptr;
     SilinenModeli* model_ = nullptr;

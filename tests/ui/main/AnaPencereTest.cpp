@@ -165,7 +165,7 @@ TEST_F(AnaPencereTest, QuestionComesBeforeWhatsNewAndMessagesBeforeTheOffer) {
     EXPECT_FALSE(p.acilisTeklifi());
 
     // The answer closes the question; What's New follows, still before the offer.
-    m->karar(QStringLiteral("iptal"), {});
+    m->karar(KararIslemi::iptal, {});
     EXPECT_FALSE(p.soru());
     ASSERT_TRUE(p.yenilikler() && p.yenilikler()->isVisible());
     EXPECT_FALSE(p.acilisTeklifi());

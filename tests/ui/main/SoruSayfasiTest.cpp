@@ -204,6 +204,7 @@ TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
     auto m = d.model();
     m->yenile();
     m->isleriBekle();
+    m->soruAcikAta(true);
     SoruSayfasi sayfa(*m);
     sayfa.izgaraAta(true);
     sayfa.show();
