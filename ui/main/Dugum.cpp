@@ -78,13 +78,15 @@ std::vector<Dugum::Ptr> Dugum::oku(const QString& kopya, const QString& rel) {
     }
     QCollator karsilastir;
     karsilastir.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QString, Ptr>> anahtarli;
+    // The collation keys are made once per name: comparing keys is much cheaper than collating
+    // the names at every comparison of the sort.
+    std::vector<std::pair<QCollatorSortKey, Ptr>> anahtarli;
     anahtarli.reserve(r.size());
     for (Ptr& d : r)
-        anahtarli.emplace_back(siraAnahtari(d->ad), std::move(d));
+        anahtarli.emplace_back(karsilastir.sortKey(siraAnahtari(d->ad)), std::move(d));
     std::stable_sort(anahtarli.begin(), anahtarli.end(), [&](const auto& a, const auto& b) {
         if (a.second->klasor != b.second->klasor) return a.second->klasor;
-        return karsilastir.compare(a.first, b.first) < 0;
+        return a.first.compare(b.first) < 0;
     });
     for (size_t i = 0; i < r.size(); ++i)
         r[i] = std::move(anahtarli[i].second);
