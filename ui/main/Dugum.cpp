@@ -83,7 +83,7 @@ std::vector<Dugum::Ptr> Dugum::oku(const QString& kopya, const QString& rel) {
     std::vector<std::pair<QCollatorSortKey, Ptr>> anahtarli;
     anahtarli.reserve(r.size());
     for (Ptr& d : r)
-        anahtarli.emplace_back(karsilastir.sortKey(siraAnahtari(d->ad)), std::move(d));
+        anahtarli.emplace_back(karsilastir.sortKey(siraAnahtari(d->ad.toCaseFolded())), std::move(d));
     std::stable_sort(anahtarli.begin(), anahtarli.end(), [&](const auto& a, const auto& b) {
         if (a.second->klasor != b.second->klasor) return a.second->klasor;
         return a.first.compare(b.first) < 0;
