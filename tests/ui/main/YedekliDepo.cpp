@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -132,6 +133,12 @@ YedekliDepo::YedekliDepo() : ortam_(std::make_unique<GeciciOrtam>()) {
     for (int n = 1; n <= 3; ++n) {
         yaz(k + QStringLiteral("/rapor.txt"), "rapor " + QByteArray::number(n) + "\n");
         yaz(k + QStringLiteral("/geri/g.txt"), "g " + QByteArray::number(n) + "\n");
+        // Each version of the same size gets its own modification time, so the copier's quick
+        // check (size and time) never takes a changed file for the one before.
+        for (const char* ad : {"/rapor.txt", "/geri/g.txt"}) {
+            const struct timespec zaman[2] = {{1700000000 + n * 3600, 0}, {1700000000 + n * 3600, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(k + QLatin1String(ad)).constData(), zaman, 0);
+        }
         const ProgramSonucu s =
             ombrel({QStringLiteral("--yedekle")}, {{QStringLiteral("TZ"), bolgeler[n - 1]}});
         if (s.kod != 0) {
