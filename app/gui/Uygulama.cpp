@@ -25,6 +25,7 @@
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/MenuSimgesi.h"
 #include "ui/main/PamDogrulama.h"
+#include "ui/settings/AyarlarPenceresi.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -351,6 +352,15 @@ int calistir(int argc, char** argv) {
         ana->activateWindow();
     };
 
+    // One settings window, made on first use and kept while the application runs.
+    std::unique_ptr<AyarlarPenceresi> ayarlar;
+    const auto ayarlariAc = [&model, &ayarlar] {
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
+        ayarlar->show();
+        ayarlar->raise();
+        ayarlar->activateWindow();
+    };
+
     std::unique_ptr<MenuSimgesi> tepsi;
     if (!Gorunum::gorunmezDeneme()) {
         MenuEylemleri e;
@@ -358,7 +368,7 @@ int calistir(int argc, char** argv) {
         e.hakkinda = [] { Hakkinda::goster(); };
         e.guncellemeDenetle = guncellemeDenetle;
         e.cik = [] { Kapanis::sonlandir(); };
-        e.ayarlar = [] { Gorunum::goster(); };
+        e.ayarlar = ayarlariAc;
         e.simdiYedekle = [&model] { model.simdiYedekle(); };
         e.diskiCikar = [&model] { model.diskiCikar(false); };
         tepsi = std::make_unique<MenuSimgesi>(e);

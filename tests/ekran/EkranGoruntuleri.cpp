@@ -11,6 +11,7 @@
 #include "app/gui/Uygulama.h"
 #include "app/gui/YeniliklerSayfasi.h"
 #include "ui/main/MenuIcerigi.h"
+#include "tests/ui/settings/AyarlarDuzenegi.h"
 #include "ui/main/MenuSimgesi.h"
 
 #include <QApplication>
@@ -177,6 +178,21 @@ void guncelleme() {
     }
 }
 
+// The settings window's tabs and the image sheet, each in its own private state folder and home.
+void ayarlar() {
+    AyarlarDunyasi d;
+    ayarlarEkranlari(d, [](QWidget* w, const QString& ad) {
+        QApplication::processEvents();
+        const QString yol = klasor + QLatin1Char('/') + ad + QStringLiteral(".png");
+        if (w->grab().save(yol, "PNG")) {
+            ++yazilan;
+            std::printf("%s\n", qPrintable(yol));
+        } else {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(yol));
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +214,7 @@ int main(int argc, char** argv) {
     yenilikler();
     hakkinda();
     guncelleme();
+    ayarlar();
     std::printf("%d pictures in %s\n", yazilan, qPrintable(klasor));
     return yazilan > 0 ? 0 : 1;
 }

@@ -93,7 +93,8 @@ AnaPencere::Kok AnaPencere::kok(bool izinOlculdu, bool izinlerTamam) {
     return Kok::icerik;
 }
 
-AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust), m_(m), p_(std::move(parcalar)) {
+AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
+    : QWidget(ust), m_(m), p_(std::move(parcalar)) {
     setObjectName(QStringLiteral("anaPencere"));
     auto* d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
@@ -207,8 +208,10 @@ void AnaPencere::kenarGuncelle() {
             auto* oge = new QListWidgetItem(BolumBilgisi::baslik(b), kenar_);
             oge->setData(bolumRolu, int(b));
             QIcon simge;
-            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), renk, 18, devicePixelRatioF()), QIcon::Normal);
-            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), secili, 18, devicePixelRatioF()), QIcon::Selected);
+            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), renk, 18, devicePixelRatioF()),
+                            QIcon::Normal);
+            simge.addPixmap(Simge::resim(BolumBilgisi::simge(b), secili, 18, devicePixelRatioF()),
+                            QIcon::Selected);
             oge->setIcon(simge);
             oge->setData(Qt::AccessibleTextRole, BolumBilgisi::baslik(b));
         }
@@ -337,10 +340,11 @@ void AnaPencere::modallariGuncelle() {
         teklif_->setWindowModality(Qt::WindowModal);
         teklif_->setWindowTitle(tr("Open Dravik Ombrel at login?"));
         teklif_->setText(tr("Open Dravik Ombrel at login?"));
-        teklif_->setInformativeText(
-            tr("Ombrel then starts hidden: no window and no task bar entry, only its icon in the system tray, so "
-               "you always see whether your backups are up to date. Click the icon to open Ombrel. You can change "
-               "this in Settings › General."));
+        teklif_->setInformativeText(tr("Ombrel then starts hidden: no window and no task bar entry, only its "
+                                       "icon in the system tray, so "
+                                       "you always see whether your backups are up to date. Click the icon "
+                                       "to open Ombrel. You can change "
+                                       "this in Settings › General."));
         QPushButton* ac = teklif_->addButton(tr("Open at Login (Recommended)"), QMessageBox::AcceptRole);
         ac->setObjectName(QStringLiteral("giristeAc"));
         QPushButton* simdiDegil = teklif_->addButton(tr("Not Now"), QMessageBox::RejectRole);

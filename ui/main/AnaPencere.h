@@ -26,12 +26,12 @@ class AnaPencere : public QWidget {
 public:
     // The pieces other windows provide. Any left out is replaced by a plain stand-in.
     struct Parcalar {
-        std::function<QWidget*(Model&, QWidget*)> izinEkrani;                // the permissions screen
-        std::function<QWidget*(Model&, Bolum, QWidget*)> sayfa;              // Restore, server, Replaced Items
-        std::function<QDialog*(Model&, QWidget*)> soruSayfasi;               // the backup question
-        std::function<QDialog*(Model&, QWidget*)> yeniliklerSayfasi;         // What's New
-        std::function<void(const QString&)> dosyaGoster;                     // the log's "Show in Files"
-        GenelBakis::Parcalar genel;                                          // the overview's pieces
+        std::function<QWidget*(Model&, QWidget*)> izinEkrani;        // the permissions screen
+        std::function<QWidget*(Model&, Bolum, QWidget*)> sayfa;      // Restore, server, Replaced Items
+        std::function<QDialog*(Model&, QWidget*)> soruSayfasi;       // the backup question
+        std::function<QDialog*(Model&, QWidget*)> yeniliklerSayfasi; // What's New
+        std::function<void(const QString&)> dosyaGoster;             // the log's "Show in Files"
+        GenelBakis::Parcalar genel;                                  // the overview's pieces
     };
 
     // The sidebar's rows: every section, the server's only while the server is set up.

@@ -49,12 +49,14 @@ DurumSatiri::Gorunus DurumSatiri::turet(const Girdi& g) {
     else if (g.a.calisiyor)
         s.cikarma = Satir{tr("Backup in progress: do not unplug the disk"), uyari, Renk::Rol::kirmizi};
     else if (b == Durum::bagli)
-        s.cikarma = Satir{tr("Eject the disk before unplugging it"), QStringLiteral("eject"), Renk::Rol::turuncu};
+        s.cikarma =
+            Satir{tr("Eject the disk before unplugging it"), QStringLiteral("eject"), Renk::Rol::turuncu};
     else if (b == Durum::cikarilmis || b == Durum::kabloVar)
         s.cikarma = Satir{tr("Disk ejected; the cable is still plugged in. You can unplug it safely."),
                           QStringLiteral("checkmark.shield.fill"), Renk::Rol::yesil};
     else if (g.kurulu)
-        s.cikarma = Satir{tr("Cable not connected"), QStringLiteral("cable.connector.slash"), Renk::Rol::ikincil};
+        s.cikarma =
+            Satir{tr("Cable not connected"), QStringLiteral("cable.connector.slash"), Renk::Rol::ikincil};
 
     if (g.usbHiz) {
         const double v = *g.usbHiz;
@@ -104,14 +106,15 @@ DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     satirlar->addWidget(baglanti_);
     d->addLayout(satirlar, 1);
 
-    yenidenBagla_ = new QPushButton(Simge::ikon(QStringLiteral("arrow.clockwise"), palette()), tr("Reconnect"), this);
+    yenidenBagla_ =
+        new QPushButton(Simge::ikon(QStringLiteral("arrow.clockwise"), palette()), tr("Reconnect"), this);
     yenidenBagla_->setObjectName(QStringLiteral("yenidenBagla"));
     yenidenBagla_->setToolTip(tr("Mount the ejected disk again without unplugging the cable"));
     d->addWidget(yenidenBagla_, 0, Qt::AlignVCenter);
     connect(yenidenBagla_, &QPushButton::clicked, this, [this] { m_.yenidenBagla(); });
 
-    for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::baglantiDegisti, &Model::mesgulDegisti,
-                        &Model::usbHizDegisti})
+    for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::baglantiDegisti,
+                        &Model::mesgulDegisti, &Model::usbHizDegisti})
         connect(&m_, sinyal, this, &DurumSatiri::yenile);
     yenile();
 }

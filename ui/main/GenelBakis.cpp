@@ -64,7 +64,8 @@ QLabel* ikincilEtiket(const QString& metin, QWidget* ust, Yazi::Stil stil) {
 
 // One section: an optional header above the box, an optional footer below; the box's layout
 // through `kutu`.
-QWidget* bolme(QWidget* ust, const QString& ad, const QString& baslik, const QString& dipnot, QWidget** kutu) {
+QWidget* bolme(QWidget* ust, const QString& ad, const QString& baslik, const QString& dipnot,
+               QWidget** kutu) {
     auto* b = new QWidget(ust);
     b->setObjectName(ad);
     auto* d = new QVBoxLayout(b);
@@ -101,7 +102,8 @@ std::vector<KopyaBilgisi> GenelBakis::sonOtuzGun(const std::vector<KopyaBilgisi>
 int GenelBakis::eskiKopyalar(const QList<GeriYukleme>& kayitlar, double simdi) {
     int n = 0;
     for (const GeriYukleme& k : kayitlar)
-        if (k.durum == GeriYukleme::duruyor && k.damgali && !k.damgali->isEmpty() && simdi - k.zaman > 2592000.0)
+        if (k.durum == GeriYukleme::duruyor && k.damgali && !k.damgali->isEmpty() &&
+            simdi - k.zaman > 2592000.0)
             ++n;
     return n;
 }
@@ -112,7 +114,8 @@ QString GenelBakis::ertelemeMetni(double erteleme, double simdi) {
     return tr("Backup postponed at %1. I will ask again in an hour, or back up now.").arg(an);
 }
 
-GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust), m_(m), p_(std::move(parcalar)) {
+GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
+    : QWidget(ust), m_(m), p_(std::move(parcalar)) {
     setObjectName(QStringLiteral("genelBakis"));
     setMinimumSize(560, 520);
     auto* d = new QVBoxLayout(this);
@@ -140,9 +143,11 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
     };
     yedekle_ = eylem("simdiYedekle", tr("Back Up Now"), "play.fill",
                      tr("Back up now (deleted files are still shown for review)"));
-    duraklat_ = eylem("duraklat", tr("Pause"), "pause.fill", tr("Pause the backup (do not unplug the disk meanwhile)"));
+    duraklat_ = eylem("duraklat", tr("Pause"), "pause.fill",
+                      tr("Pause the backup (do not unplug the disk meanwhile)"));
     devam_ = eylem("devamEt", tr("Resume"), "playpause.fill", QString());
-    durdur_ = eylem("durdur", tr("Stop"), "stop.fill", tr("Stop the backup; the next backup continues where it stopped"));
+    durdur_ = eylem("durdur", tr("Stop"), "stop.fill",
+                    tr("Stop the backup; the next backup continues where it stopped"));
     cikar_ = eylem("diskiCikar", tr("Eject Disk"), "eject.fill",
                    tr("Close the backup and eject the disk safely. Unplug the cable only after this."));
     // No tool tip for Resume: the button's own text is the one it shows.
@@ -192,13 +197,14 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
         auto* kd = static_cast<QVBoxLayout*>(kutu->layout());
         kd->setContentsMargins(24, 32, 24, 32);
         auto* simge = new QLabel(kutu);
-        Simge::goster(simge, QStringLiteral("externaldrive.badge.plus"), Renk::renk(Renk::Rol::ikincil, palette()), 48);
+        Simge::goster(simge, QStringLiteral("externaldrive.badge.plus"),
+                      Renk::renk(Renk::Rol::ikincil, palette()), 48);
         auto* b = new QLabel(tr("Set Up Ombrel"), kutu);
         b->setObjectName(QStringLiteral("kurulumBasligi"));
         b->setFont(Yazi::yazi(font(), Yazi::Stil::baslik2, true));
-        auto* a = ikincilEtiket(
-            tr("Choose a backup disk and the folders to back up. Ombrel then asks every time you connect the disk."),
-            kutu, Yazi::Stil::govde);
+        auto* a = ikincilEtiket(tr("Choose a backup disk and the folders to back up. Ombrel then asks every "
+                                   "time you connect the disk."),
+                                kutu, Yazi::Stil::govde);
         a->setObjectName(QStringLiteral("kurulumAciklamasi"));
         a->setAlignment(Qt::AlignCenter);
         auto* ayarlar = new QPushButton(tr("Open Settings…"), kutu);
@@ -242,7 +248,8 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
     kutu->layout()->addWidget(zaman_);
     kid->addWidget(zamanBolmesi_);
 
-    kaynakBolmesi_ = bolme(kuruluIcerik_, QStringLiteral("kaynakBolmesi"), tr("Backed-up folders"), {}, &kutu);
+    kaynakBolmesi_ =
+        bolme(kuruluIcerik_, QStringLiteral("kaynakBolmesi"), tr("Backed-up folders"), {}, &kutu);
     kaynaklar_ = new KaynakBoyutlari(kutu);
     kutu->layout()->addWidget(kaynaklar_);
     kid->addWidget(kaynakBolmesi_);
@@ -256,8 +263,9 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust) : QWidget(ust)
     kaydirma->setWidget(sayfa);
     d->addWidget(kaydirma, 1);
 
-    for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti, &Model::gecmisDegisti,
-                        &Model::seciliKopyaDegisti, &Model::kayitlarDegisti, &Model::mesgulDegisti})
+    for (auto sinyal :
+         {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti, &Model::gecmisDegisti,
+          &Model::seciliKopyaDegisti, &Model::kayitlarDegisti, &Model::mesgulDegisti})
         connect(&m_, sinyal, this, &GenelBakis::yenile);
     yenile();
 }
@@ -301,8 +309,9 @@ void GenelBakis::yenile() {
     const int eski = eskiKopyalar(m_.kayitlar(), simdi);
     eskiKopyalar_->setVisible(eski > 0);
     if (eski > 0)
-        eskiKopyalar_->ayarla(tr("%1 replaced items are older than 30 days. Review them in Replaced Items.").arg(eski),
-                              QStringLiteral("doc.on.doc"), Renk::Rol::ikincil);
+        eskiKopyalar_->ayarla(
+            tr("%1 replaced items are older than 30 days. Review them in Replaced Items.").arg(eski),
+            QStringLiteral("doc.on.doc"), Renk::Rol::ikincil);
 }
 
 void GenelBakis::durdurSor() {

@@ -33,9 +33,9 @@ class GenelBakis : public QWidget {
 public:
     // The pieces that other windows give the page.
     struct Parcalar {
-        std::function<void()> ayarlariAc;                       // "Open Settings…"
-        std::function<QWidget*(Model&, QWidget*)> sunucuKarti;  // shown while the server is set up
-        std::function<ZamanYeri*(QWidget*)> zamanCizelgesi;     // the compact timeline
+        std::function<void()> ayarlariAc;                      // "Open Settings…"
+        std::function<QWidget*(Model&, QWidget*)> sunucuKarti; // shown while the server is set up
+        std::function<ZamanYeri*(QWidget*)> zamanCizelgesi;    // the compact timeline
     };
 
     // The copies the compact timeline draws: those younger than 31 days at `simdi` (a copy dated

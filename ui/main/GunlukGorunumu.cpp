@@ -42,6 +42,28 @@ QList<GunlukGorunumu::Satir> GunlukGorunumu::gosterilen(const QStringList& gunlu
     return l;
 }
 
+void GunlukGorunumu::doldur(QPlainTextEdit* metin, const QList<Satir>& satirlar, const QPalette& palet) {
+    // One text set at once is many times faster than a block inserted per line; only the
+    // secondary lines are coloured afterwards.
+    QStringList metinler;
+    metinler.reserve(satirlar.size());
+    for (const Satir& s : satirlar)
+        metinler << s.metin;
+    QPalette p = metin->palette();
+    p.setColor(QPalette::Text, Renk::renk(Renk::Rol::birincil, palet));
+    metin->setPalette(p);
+    metin->setPlainText(metinler.join(QLatin1Char('\n')));
+    QTextCharFormat ikincil;
+    ikincil.setForeground(Renk::renk(Renk::Rol::ikincil, palet));
+    QTextBlock blok = metin->document()->firstBlock();
+    for (int i = 0; i < satirlar.size() && blok.isValid(); ++i, blok = blok.next()) {
+        if (!satirlar[i].ikincil) continue;
+        QTextCursor imlec(blok);
+        imlec.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        imlec.setCharFormat(ikincil);
+    }
+}
+
 GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> goster, QWidget* ust)
     : QWidget(ust), m_(m), goster_(std::move(goster)) {
     setObjectName(QStringLiteral("gunlukGorunumu"));
@@ -113,7 +135,8 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     connect(teknikGoster_, &QToolButton::toggled, this, [this] { yenile(); });
     connect(dosyaGoster_, &QToolButton::clicked, this, [this] {
         // The file manager is asked over the session bus, which may take its time.
-        [[maybe_unused]] auto is = QtConcurrent::run([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
+        [[maybe_unused]] auto is =
+            QtConcurrent::run([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
     });
     connect(&m_, &Model::aDegisti, this, &GunlukGorunumu::yenile);
     yenile();
@@ -142,15 +165,7 @@ void GunlukGorunumu::yenile() {
     satirlar_ = yeni;
     ilk_ = false;
 
-    metin_->clear();
-    QTextCursor imlec(metin_->document());
-    QTextCharFormat birincil, ikincil;
-    birincil.setForeground(Renk::renk(Renk::Rol::birincil, palette()));
-    ikincil.setForeground(Renk::renk(Renk::Rol::ikincil, palette()));
-    for (int i = 0; i < satirlar_.size(); ++i) {
-        if (i > 0) imlec.insertBlock();
-        imlec.insertText(satirlar_[i].metin, satirlar_[i].ikincil ? ikincil : birincil);
-    }
+    doldur(metin_, satirlar_, palette());
     if (sonaGit)
         cubuk->setValue(cubuk->maximum());
     else

@@ -31,9 +31,14 @@ public:
     static QList<Satir> gosterilen(const QStringList& gunluk, const QStringList& hatalar, bool teknikGoster,
                                    bool hatalarAcik);
 
+    // Puts the lines into `metin`, one block each, the secondary ones in the secondary colour of
+    // `palet`, the rest in its text colour.
+    static void doldur(QPlainTextEdit* metin, const QList<Satir>& satirlar, const QPalette& palet);
+
     // `goster` reveals a file in the file manager; it is called off the main thread. None: the
     // desktop's file manager.
-    explicit GunlukGorunumu(Model& m, std::function<void(const QString&)> goster = {}, QWidget* ust = nullptr);
+    explicit GunlukGorunumu(Model& m, std::function<void(const QString&)> goster = {},
+                            QWidget* ust = nullptr);
 
     QPlainTextEdit* metin() const { return metin_; }
     const QList<Satir>& satirlar() const { return satirlar_; }

@@ -130,8 +130,9 @@ IlerlemeGorunumu::IlerlemeGorunumu(Model& m, QWidget* ust) : QWidget(ust), m_(m)
     izgara->setColumnStretch(3, 1);
     id->addWidget(rakamlar_);
 
-    not_ = new QLabel(tr("Only new and changed files are copied; unchanged files are shared with the previous backup."),
-                      ilerleme_);
+    not_ = new QLabel(
+        tr("Only new and changed files are copied; unchanged files are shared with the previous backup."),
+        ilerleme_);
     not_->setObjectName(QStringLiteral("paylasimNotu"));
     not_->setWordWrap(true);
     not_->setFont(Yazi::yazi(font(), Yazi::Stil::altyazi));

@@ -36,13 +36,15 @@ QString temaAdi(const QString& simge) {
         {QStringLiteral("tortoise.fill"), QStringLiteral("dialog-warning-symbolic")},
         {QStringLiteral("bolt.horizontal.fill"), QStringLiteral("network-wired-symbolic")},
         {QStringLiteral("pause.circle.fill"), QStringLiteral("media-playback-pause-symbolic")},
-        {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), QStringLiteral("emblem-synchronizing-symbolic")},
+        {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
+         QStringLiteral("emblem-synchronizing-symbolic")},
         {QStringLiteral("hourglass.circle.fill"), QStringLiteral("content-loading-symbolic")},
         {QStringLiteral("circle.dashed"), QStringLiteral("content-loading-symbolic")},
         {QStringLiteral("lightbulb"), QStringLiteral("dialog-information-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
-        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("utilities-terminal-symbolic")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"),
+         QStringLiteral("utilities-terminal-symbolic")},
     };
     return tablo.value(simge, simge);
 }
@@ -80,7 +82,8 @@ QIcon ikon(const QString& simge, const QPalette& palet) {
     QIcon i;
     for (const int boy : {16, 24, 32}) {
         i.addPixmap(resim(simge, palet.color(QPalette::Active, QPalette::ButtonText), boy), QIcon::Normal);
-        i.addPixmap(resim(simge, palet.color(QPalette::Disabled, QPalette::ButtonText), boy), QIcon::Disabled);
+        i.addPixmap(resim(simge, palet.color(QPalette::Disabled, QPalette::ButtonText), boy),
+                    QIcon::Disabled);
     }
     return i;
 }
@@ -100,7 +103,8 @@ QPixmap resim(const QString& simge, const QColor& renk, int boy, qreal olcek) {
         r.setRenderHint(QPainter::Antialiasing);
         r.setPen(Qt::NoPen);
         r.setBrush(renk);
-        r.drawEllipse(QRectF(p.rect()).adjusted(piksel * 0.15, piksel * 0.15, -piksel * 0.15, -piksel * 0.15));
+        r.drawEllipse(
+            QRectF(p.rect()).adjusted(piksel * 0.15, piksel * 0.15, -piksel * 0.15, -piksel * 0.15));
     }
     r.end();
     p.setDevicePixelRatio(olcek);

@@ -25,7 +25,8 @@ SimgeliEtiket::SimgeliEtiket(QWidget* ust, Yazi::Stil stil, bool kalin)
 }
 
 void SimgeliEtiket::ayarla(const QString& metin, const QString& simge, Renk::Rol rol, bool yalnizSimge) {
-    const bool ayni = metin == metin_->text() && simge == simge_ && rol == rol_ && yalnizSimge == yalnizSimge_;
+    const bool ayni =
+        metin == metin_->text() && simge == simge_ && rol == rol_ && yalnizSimge == yalnizSimge_;
     if (ayni) return;
     simge_ = simge;
     rol_ = rol;

@@ -112,7 +112,8 @@ SonucKarti::SonucKarti(const YedekSonucu& s, QWidget* ust) : QWidget(ust), s_(s)
     auto* simgeE = new QLabel(this);
     simgeE->setObjectName(QStringLiteral("sonucSimgesi"));
     const QFont baslikYazisi = Yazi::yazi(font(), Yazi::Stil::baslik3, true);
-    Simge::goster(simgeE, simge(s.tur), Renk::renk(renk(s.tur), palette()), QFontMetrics(baslikYazisi).height());
+    Simge::goster(simgeE, simge(s.tur), Renk::renk(renk(s.tur), palette()),
+                  QFontMetrics(baslikYazisi).height());
     ust_->addWidget(simgeE, 0, Qt::AlignTop);
 
     auto* metinler = new QVBoxLayout;

@@ -59,7 +59,8 @@ protected:
         r.drawLine(QPointF(0, taban + 0.5), QPointF(width(), taban + 0.5));
         const QColor ikincil = Renk::renk(Renk::Rol::ikincil, palette());
         r.setPen(ikincil);
-        r.drawText(QRectF(0, taban + 2, width() / 2.0, fm.height()), Qt::AlignLeft, Bicim::tarih(simdi - aralik));
+        r.drawText(QRectF(0, taban + 2, width() / 2.0, fm.height()), Qt::AlignLeft,
+                   Bicim::tarih(simdi - aralik));
         r.drawText(QRectF(width() / 2.0, taban + 2, width() / 2.0, fm.height()), Qt::AlignRight,
                    Bicim::tarih(simdi));
         if (bilgiler_.empty()) {

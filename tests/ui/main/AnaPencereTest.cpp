@@ -93,10 +93,12 @@ TEST_F(AnaPencereTest, SidebarRowsBadgeAndSelectionFollowTheModel) {
         int rozet;
     } const durumlar[] = {
         {{}, 0},
-        {{kayit(GeriYukleme::duruyor, QStringLiteral("/ev/a (replaced).txt")), kayit(GeriYukleme::geriAlindi, "/x")},
+        {{kayit(GeriYukleme::duruyor, QStringLiteral("/ev/a (replaced).txt")),
+          kayit(GeriYukleme::geriAlindi, "/x")},
          1},
         {{kayit(GeriYukleme::duruyor, std::nullopt), kayit(GeriYukleme::duruyor, QString())}, 0},
-        {{kayit(GeriYukleme::copeAtildi, "/x"), kayit(GeriYukleme::duruyor, "/y"), kayit(GeriYukleme::duruyor, "/z")},
+        {{kayit(GeriYukleme::copeAtildi, "/x"), kayit(GeriYukleme::duruyor, "/y"),
+          kayit(GeriYukleme::duruyor, "/z")},
          2},
     };
     for (const Durum& d : durumlar)
@@ -125,7 +127,8 @@ TEST_F(AnaPencereTest, SidebarRowsBadgeAndSelectionFollowTheModel) {
     a.sunucu.depoYolu = QStringLiteral("/srv/yedek");
     m->ayarlarAta(a);
     ASSERT_TRUE(m->ayarlar().sunucu.tanimli());
-    EXPECT_EQ(satirMetinleri(p), (QStringList{"Overview", "Restore", "Restore from Server", "Replaced Items", "Log"}));
+    EXPECT_EQ(satirMetinleri(p),
+              (QStringList{"Overview", "Restore", "Restore from Server", "Replaced Items", "Log"}));
     EXPECT_EQ(p.kenarCubugu()->currentItem()->text(), QStringLiteral("Log"));
 }
 

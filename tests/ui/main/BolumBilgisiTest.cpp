@@ -12,9 +12,10 @@ TEST(BolumBilgisiTest, SectionsAndScalesInTheirOrder) {
         simgeler << BolumBilgisi::simge(b);
         EXPECT_EQ(Bolumler::bolumCoz(Bolumler::metin(b)), b);
     }
-    EXPECT_EQ(basliklar, (QStringList{"Overview", "Restore", "Restore from Server", "Replaced Items", "Log"}));
-    EXPECT_EQ(simgeler, (QStringList{"externaldrive.fill.badge.timemachine", "clock.arrow.circlepath", "server.rack",
-                                     "doc.on.doc", "list.bullet.rectangle"}));
+    EXPECT_EQ(basliklar,
+              (QStringList{"Overview", "Restore", "Restore from Server", "Replaced Items", "Log"}));
+    EXPECT_EQ(simgeler, (QStringList{"externaldrive.fill.badge.timemachine", "clock.arrow.circlepath",
+                                     "server.rack", "doc.on.doc", "list.bullet.rectangle"}));
 
     QStringList adlar;
     QList<std::optional<double>> sureler;

@@ -65,7 +65,8 @@ TEST(DurumKartlariMetinTest, CardsWithAndWithoutCopiesAndDisk) {
     KopyaBilgisi son = adli(simdi - 2 * 3600);
     son.toplamBoyut = 48.2e9;
     son.dosyaSayisi = 183204;
-    const auto t = DurumKartlari::metinler({adli(simdi - 30 * 86400), son}, DiskDolulugu{500e9, 120e9, 300e9}, simdi);
+    const auto t =
+        DurumKartlari::metinler({adli(simdi - 30 * 86400), son}, DiskDolulugu{500e9, 120e9, 300e9}, simdi);
     EXPECT_EQ(t.sonYedek, QStringLiteral("2 hours ago"));
     EXPECT_EQ(t.sayi, QStringLiteral("2"));
     EXPECT_TRUE(t.beri.startsWith(QStringLiteral("since ")));
@@ -88,8 +89,10 @@ TEST_F(DurumKartlariTest, CardsShowTheModelsHistoryAndDisk) {
     EXPECT_EQ(bul<QLabel>(&kartlar, "yedekBoyutu")->text(), QStringLiteral("2 GB"));
     EXPECT_FALSE(bul<QLabel>(&kartlar, "dosyaSayisi")->isVisible());
     // The fake volume reports no size: the disk card says so.
-    EXPECT_EQ(m->disk().has_value() && m->disk()->toplam > 0, bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
-    EXPECT_NE(bul<QLabel>(&kartlar, "diskBagliDegil")->isVisible(), bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
+    EXPECT_EQ(m->disk().has_value() && m->disk()->toplam > 0,
+              bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
+    EXPECT_NE(bul<QLabel>(&kartlar, "diskBagliDegil")->isVisible(),
+              bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
 }
 
 TEST(DiskCubuguTest, OtherFilesNeverGoBelowZero) {

@@ -33,8 +33,8 @@ DurumSatiri::Girdi girdi(bool bagli, bool imajli, bool calisiyor, bool kurulu, D
 
 TEST(DurumSatiriHizTest, LinkSpeedIsTruncatedToWholeUnits) {
     const std::pair<double, const char*> durumlar[] = {
-        {5e9, "5 Gb/s"},         {1e10, "10 Gb/s"},        {1.5e9, "1 Gb/s"},   {1e9, "1 Gb/s"},
-        {999999999, "999 Mb/s"}, {480e6, "480 Mb/s"},      {12e6, "12 Mb/s"},   {123456789e3, "123 Gb/s"},
+        {5e9, "5 Gb/s"},         {1e10, "10 Gb/s"},   {1.5e9, "1 Gb/s"}, {1e9, "1 Gb/s"},
+        {999999999, "999 Mb/s"}, {480e6, "480 Mb/s"}, {12e6, "12 Mb/s"}, {123456789e3, "123 Gb/s"},
     };
     for (const auto& [hiz, metin] : durumlar)
         EXPECT_EQ(DurumSatiri::hizMetni(hiz), QLatin1String(metin)) << hiz;
@@ -52,23 +52,27 @@ TEST(DurumSatiriTuretTest, TitleUnplugLineAndReconnectFollowTheDisk) {
         const char* simge;
         bool yenidenBagla, etkin;
     } durumlar[] = {
-        {"connected", girdi(true, true, false, true, bagli, false), "Yedek", "Eject the disk before unplugging it",
-         Renk::Rol::turuncu, "externaldrive.fill.badge.checkmark", false, false},
+        {"connected", girdi(true, true, false, true, bagli, false), "Yedek",
+         "Eject the disk before unplugging it", Renk::Rol::turuncu, "externaldrive.fill.badge.checkmark",
+         false, false},
         {"no image", girdi(true, false, false, true, bagli, false), "Yedek: no encrypted backup yet",
-         "Eject the disk before unplugging it", Renk::Rol::turuncu, "externaldrive.fill.badge.checkmark", false,
-         false},
-        {"running", girdi(true, true, true, true, bagli, false), "Yedek", "Backup in progress: do not unplug the disk",
-         Renk::Rol::kirmizi, "externaldrive.fill.badge.checkmark", false, false},
+         "Eject the disk before unplugging it", Renk::Rol::turuncu, "externaldrive.fill.badge.checkmark",
+         false, false},
+        {"running", girdi(true, true, true, true, bagli, false), "Yedek",
+         "Backup in progress: do not unplug the disk", Renk::Rol::kirmizi,
+         "externaldrive.fill.badge.checkmark", false, false},
         {"running while ejecting", girdi(true, true, true, true, bagli, true), "Yedek",
-         "Ejecting the disk: do not unplug it", Renk::Rol::kirmizi, "externaldrive.fill.badge.checkmark", false, false},
+         "Ejecting the disk: do not unplug it", Renk::Rol::kirmizi, "externaldrive.fill.badge.checkmark",
+         false, false},
         {"ejected", girdi(false, false, false, true, cikti, false), "Backup disk ejected",
          "Disk ejected; the cable is still plugged in. You can unplug it safely.", Renk::Rol::yesil,
          "externaldrive.badge.checkmark", true, true},
         {"ejected while reconnecting", girdi(false, false, false, true, cikti, true), "Backup disk ejected",
-         "Ejecting the disk: do not unplug it", Renk::Rol::kirmizi, "externaldrive.badge.checkmark", true, false},
-        {"ejected while a server backup runs", girdi(false, false, true, true, cikti, false), "Backup disk ejected",
-         "Backup in progress: do not unplug the disk", Renk::Rol::kirmizi, "externaldrive.badge.checkmark", false,
+         "Ejecting the disk: do not unplug it", Renk::Rol::kirmizi, "externaldrive.badge.checkmark", true,
          false},
+        {"ejected while a server backup runs", girdi(false, false, true, true, cikti, false),
+         "Backup disk ejected", "Backup in progress: do not unplug the disk", Renk::Rol::kirmizi,
+         "externaldrive.badge.checkmark", false, false},
         {"cable in", girdi(false, false, false, true, Durum::kabloVar(), false), "Backup disk ejected",
          "Disk ejected; the cable is still plugged in. You can unplug it safely.", Renk::Rol::yesil,
          "externaldrive.badge.checkmark", false, false},
@@ -106,7 +110,8 @@ TEST(DurumSatiriTuretTest, SlowLinkBoundaryIsInclusive) {
         const char* metin;
         Renk::Rol renk;
     } durumlar[] = {
-        {480e6, "Slow connection (480 Mb/s): USB 2 cable or port; backups take much longer.", Renk::Rol::turuncu},
+        {480e6, "Slow connection (480 Mb/s): USB 2 cable or port; backups take much longer.",
+         Renk::Rol::turuncu},
         {480e6 + 1, "Connected at 480 Mb/s", Renk::Rol::ikincil},
         {1e9, "Connected at 1 Gb/s", Renk::Rol::ikincil},
         {999999999, "Connected at 999 Mb/s", Renk::Rol::ikincil},
@@ -150,7 +155,8 @@ TEST_F(DurumSatiriTest, RowShowsTheModelsDiskAndReconnectMountsIt) {
     QTest::mouseClick(dugme, Qt::LeftButton);
     EXPECT_TRUE(m->mesgul());
     EXPECT_FALSE(dugme->isEnabled());
-    EXPECT_EQ(bul<SimgeliEtiket>(&satir, "cikarmaSatiri")->metin(), QStringLiteral("Ejecting the disk: do not unplug it"));
+    EXPECT_EQ(bul<SimgeliEtiket>(&satir, "cikarmaSatiri")->metin(),
+              QStringLiteral("Ejecting the disk: do not unplug it"));
     m->isleriBekle();
     EXPECT_EQ(yenidenBaglamalar, 1);
     EXPECT_FALSE(m->mesgul());

@@ -43,7 +43,8 @@ protected:
 
     void SetUp() override {
         klasor = qEnvironmentVariable("OMBREL_EKRAN_KLASORU");
-        if (klasor.isEmpty()) GTEST_SKIP() << "OMBREL_EKRAN_KLASORU names no folder to write the screenshots into";
+        if (klasor.isEmpty())
+            GTEST_SKIP() << "OMBREL_EKRAN_KLASORU names no folder to write the screenshots into";
         PencereDuzenegi::SetUp();
         QDir().mkpath(klasor);
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
@@ -64,13 +65,14 @@ protected:
             if (once) once(*p);
             QCoreApplication::processEvents();
             QTest::qWait(20);
-            const QString dosya = klasor + QLatin1Char('/') + ad + (kucuk ? QStringLiteral("-enKucuk") : QString()) +
-                                  QStringLiteral(".png");
+            const QString dosya = klasor + QLatin1Char('/') + ad +
+                                  (kucuk ? QStringLiteral("-enKucuk") : QString()) + QStringLiteral(".png");
             EXPECT_TRUE(w.grab().save(dosya)) << dosya.toStdString();
             // The dialogs open over it, each on its own.
             for (QWidget* d : QApplication::topLevelWidgets()) {
                 if (d == &w || !d->isVisible() || d->objectName().isEmpty() || kucuk) continue;
-                const QString yol = klasor + QLatin1Char('/') + ad + QLatin1Char('-') + d->objectName() + ".png";
+                const QString yol =
+                    klasor + QLatin1Char('/') + ad + QLatin1Char('-') + d->objectName() + ".png";
                 EXPECT_TRUE(d->grab().save(yol)) << yol.toStdString();
             }
         }
@@ -96,16 +98,20 @@ protected:
             s.baslik = QStringLiteral("Backup completed with skipped files");
             s.aciklama = QStringLiteral("3 files could not be read and were left out.");
             s.oneri = QStringLiteral("Close the programs that hold these files open and back up again.");
-            s.atlanan = {QDir::homePath() + QStringLiteral("/Belgeler/kilitli.odt"),
-                         QDir::homePath() + QStringLiteral("/Belgeler/cok/uzun/bir/klasor/yolu/ki/ortadan/kisalir/dosya.txt"),
-                         QStringLiteral("/media/Yedek/baska.db")};
+            s.atlanan = {
+                QDir::homePath() + QStringLiteral("/Belgeler/kilitli.odt"),
+                QDir::homePath() +
+                    QStringLiteral("/Belgeler/cok/uzun/bir/klasor/yolu/ki/ortadan/kisalir/dosya.txt"),
+                QStringLiteral("/media/Yedek/baska.db")};
             break;
         case SonucTuru::sorun:
             s.baslik = QStringLiteral("Backup failed");
             s.aciklama = QStringLiteral("The backup disk became full while the files were copied.");
-            s.oneri = QStringLiteral("Free space on the disk or thin out old backups in Settings, then back up again.");
-            s.teknik = QStringLiteral("rsync: [receiver] write failed on \"/mnt/yedekler/.devam/a.bin\": No space left on "
-                                      "device (28)\nrsync error: error in file IO (code 11) at receiver.c(381)\n");
+            s.oneri = QStringLiteral(
+                "Free space on the disk or thin out old backups in Settings, then back up again.");
+            s.teknik = QStringLiteral(
+                "rsync: [receiver] write failed on \"/mnt/yedekler/.devam/a.bin\": No space left on "
+                "device (28)\nrsync error: error in file IO (code 11) at receiver.c(381)\n");
             break;
         }
         return s;
@@ -131,9 +137,9 @@ protected:
 TEST_F(EkranGoruntusuTest, EveryPageAndState) {
     // Before the permissions are measured, and with one missing.
     {
+        tamDisk = false;
         auto m = kur(false);
         cek(*m, QStringLiteral("AnaPencere-bekleme"));
-        tamDisk = false;
         saat.ilerle(0.3);
         m->isleriBekle();
         cek(*m, QStringLiteral("AnaPencere-izinEksik"));
@@ -170,7 +176,9 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
     const struct {
         SonucTuru tur;
         const char* ad;
-    } turler[] = {{SonucTuru::tamam, "tamam"}, {SonucTuru::bilgi, "bilgi"}, {SonucTuru::dikkat, "dikkat"},
+    } turler[] = {{SonucTuru::tamam, "tamam"},
+                  {SonucTuru::bilgi, "bilgi"},
+                  {SonucTuru::dikkat, "dikkat"},
                   {SonucTuru::sorun, "sorun"}};
     for (const auto& t : turler) {
         sonucYaz(sonuc(t.tur));
@@ -225,12 +233,15 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
     {
         auto m = kur();
         cek(*m, QStringLiteral("GenelBakis-cikarilmis"));
-        m->mesajAta(QStringLiteral("The disk could not be reconnected. Unplug the cable and plug it in again."));
+        m->mesajAta(
+            QStringLiteral("The disk could not be reconnected. Unplug the cable and plug it in again."));
         cek(*m, QStringLiteral("AnaPencere-mesaj"));
     }
     // The log: empty, with lines, with the technical lines, the error output.
     {
         ortam.ayarla("OMBREL_BOLUM", QStringLiteral("gunluk"));
+        QFile::remove(Yol::gunluk());
+        QFile::remove(Yol::ertelendi());
         auto m = kur();
         cek(*m, QStringLiteral("GunlukGorunumu-bos"), true);
         QByteArray gunluk;
@@ -243,11 +254,13 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
                       ":07 Backup finished: 2026-12-19-091007 (\\xff name\\ttab)\n";
         }
         yaz("gunluk.log", gunluk);
-        yaz("son-hatalar.txt", "rsync: [sender] read errors mapping \"/ev/Belgeler/kilitli.odt\": Input/output error "
-                               "(5)\nrsync error: some files/attrs were not transferred (code 23)\n");
+        yaz("son-hatalar.txt",
+            "rsync: [sender] read errors mapping \"/ev/Belgeler/kilitli.odt\": Input/output error "
+            "(5)\nrsync error: some files/attrs were not transferred (code 23)\n");
         tik(*m);
         cek(*m, QStringLiteral("GunlukGorunumu-satirlar"), true);
-        cek(*m, QStringLiteral("GunlukGorunumu-teknik"), false, [](AnaPencere& p) { ac(&p, "teknikGoster"); });
+        cek(*m, QStringLiteral("GunlukGorunumu-teknik"), false,
+            [](AnaPencere& p) { ac(&p, "teknikGoster"); });
         cek(*m, QStringLiteral("GunlukGorunumu-hatalar"), false, [](AnaPencere& p) { ac(&p, "hatalarSec"); });
         QApplication::setPalette(koyuPalet());
         cek(*m, QStringLiteral("GunlukGorunumu-koyu"));

@@ -37,7 +37,7 @@ protected:
     static Araclar araclar(GenelBakis& g) {
         auto e = [&](const char* ad) { return g.findChild<QAction*>(QLatin1String(ad)); };
         return {e("simdiYedekle")->isEnabled(), e("duraklat")->isVisible(), e("duraklat")->isEnabled(),
-                e("devamEt")->isVisible(),      e("durdur")->isEnabled(),    e("diskiCikar")->isEnabled()};
+                e("devamEt")->isVisible(),      e("durdur")->isEnabled(),   e("diskiCikar")->isEnabled()};
     }
     static void tikla(GenelBakis& g, const char* eylem) {
         QAction* a = g.findChild<QAction*>(QLatin1String(eylem));
@@ -93,8 +93,14 @@ TEST_F(GenelBakisTest, ToolbarFollowsTheBackupsLife) {
     const Durum durumlar[] = {
         {"idle without a disk", [] {}, false, {false, true, false, false, false, false}},
         {"disk connected", [this] { diskTak(); }, false, {true, true, false, false, false, true}},
-        {"disk without an image", [this] { diskTak(false); }, false, {false, true, false, false, false, true}},
-        {"disk connected while ejecting", [this] { diskTak(); }, true, {true, true, false, false, false, false}},
+        {"disk without an image",
+         [this] { diskTak(false); },
+         false,
+         {false, true, false, false, false, true}},
+        {"disk connected while ejecting",
+         [this] { diskTak(); },
+         true,
+         {true, true, false, false, false, false}},
         {"dry run",
          [this] {
              diskTak();
@@ -166,7 +172,8 @@ TEST_F(GenelBakisTest, PauseResumeAndStopReachTheEngineAndStopAsksFirst) {
     // "Stop Only" ends it.
     tikla(g, "durdur");
     ASSERT_TRUE(g.durdurmaOnayi());
-    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("yalnizDurdur")), Qt::LeftButton);
+    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("yalnizDurdur")),
+                      Qt::LeftButton);
     const int d = motor.bekle(0).value_or(0);
     EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
     motor.pid = -1;
@@ -178,24 +185,18 @@ TEST_F(GenelBakisTest, StopAndEjectStopsTheEngineThenEjectsAndTellsTheOutcome) {
     diskTak();
     Motor motor;
     asama("esitleme\t1700000000\t" + QByteArray::number(motor.pid) + "\n");
-    // The eject's wait sees the engine gone once it is reaped.
-    saat.beklerken = [&] {
-        int d = 0;
-        if (motor.pid > 1 && ::waitpid(motor.pid, &d, WNOHANG) == motor.pid) {
-            motor.pid = -1;
-            QFile::remove(Yol::kilit() + QStringLiteral("/pid"));
-        }
-    };
     auto m = kur();
     GenelBakis g(*m);
     g.show();
     tikla(g, "durdur");
     ASSERT_TRUE(g.durdurmaOnayi());
-    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("durdurVeCikar")), Qt::LeftButton);
+    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("durdurVeCikar")),
+                      Qt::LeftButton);
     EXPECT_TRUE(m->mesgul());
     m->isleriBekle();
-    saat.beklerken = nullptr;
-    EXPECT_EQ(motor.pid, -1);
+    const int d = motor.bekle(0).value_or(0);
+    EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
+    motor.pid = -1;
     EXPECT_EQ(cikarmalar, 1);
     EXPECT_FALSE(m->mesgul());
     EXPECT_EQ(m->mesaj(), QStringLiteral("The disk was ejected. You can unplug it now."));
@@ -277,7 +278,8 @@ TEST_F(GenelBakisTest, SectionsFollowTheHistoryAndATapOpensRestore) {
 
     // Copies of 40 and 2 days ago, the newest with its folder sizes.
     KopyaBilgisi eski = kopya(40), yeni = kopya(2);
-    yeni.kaynaklar = std::map<QString, double>{{QStringLiteral("Belgeler"), 3e9}, {QStringLiteral("Resimler"), 1e9}};
+    yeni.kaynaklar =
+        std::map<QString, double>{{QStringLiteral("Belgeler"), 3e9}, {QStringLiteral("Resimler"), 1e9}};
     gecmisYaz({eski, yeni});
     tik(*m, 4);
     ASSERT_EQ(m->gecmis().size(), 2u);
@@ -345,9 +347,9 @@ TEST_F(GenelBakisTest, AgeLimitsOfTheTimelineAndTheOldReplacedItems) {
         return g;
     };
     const QList<GeriYukleme> kayitlar{
-        kayit(simdi - 2592000, GeriYukleme::duruyor, "/a"),      // exactly 30 days: not counted
-        kayit(simdi - 2592001, GeriYukleme::duruyor, "/b"),      // a second older: counted
-        kayit(simdi - 4000000, GeriYukleme::geriAlindi, "/c"),   // undone
+        kayit(simdi - 2592000, GeriYukleme::duruyor, "/a"),         // exactly 30 days: not counted
+        kayit(simdi - 2592001, GeriYukleme::duruyor, "/b"),         // a second older: counted
+        kayit(simdi - 4000000, GeriYukleme::geriAlindi, "/c"),      // undone
         kayit(simdi - 4000000, GeriYukleme::duruyor, std::nullopt), // nothing kept
     };
     EXPECT_EQ(GenelBakis::eskiKopyalar(kayitlar, simdi), 1);

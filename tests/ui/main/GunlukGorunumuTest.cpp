@@ -35,8 +35,11 @@ QStringList metinler(const QList<GunlukGorunumu::Satir>& l) {
 } // namespace
 
 TEST(GunlukSecimTest, TechnicalLinesWaitForTheToggleAndTheErrorOutputShowsWhole) {
-    const QStringList gunluk{"Backup started", "rsync: sent 3 files", "Rsync is not a marker", "ERROR: x",
-                             "a WARNING here", "NOTE: y", "stale attachment", "HATA (3)", "Backup finished"};
+    const QStringList gunluk{"Backup started",        "rsync: sent 3 files",
+                             "Rsync is not a marker", "ERROR: x",
+                             "a WARNING here",        "NOTE: y",
+                             "stale attachment",      "HATA (3)",
+                             "Backup finished"};
     const QStringList hatalar{"rsync error: code 23", "plain"};
     EXPECT_EQ(metinler(GunlukGorunumu::gosterilen(gunluk, hatalar, false, false)),
               (QStringList{"Backup started", "Rsync is not a marker", "Backup finished"}));
@@ -51,8 +54,9 @@ TEST(GunlukSecimTest, TechnicalLinesWaitForTheToggleAndTheErrorOutputShowsWhole)
     // Only technical lines: nothing is left to show.
     EXPECT_TRUE(GunlukGorunumu::gosterilen({"rsync: a", "NOTE: b"}, {}, false, false).isEmpty());
     // Entries are shown as they were written, each on one line.
-    EXPECT_EQ(metinler(GunlukGorunumu::gosterilen({"name\\twith tab and \\\\ and a\\nbreak"}, {}, false, false)),
-              QStringList{QStringLiteral("name\twith tab and \\ and a⏎break")});
+    EXPECT_EQ(
+        metinler(GunlukGorunumu::gosterilen({"name\\twith tab and \\\\ and a\\nbreak"}, {}, false, false)),
+        QStringList{QStringLiteral("name\twith tab and \\ and a⏎break")});
 }
 
 TEST_F(GunlukGorunumuTest, EmptyTextsAndTheToggleBySource) {
@@ -78,7 +82,8 @@ TEST_F(GunlukGorunumuTest, EmptyTextsAndTheToggleBySource) {
     EXPECT_FALSE(teknik->isEnabled());
     ASSERT_EQ(g.satirlar().size(), 1);
     EXPECT_TRUE(g.satirlar()[0].ikincil);
-    EXPECT_EQ(g.metin()->toPlainText(), QStringLiteral("rsync error: some files were not transferred (code 23)"));
+    EXPECT_EQ(g.metin()->toPlainText(),
+              QStringLiteral("rsync error: some files were not transferred (code 23)"));
     QFile::remove(Yol::sonHatalar());
     tik(*m);
     EXPECT_EQ(bos->text(), QStringLiteral("Nothing to show."));

@@ -41,21 +41,24 @@ TEST(IlerlemeTuretTest, StageGivesTitleSymbolAndColour) {
         {anlik(Asama::basliyor), "Starting…", "hourglass.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::prova), "Checking what changed…", "hourglass.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::soru), "Waiting for your answer", "hourglass.circle.fill", Renk::Rol::vurgu},
-        {anlik(Asama::once), "Running the command before the backup…", "hourglass.circle.fill", Renk::Rol::vurgu},
+        {anlik(Asama::once), "Running the command before the backup…", "hourglass.circle.fill",
+         Renk::Rol::vurgu},
         {anlik(Asama::esitleme), "Backing up", "arrow.triangle.2.circlepath.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::esitleme, std::nullopt, true), "Paused", "pause.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::budama), "Thinning out old backups…", "hourglass.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::sikistirma), "Compacting the backup…", "hourglass.circle.fill", Renk::Rol::vurgu},
-        {anlik(Asama::kurtulus), "Writing the recovery files to the disk…", "hourglass.circle.fill", Renk::Rol::vurgu},
+        {anlik(Asama::kurtulus), "Writing the recovery files to the disk…", "hourglass.circle.fill",
+         Renk::Rol::vurgu},
         {anlik(Asama::cikariliyor), "Ejecting the disk…", "hourglass.circle.fill", Renk::Rol::vurgu},
-        {anlik(Asama::bosta, KosuSonucu::bitti), "Last backup completed", "checkmark.circle.fill", Renk::Rol::yesil},
+        {anlik(Asama::bosta, KosuSonucu::bitti), "Last backup completed", "checkmark.circle.fill",
+         Renk::Rol::yesil},
         {anlik(Asama::bosta, KosuSonucu::hata), "Last backup failed", "exclamationmark.triangle.fill",
          Renk::Rol::kirmizi},
         {anlik(Asama::bosta, KosuSonucu::durduruldu), "Stopped: the next backup continues where it stopped",
          "circle.dashed", Renk::Rol::ikincil},
         {anlik(Asama::bosta, KosuSonucu::iptal), "Ready", "circle.dashed", Renk::Rol::ikincil},
-        {anlik(Asama::bosta, std::nullopt, false, false), "Connect the backup disk to back up", "circle.dashed",
-         Renk::Rol::ikincil},
+        {anlik(Asama::bosta, std::nullopt, false, false), "Connect the backup disk to back up",
+         "circle.dashed", Renk::Rol::ikincil},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.baslik);
@@ -188,7 +191,8 @@ TEST_F(IlerlemeGorunumuTest, IdleShowsTheResultCardOfEachKindAndANewRunShowsProg
         ASSERT_TRUE(g.kart());
         EXPECT_FALSE(bul<QWidget>(&g, "ilerleme")->isVisible());
         EXPECT_EQ(bul<QLabel>(g.kart(), "sonucBasligi")->text(), s.baslik);
-        EXPECT_EQ(bul<QLabel>(g.kart(), "sonucSimgesi")->property("simge").toString(), SonucKarti::simge(d.tur));
+        EXPECT_EQ(bul<QLabel>(g.kart(), "sonucSimgesi")->property("simge").toString(),
+                  SonucKarti::simge(d.tur));
         EXPECT_EQ(bul<SimgeliEtiket>(g.kart(), "sonucOnerisi") != nullptr, d.oneri);
         auto* ayrinti = bul<QToolButton>(g.kart(), "ayrintilar");
         ASSERT_EQ(ayrinti != nullptr, d.atlanan || d.teknik);

@@ -12,7 +12,8 @@
 
 Sonuc PencereDuzenegi::Ajan::baslat() {
     std::lock_guard<std::mutex> k(kilit_);
-    for (const QString& ad : {QStringLiteral("simdi"), QStringLiteral("yeniden-sor"), QStringLiteral("sunucu-simdi")})
+    for (const QString& ad :
+         {QStringLiteral("simdi"), QStringLiteral("yeniden-sor"), QStringLiteral("sunucu-simdi")})
         if (QFile::remove(Yol::durum() + QLatin1Char('/') + ad)) alinanlar_ << ad;
     return {0, QString()};
 }
@@ -73,17 +74,18 @@ void PencereDuzenegi::kurulumYaz(bool kurulu) {
 void PencereDuzenegi::diskTak(bool imajli) {
     birimler = SahteBirimler();
     birimler.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1")});
-    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"), {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
+    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"),
+                              {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
     birimler.baglar.push_back(
         {QStringLiteral("/dev/sdb1"), birim, QStringLiteral("ext4"), QStringLiteral("/"), false, 8, 17});
-    if (imajli)
-        ortam.dosya("medya/Yedek/Ombrel.gocryptfs/gocryptfs.conf", "{}");
+    if (imajli) ortam.dosya("medya/Yedek/Ombrel.gocryptfs/gocryptfs.conf", "{}");
 }
 
 void PencereDuzenegi::diskCikarilmis() {
     birimler = SahteBirimler();
     birimler.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1")});
-    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"), {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
+    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"),
+                              {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
 }
 
 void PencereDuzenegi::kopyalama(double toplam, double biten) {
@@ -93,7 +95,8 @@ void PencereDuzenegi::kopyalama(double toplam, double biten) {
     asama("esitleme\t1700000000\t4242\n");
     yaz("is/baslangic", "1000\n");
     yaz("is/ozet.json", R"({"silinen":[],"silinenKlasor":[],"silinenBayt":0,"yeni":1,"degisen":0,
-        "aktarilacakBayt":)" + QByteArray::number(qint64(toplam)) +
+        "aktarilacakBayt":)" +
+                            QByteArray::number(qint64(toplam)) +
                             R"(,"oge":1,"enCok":[],"esik":false,"elle":false})");
 }
 
