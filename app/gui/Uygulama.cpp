@@ -279,8 +279,8 @@ int calistir(int argc, char** argv) {
     ModelOrtami ortam;
     ortam.dogrulama = &parola;
     ortam.klasorSec = []() -> std::optional<QString> {
-        const QString k = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), QString(),
-                                                            QFileDialog::ShowDirsOnly);
+        const QString k = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(),
+                                                            QString(), QFileDialog::ShowDirsOnly);
         if (k.isEmpty()) return std::nullopt;
         return k;
     };

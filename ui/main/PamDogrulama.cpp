@@ -60,6 +60,7 @@ void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc
     pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
     pencere->setAttribute(Qt::WA_DeleteOnClose);
     pencere->setWindowModality(Qt::WindowModal);
+    pencere->setMinimumWidth(380);
     auto* duzen = new QVBoxLayout(pencere);
     auto* metin = new QLabel(
         QObject::tr("Dravik Ombrel wants to %1. Enter your password to allow this.").arg(neden), pencere);

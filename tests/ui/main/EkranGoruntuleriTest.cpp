@@ -9,6 +9,7 @@
 #include "ui/main/GeriYukleGorunumu.h"
 #include "ui/main/KayitModeli.h"
 #include "ui/main/KopyalarGorunumu.h"
+#include "ui/main/KucukZamanCizelgesi.h"
 #include "ui/main/Kucukresim.h"
 #include "ui/main/Onizleme.h"
 #include "ui/main/PamDogrulama.h"
@@ -90,6 +91,12 @@ TEST(EkranGoruntuleriTest, RestorePages) {
         sayfa.findChild<QLineEdit*>("aramaAlani")->setText("yok-boyle-bir-ad");
         ASSERT_TRUE(bekle([&] { return !sayfa.ariyor(); }));
         kaydet(sayfa, "GeriYukleGorunumu-sonucsuz");
+    }
+    {
+        KucukZamanCizelgesi kucuk;
+        kucuk.resize(700, 80);
+        kucuk.ata(m->bilgiler(), m->kopyalar().back());
+        kaydet(kucuk, "ZamanCizelgesi-kucuk");
     }
     {
         GeciciOrtam bos;
