@@ -2,7 +2,9 @@
 
 #include "server/Snapshot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
 #include <QHash>
 #include <QLocale>
 #include <QWidget>
@@ -24,7 +26,10 @@ QString gun(const QDateTime& zaman) {
 
 QString tarih(const QDateTime& zaman) {
     const QDateTime yerel = zaman.toLocalTime();
-    return gun(yerel) + QStringLiteral(", ") + QLocale().toString(yerel.time(), QLocale::ShortFormat);
+    // The short time style without seconds, which some locales' short format still carries.
+    QString bicim = QLocale().timeFormat(QLocale::ShortFormat);
+    bicim.remove(QStringLiteral(":ss"));
+    return gun(yerel) + QStringLiteral(", ") + QLocale().toString(yerel.time(), bicim);
 }
 
 QString snapshotZamani(const QString& metin) {
@@ -88,7 +93,20 @@ QIcon simge(const QString& ad, QWidget* hedef) {
         {QStringLiteral("link"), QStringLiteral("insert-link")},
     };
     if (hedef) hedef->setProperty("simge", ad);
-    return QIcon::fromTheme(tablo.value(ad, ad));
+    // Without an icon theme (a bare session) the style's own pictures stand in.
+    static const QHash<QString, QStyle::StandardPixmap> yedek = {
+        {QStringLiteral("folder"), QStyle::SP_DirIcon},
+        {QStringLiteral("doc"), QStyle::SP_FileIcon},
+        {QStringLiteral("chevron.left"), QStyle::SP_ArrowLeft},
+        {QStringLiteral("server.rack"), QStyle::SP_DriveNetIcon},
+        {QStringLiteral("key"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("checkmark.seal"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("externaldrive.badge.plus"), QStyle::SP_DriveHDIcon},
+        {QStringLiteral("link"), QStyle::SP_DriveNetIcon},
+    };
+    return QIcon::fromTheme(tablo.value(ad, ad), yedek.contains(ad)
+                                                     ? QApplication::style()->standardIcon(yedek.value(ad))
+                                                     : QIcon());
 }
 
 } // namespace SunucuBicim

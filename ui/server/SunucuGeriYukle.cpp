@@ -74,7 +74,13 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     sol_ = new QStackedWidget;
     sol_->setMinimumWidth(220);
     sol_->setMaximumWidth(320);
-    sol_->addWidget(bekleme(tr("Reading the server…"), "snapshotlarOkunuyor"));
+    // The list's only row while it loads, at its top.
+    auto* okunuyor = new QWidget;
+    auto* ol = new QVBoxLayout(okunuyor);
+    ol->setContentsMargins(0, 0, 0, 0);
+    ol->addWidget(bekleme(tr("Reading the server…"), "snapshotlarOkunuyor"));
+    ol->addStretch();
+    sol_->addWidget(okunuyor);
     snapshotlar_ = new QListWidget;
     snapshotlar_->setObjectName(QStringLiteral("snapshotListesi"));
     snapshotlar_->setAccessibleName(tr("Backups on the server"));
@@ -237,11 +243,28 @@ void SunucuGeriYukle::listeGoster() {
         snapshotlar_->clear();
         if (liste_)
             for (auto it = liste_->crbegin(); it != liste_->crend(); ++it) {
-                auto* o = new QListWidgetItem(SunucuBicim::snapshotZamani(it->time) + QLatin1Char('\n') +
-                                              snapshotAltSatiri(*it));
+                // The row widget draws the two lines in two styles; the item carries them for
+                // accessibility.
+                auto* o = new QListWidgetItem;
+                o->setData(Qt::AccessibleTextRole, SunucuBicim::snapshotZamani(it->time) + QLatin1Char('\n') +
+                                                       snapshotAltSatiri(*it));
                 o->setData(Qt::UserRole, it->id);
                 o->setToolTip(it->paths.join(QLatin1Char('\n')));
                 snapshotlar_->addItem(o);
+                auto* w = new QWidget;
+                auto* l = new QVBoxLayout(w);
+                l->setContentsMargins(6, 4, 6, 4);
+                l->setSpacing(1);
+                auto* ust = new QLabel(SunucuBicim::snapshotZamani(it->time));
+                auto* alt = new QLabel(snapshotAltSatiri(*it));
+                alt->setForegroundRole(QPalette::PlaceholderText);
+                QFont f = alt->font();
+                f.setPointSizeF(f.pointSizeF() * 0.85);
+                alt->setFont(f);
+                l->addWidget(ust);
+                l->addWidget(alt);
+                o->setSizeHint(w->sizeHint());
+                snapshotlar_->setItemWidget(o, w);
                 if (secili_ == it->id) o->setSelected(true);
             }
     }

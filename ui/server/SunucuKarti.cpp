@@ -118,6 +118,7 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     dl->addLayout(bilgiler);
     dl->addWidget(kapali_);
     sutun->addWidget(durum_);
+    sutun->addStretch();
     satir->addLayout(sutun, 1);
 
     auto* dugmeler = new QVBoxLayout;

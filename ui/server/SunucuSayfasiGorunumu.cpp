@@ -66,7 +66,6 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitt
     auto* dikey = new QVBoxLayout(this);
     dikey->setSpacing(14);
     dikey->setContentsMargins(24, 24, 24, 24);
-    dikey->setSizeConstraint(QLayout::SetFixedSize);
     blok_ = new QVBoxLayout;
     blok_->setSpacing(14);
     dikey->addLayout(blok_);
@@ -294,9 +293,23 @@ void SunucuSayfasiGorunumu::hataAta(const std::optional<QString>& metin) {
     hata_ = metin;
     hataEtiketi_->setText(metin.value_or(QString()));
     hataEtiketi_->setVisible(metin.has_value());
+    boyutla();
+}
+
+void SunucuSayfasiGorunumu::boyutla() {
+    // The width stays 520; the height follows what the sheet shows now, once the layout has
+    // taken in the change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int h = heightForWidth(520);
+            resize(520, h > 0 ? h : sizeHint().height());
+        },
+        Qt::QueuedConnection);
 }
 
 void SunucuSayfasiGorunumu::durumGuncelle() {
+    boyutla();
     tamam_->setText(tamamAdi());
     tamam_->setEnabled(!calisiyor_ && !tamamKapali());
     donen_->setVisible(calisiyor_);

@@ -49,6 +49,7 @@ private:
     template <class Is, class Son> void arka(Is is, Son son);
     void hataAta(const std::optional<QString>& metin);
     void durumGuncelle();
+    void boyutla();
     void bulunanGoster();
     void bittiVeKapat(const std::optional<QString>& metin);
     // The host name this computer writes under once connected: its own, or the other computer's

@@ -134,6 +134,8 @@ TEST_F(SunucuAyarlariTest, ScheduleHeartbeatAndWarningReachTheSettingsFile) {
     EXPECT_FALSE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
     QTest::mouseClick(gelismis, Qt::LeftButton);
     EXPECT_TRUE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
+    // The folders uploaded first come from the pool.
+    BEKLE(!bul<QLabel>(&tab, "calismaSeti")->text().isEmpty());
     resimCek(&tab, "SunucuAyarlari-gelismis");
 
     // Clearing the heartbeat removes the key; a typed one is kept as typed.

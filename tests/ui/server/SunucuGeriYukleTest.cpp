@@ -62,8 +62,10 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     BEKLE(sayfa.liste().has_value());
     ASSERT_EQ(liste->count(), 2);
     // Newest first; the second line names the host, the hidden "yazan:" tag left out.
-    EXPECT_TRUE(liste->item(0)->text().endsWith("\n · baska-pc")) << liste->item(0)->text().toStdString();
-    EXPECT_TRUE(liste->item(1)->text().endsWith("\n · " + ayarlar.sunucu.hostAdi()));
+    EXPECT_TRUE(liste->item(0)->data(Qt::AccessibleTextRole).toString().endsWith("\n · baska-pc"))
+        << liste->item(0)->data(Qt::AccessibleTextRole).toString().toStdString();
+    EXPECT_TRUE(
+        liste->item(1)->data(Qt::AccessibleTextRole).toString().endsWith("\n · " + ayarlar.sunucu.hostAdi()));
     EXPECT_EQ(bul<QLabel>(&sayfa, "secimYokBaslik")->text(), "Choose a Backup");
     EXPECT_TRUE(bul<QWidget>(&sayfa, "secimYok")->isVisible());
     resimCek(&sayfa, "SunucuGeriYukle-liste");

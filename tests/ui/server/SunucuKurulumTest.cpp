@@ -90,6 +90,7 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     SunucuAyarlari tab(*m, islemler);
     tab.resize(560, 900);
     tab.show();
+    BEKLE(!bul<QLabel>(&tab, "calismaSeti")->text().isEmpty());
     resimCek(&tab, "SunucuAyarlari-bos");
 
     auto* denetle = bul<QPushButton>(&tab, "sunucuyuDenetle");
@@ -131,6 +132,7 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     ASSERT_FALSE(ozet(beklenen.cikti).isEmpty());
     EXPECT_EQ(ozet(parmakIzi->text()), ozet(beklenen.cikti)) << parmakIzi->text().toStdString();
     EXPECT_TRUE(tamam->isEnabled());
+    const QString gosterilen = parmakIzi->text();
     resimCek(sayfa, "SunucuSayfasi-kimlik");
     QTest::mouseClick(tamam, Qt::LeftButton);
     BEKLE(tab.sayfa() == nullptr);
@@ -140,9 +142,8 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     EXPECT_TRUE(Dosya::oku(Ssh::bilinenler()).value_or(QString()).contains(hostSatiri));
     EXPECT_TRUE(bul<QLabel>(&tab, "onayli")->isVisible());
     EXPECT_FALSE(tab.durum());
-    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
-                    .value_or(QString())
-                    .contains("Server identity confirmed: " + parmakIzi->text()));
+    EXPECT_TRUE(
+        Dosya::oku(Yol::gunluk()).value_or(QString()).contains("Server identity confirmed: " + gosterilen));
 
     // The key upload: a wrong password stays in the sheet; the right one uploads the key.
     BEKLE(yukle->isEnabled());
