@@ -1,53 +1,31 @@
 #include "app/AjanDenetimi.h"
 
-#include "core/Deneme.h"
 #include "core/Yol.h"
-#include "platform/Surec.h"
 
-#include <QCoreApplication>
-#include <thread>
-#include <variant>
+KurulumAjanDenetimi::KurulumAjanDenetimi(Kurulum::AjanOrtami ortam) : o_(std::move(ortam)) {}
 
-ServisAjanDenetimi::ServisAjanDenetimi(AjanServisi& servis) : servis_(servis) {}
-
-bool ServisAjanDenetimi::dokunulur() {
-    if (!Deneme::etkin()) return true;
-    return Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE")) &&
-           Yol::kimlik() != QStringLiteral("com.dravik.ombrel");
+bool KurulumAjanDenetimi::dokunulur() {
+    return Kurulum::ajanaDokunulur();
 }
 
-bool ServisAjanDenetimi::kurulu() {
-    const auto is = servis_.goster(Yol::ajanEtiketi());
-    return is && !is->baslatilamaz;
+bool KurulumAjanDenetimi::hazir() {
+    return Kurulum::hazir;
 }
 
-std::optional<QString> ServisAjanDenetimi::kur() {
-    if (kurucu) return kurucu();
-    const Sonuc s = servis_.yukle(Yol::ajanEtiketi());
-    if (s.kod == 0) return std::nullopt;
-    return s.cikti.trimmed();
+bool KurulumAjanDenetimi::kurulu() {
+    return Kurulum::ajanKurulu(o_);
 }
 
-void ServisAjanDenetimi::kaldir() {
-    servis_.bosalt(Yol::ajanEtiketi());
+std::optional<QString> KurulumAjanDenetimi::kur() {
+    return Kurulum::ajaniKur(o_);
 }
 
-Sonuc ServisAjanDenetimi::baslat() {
-    if (servis_.yoneticiVar()) return servis_.baslat(Yol::ajanEtiketi());
-    return ajaniDogrudanBaslat(QCoreApplication::applicationFilePath());
+void KurulumAjanDenetimi::kaldir() {
+    Kurulum::ajaniKaldir(o_);
 }
 
-Sonuc ajaniDogrudanBaslat(const QString& program) {
-    SurecIstegi istek;
-    istek.program = program;
-    istek.argumanlar = {QStringLiteral("--ajan")};
-    istek.yeniOturum = true;
-    auto sonuc = Surec::baslat(istek);
-    if (const auto* hata = std::get_if<QString>(&sonuc)) return {127, *hata};
-    const pid_t pid = std::get<pid_t>(sonuc);
-    std::thread([pid] {
-        Surec::bitisiBekle(pid);
-        Surec::topla(pid);
-    }).detach();
-    return {0, {}};
+Sonuc KurulumAjanDenetimi::baslat() {
+    if (o_.servis.yoneticiVar()) return o_.servis.baslat(Yol::ajanEtiketi());
+    if (o_.dogrudanBaslat) o_.dogrudanBaslat();
+    return {0, QString()};
 }

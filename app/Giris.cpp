@@ -2,6 +2,7 @@
 
 #include "app/Komutlar.h"
 #include "core/Yol.h"
+#include "platform/YolKodu.h"
 
 #include <QFile>
 #include <QStringList>
@@ -33,7 +34,7 @@ bool sifreYardimcisi() {
 int main(int argc, char** argv, UygulamaBaslatici uygulama) {
     QStringList argumanlar;
     for (int i = 1; i < argc; ++i)
-        argumanlar << QString::fromLocal8Bit(argv[i]);
+        argumanlar << YolKodu::metin(argv[i]);
     Yol::denemeyiAyir();
     if (sifreYardimcisi()) return 0;
     if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))

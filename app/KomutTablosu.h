@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace Disk {
+struct BaglantiSonucu;
+}
+
 namespace Komutlar {
 
 struct Komut {
@@ -26,6 +30,21 @@ int gfs(Baglam& b);
 int ozet(Baglam& b);
 int programlar(Baglam& b);
 
+// The agent, setup and diagnostic commands.
+int ajanDurumu(Baglam& b);
+int ajanKur(Baglam& b);
+int acilis(Baglam& b);
+int izinler(Baglam& b);
+int baglanti(Baglam& b);
+int kaldir(Baglam& b);
+// The line of "--baglanti": the state (with its text in quotes), the USB link speed, the serial.
+QString baglantiMetni(const Disk::BaglantiSonucu& s);
+
+// The icon, update and support-report commands.
+int ikon(Baglam& b);
+int guncellemeDene(Baglam& b);
+int destekRaporu(Baglam& b);
+
 // The run commands.
 int ajan(Baglam& b);
 int yedekle(Baglam& b);
@@ -44,6 +63,9 @@ int geriAl(Baglam& b);
 int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
+// Creates the image on the volume mounted at the argument with the password read from standard input,
+// and records the volume and the image name in the settings.
+int imajKur(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
 // The server backup commands.

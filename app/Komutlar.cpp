@@ -2,7 +2,9 @@
 
 #include "app/KomutTablosu.h"
 #include "core/Ayarlar.h"
+#include "platform/YolKodu.h"
 
+#include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +50,18 @@ void Baglam::json(const QJsonValue& deger) const {
     }
     // Qt keeps object keys sorted and never escapes "/".
     cikti << QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed() << "\n";
+}
+
+void Baglam::yol(const QString& yol) const {
+    // A text stream encodes as UTF-8 and would turn the bytes of such a name into U+FFFD.
+    cikti.flush();
+    QFileDevice* dosya = qobject_cast<QFileDevice*>(cikti.device());
+    if (!dosya) {
+        cikti << yol << "\n";
+        return;
+    }
+    dosya->write(YolKodu::bayt(yol) + '\n');
+    dosya->flush();
 }
 
 const QStringList& bayraklar() {

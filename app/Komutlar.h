@@ -1,6 +1,8 @@
 #pragma once
 // The command line: when the first argument is one of the flags, the process runs that one command
 // and ends. Each command is a handler that writes to the streams it is given and returns its status.
+// Namespace Komutlar has two parts: this header (the entry and the shared context) and
+// app/KomutTablosu.h (the flag table and the handlers).
 
 #include <QJsonValue>
 #include <QSet>
@@ -30,8 +32,12 @@ struct Baglam {
     int hataVer(const QString& aciklama) const;
     // Prints an operation's error text on the output stream; gives 1.
     int basarisiz(const QString& metin) const;
-    // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed.
+    // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed. A byte
+    // of a name that is not UTF-8 (carried as YolKodu carries it) is written as "\udcNN", which
+    // Qt's reader gives back.
     void json(const QJsonValue& deger) const;
+    // Prints a path and a line feed, byte for byte as the file system names it.
+    void yol(const QString& yol) const;
 };
 
 using Isleyici = std::function<int(Baglam&)>;

@@ -2,6 +2,7 @@
 // statistics, versions and restores, the replaced items, deleting a copy and compacting the image.
 
 #include "app/KomutTablosu.h"
+#include "app/Kurulum.h"
 #include "core/Ayarlar.h"
 #include "core/Bayt.h"
 #include "core/Disk.h"
@@ -15,6 +16,7 @@
 #include "engine/Kurtulus.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace Komutlar {
@@ -49,7 +51,26 @@ int ac(Baglam& b) {
     if (!birim) return Basarisiz;
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
-    b.cikti << Yol::mnt() << "\n";
+    b.yol(Yol::mnt());
+    return Basari;
+}
+
+int imajKur(Baglam& b) {
+    const QString birim = b.arg(1);
+    const std::optional<QString> uuid = Disk::birimUUID(birim);
+    if (!uuid) return b.basarisiz(QStringLiteral("no volume is mounted at ") + birim);
+    // The password comes as one line on standard input, never in the arguments.
+    const QString parola = b.girdi.readLine();
+    Ayarlar ayarlar = b.ayarlar;
+    // The name the system gives the volume's kind, unless the settings name another or an image of
+    // the old default name is already there.
+    if (ayarlar.imajAdi == Ayarlar().imajAdi && !QFileInfo::exists(imajYolu(b, birim)))
+        ayarlar.imajAdi = Kurulum::varsayilanImajAdi(birim);
+    ayarlar.diskUUID = *uuid;
+    if (auto hata = Kurulum::imajKur(birim, ayarlar, parola)) return b.basarisiz(*hata);
+    if (auto hata = ayarlar.kaydet()) return b.basarisiz(*hata);
+    b.ayarlar = ayarlar;
+    b.cikti << birim + QLatin1Char('/') + ayarlar.imajAdi << "\n";
     return Basari;
 }
 
@@ -89,7 +110,7 @@ int farkliKaydet(Baglam& b) {
     const QString kopya = b.arg(1), rel = b.arg(2), klasor = b.arg(3);
     auto r = GeriYukle::farkliKaydet(kopya, rel, klasor);
     if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
-    b.cikti << std::get<QString>(r) << "\n";
+    b.yol(std::get<QString>(r));
     return Basari;
 }
 

@@ -40,7 +40,7 @@ std::optional<int> kaydet(Baglam& b) {
 int depoParolasi(Baglam& b) {
     const QString depo = b.arg(1);
     const auto parola = DepoParola::oku(depo);
-    if (!parola) return b.hataVer(QStringLiteral("no password in the keyring"));
+    if (!parola) return b.hataVer(DepoParola::yokIletisi());
     b.cikti << *parola << "\n";
     return Basari;
 }
@@ -66,6 +66,8 @@ int sunucuLs(Baglam& b) {
 }
 
 int sunucuYerineKoy(Baglam& b) {
+    // Refused settings are no empty repository: their reason, not "snapshot not found".
+    if (auto sorun = Sunucu::ayarSorunu(b.ayarlar.sunucu)) return b.basarisiz(*sorun);
     const QList<Snapshot> liste = Sunucu::snapshotlar(b.ayarlar.sunucu).value_or(QList<Snapshot>{});
     for (const Snapshot& s : liste) {
         const QString onek = b.arg(1);

@@ -1,6 +1,9 @@
 #pragma once
 // Setting up the encrypted image on a chosen backup volume: storing its password in the user's
-// keyring and creating the image, without erasing or reformatting the volume.
+// keyring, preparing the volume for native encryption where it has it, and creating the image,
+// without erasing or reformatting the volume.
+// Namespace Kurulum has three parts: this header (creating the image), app/Birim.h (the volumes
+// offered for it) and app/KurulumAjan.h (the background agent).
 
 #include "core/Ayarlar.h"
 #include "core/DiskImaj.h"
@@ -20,16 +23,42 @@ inline constexpr const char* parolaEtiketi = "Dravik Ombrel";
 bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar,
                   Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
+// The image name the system gives a new image on the volume at `birimYolu`: "Ombrel" where the file
+// system encrypts folders itself (fscrypt, also once prepared or turned on), "Ombrel.gocryptfs"
+// elsewhere.
+QString varsayilanImajAdi(const QString& birimYolu, Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// The administrator commands of `destek` as lines a shell takes, each argument quoted.
+QString yoneticiKomutlari(const BirimDestegi& destek);
+
+// Brings the volume at `birimYolu` to native encryption where it can: a volume that needs only its
+// fscrypt metadata is prepared when this process is root. None when the image can be created now;
+// else the text to show: an ext4 volume whose `encrypt` feature is off, or one this process cannot
+// prepare, with the administrator commands that do it.
+std::optional<QString> birimiHazirla(const QString& birimYolu,
+                                     Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// Runs the administrator commands of `destek` through pkexec, which asks for an administrator's
+// password in the desktop's own dialog. For `kapali` the volume must be unmounted first (ext4 does not
+// take the feature while mounted) and mounted again after. None on success, else the words of the
+// command that failed.
+std::optional<QString> yoneticiOlarakCalistir(const BirimDestegi& destek, Calistirici& calistirici);
+
 // Creates the image `ayarlar.imajAdi` on the volume mounted at `birimYolu`, protected by `parola`.
 // Anything already at that path is kept and counts as success; nothing is created or checked. A
-// password with a line break is refused. None on success, else the image tool's words, trimmed.
+// password with a line break is refused, and so is a volume that cannot hold backups (FAT, exFAT,
+// NTFS: Disk::birimSorunu) or that birimiHazirla cannot make ready (its text). The image is an fscrypt
+// folder (mode 0700) where the volume encrypts, a gocryptfs folder elsewhere and whenever the name
+// ends in ".gocryptfs" (then the volume is not asked). None on success, else the image tool's words,
+// trimmed.
 std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                    Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 // The whole setup step in the order that keeps an existing image usable: a password with a line
-// break is refused; an existing image is kept together with the password already stored for it;
-// otherwise the password is stored and read back, and only then is the image created. None on
-// success, else the text to show.
+// break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
+// is kept together with the password already stored for it; a volume that cannot take the image yet is
+// refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and only
+// then is the image created. None on success, else the text to show.
 std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 

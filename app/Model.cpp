@@ -1,20 +1,20 @@
 #include "app/Model.h"
 
+#include "app/Acilis.h"
 #include "app/AjanDenetimi.h"
 #include "app/Saat.h"
 #include "app/Varsayilanlar.h"
+#include "app/Yenilikler.h"
 #include "core/Deneme.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "core/Komut.h"
-#include "platform/AjanServisi.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-// The agent's approval as the permission check asks for it, answered by the model's agent seam.
+// The agent's approval as the permission check asks for it, from an agent given to the model.
 class DenetimSorgusu final : public AjanSorgusu {
 public:
     explicit DenetimSorgusu(AjanDenetimi& ajan) : ajan_(ajan) {}
@@ -25,26 +25,29 @@ private:
     AjanDenetimi& ajan_;
 };
 
-template <typename T> bool degistir(T& alan, const T& deger) {
-    if (alan == deger) return false;
-    alan = deger;
-    return true;
-}
-
 } // namespace
 
 Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam)) {
     if (!o_.saat) o_.saat = &sistemSaati();
     if (!o_.ajan) {
-        varsayilanServis_ = AjanServisleri::sistem(sistemCalistiricisi());
-        varsayilanAjan_ = std::make_unique<ServisAjanDenetimi>(*varsayilanServis_);
+        varsayilanAjan_ = std::make_unique<KurulumAjanDenetimi>();
         o_.ajan = varsayilanAjan_.get();
     }
     if (!o_.ajanSorgusu) {
-        varsayilanSorgu_ = std::make_unique<DenetimSorgusu>(*o_.ajan);
+        // The installer's own answer on the system's agent; on a given agent, that agent's.
+        if (varsayilanAjan_)
+            varsayilanSorgu_ = std::make_unique<Kurulum::KurulumAjanSorgusu>(varsayilanAjan_->ortam());
+        else
+            varsayilanSorgu_ = std::make_unique<DenetimSorgusu>(*o_.ajan);
         o_.ajanSorgusu = varsayilanSorgu_.get();
     }
+    if (!o_.acilis.ilkAcilis) o_.acilis.ilkAcilis = [] { return Acilis::ilkAcilis(); };
+    if (!o_.acilis.acik) o_.acilis.acik = [] { return Acilis::acik(); };
+    if (!o_.acilis.izinli) o_.acilis.izinli = [] { return Acilis::izinli(); };
+    if (!o_.acilis.ac) o_.acilis.ac = [] { return Acilis::ac(); };
+    if (!o_.acilis.kapat) o_.acilis.kapat = [] { Acilis::kapat(); };
     if (!o_.varsayilanlar) o_.varsayilanlar = [] { return Varsayilanlar::ac(); };
+    if (!o_.yeniliklerGosterilmeli) o_.yeniliklerGosterilmeli = [] { return Yenilikler::gosterilmeli(); };
 
     // The properties in their declared order, so the files are read in this order too.
     a_.asamaZamani = o_.saat->simdi();
@@ -59,8 +62,8 @@ Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam
     sonuc_ = YedekSonucu::oku();
     bolum_ = Bolumler::bolumCoz(qEnvironmentVariable("OMBREL_BOLUM")).value_or(Bolum::genel);
     sunucuDurum_ = SunucuDurum::oku();
-    acilisTeklif_ = o_.acilis.ilkAcilis ? o_.acilis.ilkAcilis() : false;
-    acilis_ = o_.acilis.acik ? o_.acilis.acik() : false;
+    acilisTeklif_ = o_.acilis.ilkAcilis();
+    acilis_ = o_.acilis.acik();
     acilisIzinli_ = true;
 
     kuyruk_.setObjectName(QStringLiteral("ombrel.olcum"));

@@ -4,8 +4,9 @@
 // folder every 1.5 s. It lives on the main thread: every property is read and written there, its
 // measuring work runs on one worker thread (`kuyruk`), and the requests that wait on a child
 // program, the agent or the disk run on a thread pool; both hand their results back through
-// queued calls. No call of the main thread waits on a child program, the disk or the network,
-// except the small saves that the Parts keep synchronous (`kaydet`, the user defaults).
+// queued calls. No tick waits on the main thread for a child program, the disk or the network;
+// of the requests only the small atomic writes stay there (`kaydet`, the decision file of `karar`,
+// the reminder's user default), so that what the user sees next already holds them.
 
 #include "app/Anlik.h"
 #include "app/Bolum.h"
@@ -16,6 +17,7 @@
 #include "core/GeriYukleme.h"
 #include "core/Izinler.h"
 #include "core/KopyaBilgisi.h"
+#include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 #include "server/SunucuDurum.h"
@@ -31,8 +33,7 @@
 #include <optional>
 #include <vector>
 
-class ServisAjanDenetimi;
-class AjanServisi;
+class KurulumAjanDenetimi;
 
 class Model final : public QObject {
     Q_OBJECT
@@ -137,8 +138,8 @@ public:
     void bekleyeniSor(const Anlik& anlik);
     // Pause (SIGSTOP), resume (SIGCONT) or stop (SIGTERM, then SIGCONT) the running engine.
     void sinyal(int sinyalNo);
-    // The answer to the backup question ("yedekle", "cikar", "iptal") with the chosen deleted files.
-    void karar(const QString& islem, const QSet<qint64>& secilen);
+    // The answer to the backup question with the numbers of the chosen deleted files.
+    void karar(KararIslemi islem, const QSet<qint64>& secilen);
 
     // --- Requests to the disk and the image ---
 
@@ -176,9 +177,6 @@ public:
     // Processes events until every piece of work handed to `kuyruk` or the pool has come back and
     // been published. Calls waiting on the clock (`Saat::sonra`) do not count. Main thread.
     void isleriBekle();
-    // The agent seam of the system's default, to mark the application as launched; none when the
-    // model was given its own.
-    ServisAjanDenetimi* varsayilanAjan() const { return varsayilanAjan_.get(); }
 
 signals:
     void aDegisti();
@@ -219,6 +217,13 @@ private:
     void havuzaKoy(std::function<std::function<void()>()> is);
     void yayinla(std::function<void()> sonuc);
 
+    // Assigns `deger` when it differs; true when it did, so the caller emits the change.
+    template <typename T> static bool degistir(T& alan, const T& deger) {
+        if (alan == deger) return false;
+        alan = deger;
+        return true;
+    }
+
     void baglantiYayinla(const Baglanti& b);
     void durumYayinla(Olcum o);
     void kopyalarYayinla(const Kopyalar_& k);
@@ -230,8 +235,7 @@ private:
     std::optional<QString> varsayilanOku(const QString& anahtar);
 
     ModelOrtami o_;
-    std::unique_ptr<AjanServisi> varsayilanServis_;
-    std::unique_ptr<ServisAjanDenetimi> varsayilanAjan_;
+    std::unique_ptr<KurulumAjanDenetimi> varsayilanAjan_;
     std::unique_ptr<AjanSorgusu> varsayilanSorgu_;
 
     Anlik a_;

@@ -11,12 +11,14 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/Karsiliklar.h"
 #include "platform/Masaustu.h"
 #include "platform/SahipDogrulama.h"
 #include "platform/Surec.h"
 #include "server/SunucuYedekKosul.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -42,9 +44,17 @@ std::optional<pid_t> calisan(const AnlikOrtami& o) {
 void Model::ajaniBaslat(const QString& isaret) {
     o_.saat->sonra(1.0, this, [this] { yenile(); });
     havuzaKoy([this, isaret]() -> std::function<void()> {
-        // An existing marker is truncated; the outcome is not needed, the watch sees the file.
+        // An existing marker is truncated. The watch takes a missing marker for a delivered request,
+        // so a marker that cannot be made is a failure of its own, never a silent success.
+        QDir().mkpath(QFileInfo(isaret).absolutePath());
         QFile f(isaret);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString neden = f.errorString();
+            Gunluk::yaz(QStringLiteral("WARNING: the request %1 could not be made: %2").arg(isaret, neden));
+            return [this, neden] {
+                mesajAta(tr("The request could not be passed to the background agent: %1").arg(neden));
+            };
+        }
         f.close();
         // A run that may not touch the agent leaves the marker for the agent's next own run.
         if (!o_.ajan->dokunulur()) return {};
@@ -64,9 +74,9 @@ void Model::ajaniBaslat(const QString& isaret) {
         // So that a later, unrelated agent run does not act on a request the user was told had failed.
         QFile::remove(isaret);
         return [this] {
-            mesajAta(
-                tr("The background agent could not be started. In Settings › Startup Applications, check "
-                   "that Dravik Ombrel is allowed, then try again."));
+            mesajAta(Karsiliklar::metin(tr("The background agent could not be started. In System Settings › "
+                                           "General › Login Items, check that Dravik Ombrel is allowed, then "
+                                           "try again.")));
             yenile();
         };
     });
@@ -99,21 +109,21 @@ void Model::bekleyeniSor(const Anlik& anlik) {
 
 void Model::sinyal(int sinyalNo) {
     if (!a_.calisiyor) return;
-    // The lock is read again right now: the engine seen by the last tick must still be its live
-    // owner (the lock checks the start time too), so a recycled id never gets the signal.
-    const auto pid = calisan(o_.anlik);
-    if (!pid || *pid != a_.pid || *pid <= 1) return;
+    const pid_t pid = a_.pid;
     // The group only when the engine leads it and it is not ours: a run started from a script without
     // job control shares the script's group, which must not be stopped with it.
-    const auto grup = Surec::grubu(*pid);
-    const bool grupla = grup && *grup == *pid && *grup != Surec::kendiGrubu();
-    Surec::sinyal(*pid, sinyalNo, grupla);
+    const auto grup = Surec::grubu(pid);
+    const bool grupla = grup && *grup == pid && *grup != Surec::kendiGrubu();
+    // The process is pinned, then the lock is read again: the engine seen by the last tick must still
+    // be its live owner (the lock checks the owner's start time too), so a recycled id never gets it.
+    const auto sahibi = [this, pid] { return calisan(o_.anlik) == pid; };
+    Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
-    if (sinyalNo == SIGTERM) Surec::sinyal(*pid, SIGCONT, grupla);
+    if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
     o_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 
-void Model::karar(const QString& islem, const QSet<qint64>& secilen) {
+void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     Karar k;
     k.islem = islem;
     k.sec.assign(secilen.begin(), secilen.end());
@@ -170,29 +180,29 @@ void Model::kilidiAc() {
             }
             // Without a way to ask, nothing opens.
             if (!o_.dogrulama) return;
+            // The answer is counted as outstanding work until it comes, on this thread.
+            ++bekleyen_;
             QPointer<Model> ben(this);
             o_.dogrulama->dogrula(tr("open your backups"), [ben, birim](bool tamam) {
-                if (!ben || !tamam) return;
-                QMetaObject::invokeMethod(
-                    ben,
-                    [m = ben.data(), birim] {
-                        m->mesgulAta(true);
-                        m->havuzaKoy([m, birim]() -> std::function<void()> {
-                            const Ayarlar ayarlar = Ayarlar::yukle();
-                            const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
-                            const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
-                                                              : Disk::imajiBagla(imaj, ayarlar, true);
-                            return [m, hata] {
-                                m->mesgulAta(false);
-                                if (hata)
-                                    m->mesajAta(tr("The backup could not be opened.") +
-                                                QStringLiteral("\n\n") + *hata);
-                                m->kopyalarYenile();
-                                m->yenile();
-                            };
-                        });
-                    },
-                    Qt::QueuedConnection);
+                if (!ben) return;
+                Model* m = ben.data();
+                --m->bekleyen_;
+                if (!tamam) return;
+                m->mesgulAta(true);
+                m->havuzaKoy([m, birim]() -> std::function<void()> {
+                    const Ayarlar ayarlar = Ayarlar::yukle();
+                    const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
+                    const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
+                                                      : Disk::imajiBagla(imaj, ayarlar, true);
+                    return [m, hata] {
+                        m->mesgulAta(false);
+                        if (hata)
+                            m->mesajAta(tr("The backup could not be opened.") + QStringLiteral("\n\n") +
+                                        *hata);
+                        m->kopyalarYenile();
+                        m->yenile();
+                    };
+                });
             });
         };
     });
@@ -208,7 +218,9 @@ void Model::kilitle() {
         else
             hata = o_.imajiAyir ? o_.imajiAyir() : Disk::imajiAyir();
         return [this, hata] {
-            if (hata) mesajAta(tr("The backup could not be closed: a Files window or file may be open."));
+            if (hata)
+                mesajAta(Karsiliklar::metin(
+                    tr("The backup could not be closed: a Finder window or file may be open.")));
             yenile();
         };
     });
@@ -298,21 +310,20 @@ void Model::kaydet() {
 void Model::acilisAyarla(bool acik) {
     acilisTeklifAta(false);
     if (acik) {
-        if (o_.acilis.ac)
-            if (auto hata = o_.acilis.ac()) mesajAta(*hata);
-    } else if (o_.acilis.kapat) {
+        if (auto hata = o_.acilis.ac()) mesajAta(*hata);
+    } else {
         o_.acilis.kapat();
     }
     acilisOlc();
 }
 
 void Model::acilisOlc() {
-    const bool acik = o_.acilis.acik ? o_.acilis.acik() : false;
+    const bool acik = o_.acilis.acik();
     if (acilis_ != acik) {
         acilis_ = acik;
         emit acilisDegisti();
     }
-    const bool izinli = !acik || !o_.acilis.izinli || o_.acilis.izinli();
+    const bool izinli = !acik || o_.acilis.izinli();
     if (acilisIzinli_ != izinli) {
         acilisIzinli_ = izinli;
         emit acilisIzinliDegisti();

@@ -32,11 +32,11 @@ struct AcilisIslemleri {
 
 struct ModelOrtami {
     Saat* saat = nullptr;                 // sistemSaati()
-    AjanDenetimi* ajan = nullptr;         // a ServisAjanDenetimi on the system's agent service
+    AjanDenetimi* ajan = nullptr;         // a KurulumAjanDenetimi on the system's agent
     AnlikOrtami anlik;                    // the snapshot's sources; its `birimler` also serves the
                                           // connection state and the volume lookups
     BildirimIzni* bildirimIzni = nullptr; // sistemBildirimIzni()
-    AjanSorgusu* ajanSorgusu = nullptr;   // what Izinler::arkaPlan asks; the agent above by default
+    AjanSorgusu* ajanSorgusu = nullptr;   // what Izinler::arkaPlan asks; the installer's answer
     std::function<bool()> tamDisk;        // Izinler::tamDiskErisimi
     Calistirici* calistirici = nullptr;   // runs du for the image's size; sistemCalistiricisi()
     SahipDogrulama* dogrulama = nullptr;  // no default: without one the backups never open
@@ -46,7 +46,7 @@ struct ModelOrtami {
     std::function<void(const QString&)> goster;   // reveals a saved item; Masaustu::ac of its folder
     std::function<void(const QString&)> bildir;   // one notification; bildir()
     std::function<void()> oneGetir;               // brings the application to the front; nothing
-    std::function<bool()> yeniliklerGosterilmeli; // What's New is due at launch; false
+    std::function<bool()> yeniliklerGosterilmeli; // What's New is due at launch; Yenilikler::gosterilmeli
     std::function<std::unique_ptr<QSettings>()> varsayilanlar; // the user defaults; Varsayilanlar::ac
     AcilisIslemleri acilis;                                    // the login item; on the system's login items
 

@@ -133,7 +133,16 @@ void Model::baglantiYayinla(const Baglanti& b) {
         ayarlar_.diskSeri = b.sonuc.seri;
         emit ayarlarDegisti();
         // Saved so that the disk's USB device is found while its volume is away; a failure is ignored.
-        ayarlar_.kaydet();
+        // Only the serial is changed in the file as it stands now, so a change made meanwhile by the
+        // command line is kept; off the main thread, as it reads and writes the disk.
+        havuzaKoy([seri = *b.sonuc.seri]() -> std::function<void()> {
+            Ayarlar dosyada = Ayarlar::yukle();
+            if (dosyada.diskSeri != seri) {
+                dosyada.diskSeri = seri;
+                dosyada.kaydet();
+            }
+            return {};
+        });
     }
 }
 
@@ -220,7 +229,8 @@ void Model::kopyalarYenile() {
         k.liste = Kopyalar::liste();
         if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
             k.bilgiler = Kopyalar::bilgiler();
-            if (Disk::imajDurumu() != Disk::Baglanti::yok) {
+            const auto imaj = o_.anlik.imajDurumu ? o_.anlik.imajDurumu() : Disk::imajDurumu();
+            if (imaj != Disk::Baglanti::yok) {
                 Kopyalar::gecmisEsitle();
                 k.gecmis = Kopyalar::gecmis();
             }

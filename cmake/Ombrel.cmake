@@ -3,6 +3,10 @@
 # The bundle information the program reads at run time, beside the build's bin/ as in an install prefix.
 set(OMBREL_INFO_JSON ${CMAKE_BINARY_DIR}/share/dravik-ombrel/Info.json)
 configure_file(${CMAKE_SOURCE_DIR}/resources/Info.json.in ${OMBREL_INFO_JSON} @ONLY)
+# The agent's unit templates, where the built executable finds its resources.
+foreach(sablon ajan-sablonu.service ajan-sablonu.path ajan-sablonu.timer)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${sablon} ${CMAKE_BINARY_DIR}/share/dravik-ombrel/${sablon} COPYONLY)
+endforeach()
 
 # ombrel_library(NAME SOURCES... [LINKS ...]): a static library whose includes start at the repository root.
 function(ombrel_library name)
@@ -18,8 +22,9 @@ endfunction()
 #   root  needs root (loop volumes, mounts of encrypted images)          180 s
 #   slow  real restic, sshd or whole runs of the executable              180 s
 #   gui   the windows, offscreen (GUI: every test of the executable)      60 s
-# ROOT and SLOW name tests as GoogleTest filters: "Suite.*" or "Suite.Test"; a test named in both
-# carries both labels. A GUI executable starts a QApplication on the offscreen platform.
+# ROOT and SLOW name tests as GoogleTest filters: "Suite.*", "Suite.Test", or "*Suite.*" to take in
+# the instances of a parameterized suite; a test named in both, by the same filter, carries both
+# labels. A GUI executable starts a QApplication on the offscreen platform.
 set(OMBREL_SURE_UNIT 60)
 set(OMBREL_SURE_UZUN 180)
 set(OMBREL_SURE_GUI 60)

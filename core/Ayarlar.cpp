@@ -1,11 +1,10 @@
 #include "core/Ayarlar.h"
 
-#include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 
-#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -113,35 +112,26 @@ QJsonValue Ayarlar::toJson() const {
     return o;
 }
 
-namespace {
-
-// True when a settings file exists that does not decode (so it must be kept before a save).
-bool bozukDosyaVar(const QString& yol) {
-    if (!QFile::exists(yol)) return false;
-    return !jsonOku<Ayarlar>(yol).has_value();
-}
-
-} // namespace
-
 Ayarlar Ayarlar::yukle() {
     if (auto a = jsonOku<Ayarlar>(Yol::ayarlar())) return *a;
     return Ayarlar();
 }
 
-std::optional<QString> Ayarlar::kaydet() const {
+std::optional<QString> Ayarlar::okumaHatasi() {
     const QString yol = Yol::ayarlar();
-    if (bozukDosyaVar(yol)) {
-        const QString taban = yol + QStringLiteral(".bozuk-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString yedek = taban;
-        for (int n = 2; QFile::exists(yedek); ++n)
-            yedek = taban + QStringLiteral("-%1").arg(n);
-        if (!QFile::rename(yol, yedek))
-            return QStringLiteral("The settings file could not be decoded and could not be kept aside as %1")
-                .arg(yedek);
-        Gunluk::yaz(QStringLiteral("WARNING: settings file could not be read; kept as %1").arg(yedek));
-    }
-    return jsonYaz(*this, yol);
+    // A dangling link or an unreadable entry counts as a file that stands there.
+    if (!QFileInfo(yol).exists() && !QFileInfo(yol).isSymLink()) return std::nullopt;
+    if (jsonOku<Ayarlar>(yol)) return std::nullopt;
+    return QStringLiteral("The settings file %1 cannot be read (it is empty, cut short, not valid JSON, "
+                          "or holds a value of the wrong type).")
+        .arg(yol);
+}
+
+std::optional<QString> Ayarlar::kaydet() const {
+    if (auto hata = okumaHatasi())
+        return *hata + QStringLiteral(" Nothing was saved, so that the settings in it are not lost: "
+                                      "correct the file or remove it, then try again.");
+    return jsonYaz(*this, Yol::ayarlar());
 }
 
 std::optional<QString> Ayarlar::kaynakSorunu(const QString& yol) {

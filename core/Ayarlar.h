@@ -62,12 +62,16 @@ struct Ayarlar {
     static std::optional<Ayarlar> fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
 
-    // The settings of Yol::ayarlar(), or the defaults when the file is missing or does not decode.
-    // A file that does not decode stays untouched until the next save keeps it aside.
+    // The settings of Yol::ayarlar(), or the defaults when the file is missing or does not decode
+    // (okumaHatasi() tells the two apart). A file that does not decode is never changed here.
     static Ayarlar yukle();
-    // Writes the record atomically. When the file on disk does not decode, it is first kept aside as
-    // "ayarlar.json.bozuk-<yyyyMMdd-HHmmss>", so one bad edit never wipes the user's setup.
-    // Gives the error's text on failure.
+    // None when the settings can be used: the file is missing (the defaults hold) or decodes.
+    // Otherwise the file stands there but cannot be read or decoded (empty, cut short, not JSON, a
+    // value of the wrong type), and the text says so, naming the file.
+    static std::optional<QString> okumaHatasi();
+    // Writes the record atomically. Refuses, writing nothing, while the file on disk cannot be read
+    // (okumaHatasi()): settings loaded from it are only defaults, and saving them would wipe the
+    // user's setup. Gives the error's text on failure.
     std::optional<QString> kaydet() const;
 
     // For each source folder in order: its name inside a copy (the last path component; a repeated

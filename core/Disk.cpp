@@ -5,6 +5,7 @@
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -72,6 +73,18 @@ bool altinda(const QString& yol, const QString& kok) {
     return kok == QLatin1String("/") || yol.startsWith(kok + QLatin1Char('/'));
 }
 
+// The mount deepest above the absolute path `yol`, the newest mount on one point winning; none when
+// no mount holds it. The kernel lists mount points resolved; a path that cannot be resolved is taken
+// as written.
+const Baglama* enDerinBaglama(const QString& yol, const std::vector<Baglama>& baglamalar) {
+    const QString kanonik = QFileInfo(yol).canonicalFilePath();
+    const QString y = kanonik.isEmpty() ? QDir::cleanPath(yol) : kanonik;
+    const Baglama* en = nullptr;
+    for (const Baglama& b : baglamalar)
+        if (altinda(y, b.hedef) && (!en || b.hedef.size() >= en->hedef.size())) en = &b;
+    return en;
+}
+
 } // namespace
 
 const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama& b) {
@@ -115,13 +128,7 @@ Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler) {
         }
     }
     if (!aygit && yolVeyaAygit.startsWith(QLatin1Char('/'))) {
-        // A path: the volume mounted deepest above it, the newest mount on one point winning. The
-        // kernel lists mount points resolved; a path that cannot be resolved is taken as written.
-        const QString yol = kanonikYol.isEmpty() ? QDir::cleanPath(yolVeyaAygit) : kanonikYol;
-        const Baglama* en = nullptr;
-        for (const Baglama& b : baglamalar)
-            if (altinda(yol, b.hedef) && (!en || b.hedef.size() >= en->hedef.size())) en = &b;
-        if (en) aygit = aygitBul(aygitlar, *en);
+        if (const Baglama* en = enDerinBaglama(yolVeyaAygit, baglamalar)) aygit = aygitBul(aygitlar, *en);
     }
     if (!aygit) return t;
     t.aygitDugumu = aygit->dugum;
@@ -142,6 +149,37 @@ Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler) {
         }
     }
     return t;
+}
+
+std::optional<QString> dosyaSistemi(const QString& yol, Birimler& birimler) {
+    const std::vector<Baglama> baglamalar = birimler.baglamalar();
+    const Baglama* b = enDerinBaglama(yol, baglamalar);
+    if (!b || b->tur.isEmpty()) return std::nullopt;
+    // A FUSE file system on a block device (ntfs-3g, exfat-fuse) is named by the device's probe.
+    if (b->tur == QLatin1String("fuseblk") && b->kaynak.startsWith(QLatin1Char('/'))) {
+        if (auto tur = birimler.kimlik(b->kaynak).tur) return tur;
+    }
+    return b->tur;
+}
+
+std::optional<QString> birimSorunu(const QString& yol, Birimler& birimler) {
+    const auto tur = dosyaSistemi(yol, birimler);
+    if (!tur) return std::nullopt;
+    // The names the kernel, its FUSE drivers and blkid give these file systems.
+    static const std::pair<const char*, const char*> uygunsuzlar[] = {
+        {"vfat", "FAT"},         {"msdos", "FAT"},   {"fat", "FAT"},
+        {"fuse.fusefat", "FAT"}, {"exfat", "exFAT"}, {"fuse.exfat", "exFAT"},
+        {"ntfs", "NTFS"},        {"ntfs3", "NTFS"},  {"fuse.ntfs-3g", "NTFS"},
+    };
+    for (const auto& [ad, gorunen] : uygunsuzlar) {
+        if (tur->compare(QLatin1String(ad), Qt::CaseInsensitive) != 0) continue;
+        return QCoreApplication::translate(
+                   "Disk", "The backup disk is formatted as %1, which cannot keep hard links or "
+                           "file owners, so it cannot hold backups. Use a disk formatted as "
+                           "ext4 (or Btrfs or XFS).")
+            .arg(QLatin1String(gorunen));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> birimUUID(const QString& yolVeyaAygit, Birimler& birimler) {

@@ -2,6 +2,7 @@
 // The backup disk and the encrypted image on it: finding the volume, its description and the
 // identity of one mounting, the connection state with the USB serial number and link speed, mounting
 // it again, ejecting the disk, and the space on a volume.
+// Namespace Disk has two parts: this header (the volume) and core/DiskImaj.h (the image on it).
 
 #include "platform/Birimler.h"
 
@@ -88,6 +89,16 @@ const BlokAygit* aygitBul(const std::vector<BlokAygit>& aygitlar, const Baglama&
 // device identifier ("sdb1"). Empty when nothing is known of it.
 Tanim bilgi(const QString& yolVeyaAygit, Birimler& birimler = sistemBirimleri());
 std::optional<QString> birimUUID(const QString& yolVeyaAygit, Birimler& birimler = sistemBirimleri());
+
+// The file system of the volume mounted deepest above the path `yol`, as the mount table names it
+// ("ext4", "vfat", "exfat"); for a FUSE block file system (ntfs-3g, exfat-fuse) the device probe's
+// name ("ntfs") when the probe knows it. None when no mount holds the path.
+std::optional<QString> dosyaSistemi(const QString& yol, Birimler& birimler = sistemBirimleri());
+
+// Why the volume holding `yol` cannot hold backups, naming what works: FAT, exFAT and NTFS keep no
+// hard links or file owners, so copies could not share unchanged files and would lose owners. None
+// for any other file system, and when the file system is unknown.
+std::optional<QString> birimSorunu(const QString& yol, Birimler& birimler = sistemBirimleri());
 
 // The identity of this mounting of the volume at `yol`: its UUID (the empty text when unknown), one
 // space, and its device node's modification time in whole seconds since 1970 (cut towards zero).

@@ -8,19 +8,27 @@
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/Klasor.h"
+#include "platform/YolKodu.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace GeriYukle {
 
 namespace {
+
+// An entry named `ad` in an open folder.
+struct Yer {
+    Klasor ust;
+    QString ad;
+};
 
 QString tr(const char* metin) {
     return QCoreApplication::translate("GeriYukle", metin);
@@ -59,16 +67,66 @@ std::optional<QString> copyIciGoreli(const QString& rel) {
     return y->size() == kok.size() ? QString() : y->mid(kok.size() + 1);
 }
 
-// The copy's source item, checked to stay inside the copy through its parent folders.
-std::variant<QString, Sorun> kaynakBul(const QString& kopya, const QString& rel) {
-    auto kaynak = kopyaYolu(kopya, rel);
-    if (!kaynak) return sorun(Hata::yol);
-    if (!DosyaSistemi::altinda(Yol::yedekler() + QLatin1Char('/') + kopya, *kaynak)) {
-        if (!duruyorMu(*kaynak)) return sorun(Hata::yok);
-        return sorun(Hata::yol);
+// A path split into its folder and its last component ("/" for an item at the root).
+std::pair<QString, QString> ayir(const QString& yol) {
+    const qsizetype kesme = yol.lastIndexOf(QLatin1Char('/'));
+    if (kesme < 0) return {QStringLiteral("."), yol};
+    return {kesme == 0 ? QStringLiteral("/") : yol.left(kesme), yol.mid(kesme + 1)};
+}
+
+// The open folder above the item at `yol` and the item's name, the path walked as the system walks
+// it but one folder at a time, so that its length never matters.
+Yer yerAc(const QString& yol) {
+    const auto [ust, ad] = ayir(yol);
+    return Yer{Klasor::ac(ust), ad};
+}
+
+// The copy's source item: its folders walked from the copy's root, where a symbolic link may only
+// lead to a folder inside the copy.
+std::variant<Yer, Sorun> kaynakBul(const QString& kopya, const QString& rel) {
+    if (!kopyaYolu(kopya, rel)) return sorun(Hata::yol);
+    const auto goreli = copyIciGoreli(rel);
+    if (!goreli || goreli->isEmpty()) return sorun(Hata::yol);
+    const Klasor kok = Klasor::ac(Yol::yedekler()).alt(kopya, Klasor::Bag::yasak);
+    if (!kok.acik()) return sorun(Hata::yok);
+    const auto [ustGoreli, ad] = ayir(*goreli);
+    Klasor ust = kok.alt(ustGoreli == QLatin1String(".") ? QString() : ustGoreli, Klasor::Bag::icinde);
+    if (!ust.acik()) return sorun(ust.hata() == EXDEV ? Hata::yol : Hata::yok);
+    if (!ust.durum(ad)) return sorun(Hata::yok);
+    return Yer{std::move(ust), ad};
+}
+
+// Where `rel` belongs on this computer: the source folder (standardized) and the path below it.
+struct Hedef {
+    QString kaynak, ust, ad;
+    QString yol() const {
+        return kaynak + QLatin1Char('/') + (ust.isEmpty() ? ad : ust + QLatin1Char('/') + ad);
     }
-    if (!duruyorMu(*kaynak)) return sorun(Hata::yok);
-    return *kaynak;
+};
+
+std::optional<Hedef> hedefBul(const QString& rel, const Ayarlar& ayarlar) {
+    int bas = 0;
+    while (bas < rel.size() && rel[bas] == QLatin1Char('/'))
+        ++bas;
+    const int kesme = rel.indexOf(QLatin1Char('/'), bas);
+    if (kesme < 0 || kesme + 1 >= rel.size()) return std::nullopt;
+    auto kaynak = ayarlar.kaynakYolu(rel.mid(bas, kesme - bas));
+    if (!kaynak) return std::nullopt;
+    const QString kok = Yol::yolDuzelt(*kaynak);
+    auto yol = Yol::guvenliYol(kok, rel.mid(kesme + 1));
+    if (!yol || *yol == kok) return std::nullopt;
+    const QString kalan = yol->mid(kok.size() + (kok.endsWith(QLatin1Char('/')) ? 0 : 1));
+    const qsizetype son = kalan.lastIndexOf(QLatin1Char('/'));
+    return Hedef{kok.endsWith(QLatin1Char('/')) ? kok.chopped(1) : kok, son < 0 ? QString() : kalan.left(son),
+                 kalan.mid(son + 1)};
+}
+
+// The folder that holds the target, walked from the source folder, where a symbolic link may only
+// lead to a folder inside it. Not open (ENOENT) while a folder on the way is missing; EXDEV for a
+// link that leads out.
+Klasor hedefKlasoru(const Hedef& h, bool olustur) {
+    return Klasor::ac(h.kaynak.isEmpty() ? QStringLiteral("/") : h.kaynak, olustur)
+        .alt(h.ust, Klasor::Bag::icinde, olustur);
 }
 
 // The dated copies of a folder, remembered while the folder stays unchanged: the version panel
@@ -134,19 +192,11 @@ std::optional<QString> kopyaYolu(const QString& kopya, const QString& rel) {
 }
 
 std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar) {
-    int bas = 0;
-    while (bas < rel.size() && rel[bas] == QLatin1Char('/'))
-        ++bas;
-    const int kesme = rel.indexOf(QLatin1Char('/'), bas);
-    if (kesme < 0 || kesme + 1 >= rel.size()) return std::nullopt;
-    const QString ad = rel.mid(bas, kesme - bas);
-    const QString kalan = rel.mid(kesme + 1);
-    auto kaynak = ayarlar.kaynakYolu(ad);
-    if (!kaynak) return std::nullopt;
-    auto yol = Yol::guvenliYol(*kaynak, kalan);
-    if (!yol || *yol == Yol::yolDuzelt(*kaynak)) return std::nullopt;
-    if (!DosyaSistemi::altinda(*kaynak, *yol)) return std::nullopt;
-    return yol;
+    const auto h = hedefBul(rel, ayarlar);
+    if (!h) return std::nullopt;
+    // Folders still missing count as inside: the restore creates them.
+    if (hedefKlasoru(*h, false).hata() == EXDEV) return std::nullopt;
+    return h->yol();
 }
 
 QList<Surum> surumler(const QString& rel) {
@@ -233,39 +283,47 @@ std::optional<QString> degistir(const QString& id, const QString& durum) {
 
 std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& rel,
                                            const std::optional<QString>& kaynakYol, const Ayarlar& ayarlar) {
-    const auto hedef = macYolu(rel, ayarlar);
-    if (!hedef) return sorun(Hata::yol);
-    QString kaynak;
+    const auto h = hedefBul(rel, ayarlar);
+    if (!h) return sorun(Hata::yol);
+    Klasor ust = hedefKlasoru(*h, false);
+    if (ust.hata() == EXDEV) return sorun(Hata::yol);
+    Yer kaynak;
     if (kaynakYol) {
-        kaynak = *kaynakYol;
-        if (!duruyorMu(kaynak)) return sorun(Hata::yok);
+        kaynak = yerAc(*kaynakYol);
     } else {
         auto k = kaynakBul(kopya, rel);
         if (auto* s = std::get_if<Sorun>(&k)) return *s;
-        kaynak = std::get<QString>(k);
+        kaynak = std::move(std::get<Yer>(k));
     }
-    const auto kaynakDurumu = DosyaSistemi::durum(kaynak);
+    const auto kaynakDurumu = kaynak.ust.durum(kaynak.ad);
     if (!kaynakDurumu) return sorun(Hata::yok);
 
+    // The kept name lies beside the item, so both renames stay inside one open folder.
     std::optional<QString> damgali;
-    if (duruyorMu(*hedef)) {
-        const QString ad = damgaliAd(*hedef, isDirectory(*hedef));
-        if (auto hata = DosyaSistemi::tasi(*hedef, ad)) return sorun(Hata::rafta, *hata);
+    if (const auto simdiki = ust.durum(h->ad)) {
+        const QString ad = damgaliAd(ust, h->ad, simdiki->klasor);
+        if (auto hata = ust.tasi(h->ad, ust, ad)) return sorun(Hata::rafta, *hata);
         damgali = ad;
     }
 
     std::optional<Sorun> hata;
-    const QString ust = QFileInfo(*hedef).absolutePath();
-    if (!QDir().mkpath(ust))
-        hata = sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust));
-    if (!hata) hata = ditto(kaynak, *hedef);
-    if (!hata && kaynakDurumu->klasor && damgali && isDirectory(*damgali))
-        hata = sonradanEklenenler(*damgali, *hedef);
+    if (!ust.acik()) {
+        ust = hedefKlasoru(*h, true);
+        if (!ust.acik())
+            hata = sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust.yol()));
+    }
+    if (!hata) hata = ditto(kaynak.ust, kaynak.ad, ust, h->ad);
+    if (!hata && kaynakDurumu->klasor && damgali) {
+        const auto saklanan = ust.durum(*damgali);
+        if (saklanan && saklanan->klasor)
+            hata =
+                sonradanEklenenler(ust.alt(*damgali, Klasor::Bag::yasak), ust.alt(h->ad, Klasor::Bag::yasak));
+    }
     if (hata) {
         if (damgali) {
             // Best effort: a failure here leaves the kept item under its kept name, never lost.
-            if (duruyorMu(*hedef)) (void)copeTasi(*hedef);
-            (void)DosyaSistemi::tasi(*damgali, *hedef);
+            if (ust.durum(h->ad)) (void)copeTasi(ust, h->ad);
+            (void)ust.tasi(*damgali, ust, h->ad);
         }
         return *hata;
     }
@@ -275,13 +333,13 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
     kayit.zaman = simdiSaniye();
     kayit.rel = rel;
     kayit.kopya = kopya;
-    kayit.hedef = *hedef;
-    kayit.damgali = damgali;
+    kayit.hedef = h->yol();
+    if (damgali) kayit.damgali = ust.yolu(*damgali);
     kayit.durum = GeriYukleme::duruyor;
     QList<GeriYukleme> liste = kayitlar();
     liste << kayit;
     QString satir = tr("Restored %1 from %2").arg(rel, kopya);
-    if (damgali) satir += QStringLiteral(" → ") + QFileInfo(*damgali).fileName();
+    if (damgali) satir += QStringLiteral(" → ") + *damgali;
     if (auto yazmaHatasi = kaydet(liste)) {
         // The files are already restored: report the restore as done, and that it cannot be undone
         // from the records.
@@ -297,33 +355,39 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
 std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& rel, const QString& klasor) {
     auto k = kaynakBul(kopya, rel);
     if (auto* s = std::get_if<Sorun>(&k)) return *s;
-    const QString kaynak = std::get<QString>(k);
+    const Yer& kaynak = std::get<Yer>(k);
     // The standardized last component: "Docs/x/.." names "Docs", and "", "." or ".." names nothing.
-    const auto goreli = copyIciGoreli(rel);
-    const QString ad = goreli ? goreli->section(QLatin1Char('/'), -1) : QString();
+    const QString ad = kaynak.ad;
     if (ad.isEmpty() || ad == QLatin1String(".") || ad == QLatin1String("..")) return sorun(Hata::yol);
     const QString taban = Yol::yolDuzelt(klasor);
-    QString hedef = taban + QLatin1Char('/') + ad;
-    if (duruyorMu(hedef)) {
+    const Klasor hedefKlasor = Klasor::ac(taban);
+    if (!hedefKlasor.acik())
+        return sorun(Hata::kopyalama, QStringLiteral("%1: %2").arg(
+                                          taban, QString::fromLocal8Bit(std::strerror(hedefKlasor.hata()))));
+    QString secilen = ad;
+    if (hedefKlasor.durum(secilen)) {
         const auto [govde, uzanti] = tabanUzanti(ad);
         const QString etiket = QString(kopya).replace(QLatin1Char('_'), QLatin1Char(' '));
-        hedef = taban + QLatin1Char('/') + govde + QStringLiteral(" (") + etiket + QLatin1Char(')') + uzanti;
-        for (int n = 2; duruyorMu(hedef); ++n)
-            hedef = taban + QLatin1Char('/') + govde + QStringLiteral(" (") + etiket +
-                    QStringLiteral(" %1)").arg(n) + uzanti;
+        secilen = YolKodu::sigdir(govde, QStringLiteral(" (") + etiket + QLatin1Char(')') + uzanti);
+        for (int n = 2; hedefKlasor.durum(secilen); ++n)
+            secilen = YolKodu::sigdir(govde,
+                                      QStringLiteral(" (") + etiket + QStringLiteral(" %1)").arg(n) + uzanti);
     }
-    if (auto hata = ditto(kaynak, hedef)) return *hata;
-    return hedef;
+    if (auto hata = ditto(kaynak.ust, kaynak.ad, hedefKlasor, secilen)) return *hata;
+    return hedefKlasor.yolu(secilen);
 }
 
 std::optional<Sorun> geriAl(const QString& id) {
     const auto kayit = kayitBul(id);
     if (!kayit || kayit->durum != GeriYukleme::duruyor) return sorun(Hata::yol);
-    if (kayit->damgali && !duruyorMu(*kayit->damgali)) return sorun(Hata::yok);
-    if (duruyorMu(kayit->hedef))
-        if (auto hata = copeTasi(kayit->hedef)) return sorun(Hata::sistem, *hata);
-    if (kayit->damgali)
-        if (auto hata = DosyaSistemi::tasi(*kayit->damgali, kayit->hedef))
+    const Yer hedef = yerAc(kayit->hedef);
+    const std::optional<Yer> damgali =
+        kayit->damgali ? std::optional<Yer>(yerAc(*kayit->damgali)) : std::nullopt;
+    if (damgali && !damgali->ust.durum(damgali->ad)) return sorun(Hata::yok);
+    if (hedef.ust.durum(hedef.ad))
+        if (auto hata = copeTasi(hedef.ust, hedef.ad)) return sorun(Hata::sistem, *hata);
+    if (damgali)
+        if (auto hata = damgali->ust.tasi(damgali->ad, hedef.ust, hedef.ad))
             return sorun(Hata::sistem, QStringLiteral("%1: %2").arg(*kayit->damgali, *hata));
     if (auto hata = degistir(id, GeriYukleme::geriAlindi)) return sorun(Hata::sistem, *hata);
     Gunluk::yaz(tr("Undid restore of %1").arg(kayit->rel));
@@ -333,34 +397,37 @@ std::optional<Sorun> geriAl(const QString& id) {
 std::optional<Sorun> copeAt(const QString& id) {
     const auto kayit = kayitBul(id);
     if (!kayit || kayit->durum != GeriYukleme::duruyor || !kayit->damgali) return sorun(Hata::yol);
-    if (duruyorMu(*kayit->damgali))
-        if (auto hata = copeTasi(*kayit->damgali)) return sorun(Hata::sistem, *hata);
+    const Yer damgali = yerAc(*kayit->damgali);
+    if (damgali.ust.durum(damgali.ad))
+        if (auto hata = copeTasi(damgali.ust, damgali.ad)) return sorun(Hata::sistem, *hata);
     if (auto hata = degistir(id, GeriYukleme::copeAtildi)) return sorun(Hata::sistem, *hata);
-    Gunluk::yaz(tr("Moved to Trash: %1").arg(QFileInfo(*kayit->damgali).fileName()));
+    Gunluk::yaz(tr("Moved to Trash: %1").arg(damgali.ad));
     return std::nullopt;
 }
 
-QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman) {
-    const QFileInfo bilgi(yol);
-    const QString klasorYolu = bilgi.path();
-    const auto [govde, uzanti] =
-        klasor ? std::pair<QString, QString>{bilgi.fileName(), QString()} : tabanUzanti(bilgi.fileName());
+QString damgaliAd(const Klasor& klasor, const QString& ad, bool klasorMu, const QDateTime& zaman) {
+    const auto [govde, uzanti] = klasorMu ? std::pair<QString, QString>{ad, QString()} : tabanUzanti(ad);
     const QString kelime = tr("replaced");
     const QLocale posix(QStringLiteral("en_US_POSIX"));
     const QDateTime yerel = zaman.toLocalTime();
     auto bicimli = [&](const QString& an) {
-        return klasorYolu + QLatin1Char('/') + govde + QStringLiteral(" (") + kelime + QLatin1Char(' ') + an +
-               QLatin1Char(')') + uzanti;
+        return YolKodu::sigdir(govde, QStringLiteral(" (") + kelime + QLatin1Char(' ') + an +
+                                          QLatin1Char(')') + uzanti);
     };
     const QString dakika = posix.toString(yerel, QStringLiteral("yyyy-MM-dd HH.mm"));
     const QString saniye = posix.toString(yerel, QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     for (const QString& an : {dakika, saniye})
-        if (!duruyorMu(bicimli(an))) return bicimli(an);
+        if (!klasor.durum(bicimli(an))) return bicimli(an);
     for (int n = 2;; ++n) {
         const QString aday = bicimli(saniye + QStringLiteral(" %1").arg(n));
         // A dangling symbolic link counts as standing here too: the rename never replaces it.
-        if (!duruyorMu(aday)) return aday;
+        if (!klasor.durum(aday)) return aday;
     }
+}
+
+QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman) {
+    const auto [ust, ad] = ayir(yol);
+    return ust + QLatin1Char('/') + damgaliAd(Klasor::ac(ust), ad, klasor, zaman);
 }
 
 std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef) {
@@ -370,32 +437,53 @@ std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef) {
     return std::nullopt;
 }
 
-std::optional<Sorun> sonradanEklenenler(const QString& saklanan, const QString& geriYuklenen) {
-    QDir d(saklanan);
-    if (!d.exists() || !d.isReadable())
-        return sorun(Hata::sistem, QStringLiteral("Could not list the folder %1").arg(saklanan));
-    const QStringList adlar =
-        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& ad : adlar) {
-        const QString eski = saklanan + QLatin1Char('/') + ad;
-        const QString yeni = geriYuklenen + QLatin1Char('/') + ad;
-        if (duruyorMu(yeni)) {
-            if (isDirectory(eski) && !isSymlink(eski) && isDirectory(yeni))
-                if (auto hata = sonradanEklenenler(eski, yeni)) return hata;
+std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
+                           const QString& hedef) {
+    for (const Klasor* k : {&kaynakUst, &hedefUst})
+        if (!k->acik())
+            return sorun(Hata::sistem, QStringLiteral("Could not open the folder %1: %2")
+                                           .arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata()))));
+    auto hata = ditto(kaynakUst.cocukYolu(kaynak), hedefUst.cocukYolu(hedef));
+    if (hata) {
+        // The copier names the entries by the short paths it was given; the user reads the real ones.
+        for (const Klasor* k : {&kaynakUst, &hedefUst})
+            hata->metin.replace(k->cocukYolu(QString()) + QLatin1Char('/'),
+                                k->yolu(QString()) + QLatin1Char('/'));
+    }
+    return hata;
+}
+
+std::optional<Sorun> sonradanEklenenler(const Klasor& saklanan, const Klasor& geriYuklenen) {
+    const auto adlar = saklanan.adlar();
+    if (!adlar)
+        return sorun(Hata::sistem, QStringLiteral("Could not list the folder %1").arg(saklanan.yol()));
+    for (const QString& ad : *adlar) {
+        if (const auto yeni = geriYuklenen.durum(ad)) {
+            const auto eski = saklanan.durum(ad);
+            if (eski && eski->klasor && yeni->klasor)
+                if (auto hata = sonradanEklenenler(saklanan.alt(ad, Klasor::Bag::yasak),
+                                                   geriYuklenen.alt(ad, Klasor::Bag::yasak)))
+                    return hata;
             continue;
         }
-        if (auto hata = ditto(eski, yeni)) return hata;
+        if (auto hata = ditto(saklanan, ad, geriYuklenen, ad)) return hata;
     }
     return std::nullopt;
 }
 
 std::optional<QString> copeTasi(const QString& yol) {
+    const Yer y = yerAc(yol);
+    return copeTasi(y.ust, y.ad);
+}
+
+std::optional<QString> copeTasi(const Klasor& ust, const QString& ad) {
     const auto klasor = Deneme::ayar(QStringLiteral("OMBREL_COP"));
-    if (!klasor || klasor->isEmpty()) return CopKutusu::tasi(yol);
-    if (!QDir().mkpath(*klasor)) return QStringLiteral("Could not create the folder %1").arg(*klasor);
-    const QString ad = QFileInfo(yol).fileName();
-    const QString hedef = *klasor + QLatin1Char('/') + yeniKimlik().left(8) + QLatin1Char('-') + ad;
-    if (auto hata = DosyaSistemi::tasi(yol, hedef)) return QStringLiteral("%1: %2").arg(yol, *hata);
+    if (!klasor || klasor->isEmpty()) return CopKutusu::tasi(ust, ad);
+    const Klasor cop = Klasor::ac(*klasor, true);
+    if (!cop.acik()) return QStringLiteral("Could not create the folder %1").arg(*klasor);
+    const auto [govde, uzanti] = tabanUzanti(ad);
+    const QString hedef = YolKodu::sigdir(yeniKimlik().left(8) + QLatin1Char('-') + govde, uzanti);
+    if (auto hata = ust.tasi(ad, cop, hedef)) return QStringLiteral("%1: %2").arg(ust.yolu(ad), *hata);
     return std::nullopt;
 }
 

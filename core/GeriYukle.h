@@ -7,6 +7,7 @@
 #include "core/Ayarlar.h"
 #include "core/GeriYukleme.h"
 #include "core/Surum.h"
+#include "platform/Klasor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -98,24 +99,34 @@ std::optional<Sorun> copeAt(const QString& id);
 
 // --- Building blocks ---
 
-// The first free kept-item path beside `yol`: "<base> (replaced yyyy-MM-dd HH.mm)<ext>", then with
-// seconds, then with seconds and " 2", " 3", ... A folder, and a name whose only "." is its first
-// character, have no extension. The time is local. Reads the file system only to test names.
+// The first free kept name for the entry `ad` of `klasor`: "<base> (replaced yyyy-MM-dd HH.mm)<ext>",
+// then with seconds, then with seconds and " 2", " 3", ... A folder, and a name whose only "." is its
+// first character, have no extension. When the name would pass the system's 255 bytes, the base is
+// shortened (never inside a character) and the rest kept whole. The time is local. Reads the file
+// system only to test names.
+QString damgaliAd(const Klasor& klasor, const QString& ad, bool klasorMu,
+                  const QDateTime& zaman = QDateTime::currentDateTime());
+// The same as a path: the first free kept-item path beside `yol`.
 QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman = QDateTime::currentDateTime());
 
 // Copies `kaynak` to `hedef` keeping modes, owners, times, symbolic links and extended attributes
 // ("/usr/bin/cp -a -T"; a folder merges into an existing folder at `hedef`). `kopyalama` with the
 // trimmed output on a non-zero status.
 std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef);
+// The same for entries of open folders, at any depth; the error text names the folders' paths.
+std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
+                           const QString& hedef);
 
 // Copies into the restored folder every entry of the kept folder that it lacks, descending into
 // folders that both hold (never through a symbolic link); entries in both keep the restored one.
 // The kept folder stays whole.
-std::optional<Sorun> sonradanEklenenler(const QString& saklanan, const QString& geriYuklenen);
+std::optional<Sorun> sonradanEklenenler(const Klasor& saklanan, const Klasor& geriYuklenen);
 
 // Moves the item to the Trash; in test mode with OMBREL_COP set and not empty, into that folder as
-// "<8 characters of a UUID>-<name>". Gives the error's description on failure.
+// "<8 characters of a UUID>-<name>" (the base shortened when that would pass 255 bytes). Gives the
+// error's description on failure.
 std::optional<QString> copeTasi(const QString& yol);
+std::optional<QString> copeTasi(const Klasor& ust, const QString& ad);
 
 // True when a symbolic link stands at `yol`.
 bool isSymlink(const QString& yol);

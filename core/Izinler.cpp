@@ -12,12 +12,6 @@
 
 namespace {
 
-class VarsayilanAjan final : public AjanSorgusu {
-public:
-    bool kurulu() override { return true; }
-    AjanDurumu durum() override { return AjanDurumu::etkin; }
-};
-
 // Whether the folder can be listed (an empty one too).
 bool listelenir(const QString& klasor) {
     DIR* d = ::opendir(QFile::encodeName(klasor).constData());
@@ -35,11 +29,6 @@ QString ortam(const QString& ad) {
 }
 
 } // namespace
-
-AjanSorgusu& varsayilanAjanSorgusu() {
-    static VarsayilanAjan ajan;
-    return ajan;
-}
 
 namespace Izinler {
 

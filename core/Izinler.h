@@ -2,6 +2,7 @@
 // The three things only the user can grant: full disk access, the approval of the background agent
 // and notifications. Measured afresh on every call; nothing is cached or written.
 
+#include "platform/AjanServisi.h"
 #include "platform/BildirimIzni.h"
 #include "platform/Masaustu.h"
 
@@ -19,9 +20,6 @@ struct IzinDurumu {
     bool operator==(const IzinDurumu&) const = default;
 };
 
-// The registration state of the background agent, numbered as the service manager reports it.
-enum class AjanDurumu { kayitliDegil = 0, etkin = 1, onayBekliyor = 2, bulunamadi = 3 };
-
 // What the agent installer knows about the agent.
 class AjanSorgusu {
 public:
@@ -30,9 +28,6 @@ public:
     virtual bool kurulu() = 0;
     virtual AjanDurumu durum() = 0;
 };
-
-// Answers "installed and enabled", until an installer that can tell is given.
-AjanSorgusu& varsayilanAjanSorgusu();
 
 // A full-disk-access probe: a file that the system guards, and a folder to list when the file is
 // missing. Linux guards no such file, so the default (none) grants access.
@@ -52,8 +47,9 @@ bool denemede();
 // in test mode names a file), access is granted.
 bool tamDiskErisimi(const std::optional<TamDiskYoklamasi>& yoklama = std::nullopt);
 
-// The background agent is installed and not waiting for the user's approval.
-bool arkaPlan(AjanSorgusu& ajan = varsayilanAjanSorgusu());
+// The background agent is installed and not waiting for the user's approval, as the agent's
+// installer (Kurulum::KurulumAjanSorgusu) tells.
+bool arkaPlan(AjanSorgusu& ajan);
 
 // Calls `sonuc` with whether notifications are allowed, on the calling thread before returning.
 void bildirimDurumu(const std::function<void(bool)>& sonuc, BildirimIzni& izin = sistemBildirimIzni());

@@ -3,6 +3,7 @@
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 #include "platform/Surec.h"
 
 #include <QDir>
@@ -35,8 +36,7 @@ std::optional<pid_t> pidCoz(const QString& metin) {
 }
 
 bool yerineKoy(const QString& kaynak, const QString& hedef) {
-    QByteArray k = kaynak.toLocal8Bit(), h = hedef.toLocal8Bit();
-    return ::renameat2(AT_FDCWD, k.constData(), AT_FDCWD, h.constData(), RENAME_NOREPLACE) == 0;
+    return !DosyaSistemi::tasi(kaynak, hedef);
 }
 
 QString geciciAd(const QString& onek) {

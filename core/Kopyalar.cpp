@@ -4,6 +4,7 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -156,7 +157,7 @@ private:
             kalsin(i, ad, errno);
             return false;
         }
-        const QString yol = yigin_[i].yol + QLatin1Char('/') + QString::fromLocal8Bit(ad);
+        const QString yol = yigin_[i].yol + QLatin1Char('/') + YolKodu::metin(ad);
         if (!seviyeAc(alt, QByteArray(ad), yol)) {
             yigin_[i].kalan.insert(QByteArray(ad));
             yigin_[i].eksik = true;
@@ -166,7 +167,7 @@ private:
     }
 
     void kalsin(std::size_t i, const char* ad, int no) {
-        hata(no, yigin_[i].yol + QLatin1Char('/') + QString::fromLocal8Bit(ad));
+        hata(no, yigin_[i].yol + QLatin1Char('/') + YolKodu::metin(ad));
         yigin_[i].kalan.insert(QByteArray(ad));
         yigin_[i].eksik = true;
     }
@@ -249,7 +250,7 @@ public:
     double toplam = 0;
 
     void kopya(const QString& yol) {
-        const QByteArray y = yol.toLocal8Bit();
+        const QByteArray y = YolKodu::bayt(yol);
         int fd = ::open(y.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             eksik = true;
@@ -508,10 +509,10 @@ std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
     const std::optional<QString> yol = Yol::guvenliYol(kok, ad);
     if (!yol || *yol == Yol::yolDuzelt(kok)) return red;
     // Both checks leave a single component, so the copy is `ad` inside the open root.
-    const QByteArray kokYolu = kok.toLocal8Bit();
+    const QByteArray kokYolu = YolKodu::bayt(kok);
     const int ust = ::open(kokYolu.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ust < 0) return OmbrelHatasi::posix(errno, kok);
-    const QByteArray adB = ad.toLocal8Bit();
+    const QByteArray adB = YolKodu::bayt(ad);
     Silici silici;
     struct stat st {};
     if (::fstatat(ust, adB.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -522,7 +523,7 @@ std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
     silici.sil(ust, adB.constData(), S_ISDIR(st.st_mode), *yol);
     ::close(ust);
     if (silici.ilkHata) return silici.ilkHata;
-    const QByteArray meta = (metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")).toLocal8Bit();
+    const QByteArray meta = YolKodu::bayt(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json"));
     (void)::unlink(meta.constData());
     return std::nullopt;
 }

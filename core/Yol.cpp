@@ -1,6 +1,7 @@
 #include "core/Yol.h"
 
 #include "platform/Paket.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <memory>
@@ -22,7 +23,7 @@ std::shared_ptr<const Degerler> degerler;
 
 QString veriKoku() {
     QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && xdg.startsWith('/')) return QString::fromLocal8Bit(xdg);
+    if (!xdg.isEmpty() && xdg.startsWith('/')) return YolKodu::metin(xdg);
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
@@ -31,7 +32,7 @@ const Degerler& hesapla() {
     if (!degerler) {
         auto d = std::make_shared<Degerler>();
         QByteArray ortam = qgetenv("OMBREL_DURUM");
-        d->durum = ortam.isEmpty() ? varsayilanDurum() : QString::fromLocal8Bit(ortam);
+        d->durum = ortam.isEmpty() ? varsayilanDurum() : YolKodu::metin(ortam);
         d->kimlik = Paket::kimlik().value_or(urunKimligi);
         degerler = d;
     }
@@ -114,7 +115,7 @@ void denemeyiAyir(const std::optional<QString>& kimlik) {
     if (!kimlik || *kimlik == urunKimligi) return;
     if (qEnvironmentVariableIsSet("OMBREL_DURUM")) return;
     QString klasor = veriKoku() + QStringLiteral("/Dravik Ombrel deneme/") + *kimlik;
-    qputenv("OMBREL_DURUM", klasor.toLocal8Bit());
+    qputenv("OMBREL_DURUM", YolKodu::bayt(klasor));
 }
 
 void denemeyiAyir() {

@@ -23,10 +23,12 @@
 #include "engine/Kurtulus.h"
 #include "engine/Karar.h"
 #include "engine/OnceKomut.h"
+#include "engine/Ozellikler.h"
 #include "engine/Siniflama.h"
 #include "engine/YedekSonucu.h"
 #include "engine/Yedekleme.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/Karsiliklar.h"
 #include "platform/UykuEngeli.h"
 
 #include <QCoreApplication>
@@ -40,13 +42,15 @@
 #include <csignal>
 #include <future>
 #include <map>
+#include <unistd.h>
 
 namespace Yedekleme {
 
 namespace {
 
+// The texts are the Mac's words; the table gives them in this system's words.
 QString tr(const char* metin) {
-    return QCoreApplication::translate("Yedekleme", metin);
+    return Karsiliklar::metin(QCoreApplication::translate("Yedekleme", metin));
 }
 
 bool varMi(const QString& yol) {
@@ -194,9 +198,11 @@ void koptugundaDurdur() {
         if (!c->bekle(5000)) c->sinyal(SIGKILL);
 }
 
-// The places no source may carry into a copy: the image's mount point and the backup disk.
+// The places no source may carry into a copy: the state folder (a home folder holds it; its lock,
+// work files and log would land in every copy and read as deleted in the next run), the image's
+// mount point and the backup disk.
 QStringList kendiYerlerimiz(const QString& birim) {
-    return {Yol::mnt(), birim};
+    return {Yol::durum(), Yol::mnt(), birim};
 }
 
 } // namespace
@@ -298,7 +304,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                                QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
         argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim)) << P + QLatin1Char('/') << karsi
-                   << rsyncTemel().first();
+                   << rsyncTemel();
         // As in the copy: this source's run is judged by the lines it added to the shared error file.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
@@ -335,7 +341,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
                     .arg(ozet.degisen)
                     .arg(ozet.yeni));
 
-    Karar karar{QStringLiteral("yedekle"), {}};
+    Karar karar{KararIslemi::yedekle, {}};
     if (!elle || !ozet.silinen.empty()) {
         asama(Asama::soru);
         KararBekleme bekleme;
@@ -346,8 +352,8 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         ayirBagliysa();
         return 1;
     }
-    if (karar.islem == QLatin1String("yedekle")) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
-    if (karar.islem == QLatin1String("cikar")) {
+    if (karar.islem == KararIslemi::yedekle) return kopyala(ayarlar, birim, imaj, ozet, karar, L);
+    if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
         sonuc() = KosuSonucu::iptal;
         const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt);
@@ -438,6 +444,11 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QFile::remove(hataDosyasi);
     int kopyaDurumu = 0;
     const QStringList yollar = kaynakYollari(kaynaklar);
+    std::vector<Ozellikler::Eksik> eksikOzellik;
+    // What the last copy was made with, and what this one is made with, source by source.
+    const bool yonetici = ::geteuid() == 0;
+    const std::optional<Ozellikler::KopyaKaydi> oncekiKayit = Ozellikler::kayitOku();
+    Ozellikler::KopyaKaydi yeniKayit;
 
     // A copy into an attachment that went away writes into nothing (or into the folder beneath the
     // mount point): it ends as soon as the attachment is gone.
@@ -467,16 +478,37 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                                QStringLiteral("--stats"),
                                QStringLiteral("--delete"),
                                QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
-        argumanlar << rsyncTemel() << kaynakIciHaric(P, kendiYerlerimiz(birim));
-        if (L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N))
+        const bool baglanir = L && varMi(Yol::yedekler() + QLatin1Char('/') + *L + QLatin1Char('/') + N);
+        // The attribute options cost a call into the image for every item: left out when the source has
+        // no attributes, or has those of the copy it links to and none on an item that changed.
+        const Ozellikler::KaynakDurumu ozellik = Ozellikler::durum(P, kendiYerlerimiz(birim), yonetici);
+        std::optional<Ozellikler::KaynakKaydi> onceki;
+        if (baglanir && oncekiKayit && oncekiKayit->kopya == *L && oncekiKayit->kaynaklar.count(N))
+            onceki = oncekiKayit->kaynaklar.at(N);
+        const bool ayniOzellikler =
+            !ozellik.secenekler.isEmpty() &&
+            Ozellikler::atlanabilir(ozellik, onceki,
+                                    metinVeyaBos(isK() + QStringLiteral("/prova-%1.txt").arg(k)), P);
+        argumanlar << rsyncTemel() << QStringLiteral("--sparse");
+        if (!ayniOzellikler) argumanlar << ozellik.secenekler;
+        argumanlar << kaynakIciHaric(P, kendiYerlerimiz(birim));
+        if (baglanir)
             argumanlar << QStringLiteral("--link-dest=") + Yol::yedekler() + QLatin1Char('/') + *L +
                               QLatin1Char('/') + N;
         argumanlar << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
         // The error file collects every source's run; this run's verdict rests on its own lines only,
         // or the vanished files of earlier sources would be listed again.
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
-        Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, isK() + QStringLiteral("/esitle-%1.txt").arg(k),
-                        hataDosyasi);
+        const QString liste = isK() + QStringLiteral("/esitle-%1.txt").arg(k);
+        Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, liste, hataDosyasi);
+        // What rsync set but the image cannot give back; it lists such an item again in every run with
+        // the options, and without them the items linked to the last copy lack what they lacked there.
+        const std::vector<Ozellikler::Eksik> bunda =
+            ayniOzellikler
+                ? onceki->eksik
+                : Ozellikler::eksikler(metinVeyaBos(liste), P, Yol::devam() + QLatin1Char('/') + N, yonetici);
+        eksikOzellik.insert(eksikOzellik.end(), bunda.begin(), bunda.end());
+        yeniKayit.kaynaklar[N] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
         if (s.kod == 23 || s.kod == 24) {
             if (auto V = kaybolanlar(eklenen(hataDosyasi, hataBasi), yollar)) {
                 atlanan << *V;
@@ -547,6 +579,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         } else {
             bitti = true;
             sonuc() = KosuSonucu::bitti;
+            yeniKayit.kopya = ad;
+            Ozellikler::kayitYaz(yeniKayit);
             Dosya::atomikYaz(Yol::sonYedek(),
                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),
@@ -591,10 +625,15 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     }
 
     const QString hataMetni = metinVeyaBos(hataDosyasi);
-    YedekSonucu r =
-        koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
-                                     hataMetni)
-              : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan, yollar);
+    YedekSonucu r = koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() +
+                                                 QLatin1Char('\n') + hataMetni)
+                          : Siniflama::esitlemeSonucu(kopyaDurumu, hataMetni, sureYazi, aktarilan, kopyalanan,
+                                                      yollar, eksikOzellik);
+    if (!koptu && !eksikOzellik.empty())
+        Gunluk::yaz(
+            QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")
+                .arg(eksikOzellik.size())
+                .arg(eksikOzellik.front().yol));
     if (W && SonucTurleri::basarili(r.tur)) {
         r.tur = SonucTuru::dikkat;
         r.aciklama += QLatin1Char(' ') + *W;

@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/YolKodu.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,7 +32,7 @@ QString tr(const char* metin) {
 }
 
 QByteArray yerel(const QString& s) {
-    return QFile::encodeName(s);
+    return YolKodu::bayt(s);
 }
 
 // The system's text of an errno value (strerror_r, so any thread may call it).
@@ -153,9 +154,18 @@ Yer yerBul(const QString& yol, const QString& tabanYolu) {
 
 // The streaming core: reads `kaynak` chunk by chunk until its end or a stop, hashing, and writes
 // every chunk to `hedef` when that is open.
+// True when the n bytes at `p` are all zero.
+bool sifirMi(const char* p, ssize_t n) {
+    return n > 0 && p[0] == 0 && std::memcmp(p, p + 1, static_cast<size_t>(n - 1)) == 0;
+}
+
 std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
     const auto tampon = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(parca));
     QCryptographicHash h(QCryptographicHash::Sha256);
+    // A chunk of zeros is skipped over, not written, so that the holes of a sparse file (a disk image)
+    // stay holes; the final length is set at the end, for a hole at the end.
+    off_t boy = 0;
+    bool delik = false;
     while (!(durdu && durdu())) {
         const ssize_t n = ::read(kaynak, tampon.get(), static_cast<size_t>(parca));
         if (n < 0) {
@@ -165,6 +175,12 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
         if (n == 0) break;
         h.addData(QByteArrayView(tampon.get(), n));
         if (hedef < 0) continue;
+        boy += n;
+        if (sifirMi(tampon.get(), n)) {
+            if (::lseek(hedef, n, SEEK_CUR) < 0) return adimHatasi(QStringLiteral("write"), errno);
+            delik = true;
+            continue;
+        }
         for (ssize_t yazilan = 0; yazilan < n;) {
             const ssize_t w = ::write(hedef, tampon.get() + yazilan, static_cast<size_t>(n - yazilan));
             if (w < 0) {
@@ -174,12 +190,23 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
             yazilan += w;
         }
     }
+    if (delik && ::ftruncate(hedef, boy) != 0) return adimHatasi(QStringLiteral("write"), errno);
     return QString::fromLatin1(h.result().toHex());
 }
 
+// Opens a regular file for reading. Anything else is refused before a byte is read: a FIFO would
+// block the open or the reads forever, a device never ends, a folder has no content. The open itself
+// never waits (O_NONBLOCK, cleared again once the file is known to be regular).
 std::variant<Fd, Hata> kaynakAc(const QString& yol, int bayrak = 0) {
-    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | bayrak));
+    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | bayrak));
     if (!fd.acik()) return adimHatasi(QStringLiteral("open ") + yol, errno);
+    struct stat s {};
+    if (::fstat(*fd, &s) != 0) return adimHatasi(QStringLiteral("open ") + yol, errno);
+    if (!S_ISREG(s.st_mode))
+        return hataYap(QStringLiteral("open ") + yol + QStringLiteral(": not a regular file"));
+    const int kip = ::fcntl(*fd, F_GETFL);
+    if (kip < 0 || ::fcntl(*fd, F_SETFL, kip & ~O_NONBLOCK) != 0)
+        return adimHatasi(QStringLiteral("open ") + yol, errno);
     return fd;
 }
 
@@ -357,7 +384,7 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
         const KaynakAdi& kaynak = kaynaklar[k];
         // Read as bytes: a name that is not UTF-8 spoils its own line only, not the whole list.
         QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
-        const QString liste = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;

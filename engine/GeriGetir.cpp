@@ -2,6 +2,7 @@
 
 #include "core/Yol.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/YolKodu.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,7 +51,7 @@ private:
 };
 
 QByteArray ad(const QString& s) {
-    return QFile::encodeName(s);
+    return YolKodu::bayt(s);
 }
 
 // Opens the folder `bilesen` inside the folder `ust`, never following a symbolic link; errno tells
@@ -201,7 +202,7 @@ bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
             if (errno == EEXIST) continue;
             return false;
         }
-        const QString geciciYol = ustYol + QLatin1Char('/') + QFile::decodeName(gecici);
+        const QString geciciYol = ustYol + QLatin1Char('/') + YolKodu::metin(gecici);
         if (!DosyaSistemi::tasi(geciciYol, hedef)) return true;
         (void)::unlinkat(ust.get(), gecici.constData(), 0); // something appeared at the target meanwhile
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/Deneme.h"
 #include "core/Json.h"
+#include "core/Kelime.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
@@ -19,7 +20,7 @@ std::optional<Karar> Karar::fromJson(const QJsonValue& v) {
     const QJsonValue sec = o.value(QStringLiteral("sec"));
     if (!islem.isString() || !sec.isArray()) return std::nullopt;
     Karar k;
-    k.islem = islem.toString();
+    k.islem = islemCoz(islem.toString());
     for (const QJsonValue& e : sec.toArray()) {
         qint64 n = 0;
         if (!Json::tamSayiDegeri(e, n)) return std::nullopt;
@@ -32,7 +33,25 @@ QJsonValue Karar::toJson() const {
     QJsonArray a;
     for (qint64 n : sec)
         a.append(n);
-    return QJsonObject{{"islem", islem}, {"sec", a}};
+    return QJsonObject{{"islem", metin(islem)}, {"sec", a}};
+}
+
+namespace {
+
+constexpr Kelime<KararIslemi> islemler[] = {
+    {KararIslemi::yedekle, "yedekle"},
+    {KararIslemi::cikar, "cikar"},
+    {KararIslemi::iptal, "iptal"},
+};
+
+} // namespace
+
+QString Karar::metin(KararIslemi islem) {
+    return Kelimeler::metin(islemler, islem);
+}
+
+KararIslemi Karar::islemCoz(const QString& metin) {
+    return Kelimeler::coz(islemler, metin).value_or(KararIslemi::iptal);
 }
 
 namespace Yedekleme {
@@ -63,7 +82,7 @@ void pencereyiAc() {
 Karar kararBekle(const KararBekleme& b) {
     if (auto cevap = Deneme::ayar(QStringLiteral("OMBREL_CEVAP"))) {
         Karar k;
-        k.islem = *cevap;
+        k.islem = Karar::islemCoz(*cevap);
         const QString sec = Deneme::ayar(QStringLiteral("OMBREL_SEC")).value_or(QString());
         for (const QString& parca : sec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool tamam = false;
@@ -88,7 +107,7 @@ Karar kararBekle(const KararBekleme& b) {
         if (auto k = kararOku()) return *k;
         uyu(1);
     }
-    return Karar{QStringLiteral("iptal"), {}};
+    return Karar{KararIslemi::iptal, {}};
 }
 
 } // namespace Yedekleme

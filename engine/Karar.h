@@ -8,14 +8,26 @@
 #include <optional>
 #include <vector>
 
+// What the user chose, stored as its word.
+enum class KararIslemi {
+    yedekle, // "yedekle": back up now
+    cikar,   // "cikar": eject the disk without a backup
+    iptal,   // "iptal": not now; every other word reads as this
+};
+
 struct Karar {
-    QString islem;           // "yedekle" back up now, "cikar" eject without a backup, anything else: not now
+    KararIslemi islem = KararIslemi::iptal;
     std::vector<qint64> sec; // numbers of the deleted files to bring back before the backup
 
     bool operator==(const Karar&) const = default;
-    // Both keys required; a missing key or a wrong type gives none.
+    // Both keys required; a missing key or a wrong type gives none. An "islem" word other than
+    // "yedekle" and "cikar" reads as "iptal", the safe answer.
     static std::optional<Karar> fromJson(const QJsonValue& v);
     QJsonValue toJson() const;
+
+    // The word of an action, and the action of a word ("iptal" for any other word).
+    static QString metin(KararIslemi islem);
+    static KararIslemi islemCoz(const QString& metin);
 };
 
 // What the wait depends on, so that tests can hold the clock and the stop.

@@ -1,5 +1,6 @@
 #include "engine/Kurtulus.h"
 
+#include "core/DiskImaj.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
@@ -174,13 +175,19 @@ std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
 }
 
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
-                 const std::optional<QString>& imajBirimAdi) {
+                 const std::optional<QString>& imajBirimAdi, std::optional<ImajTuru> tur) {
     const bool tr = turkce();
     const QString diskAdi = QFileInfo(birim).fileName();
     const QString imaj = ayarlar.imajAdi;
+    const QString imajYolu = birim + QLatin1Char('/') + imaj;
+    if (!tur) tur = Disk::sistemImajOrtami().arac.tur(imajYolu);
+    // An fscrypt folder opens where it is; a gocryptfs one at a mount point of the user's choosing.
+    const bool yerinde = *tur == ImajTuru::fscrypt;
+    const QString arac = yerinde ? QStringLiteral("fscrypt") : QStringLiteral("gocryptfs");
     const QString klasor = imajBirimAdi && !imajBirimAdi->isEmpty() ? *imajBirimAdi : varsayilanImajKlasoru;
     // The image's mount point below the home folder: "~/" stays outside the quotes so the shell expands it.
     auto acik = [&](const QString& alt) {
+        if (yerinde) return tirnak(alt.isEmpty() ? imajYolu : imajYolu + QLatin1Char('/') + alt);
         return QStringLiteral("~/") + tirnak(alt.isEmpty() ? klasor : klasor + QLatin1Char('/') + alt);
     };
     const QString kopya =
@@ -208,9 +215,14 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     const QString ac =
         QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
     const QString baslat = QStringLiteral("~/") + ustKlasor + QStringLiteral("/bin/dravik-ombrel");
-    const QString bagla = QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
-                          tirnak(birim + QLatin1Char('/') + imaj) + QLatin1Char(' ') + acik({});
-    const QString ayir = QStringLiteral("fusermount3 -u ") + acik({});
+    // fscrypt needs its machine-wide configuration once per computer (made by `fscrypt setup`).
+    const QString bagla = yerinde
+                              ? QStringLiteral("fscrypt unlock ") + acik({})
+                              : QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
+                                    tirnak(imajYolu) + QLatin1Char(' ') + acik({});
+    const QString ayir =
+        yerinde ? QStringLiteral("fscrypt lock ") + acik({}) : QStringLiteral("fusermount3 -u ") + acik({});
+    const QString kurulum = QStringLiteral("fscrypt setup");
     const QString liste = acik(QStringLiteral("meta/programlar.txt"));
 
     QString r = isaret() + QStringLiteral("\n\n");
@@ -220,8 +232,8 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
             brew = QStringLiteral("\n   Homebrew kuruluysa bir komutla: brew bundle --file ") +
                    acik(QStringLiteral("meta/Brewfile"));
         r +=
-            QStringLiteral("BU DİSKTE NE VAR\n- ") + imaj +
-            QStringLiteral(": şifreli yedek imajı (gocryptfs). Parolası bu dosyada yok: parola yöneticinde "
+            QStringLiteral("BU DİSKTE NE VAR\n- ") + imaj + QStringLiteral(": şifreli yedek imajı (") + arac +
+            QStringLiteral("). Parolası bu dosyada yok: parola yöneticinde "
                            "ya da acil durum kartında.\n"
                            "- İmajın içinde tarihli kopyalar: yedekler/<yıl-ay-gün_saat>/. En yenisi: ") +
             kopya + QStringLiteral(" (") + tarih + QStringLiteral(").\n- Yedeklenen klasörler: ") +
@@ -233,7 +245,12 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
             QStringLiteral("\n3. Ombrel'te Ayarlar › Genel'de bu diski (") + diskAdi +
             QStringLiteral(") seç, imajın parolasını gir.\n4. Geri Yükle'de kopyayı ve klasörü seç, \"Yerine "
                            "Koy\"a bas.\n\n"
-                           "UYGULAMASIZ GERİ YÜKLE (Terminal, gocryptfs ile)\n1. ") +
+                           "UYGULAMASIZ GERİ YÜKLE (Terminal, ") +
+            arac + QStringLiteral(" ile)\n1. ") +
+            (yerinde ? QStringLiteral(
+                           "Bu bilgisayarda /etc/fscrypt.conf yoksa önce bir kez yönetici olarak:\n   ") +
+                           kurulum + QStringLiteral("\n   ")
+                     : QString()) +
             bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
             QStringLiteral(
                 " klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu değiştir):\n") +
@@ -242,18 +259,22 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
             QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
     }
     // Every command stands on a line of its own, so that a whole line can be pasted into a shell.
-    r += QStringLiteral("- ") + imaj +
-         QStringLiteral(": encrypted backup image (gocryptfs; the password is not in this file). Dated "
+    r += QStringLiteral("- ") + imaj + QStringLiteral(": encrypted backup image (") + arac +
+         QStringLiteral("; the password is not in this file). Dated "
                         "copies inside: yedekler/<date>/, newest ") +
          kopya + QStringLiteral(".\n- Check the app:\n   ") + dogrula +
          QStringLiteral("\n- With the app: unpack and start it\n   ") + ac + QStringLiteral("\n   ") +
          baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
-         QStringLiteral(
-             ") in Settings › General and use Restore.\n- Without the app (needs gocryptfs):\n   ") +
-         bagla + QStringLiteral("\n  (asks for the password), then for each folder\n") + geri +
+         QStringLiteral(") in Settings › General and use Restore.\n- Without the app (needs ") + arac +
+         QStringLiteral("):\n   ") + bagla +
+         QStringLiteral("\n  (asks for the password), then for each folder\n") + geri +
          QStringLiteral("\n  and at the end\n   ") + ayir + QStringLiteral("\n  The program list is in ") +
-         liste +
-         QStringLiteral(" (installing them is optional).\n  No secrets in this file or in the archive.\n");
+         liste + QStringLiteral(" (installing them is optional).\n");
+    if (yerinde)
+        r += QStringLiteral("  A computer without /etc/fscrypt.conf needs this once, as an administrator, "
+                            "before the unlock:\n   ") +
+             kurulum + QLatin1Char('\n');
+    r += QStringLiteral("  No secrets in this file or in the archive.\n");
     if (auto n = notIcerik(ayarlar)) {
         r += QStringLiteral("\n") +
              (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +

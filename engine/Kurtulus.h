@@ -3,9 +3,11 @@
 // restore-first list and the program lists. On the backup disk's root, outside the image: a README
 // that explains how to restore with and without the application, the application's own archive and
 // its checksum file, so that any Linux computer can start over from the disk.
+// Namespace Kurtulus has two parts: this header (the recovery files) and engine/Tarif.h (the recipe).
 
 #include "core/Ayarlar.h"
 #include "engine/Tarif.h"
+#include "platform/ImajAraci.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -81,9 +83,10 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
 // not run from an install prefix. Gives none or an error text.
 std::optional<QString> dmgYaz(const QString& birim);
 
-// The README's text for the same inputs as kokuYaz.
+// The README's text for the same inputs as kokuYaz. Its commands open an image of kind `tur`; without
+// it the kind is read from the disk (gocryptfs when the disk shows none).
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
-                 const std::optional<QString>& imajBirimAdi);
+                 const std::optional<QString>& imajBirimAdi, std::optional<ImajTuru> tur = std::nullopt);
 
 // The user's own steps for the README: the typed note (trimmed), else the note file's content; none
 // when empty, unreadable, or when it holds a private key (logged as a warning).

@@ -6,6 +6,7 @@
 #include "core/Ayarlar.h"
 #include "core/Yol.h"
 #include "engine/BuyukDosyalar.h"
+#include "platform/YolKodu.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,7 +26,7 @@ struct Durum {
 // The item's own status, not following a final symbolic link; none when it cannot be read.
 std::optional<Durum> durum(const QString& yol) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
+    if (::lstat(YolKodu::bayt(yol).constData(), &st) != 0) return std::nullopt;
     return Durum{static_cast<double>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec)};
 }
 
@@ -59,8 +60,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
-        const QString liste =
-            Dosya::oku(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k)).value_or(QString());
+        // Read as bytes: rsync prints the bytes of a name that is not UTF-8 as they are (-8).
+        QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
+        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
@@ -94,11 +96,15 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 continue;
             }
             z.oge += 1;
-            if (!g->kod.startsWith(QLatin1String(">f"))) continue;
+            // A file that becomes a hard link of another file of the transfer ("hf", with -H) is a new
+            // or changed name like any other, but its bytes come with that other file.
+            const bool bag = g->kod.startsWith(QLatin1String("hf"));
+            if (!g->kod.startsWith(QLatin1String(">f")) && !bag) continue;
             if (g->kod.contains(QLatin1String("+++")))
                 z.yeni += 1;
             else
                 z.degisen += 1;
+            if (bag) continue;
             auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             if (!kaynakYolu) continue;
             auto st = durum(*kaynakYolu);

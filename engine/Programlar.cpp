@@ -4,6 +4,7 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "platform/MasaustuDosyasi.h"
 
 #include <QCollator>
 #include <QDir>
@@ -38,65 +39,17 @@ struct Masaustu {
     QString flatpak;       // X-Flatpak: the Flatpak application id
 };
 
-// A desktop-file string value with its escapes (\s, \n, \t, \r, \\) resolved.
-QString kacisCoz(const QString& deger) {
-    QString r;
-    r.reserve(deger.size());
-    for (qsizetype i = 0; i < deger.size(); ++i) {
-        const QChar ch = deger[i];
-        if (ch != QLatin1Char('\\') || i + 1 == deger.size()) {
-            r += ch;
-            continue;
-        }
-        const QChar sonraki = deger[++i];
-        if (sonraki == QLatin1Char('s'))
-            r += QLatin1Char(' ');
-        else if (sonraki == QLatin1Char('n'))
-            r += QLatin1Char('\n');
-        else if (sonraki == QLatin1Char('t'))
-            r += QLatin1Char('\t');
-        else if (sonraki == QLatin1Char('r'))
-            r += QLatin1Char('\r');
-        else if (sonraki == QLatin1Char('\\'))
-            r += QLatin1Char('\\');
-        else
-            r += QLatin1Char('\\') + QString(sonraki);
-    }
-    return r;
-}
-
 std::optional<Masaustu> masaustuOku(const QString& yol) {
     QFile f(yol);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString metin = QString::fromUtf8(f.read(1 << 20));
+    const auto g = MasaustuDosyasi::girdiler(f.read(1 << 20));
+    if (!g) return std::nullopt;
     Masaustu m;
-    bool grupta = false;
-    bool bulundu = false;
-    for (QString satir : metin.split(QLatin1Char('\n'))) {
-        satir = satir.trimmed();
-        if (satir.isEmpty() || satir.startsWith(QLatin1Char('#'))) continue;
-        if (satir.startsWith(QLatin1Char('['))) {
-            grupta = satir == QLatin1String("[Desktop Entry]");
-            bulundu = bulundu || grupta;
-            continue;
-        }
-        if (!grupta) continue;
-        const qsizetype esit = satir.indexOf(QLatin1Char('='));
-        if (esit <= 0) continue;
-        const QString anahtar = satir.left(esit).trimmed();
-        const QString deger = satir.mid(esit + 1).trimmed();
-        if (anahtar == QLatin1String("Type"))
-            m.tur = deger;
-        else if (anahtar == QLatin1String("Name"))
-            m.ad = kacisCoz(deger);
-        else if (anahtar == QLatin1String("Hidden"))
-            m.gizli = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("NoDisplay"))
-            m.gosterme = deger == QLatin1String("true");
-        else if (anahtar == QLatin1String("X-Flatpak"))
-            m.flatpak = deger;
-    }
-    if (!bulundu) return std::nullopt;
+    m.tur = g->value(QStringLiteral("Type"));
+    m.ad = MasaustuDosyasi::kacisCoz(g->value(QStringLiteral("Name")));
+    m.gizli = g->value(QStringLiteral("Hidden")) == QLatin1String("true");
+    m.gosterme = g->value(QStringLiteral("NoDisplay")) == QLatin1String("true");
+    m.flatpak = g->value(QStringLiteral("X-Flatpak"));
     return m;
 }
 

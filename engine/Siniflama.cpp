@@ -3,13 +3,16 @@
 #include "core/Bayt.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
+// The texts are the Mac's words; the table gives them in this system's words.
 QString tr(const char* metin) {
-    return QCoreApplication::translate("Siniflama", metin);
+    return Karsiliklar::metin(QCoreApplication::translate("Siniflama", metin));
 }
 
 bool iceriyor(const QString& s, const char* parca) {
@@ -126,28 +129,56 @@ std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& 
 }
 
 YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
-                           const QStringList& kaynaklar) {
+                           const QStringList& kaynaklar, const std::vector<Ozellikler::Eksik>& eksik) {
     (void)dosya;
     const auto g = sinifla(hata, kaynaklar);
     const QString kopyalandi = tr("%1 copied in %2.").arg(Bayt::metin(aktarilan), sure);
     QStringList atlanan;
     for (const auto& [tur, ogeler] : g)
         atlanan += ogeler;
+    // The items without some attributes are in the copy, so they come after the skipped ones.
+    QStringList adlar, eksikOgeler;
+    for (const Ozellikler::Eksik& e : eksik) {
+        for (const QString& ad : e.adlar)
+            if (!adlar.contains(ad)) adlar << ad;
+        eksikOgeler << e.yol + QStringLiteral(" (") + e.adlar.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    adlar.sort();
+    const qsizetype hataOgesi = std::min<qsizetype>(atlanan.size(), 200);
+    atlanan += eksikOgeler;
     if (atlanan.size() > 200) atlanan = atlanan.mid(0, 200);
+    const QString ozellik =
+        eksik.empty() ? QString()
+                      : tr("%1 items are in the backup without some of their extended attributes (%2): the "
+                           "backup image cannot hold them.")
+                            .arg(sayi(qsizetype(eksik.size())))
+                            .arg(adlar.join(QStringLiteral(", ")));
+    const std::optional<QString> ozellikOnerisi =
+        eksik.empty() ? std::nullopt
+                      : std::optional<QString>(tr("If you restore these items, set those attributes again "
+                                                  "(file capabilities with setcap)."));
+    const QString teknik = hata.isEmpty() ? eksikOgeler.join(QLatin1Char('\n')) : hata;
 
     const bool kaybolanVar = g.count(HataTuru::kaybolan) > 0;
     const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && kaybolanVar && g.size() == 1);
     YedekSonucu r;
-    if (basarili && kaybolanVar) {
-        r.tur = SonucTuru::bilgi;
+    if (basarili && (kaybolanVar || !eksik.empty())) {
+        // Something is missing only when attributes are: then the row asks for attention.
+        r.tur = eksik.empty() ? SonucTuru::bilgi : SonucTuru::dikkat;
         r.baslik = tr("Backup complete");
-        r.aciklama =
-            kopyalandi + QLatin1Char(' ') +
-            tr("%1 files were deleted on the Mac while the backup was running, so they were skipped. "
-               "That is normal; nothing is missing.")
-                .arg(sayi(g.at(HataTuru::kaybolan).size()));
+        QStringList cumleler{kopyalandi};
+        if (kaybolanVar)
+            cumleler
+                << tr("%1 files were deleted on the Mac while the backup was running, so they were skipped.")
+                       .arg(sayi(g.at(HataTuru::kaybolan).size()));
+        if (eksik.empty())
+            cumleler << tr("That is normal; nothing is missing.");
+        else
+            cumleler << ozellik << tr("Everything else is in the backup.");
+        r.aciklama = cumleler.join(QLatin1Char(' '));
+        r.oneri = ozellikOnerisi;
         r.atlanan = atlanan;
-        r.teknik = hata;
+        r.teknik = teknik;
     } else if (basarili) {
         r.tur = SonucTuru::tamam;
         r.baslik = tr("Backup complete");
@@ -160,7 +191,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
             tr("Check the cable and connect the disk directly to the Mac, not through a hub. The next backup "
                "continues where it stopped.");
         r.atlanan = atlanan;
-        r.teknik = hata;
+        r.teknik = teknik;
     } else if (g.count(HataTuru::izin)) {
         r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
@@ -169,20 +200,22 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
             tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "
                "backup continues where it stopped.");
         r.atlanan = atlanan;
-        r.teknik = hata;
+        r.teknik = teknik;
     } else if (g.count(HataTuru::yer)) {
         return yerYok(hata);
     } else {
         r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete");
         r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
-                         .arg(atlanan.isEmpty() ? 1 : sayi(atlanan.size()));
+                         .arg(hataOgesi == 0 ? 1 : sayi(hataOgesi));
         r.oneri =
             tr("The next backup tries them again. If it happens again, the technical details below help find "
                "the cause.");
         r.atlanan = atlanan;
-        r.teknik = hata;
+        r.teknik = teknik;
     }
+    // A copy that did not finish still names what its finished part lacks.
+    if (!basarili && !ozellik.isEmpty()) r.aciklama += QLatin1Char(' ') + ozellik;
     r.zaman = YedekSonucu::simdi();
     return r;
 }

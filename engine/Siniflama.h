@@ -1,6 +1,7 @@
 #pragma once
 // Sorting rsync's error output into failure groups, and the result of a copy step built from them.
 
+#include "engine/Ozellikler.h"
 #include "engine/YedekSonucu.h"
 
 #include <QString>
@@ -41,10 +42,13 @@ std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& 
 
 // The result of a copy step: `kod` is rsync's final status, `hata` its collected error output, `sure`
 // the run's duration as display text, `aktarilan` the bytes transferred, `dosya` the files copied
-// (not shown). The copy succeeded when `kod` is 0, or 23/24 with only vanished files. At most 200
-// skipped items; `zaman` is now. Not written.
+// (not shown). The copy succeeded when `kod` is 0, or 23/24 with only vanished files. `eksik` names
+// the items the copy holds without some of their attributes: a copy that succeeded then says so, as
+// "dikkat", instead of saying that everything is in the backup, and every other row adds the count.
+// At most 200 skipped items (the attribute items last, "<path> (<names>)"); `zaman` is now. Not written.
 YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
-                           const QStringList& kaynaklar = {});
+                           const QStringList& kaynaklar = {},
+                           const std::vector<Ozellikler::Eksik>& eksik = {});
 
 // The not-enough-room result with the given technical text. Not written.
 YedekSonucu yerYok(const QString& teknik);

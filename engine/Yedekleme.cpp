@@ -1,8 +1,7 @@
 #include "engine/Yedekleme.h"
 
 #include "engine/Siniflama.h"
-
-#include <QStringDecoder>
+#include "platform/YolKodu.h"
 
 namespace Yedekleme {
 
@@ -16,7 +15,7 @@ bool sekizli(char c) {
 
 QString adCoz(const QString& basili) {
     if (!basili.contains(QLatin1String("\\#"))) return basili;
-    const QByteArray b = basili.toUtf8();
+    const QByteArray b = YolKodu::bayt(basili);
     QByteArray r;
     r.reserve(b.size());
     for (qsizetype i = 0; i < b.size(); ++i) {
@@ -31,8 +30,7 @@ QString adCoz(const QString& basili) {
         }
         r.append(b[i]);
     }
-    QStringDecoder cozucu(QStringDecoder::Utf8);
-    return cozucu(r);
+    return YolKodu::metin(r);
 }
 
 std::optional<Satir> satirCoz(const QString& s) {
@@ -52,10 +50,14 @@ std::optional<Satir> satirCoz(const QString& s) {
     while (r.kod.endsWith(QLatin1Char(' ')))
         r.kod.chop(1);
     QString yol = s.mid(12);
-    // A symbolic link is printed as "<path> -> <target>"; the target is not part of the entry's path.
-    if (s[1] == QLatin1Char('L')) {
-        const qsizetype ok = yol.indexOf(QLatin1String(" -> "));
-        if (ok >= 0) yol = yol.left(ok);
+    // A symbolic link is printed as "<path> -> <target>", an item made a hard link of another item of
+    // the transfer (-H, update type "h") as "<path> => <other>"; neither is part of the entry's path.
+    const QLatin1String ok = s[1] == QLatin1Char('L')   ? QLatin1String(" -> ")
+                             : s[0] == QLatin1Char('h') ? QLatin1String(" => ")
+                                                        : QLatin1String();
+    if (!ok.isEmpty()) {
+        const qsizetype i = yol.indexOf(ok);
+        if (i >= 0) yol = yol.left(i);
     }
     r.yol = adCoz(yol);
     if (r.yol.isEmpty()) return std::nullopt;

@@ -26,7 +26,8 @@ namespace Yedekleme {
 
 // One itemized entry of rsync's output: the change code ("del" for a deletion, otherwise the code
 // without its padding, e.g. ">f+++++++++" or ".d..t......") and the path relative to the transfer's
-// root, its "\#ooo" escapes decoded (a folder keeps its trailing "/"; a link's " -> target" is cut).
+// root, its "\#ooo" escapes decoded (a folder keeps its trailing "/"; a symbolic link's " -> target"
+// and a hard link's " => other" are cut).
 struct Satir {
     QString kod;
     QString yol;

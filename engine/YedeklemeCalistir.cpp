@@ -16,6 +16,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -27,6 +31,46 @@ QString tr(const char* metin) {
 
 bool varMi(const QString& yol) {
     return QFileInfo::exists(yol);
+}
+
+// A run that cannot go on: the ERROR line for the log, then a "dikkat" result and a notification
+// (its title and `bildirim`), so that neither the log view nor the overview stays silent.
+void dikkatleBitir(const QString& gunlukSatiri, const QString& baslik, const QString& aciklama,
+                   const QString& oneri, const QString& bildirim) {
+    Gunluk::yaz(QStringLiteral("ERROR: ") + gunlukSatiri);
+    YedekSonucu r;
+    r.tur = SonucTuru::dikkat;
+    r.baslik = baslik;
+    r.aciklama = aciklama;
+    r.oneri = oneri;
+    r.yaz();
+    bildir(baslik + QStringLiteral(". ") + bildirim);
+}
+
+// No backup runs until the settings file (named in `hata`) can be read again.
+void ayarlarOkunamadi(const QString& hata) {
+    const QString bekler = tr("Backups wait until the settings are fixed.");
+    dikkatleBitir(hata + QStringLiteral(" No backup runs until it is fixed."),
+                  tr("The settings could not be read"), bekler + QLatin1Char(' ') + hata,
+                  tr("Correct the settings file or remove it and choose your folders and disk again."),
+                  bekler);
+}
+
+void kilitAlinamadi() {
+    const QString oneri = tr("Keep the state folder on a local disk.");
+    dikkatleBitir(QStringLiteral("the lock %1 could not be taken, although no other run holds it: the file "
+                                 "system of the state folder %2 allows no exclusive rename or no folder")
+                      .arg(Yol::kilit(), Yol::durum()),
+                  tr("The backup could not start"),
+                  tr("No backup was made: the state folder's file system does not allow the backup's lock.") +
+                      QLatin1Char(' ') + Yol::durum(),
+                  oneri, oneri);
+}
+
+void birimUygunDegil(const QString& sorun) {
+    const QString oneri = tr("Choose a disk formatted as ext4 (or Btrfs or XFS) for backups.");
+    dikkatleBitir(sorun, tr("The backup disk cannot hold backups"),
+                  tr("No backup was made.") + QLatin1Char(' ') + sorun, oneri, oneri);
 }
 
 } // namespace
@@ -42,7 +86,7 @@ std::optional<KurtulusKopyasi>& kurtulus() {
 }
 
 const QStringList& rsyncTemel() {
-    static const QStringList t{QStringLiteral("-rlptgo")};
+    static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")};
     return t;
 }
 
@@ -83,6 +127,28 @@ std::optional<double> baslangicOku() {
     return static_cast<double>(bayt);
 }
 
+std::optional<QString> durumKlasoruSorunu() {
+    const QString klasor = Yol::durum();
+    const auto sorun = [&](int no) {
+        return QStringLiteral("The state folder %1 cannot be written: %2")
+            .arg(klasor, QString::fromLocal8Bit(std::strerror(no)));
+    };
+    if (!QDir().mkpath(klasor)) {
+        // mkpath gives no reason; the closest existing folder's answer is the one that counts.
+        QString ust = klasor;
+        while (!ust.isEmpty() && !QFileInfo::exists(ust))
+            ust = QFileInfo(ust).path();
+        return sorun(::access(QFile::encodeName(ust).constData(), W_OK | X_OK) != 0 ? errno : ENOTDIR);
+    }
+    // A real file, not access(2): a read-only mount, a full disk or a foreign owner all answer here.
+    QByteArray sablon = QFile::encodeName(klasor) + "/.yazma-denemesi-XXXXXX";
+    const int fd = ::mkstemp(sablon.data());
+    if (fd < 0) return sorun(errno);
+    ::close(fd);
+    ::unlink(sablon.constData());
+    return std::nullopt;
+}
+
 std::optional<pid_t> calisanPid() {
     return Kilit::sahibi();
 }
@@ -103,6 +169,12 @@ int calistir(bool elleArg) {
     const bool yenidenSor = varMi(Yol::yenidenSor());
     QFile::remove(Yol::yenidenSor());
 
+    // Settings that cannot be read load as the defaults, which name no folder and no disk: the run
+    // would end quietly every time while the user believes the backups go on.
+    if (auto hata = Ayarlar::okumaHatasi()) {
+        ayarlarOkunamadi(*hata);
+        return 1;
+    }
     const Ayarlar ayarlar = Ayarlar::yukle();
     if (ayarlar.kaynaklar.isEmpty()) return 0;
     const auto birim = Disk::birim(ayarlar.diskUUID);
@@ -118,11 +190,24 @@ int calistir(bool elleArg) {
     }
 
     if (!Kilit::al()) {
-        if (auto sahip = Kilit::sahibi())
+        if (auto sahip = Kilit::sahibi()) {
             Gunluk::yaz(QStringLiteral("NOTE: a backup or server run is going on (process %1)").arg(*sahip));
-        return 0;
+            return 0;
+        }
+        // No run holds it, yet it could not be taken: the state folder's file system refuses what the
+        // lock needs. Every later run would end the same way.
+        kilitAlinamadi();
+        return 1;
     }
     Dosya::atomikYaz(Yol::sorulan(), kimlik.toUtf8());
+
+    // Asked once per mounting, like the question: each automatic run would otherwise say it again.
+    if (auto sorun = Disk::birimSorunu(*birim)) {
+        birimUygunDegil(*sorun);
+        bosta(KosuSonucu::hata);
+        Kilit::birak();
+        return 1;
+    }
 
     if (!Izinler::tamDiskErisimi()) {
         YedekSonucu r;

@@ -24,7 +24,11 @@ KosuSonucu& sonuc();
 // The finished copy of this run, for the recovery files; none until a copy got its dated name.
 std::optional<KurtulusKopyasi>& kurtulus();
 
-// The base options of every rsync call.
+// The base options of every rsync call, the dry run's and the copy's alike, so that the question
+// counts what the copy does: contents, links, modes, times, owners, devices and special files (FIFOs,
+// sockets; without them a special file in the last copy would count as deleted), and hard links
+// within a source. The first one is the classic "-rlptgo". The copy adds the holes of sparse files and
+// the attribute options its source needs (Ozellikler::secenekler); they change no count.
 const QStringList& rsyncTemel();
 // The run's work folder (Yol::isKlasoru()) and the summary's path in it.
 QString isK();
@@ -33,8 +37,9 @@ QString ozetYolu();
 // rsync arguments that keep the places in `yerler` out of the run of the source folder `kaynak`:
 // one "--exclude=/<path below the source>/" for each place strictly inside it, anchored at the
 // transfer's root, wildcard characters escaped. rsync crosses mount points, so a source holding the
-// image's mount point or the backup disk would otherwise copy the backups into themselves. Compares
-// canonical paths; a place that does not exist, or is not inside the source, gives nothing.
+// image's mount point or the backup disk would otherwise copy the backups into themselves, and one
+// holding the state folder its lock, work files and log. Compares canonical paths; a place that does
+// not exist, or is not inside the source, gives nothing.
 QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
 
 // The record of a postponed backup, Yol::ertelendi(): the identity of the mounting that was asked
@@ -56,6 +61,10 @@ std::optional<Erteleme> ertelemeOku();
 // none when missing or not a number.
 void baslangicYaz(double bayt);
 std::optional<double> baslangicOku();
+
+// Why the state folder cannot hold a run's files (it cannot be created, or a file cannot be made in
+// it), naming the folder and the system's reason; none when it can. Creates the folder when missing.
+std::optional<QString> durumKlasoruSorunu();
 
 // The process id of a live disk or server run holding the lock, or none.
 std::optional<pid_t> calisanPid();

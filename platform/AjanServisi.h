@@ -7,10 +7,12 @@
 
 #include "platform/Calistirici.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The manager's view of one job.
 struct AjanIsi {
@@ -20,12 +22,19 @@ struct AjanIsi {
                                 // (ServiceManagement on macOS); never on Linux
 };
 
-// Whether the system holds the agent for the user's approval.
-enum class AjanOnayi {
-    kayitsiz,     // not registered (also every system without such an approval)
-    etkin,        // registered and enabled
-    onayBekliyor, // waits for the user's approval in the system's settings
-    bulunamadi,   // the job's file is not found
+// One file of a job as it should stand: absolute path and whole content.
+struct AjanDosyasi {
+    QString yol;
+    QByteArray icerik;
+    bool operator==(const AjanDosyasi&) const = default;
+};
+
+// The registration state of the agent, numbered as the service manager reports it.
+enum class AjanDurumu {
+    kayitliDegil = 0, // not registered (also every system without an approval of its own)
+    etkin = 1,        // registered and enabled
+    onayBekliyor = 2, // waits for the user's approval in the system's settings
+    bulunamadi = 3,   // the job's file is not found
 };
 
 class AjanServisi {
@@ -40,7 +49,26 @@ public:
     // writes and removes them; the service manager reads them at `yukle`.
     virtual QStringList dosyalar(const QString& etiket) = 0;
 
-    // The manager's view of the job, or none when the manager does not have it.
+    // The files of the job `etiket` that runs `calistirilabilir` with "--ajan", built from the
+    // templates "ajan-sablonu.<kind>" (one per file of `dosyalar`) in `sablonKlasoru`, in the order of
+    // `dosyalar`. None when a template is missing or unreadable.
+    virtual std::optional<std::vector<AjanDosyasi>>
+    istenen(const QString& etiket, const QString& calistirilabilir, const QString& sablonKlasoru) = 0;
+
+    // Why the manager could not start a program at `calistirilabilir`, or none when it can (systemd
+    // refuses quotes, backslashes and control characters in a program's path).
+    virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) = 0;
+
+    // True when every file exists and holds the same settings as the wanted one (compared setting by
+    // setting, so that comments, blank lines and the order do not count; an edited value does).
+    virtual bool guncel(const std::vector<AjanDosyasi>& istenen) = 0;
+
+    // The program that the job's installed service file starts, or none when the file is missing,
+    // unreadable or names none.
+    virtual std::optional<QString> program(const QString& etiket) = 0;
+
+    // The manager's view of the job, or none when the manager does not have it loaded with its
+    // triggers armed.
     virtual std::optional<AjanIsi> goster(const QString& etiket) = 0;
 
     // Loads the job from its files and arms its triggers now and at every login (systemd:
@@ -48,21 +76,31 @@ public:
     // manager's status and trimmed output.
     virtual Sonuc yukle(const QString& etiket) = 0;
 
-    // Stops the job and disarms its triggers (systemd: disable --now). A job that is not loaded is
-    // no failure for the caller, who ignores the outcome.
+    // Disarms the job's triggers now and for later logins (systemd: disable --now of the triggers).
+    // A run already going on is left to finish: it may be a backup. A job that is not loaded is no
+    // failure for the caller, who ignores the outcome.
     virtual Sonuc bosalt(const QString& etiket) = 0;
+
+    // Has the manager read the unit files again, after some were removed (systemd: daemon-reload).
+    virtual Sonuc yenidenOku() = 0;
 
     // Starts one run of the job now without waiting for it (systemd: start --no-block).
     virtual Sonuc baslat(const QString& etiket) = 0;
 
-    // The approval state of the job.
-    virtual AjanOnayi onay(const QString& etiket) = 0;
+    // The registration state of the job; only "onayBekliyor" keeps it from running.
+    virtual AjanDurumu durum(const QString& etiket) = 0;
+
+    // Withdraws a registration that another facility made for `etiket` (ServiceManagement's on
+    // macOS), after the job was unloaded. The error's text when it refused; Linux has no such
+    // registration, so nothing is done there.
+    virtual std::optional<QString> kaydiSil(const QString& etiket) = 0;
 };
 
 namespace AjanServisleri {
 
-// The system's service manager (systemd's user manager through systemctl on Linux), asked
-// through `calistirici`.
-std::unique_ptr<AjanServisi> sistem(Calistirici& calistirici);
+// The system's service manager (systemd's user manager through the program `systemctl`, an absolute
+// path, on Linux), asked through `calistirici`.
+std::unique_ptr<AjanServisi> sistem(Calistirici& calistirici,
+                                    const QString& systemctl = QStringLiteral("/usr/bin/systemctl"));
 
 } // namespace AjanServisleri

@@ -2,6 +2,7 @@
 // The file systems mounted for this process, as the kernel lists them.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 struct Baglama {
@@ -18,6 +19,10 @@ namespace Baglamalar {
 // Every mount of this process's namespace, in the kernel's order (the newest last). Escapes such as
 // "\040" in paths are decoded.
 std::vector<Baglama> liste();
+
+// The mount of the whole file system that holds `yol` (the first that shows its root), or none when
+// `yol` cannot be reached or no such mount is listed.
+std::optional<Baglama> birimi(const QString& yol);
 
 // The same from the text of a mountinfo file (for tests and fixtures).
 std::vector<Baglama> coz(const QByteArray& mountinfo);

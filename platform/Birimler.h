@@ -31,6 +31,7 @@ struct BlokAygit {
 struct BirimKimligi {
     std::optional<QString> uuid;
     std::optional<QString> etiket;
+    std::optional<QString> tur; // file-system type as udev or the probe names it ("ext4", "ntfs")
 };
 
 // The USB device a disk hangs on.
@@ -66,8 +67,9 @@ public:
 
 // Where the Linux implementation looks and what it may run.
 struct BirimlerAyari {
-    QString sys = QStringLiteral("/sys"); // sysfs root
-    QString dev = QStringLiteral("/dev"); // device nodes (and disk/by-uuid, disk/by-label)
+    QString sys = QStringLiteral("/sys");       // sysfs root
+    QString dev = QStringLiteral("/dev");       // device nodes (and disk/by-uuid, disk/by-label)
+    QString udev = QStringLiteral("/run/udev"); // udev's database (data/b<major>:<minor>)
     // Where a volume is mounted again without udisks (root only); empty: /media/<user>.
     QString baglamaKoku;
     // The mount table; none reads /proc/self/mountinfo.

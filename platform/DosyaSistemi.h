@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+
+class Klasor;
 
 // The status of one item, read without following a symbolic link at its own name.
 struct DosyaDurumu {
@@ -18,9 +21,15 @@ struct DosyaDurumu {
     qint64 zamanNs = 0;  // the same in nanoseconds
 };
 
+struct stat;
+
 namespace DosyaSistemi {
 
-// The status of the item at `yol` (lstat); none when nothing stands there or it cannot be read.
+// The status as the system reported it.
+DosyaDurumu durumdan(const struct stat& s);
+
+// The status of the item at `yol` (lstat); none when nothing stands there or it cannot be read. A
+// path too long for the system as a whole is walked one folder at a time.
 std::optional<DosyaDurumu> durum(const QString& yol);
 
 // A folder held open, below which items are read without any symbolic link being followed (in any
@@ -32,13 +41,13 @@ public:
     Taban(const Taban&) = delete;
     Taban& operator=(const Taban&) = delete;
 
-    bool acik() const { return fd_ >= 0; }
+    bool acik() const;
     // The status of the item at `goreli` (relative, already standardized) below the folder; none when
     // it does not exist, a component above it is a symbolic link, or the path would leave the folder.
     std::optional<DosyaDurumu> durum(const QString& goreli) const;
 
 private:
-    int fd_ = -1;
+    std::unique_ptr<Klasor> klasor_;
 };
 
 // True when `yol` stays inside `taban` (or is it) once the symbolic links of its parent folders are
@@ -47,7 +56,15 @@ private:
 bool altinda(const QString& taban, const QString& yol);
 
 // Renames `eski` to `yeni` on the same file system and never replaces an item standing at `yeni`
-// (that gives "File exists"). Atomic. Gives the system error's description on failure.
+// (that gives "File exists"). Atomic. File systems without an exclusive rename (NFS, sshfs, FUSE)
+// get an exclusive form of their own: a hard link, then the old name's removal, or for a folder an
+// empty folder made at `yeni` and replaced; a process ended in between leaves the item under both
+// names, or an empty folder at `yeni`. Paths too long for the system as a whole are walked one
+// folder at a time. Gives the system error's description on failure.
 std::optional<QString> tasi(const QString& eski, const QString& yeni);
+
+// The same for the entries `eski` and `yeni` (one component each) of the folders open as the
+// descriptors `eskiKlasor` and `yeniKlasor` (AT_FDCWD for the working folder).
+std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor, const QString& yeni);
 
 } // namespace DosyaSistemi

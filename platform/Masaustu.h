@@ -8,4 +8,12 @@ namespace Masaustu {
 // Opens a web or mail address, or a path, with the desktop's default program; the result is ignored.
 void ac(const QString& adres);
 
+// Opens a new message in the user's mail program, addressed and with the file attached (xdg-email
+// --attach); sending is up to the user. False when no mail program took it.
+bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek);
+
+// Shows the file selected in a window of the file manager (org.freedesktop.FileManager1.ShowItems on
+// the session bus), else opens its folder with the desktop's default program.
+void dosyayiGoster(const QString& yol);
+
 } // namespace Masaustu

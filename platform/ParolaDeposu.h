@@ -23,8 +23,10 @@ public:
 
 namespace ParolaDepolari {
 
-// The system's store (the Secret Service through secret-tool on Linux).
-std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici);
+// The system's store (the Secret Service through secret-tool on Linux). A lookup or a store that has
+// no answer within `sureSn` seconds is ended and fails (a lookup then finds nothing); the default
+// leaves time to type the keyring's unlock password when the store asks for it.
+std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici, double sureSn = 60);
 
 // The login name of the user this process runs as; empty when it is unknown.
 QString hesapAdi();

@@ -2,8 +2,10 @@
 // Starting, signalling and reaping child processes with a clean inheritance: every signal at its
 // default disposition, an empty signal mask, and no descriptor but the three standard ones.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <variant>
@@ -11,7 +13,7 @@
 
 struct SurecIstegi {
     QString program;         // absolute path; no search in PATH
-    QStringList argumanlar;  // passed one by one, never through a shell
+    QStringList argumanlar;  // passed one by one, never through a shell, as YolKodu::bayt gives them
     int girdi = -1;          // descriptor that becomes the child's standard input; -1 inherits ours
     int cikti = -1;          // ... standard output
     int hata = -1;           // ... error output
@@ -25,6 +27,8 @@ struct SurecIstegi {
     // the test harness) is dropped from either, so no child ever sees it.
     std::optional<QStringList> ortam;
     QString klasor; // working folder; empty inherits ours
+    // Further descriptors the child gets as 3, 4, ... in this order (all others are closed).
+    QList<int> ekler;
 };
 
 namespace Surec {
@@ -40,6 +44,12 @@ int topla(pid_t pid);
 
 // Sends a signal to one process, or to a process group when `grup` is true. False when it failed.
 bool sinyal(pid_t pid, int sinyalNo, bool grup = false);
+
+// Sends a signal to the process `pid` (or, with `grup`, to the process group it leads) only when
+// `dogrula` confirms that it is the process meant. The process is pinned before `dogrula` runs, so
+// an id that is recycled meanwhile is never signalled: a replacement fails the check, and a process
+// that ends after the check makes the send fail. False when the check or the sending failed.
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula);
 
 // True when a process with this id exists (also a process of another user).
 bool var(pid_t pid);

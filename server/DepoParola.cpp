@@ -8,6 +8,10 @@
 
 namespace DepoParola {
 
+QString yokIletisi() {
+    return QStringLiteral("no password in the keyring");
+}
+
 namespace {
 
 const QString testDegiskeni = QStringLiteral("OMBREL_TEST_DEPO_PAROLA");

@@ -14,6 +14,10 @@ QString servis();
 // The item label, "Dravik Ombrel – server".
 QString etiket();
 
+// What the password mode writes to its error output when oku() finds none, "no password in the
+// keyring"; restic passes it on, and the message table recognises it there.
+QString yokIletisi();
+
 // The password stored for the repository address `depo` (SunucuAyari::depo), line breaks at both ends
 // removed (spaces kept); none when missing, locked or denied. In test mode a non-empty
 // OMBREL_TEST_DEPO_PAROLA is the password and the keyring is not touched.

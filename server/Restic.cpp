@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
+#include "server/DepoParola.h"
 #include "server/Ssh.h"
 
 #include <QCoreApplication>
@@ -121,16 +122,8 @@ std::optional<Surum> surumu(const QString& program) {
     return r;
 }
 
-std::optional<QString> gecersiz(const SunucuAyari& ayar) {
-    if (ayar.adres.startsWith(QLatin1Char('-')))
-        return QStringLiteral("The server address must not begin with \"-\".");
-    for (QChar c : ayar.adres)
-        if (c.isSpace()) return QStringLiteral("The server address must not contain white space.");
-    if (!guvenliMetin(ayar.adres) || !guvenliMetin(ayar.depoYolu) || !guvenliMetin(ayar.anahtarYolu()) ||
-        !guvenliMetin(SunucuAyari::sshKlasoru()))
-        return QStringLiteral(
-            "The server address, folder and key path must not contain quotes, backslashes or "
-            "control characters.");
+std::optional<QString> sftpKomutu() {
+    if (auto k = Deneme::ayar(QStringLiteral("OMBREL_SFTP_KOMUT")); k && !k->isEmpty()) return *k;
     return std::nullopt;
 }
 
@@ -151,7 +144,7 @@ QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
     const QString parolaKomutu =
         QLatin1Char('"') + parolaProgrami + QStringLiteral("\" --depo-parolasi \"") + depo + QLatin1Char('"');
     QString tasima;
-    if (auto k = Deneme::ayar(QStringLiteral("OMBREL_SFTP_KOMUT")); k && !k->isEmpty()) {
+    if (auto k = sftpKomutu()) {
         tasima = QStringLiteral("sftp.command=") + *k;
     } else if (surum && *surum >= Surum{0, 16, 0}) {
         tasima = csvAlani(QStringLiteral("sftp.args=") + sshMetni(sshSecenekleri(ayar)));
@@ -216,6 +209,13 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     // group (SIGTERM, then SIGCONT); restic up to 0.16 dies of a SIGTERM and leaves its repository
     // lock behind, so it must hear of the stop only as the SIGINT that dur makes us send.
     istek.yeniGrup = true;
+    // When this process dies (killed outright, say), restic hears of it as the same SIGINT, removes
+    // its lock and ends, rather than uploading on with no one to stop it or record its result.
+    istek.olumSinyali = SIGINT;
+    // restic also holds the reading ends of its output pipes: were we the only reader, our death would
+    // end its next write with EPIPE, which makes a Go program die of SIGPIPE at once, lock and all,
+    // before it could act on the SIGINT. Its own reading ends keep the writes going until it is done.
+    istek.ekler = {cikti[0], hata[0]};
 
     auto cocuk = std::make_shared<Cocuk>(istek);
     auto bekle = bitisBekleyici(cocuk);
@@ -308,7 +308,7 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
                const DurTesti& dur) {
     const auto program = yol();
     if (!program) return {127, QStringLiteral("restic missing in the app bundle")};
-    if (auto neden = gecersiz(ayar)) return {2, *neden};
+    if (auto neden = Ssh::ayarHatasi(ayar)) return {2, *neden};
     const QString kendi = parolaProgrami();
     if (!guvenliMetin(kendi))
         return {2, QStringLiteral(
@@ -359,11 +359,21 @@ QString anlam(int kod, const QString& cikti) {
     default:
         break;
     }
+    // The password mode found nothing in the keyring for this repository; restic passes its error
+    // output on.
+    if (cikti.contains(DepoParola::yokIletisi()))
+        return ceviri("The repository password is missing from the keyring. Enter it again in Settings "
+                      "\u203a Server.");
     struct Satir {
         std::initializer_list<const char*> metinler;
         const char* mesaj;
     };
     static const Satir tablo[] = {
+        // ssh's words for a server of which no identity was ever confirmed, before its "Host key
+        // verification failed", which alone means a changed identity.
+        {{"host key is known for"},
+         "This server's identity is not trusted yet. Check the server in Settings \u203a Server and trust "
+         "its identity; backups start after that."},
         {{"Host key verification failed", "REMOTE HOST IDENTIFICATION HAS CHANGED"},
          "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
          "Server."},

@@ -34,10 +34,10 @@ std::optional<Surum> surumu(const QString& program);
 // Reads "restic 0.14.0 compiled with ..." and the like.
 std::optional<Surum> surumCoz(const QString& metin);
 
-// Why these settings cannot be given to restic and ssh safely (an English sentence), or none. An
-// address that begins with "-" would be read as an ssh option; quotes, backslashes, white space and
-// control characters cannot pass through restic's splitting of the transport and password commands.
-std::optional<QString> gecersiz(const SunucuAyari& ayar);
+// The test setting that replaces the SSH transport by another program: OMBREL_SFTP_KOMUT in test mode
+// when not empty, else none. restic, the connection test and the fullness query all obey this one
+// answer, so outside test mode the variable changes nothing.
+std::optional<QString> sftpKomutu();
 
 // The SSH options of restic's transport: Ssh::secenekler, with the known-hosts file named through the
 // variable OMBREL_SSH_BILINENLER, which every restic run carries in its environment.
@@ -47,7 +47,7 @@ QStringList sshSecenekleri(const SunucuAyari& ayar);
 // --cache-dir <onbellek>, -o sftp.connections=4, -o <transport>. `parolaProgrami` is the program
 // restic runs for the password (our own executable); `surum` picks the transport's form: sftp.args
 // from 0.16 on, else an sftp.command that runs /usr/bin/ssh with the same options. With
-// OMBREL_SFTP_KOMUT set (test mode) the transport is "sftp.command=" + its value.
+// sftpKomutu() the transport is "sftp.command=" + its value.
 QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
                        const std::optional<Surum>& surum);
 // The same for our own executable (in test mode OMBREL_PAROLA_PROGRAMI when not empty) and the
@@ -64,7 +64,7 @@ using DurTesti = std::function<bool()>;
 // asked at launch and every 0.2 s; when it answers true restic gets SIGINT, so that it removes its
 // repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A release
 // without the exit codes 10, 11 and 12 has them derived from its messages. 127: restic is missing or
-// could not start; 2: settings that gecersiz() refuses.
+// could not start; 2: settings that Ssh::ayarHatasi() refuses (the reason in cikti).
 Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir = {},
                const DurTesti& dur = {});
 

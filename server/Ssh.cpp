@@ -49,10 +49,12 @@ bool tehlikeli(const QString& metin) {
     return false;
 }
 
-// A path may hold blanks (they are quoted where needed) but no quotes and no control characters.
+// A path may hold blanks (they are quoted where needed) but no quotes, no backslashes (restic's
+// splitting of its transport command reads one as a word break) and no control characters.
 bool yolTehlikeli(const QString& metin) {
     for (QChar c : metin)
-        if (kontrolKarakteri(c) || c == QLatin1Char('"') || c == QLatin1Char('\'')) return true;
+        if (kontrolKarakteri(c) || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+            return true;
     return false;
 }
 
@@ -132,8 +134,8 @@ std::optional<QString> ayarHatasi(const SunucuAyari& ayar) {
             "The folder on the server must not start with “-” nor contain blanks, quotes, backslashes or "
             "control characters.");
     if (yolTehlikeli(ayar.anahtarYolu()) || yolTehlikeli(bilinenler()))
-        return tr("The path of the SSH key or of the known-hosts file must not contain quotes or control "
-                  "characters.");
+        return tr("The path of the SSH key or of the known-hosts file must not contain quotes, backslashes "
+                  "or control characters.");
     return std::nullopt;
 }
 
@@ -168,7 +170,8 @@ std::optional<QString> anahtarUygun(const QString& yol) {
     f.close();
     if (yol.endsWith(QLatin1String(".pub")))
         return tr("This is the public key. Choose the file without “.pub”.");
-    if (yolTehlikeli(yol)) return tr("The path of the key must not contain quotes or control characters.");
+    if (yolTehlikeli(yol))
+        return tr("The path of the key must not contain quotes, backslashes or control characters.");
     Sonuc s =
         komut(sshKeygen, {QStringLiteral("-y"), QStringLiteral("-P"), QString(), QStringLiteral("-f"), yol},
               QString());
@@ -247,8 +250,8 @@ Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut, const std::opt
 }
 
 std::optional<QString> dene(const SunucuAyari& ayar) {
-    if (qEnvironmentVariableIsSet("OMBREL_SFTP_KOMUT")) return std::nullopt;
     if (auto hata = ayarHatasi(ayar)) return hata;
+    if (Restic::sftpKomutu()) return std::nullopt; // the test transport has no SSH to test
     QStringList argumanlar = secenekler(ayar);
     argumanlar[0] = QStringLiteral("-P");
     argumanlar << QStringLiteral("-b") << QStringLiteral("-") << QStringLiteral("--") << ayar.adres;

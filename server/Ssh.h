@@ -24,7 +24,8 @@ bool sunucuOnayli();
 // restic's transport safely; else the reason. Refused: an address without user and host, any part
 // starting with "-" (ssh would read it as an option), blanks, quotes, backslashes and control
 // characters (they break the quoting of the transport and the password command), a port outside
-// 1..65535, and quotes or control characters in the key and known-hosts paths.
+// 1..65535, and quotes, backslashes or control characters in the key and known-hosts paths. The one
+// check of every server command: restic's runner refuses the same settings.
 std::optional<QString> ayarHatasi(const SunucuAyari& ayar);
 
 // Creates the system's key unless the file exists (an existing key is never replaced). None on
@@ -63,7 +64,8 @@ QStringList secenekler(const SunucuAyari& ayar);
 Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut,
                const std::optional<QString>& girdi = std::nullopt);
 
-// Tests an SFTP connection with the key. None when it works, else a user message.
+// Tests an SFTP connection with the key. None when it works (or, with the test transport
+// Restic::sftpKomutu, when the settings pass ayarHatasi), else a user message.
 std::optional<QString> dene(const SunucuAyari& ayar);
 
 // Adds the public key to the server account with its one-time password, which reaches ssh only

@@ -1,6 +1,7 @@
 #include "server/Sunucu.h"
 
 #include "core/Gunluk.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
 #include "server/Restic.h"
 #include "server/Ssh.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace Sunucu {
 
@@ -29,10 +31,6 @@ namespace {
 
 QString tr(const char* metin) {
     return QCoreApplication::translate("Sunucu", metin);
-}
-
-QString kurulmadi() {
-    return tr("No server is set up yet: its address (user@host) and folder are missing.");
 }
 
 bool varMi(const QString& yol) {
@@ -66,17 +64,33 @@ std::pair<QString, QString> adVeUzanti(const QString& ad) {
     return {ad.left(nokta), ad.mid(nokta)};
 }
 
-// The user's sentence for a failed restic run. restic 0.14 passes ssh's error output on from a
-// thread of its own and may end before it has: when the connection failed without ssh's reason,
-// a direct SFTP connection test names it.
-QString anlami(const SunucuAyari& ayar, const Sonuc& s) {
-    const QString anlam = Restic::anlam(s.kod, s.cikti);
-    if (anlam != Restic::anlam(-1, QString()) || !s.cikti.contains(QLatin1String("sftp session")))
-        return anlam;
-    return Ssh::dene(ayar).value_or(anlam);
+QString calismaKoku() {
+    return Yol::durum() + QStringLiteral("/is/sunucu-geri");
 }
 
 } // namespace
+
+std::optional<QString> ayarSorunu(const SunucuAyari& ayar) {
+    if (!ayar.tanimli())
+        return tr("No server is set up yet: its address (user@host) and folder are missing.");
+    return Ssh::ayarHatasi(ayar);
+}
+
+QString anlam(const SunucuAyari& ayar, const Sonuc& s, const DolulukSorusu& doluluk) {
+    const QString metin = Restic::anlam(s.kod, s.cikti);
+    // The refused settings' own reason, not "failed".
+    if (s.kod == 2)
+        if (auto sorun = ayarSorunu(ayar)) return *sorun;
+    if (s.cikti.contains(QLatin1String("SSH_FX_FAILURE")) &&
+        metin == Restic::anlam(1, QStringLiteral("SSH_FX_FAILURE"))) {
+        const auto d = doluluk ? doluluk() : SunucuYedek::doluluk(ayar, std::nullopt, sistemCalistiricisi());
+        if (d && SunucuYedek::dolu(*d)) return Restic::anlam(1, QStringLiteral("no space left"));
+        return metin;
+    }
+    if (metin != Restic::anlam(-1, QString()) || !s.cikti.contains(QLatin1String("sftp session")))
+        return metin;
+    return Ssh::dene(ayar).value_or(metin);
+}
 
 std::optional<QString> Sahiplenme::uyari() const {
     if (!baskaHost) return std::nullopt;
@@ -87,15 +101,15 @@ std::optional<QString> Sahiplenme::uyari() const {
 }
 
 Denetim denetle(const SunucuAyari& ayar) {
-    if (!ayar.tanimli()) return {1, kurulmadi()};
+    if (auto sorun = ayarSorunu(ayar)) return {1, *sorun};
     const Sonuc s = Restic::calistir(
         ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
     if (s.kod == 0) return {0, std::nullopt};
-    return {s.kod, anlami(ayar, s)};
+    return {s.kod, anlam(ayar, s)};
 }
 
 std::optional<QString> olustur(const SunucuAyari& ayar) {
-    if (!ayar.tanimli()) return kurulmadi();
+    if (auto sorun = ayarSorunu(ayar)) return *sorun;
     const Sonuc s = Restic::calistir(
         ayar, {QStringLiteral("init"), QStringLiteral("--repository-version"), QStringLiteral("2")});
     if (s.kod == 0) {
@@ -107,11 +121,11 @@ std::optional<QString> olustur(const SunucuAyari& ayar) {
     if (s.cikti.contains(QLatin1String("already exists")) ||
         s.cikti.contains(QLatin1String("already initialized")))
         return tr("There is already a repository at this address. Use “Connect to Existing” instead.");
-    return anlami(ayar, s);
+    return anlam(ayar, s);
 }
 
 std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar, const std::optional<QString>& etiket) {
-    if (!ayar.tanimli()) return std::nullopt;
+    if (ayarSorunu(ayar)) return std::nullopt;
     QStringList arg{QStringLiteral("snapshots"), QStringLiteral("--no-lock")};
     if (etiket) arg << QStringLiteral("--tag") << *etiket;
     const Restic::JsonSonuc j = Restic::json(ayar, arg);
@@ -217,7 +231,7 @@ bool klasoruSil(const QString& yol) {
 }
 
 std::optional<QString> yeniCalismaKlasoru() {
-    const QString kok = Yol::durum() + QStringLiteral("/is/sunucu-geri");
+    const QString kok = calismaKoku();
     if (!QDir().mkpath(kok)) return std::nullopt;
     QByteArray sablon = QFile::encodeName(kok + QStringLiteral("/geri-XXXXXX"));
     if (!::mkdtemp(sablon.data())) return std::nullopt;
@@ -239,7 +253,14 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
     if (s.kod == 0 && varMi(geri)) return geri;
     // Status 0 with nothing restored: the path is not in the snapshot.
     if (s.kod == 0) return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
-    return Sorun{Hata::kopyalama, anlami(ayar, s)};
+    return Sorun{Hata::kopyalama, anlam(ayar, s)};
+}
+
+bool calismaKlasorunuSil(const QString& yol) {
+    const bool silindi = klasoruSil(yol);
+    // rmdir removes only an empty folder: a concurrent restore's staging folder keeps it.
+    ::rmdir(QFile::encodeName(calismaKoku()).constData());
+    return silindi;
 }
 
 namespace {
@@ -259,7 +280,7 @@ std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapsh
             tr("The staging folder could not be created: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
     struct Temizlik {
         QString yol;
-        ~Temizlik() { klasoruSil(yol); }
+        ~Temizlik() { calismaKlasorunuSil(yol); }
     } temizlik{*klasor};
     auto geri = indir(ayarlar.sunucu, snapshot.id, *macYolu, *klasor + QStringLiteral("/hedef"));
     if (auto* sorun = std::get_if<Sorun>(&geri)) return *sorun;

@@ -10,13 +10,30 @@
 #include "core/SunucuAyari.h"
 #include "server/Snapshot.h"
 #include "server/SunucuOge.h"
+#include "server/SunucuYedekKosul.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 
 namespace Sunucu {
+
+// Why no operation can run with these settings, or none: not set up (no address or folder), or
+// refused by Ssh::ayarHatasi, the one check that every server command and run makes first.
+std::optional<QString> ayarSorunu(const SunucuAyari& ayar);
+
+// How full the server is, asked only when a message depends on it; none when it cannot be told.
+using DolulukSorusu = std::function<std::optional<SunucuYedek::Doluluk>()>;
+
+// The user's sentence for a failed restic run with these settings: Restic::anlam, except where
+// restic's words do not tell the cause. OpenSSH's SFTP server answers a full disk with its generic
+// failure, which reads as a folder it cannot write to; then the server's fullness is asked
+// (`doluluk`; missing: SunucuYedek::doluluk over SSH) and a full server reads "The server is full.".
+// restic 0.14 may end before ssh's reason of a failed connection reached it; then a direct SFTP
+// connection test names it.
+QString anlam(const SunucuAyari& ayar, const Sonuc& s, const DolulukSorusu& doluluk = {});
 
 struct Denetim {
     int kod = 0;                  // restic's exit status
@@ -78,6 +95,9 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
 // A new, empty, uniquely named staging folder below the state folder's "is/sunucu-geri", so that no
 // two restores and no leftover of a cut-off one share it. None when it cannot be made.
 std::optional<QString> yeniCalismaKlasoru();
+// Deletes a staging folder that yeniCalismaKlasoru made, and "is/sunucu-geri" too when that is left
+// empty (another restore's folder keeps it). True when the staging folder is gone.
+bool calismaKlasorunuSil(const QString& yol);
 // Deletes a staging folder whole, read-only folders restic restored included. True when it is gone.
 bool klasoruSil(const QString& yol);
 

@@ -4,6 +4,7 @@
 #include "core/Yol.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -86,4 +87,25 @@ SunucuDurum SunucuDurum::oku() {
 
 void SunucuDurum::yaz() const {
     (void)jsonYaz(*this, yol());
+}
+
+SunucuDurum SunucuDurum::birlestir(const SunucuDurum& esas, const SunucuDurum& yeni,
+                                   const SunucuDurum& dosya) {
+    const QJsonObject e = esas.toJson().toObject(), y = yeni.toJson().toObject();
+    QJsonObject sonuc = dosya.toJson().toObject();
+    QStringList anahtarlar = e.keys() + y.keys();
+    for (const QString& k : anahtarlar) {
+        if (e.value(k) == y.value(k)) continue; // not changed by this writer: the file's value stands
+        if (y.contains(k))
+            sonuc.insert(k, y.value(k));
+        else
+            sonuc.remove(k);
+    }
+    return fromJson(sonuc).value_or(yeni);
+}
+
+void SunucuDurum::birlestirYaz(SunucuDurum& esas) {
+    *this = birlestir(esas, *this, oku());
+    yaz();
+    esas = *this;
 }

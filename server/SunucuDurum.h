@@ -43,4 +43,12 @@ struct SunucuDurum {
     static SunucuDurum oku();
     // Writes the whole record atomically; a failure is ignored by design (the file is advisory).
     void yaz() const;
+
+    // The fields in which `yeni` differs from `esas` put over `dosya`: what another writer changed
+    // in the file meanwhile stays, unless this one changed the same field.
+    static SunucuDurum birlestir(const SunucuDurum& esas, const SunucuDurum& yeni, const SunucuDurum& dosya);
+    // Writes this record merged with the file as it is now (birlestir with `esas`, the record as
+    // this writer last read or wrote it), so that a change another process made since, such as
+    // connecting to a repository, is not undone. This record and `esas` become what was written.
+    void birlestirYaz(SunucuDurum& esas);
 };

@@ -8,7 +8,9 @@
 #include "core/Kilit.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/UykuEngeli.h"
 #include "server/Ssh.h"
+#include "server/Sunucu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,8 +34,18 @@ QString tr(const char* metin) {
 
 constexpr double hafta = 604800;
 
+// The last `n` characters at most, starting with a whole word: a cut inside a word drops that
+// word's end, so a warning never begins with a fragment.
 QString son(const QString& metin, int n) {
-    return metin.size() <= n ? metin : metin.right(n);
+    if (metin.size() <= n) return metin;
+    QString kuyruk = metin.right(n);
+    if (!metin.at(metin.size() - n - 1).isSpace())
+        for (qsizetype i = 0; i < kuyruk.size(); ++i)
+            if (kuyruk.at(i).isSpace()) {
+                kuyruk = kuyruk.mid(i + 1);
+                break;
+            }
+    return kuyruk;
 }
 
 QDateTime simdiAn(const Gerekler& g) {
@@ -65,30 +77,6 @@ Sonuc restic(const Gerekler& g, const SunucuAyari& ayar, const QStringList& arg,
     return Restic::calistir(ayar, arg, satir, dur);
 }
 
-// Keeps the system awake while this process lives, when logind is there to ask; a start failure is
-// ignored. The inhibitor holds a child that ends by itself when this process ends.
-std::shared_ptr<Cocuk> uykuyuEngelle() {
-    const QString program = QStringLiteral("/usr/bin/systemd-inhibit");
-    if (!QFileInfo(program).isExecutable()) return nullptr;
-    SurecIstegi istek;
-    istek.program = program;
-    istek.argumanlar = {QStringLiteral("--what=idle:sleep"),
-                        QStringLiteral("--who=Dravik Ombrel"),
-                        QStringLiteral("--why=Server backup"),
-                        QStringLiteral("--mode=block"),
-                        QStringLiteral("/usr/bin/tail"),
-                        QStringLiteral("--pid=%1").arg(::getpid()),
-                        QStringLiteral("-f"),
-                        QStringLiteral("/dev/null")};
-    istek.yeniGrup = true;
-    int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    istek.girdi = istek.cikti = istek.hata = bos;
-    auto cocuk = std::make_shared<Cocuk>(istek);
-    const bool basladi = !cocuk->baslat();
-    if (bos >= 0) ::close(bos);
-    return basladi ? cocuk : nullptr;
-}
-
 // One result of a run: its kind, title, text and whether a completed backup preceded it.
 struct Sonucu {
     SonucTuru tur;
@@ -107,6 +95,8 @@ struct Sayaclar {
     qint64 dosya = 0;
     bool okunamayan = false;
     std::optional<QString> onceUyari;
+    // What the maintenance could not do (thinning, the weekly check), for the result's text.
+    QStringList bakimNotlari;
 };
 
 enum class Bitis { tamamlandi, durdu, hata };
@@ -158,10 +148,36 @@ void asamaYaz(SunucuAsamasi asama, const Gerekler& g) {
     ilerleme(yeniAsama(asama, g));
 }
 
-// Removes the repository locks whose owners are gone (never a live one), so that an earlier run
-// killed outright does not make the prune and check fail for a week.
-void eskiKilitleriKaldir(const Gerekler& g, const SunucuAyari& ayar) {
+// Runs restic; when it is refused as locked, removes the repository locks whose owners are gone
+// (restic's unlock never removes a live one) and tries once more. A run cut off by a lost connection
+// or killed outright leaves its lock behind, and forget, prune and check (exclusive) as well as a
+// backup after an exclusive one would be refused by it until the weekly maintenance.
+Sonuc kilitAcarak(const Gerekler& g, const SunucuAyari& ayar, const QStringList& arg,
+                  const Restic::SatirIslemi& satir = {}, const Restic::DurTesti& dur = {}) {
+    Sonuc s = restic(g, ayar, arg, satir, dur);
+    if (s.kod != 11 || durdu(g)) return s;
     restic(g, ayar, {QStringLiteral("unlock")});
+    return restic(g, ayar, arg, satir, dur);
+}
+
+// How full the server is, through the run's condition or the query over SSH; a known answer is
+// kept in the status record.
+std::optional<Doluluk> dolulukSor(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum) {
+    std::optional<Doluluk> d;
+    if (g.kosullar.doluluk) {
+        g.kosullar.doluluk(ayar, durum);
+        if (durum.sunucuBos && durum.sunucuToplam) d = Doluluk{*durum.sunucuBos, *durum.sunucuToplam};
+    } else if ((d = SunucuYedek::doluluk(ayar, durum.depoBoyutu, sistemCalistiricisi()))) {
+        durum.sunucuBos = d->bos;
+        durum.sunucuToplam = d->toplam;
+    }
+    return d;
+}
+
+// The user's sentence for a failed restic run of this run; a generic SFTP failure asks how full the
+// server is.
+QString anlami(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum, const Sonuc& s) {
+    return Sunucu::anlam(ayar, s, [&] { return dolulukSor(g, ayar, durum); });
 }
 
 // The backup stages and the maintenance after the connection and repository tests.
@@ -214,19 +230,13 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
-        Sonuc s = restic(g, ayar, arg, okuyucu, dur);
-        // Refused as locked: a lock whose owner died (killed outright during a prune or check)
-        // would refuse every later run, so the stale ones are removed and the stage tried once more.
-        if (s.kod == 11 && !durdu(g)) {
-            eskiKilitleriKaldir(g, ayar);
-            s = restic(g, ayar, arg, okuyucu, dur);
-        }
+        const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, dur);
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
             Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
             sayac.okunamayan = true;
         } else if (s.kod != 0) {
-            hataMetni = Restic::anlam(s.kod, s.cikti);
+            hataMetni = anlami(g, ayar, durum, s);
             return Bitis::hata;
         }
         Gunluk::yaz(QStringLiteral("Server: snapshot ") + etiket + QStringLiteral(" done"));
@@ -251,20 +261,23 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
                             QStringLiteral("--host"),
                             ayar.hostAdi()};
             arg << tut;
-            const Sonuc s = restic(g, ayar, arg);
-            if (s.kod != 0)
+            const Sonuc s = kilitAcarak(g, ayar, arg);
+            if (s.kod != 0) {
                 Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
                             son(s.cikti, 200));
+                const QString not_ = tr("Old snapshots on the server were not thinned.") + QLatin1Char(' ') +
+                                     anlami(g, ayar, durum, s);
+                if (!sayac.bakimNotlari.contains(not_)) sayac.bakimNotlari << not_;
+            }
         }
     }
 
     const double simdi2 = saniye(simdiAn(g));
     const bool pruneZamani = !durum.sonPrune || simdi2 - *durum.sonPrune > hafta;
     const bool checkZamani = !durum.sonCheck || simdi2 - *durum.sonCheck > hafta;
-    if ((pruneZamani || checkZamani) && !durdu(g)) eskiKilitleriKaldir(g, ayar);
 
     if (pruneZamani) {
-        const Sonuc s = restic(
+        const Sonuc s = kilitAcarak(
             g, ayar, {QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")},
             {}, dur);
         if (s.kod == 0)
@@ -287,13 +300,17 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     if (checkZamani) {
         asamaYaz(SunucuAsamasi::dogrulama, g);
         const int altKume = checkAltKumesi(simdiAn(g).date());
-        const Sonuc s =
-            restic(g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)},
-                   {}, dur);
+        const Sonuc s = kilitAcarak(
+            g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
+            dur);
         if (s.kod == 11 || durdu(g)) {
             // Locked by another live program, or cut short: nothing was learnt about the data, so the
-            // check stays due and the last verdict stands.
+            // check stays due and the last verdict stands; the result must not read as done.
             Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
+            QString not_ =
+                tr("The weekly check of the server backup could not run; it runs with the next backup.");
+            if (s.kod == 11) not_ += QLatin1Char(' ') + Restic::anlam(s.kod, s.cikti);
+            sayac.bakimNotlari << not_;
         } else {
             durum.sonCheck = simdi2;
             durum.checkTamam = s.kod == 0;
@@ -301,12 +318,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         }
     }
 
-    if (g.kosullar.doluluk) {
-        g.kosullar.doluluk(ayar, durum);
-    } else if (auto d = SunucuYedek::doluluk(ayar, durum.depoBoyutu, sistemCalistiricisi())) {
-        durum.sunucuBos = d->bos;
-        durum.sunucuToplam = d->toplam;
-    }
+    dolulukSor(g, ayar, durum);
     return Bitis::tamamlandi;
 }
 
@@ -361,8 +373,11 @@ int checkAltKumesi(const QDate& gun) {
 
 int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     const SunucuAyari& ayar = ayarlar.sunucu;
+    // The file as it is now: the fields in which `durum` differs from it are this run's to write;
+    // the others keep what another process (connecting to a repository) writes meanwhile.
+    SunucuDurum esas = SunucuDurum::oku();
     durum.sonDeneme = saniye(simdiAn(g));
-    durum.yaz();
+    durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
                 QLatin1Char(')'));
     const QDateTime baslangic = simdiAn(g);
@@ -370,10 +385,14 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 
     Sayaclar sayac;
     Sonucu r;
-    const Sonucu durduSonucu{
-        SonucTuru::dikkat, tr("Server backup stopped"),
-        tr("It continues from where it stopped next time; uploaded data is not sent again.")};
-    std::optional<QString> baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
+    // restic keeps nothing of an upload that did not end in a snapshot (it writes the index only
+    // then), so the next run sends that data again.
+    const Sonucu durduSonucu{SonucTuru::dikkat, tr("Server backup stopped"),
+                             tr("Earlier server backups are unchanged. What this run had uploaded is sent "
+                                "again next time.")};
+    // The one settings check of every server command, whatever connection test is in use.
+    std::optional<QString> baglanti = Sunucu::ayarSorunu(ayar);
+    if (!baglanti) baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
     // test; the test's failure is then the user's stop, not a failed backup.
     if (durdu(g)) {
@@ -383,7 +402,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     } else if (const Sonuc s = restic(
                    g, ayar, {QStringLiteral("cat"), QStringLiteral("config"), QStringLiteral("--no-lock")});
                s.kod != 0) {
-        r = durdu(g) ? durduSonucu : basarisiz(Restic::anlam(s.kod, s.cikti));
+        r = durdu(g) ? durduSonucu : basarisiz(anlami(g, ayar, durum, s));
     } else {
         QString hataMetni;
         switch (asamalar(ayarlar, durum, g, sayac, hataMetni)) {
@@ -420,11 +439,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 r.aciklama = tr("%1 new on the server, %2 in %3 files checked.")
                                  .arg(Bayt::metin(sayac.eklenen), Bayt::metin(sayac.islenen))
                                  .arg(sayac.dosya);
-                const bool not_ = sayac.okunamayan || sayac.onceUyari;
+                const bool not_ = sayac.okunamayan || sayac.onceUyari || !sayac.bakimNotlari.isEmpty();
                 if (sayac.okunamayan)
                     r.aciklama +=
                         QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
                 if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
+                for (const QString& n : sayac.bakimNotlari)
+                    r.aciklama += QLatin1Char(' ') + n;
                 r.tur = not_ ? SonucTuru::dikkat : SonucTuru::tamam;
             }
             break;
@@ -438,7 +459,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     durum.aciklama = r.aciklama;
     durum.sure = double(baslangic.msecsTo(simdiAn(g))) / 1000.0;
     if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
-    durum.yaz();
+    durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
     const bool basarili = SonucTurleri::basarili(r.tur);
     if (g.kosullar.heartbeat)
@@ -453,13 +474,14 @@ int calistir(bool elle, const Gerekler& g) {
     const Ayarlar ayarlar = Ayarlar::yukle();
     const SunucuAyari& ayar = ayarlar.sunucu;
     SunucuDurum durum = SunucuDurum::oku();
+    SunucuDurum esas = durum;
     if (g.kosullar.uzunSuredirYok) {
         g.kosullar.uzunSuredirYok(ayar, durum);
     } else {
         std::optional<QDateTime> sonBildirim = tarih(durum.sonBildirim);
         if (auto metin = SunucuYedek::uzunSuredirYok(ayar, tarih(durum.sonBasari), sonBildirim, simdiAn(g))) {
             durum.sonBildirim = saniye(*sonBildirim);
-            durum.yaz();
+            durum.birlestirYaz(esas);
             bildirim(g, *metin);
         }
     }
@@ -490,12 +512,12 @@ int calistir(bool elle, const Gerekler& g) {
         return 0;
     }
 
-    std::shared_ptr<Cocuk> uyanik = uykuyuEngelle();
+    // What another process wrote since the record was read (connecting to a repository) counts for
+    // this run too.
+    durum = SunucuDurum::birlestir(esas, durum, SunucuDurum::oku());
+    UykuEngeli uyanik(QStringLiteral("Server backup"));
     const int sonuc = kos(ayarlar, durum, g);
-    if (uyanik && uyanik->calisiyor()) {
-        uyanik->sinyal(SIGTERM, true);
-        uyanik->bekle(2000);
-    }
+    uyanik.birak();
     SunucuIlerleme::sil();
     Kilit::birak();
     return sonuc;

@@ -4,6 +4,8 @@
 // backup stages "calisma" and "tam", retention, the weekly prune and check, the fullness query) that
 // ends in exactly one result, recorded in the status file, the log, the heartbeat and, for
 // problems, a notification.
+// Namespace SunucuYedek has two parts: this header (the run) and server/SunucuYedekKosul.h (its
+// conditions).
 
 #include "core/Ayarlar.h"
 #include "core/SunucuAyari.h"
@@ -61,13 +63,18 @@ struct Gerekler {
 };
 
 // One server backup run. `elle`: the user asked for it, so the schedule, power and metered-network
-// tests are skipped. Loads the settings and the status record itself. 0 when the run did not start
+// tests are skipped. Loads the settings and the status record itself, and holds off idle sleep
+// (UykuEngeli) while kos runs. 0 when the run did not start
 // (not set up, switched off, not due, waiting, locked, stopped already), otherwise kos's result.
 int calistir(bool elle, const Gerekler& gerekler);
 
 // The frame around the restic work, with the lock held. The status record is updated in place and
-// written. 1 when the backup was not done (connection, repository, no source folder, failed stage),
-// 0 for every other result.
+// written over the file as it is at the start of kos: only the fields in which the record differs
+// from the file then, or that the run sets, replace the file's, so that what another process writes
+// meanwhile (connecting to a repository) stays. 1 when the backup was not done (refused settings,
+// connection, repository, no source folder, failed stage), 0 for every other result; a retention
+// or check that could not run (a repository lock that outlasts the removal of stale locks) makes a
+// done result one with remarks.
 int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& gerekler);
 
 // Writes the progress file; a failure is ignored.

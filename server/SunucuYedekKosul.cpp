@@ -3,6 +3,7 @@
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
+#include "server/Restic.h"
 #include "server/Ssh.h"
 
 #include <QCoreApplication>
@@ -292,6 +293,11 @@ void heartbeat(const SunucuAyari& ayar, bool basarili, std::chrono::milliseconds
         is.detach();
 }
 
+bool dolu(const Doluluk& d) {
+    constexpr double enAz = 256.0 * 1024 * 1024;
+    return d.bos < enAz;
+}
+
 std::optional<Doluluk> dfCoz(const QString& cikti) {
     const QStringList satirlar = cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (satirlar.isEmpty()) return std::nullopt;
@@ -307,7 +313,7 @@ std::optional<Doluluk> dfCoz(const QString& cikti) {
 
 std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<double>& depoBoyutu,
                                Calistirici& calistirici) {
-    if (!qEnvironmentVariableIsSet("OMBREL_SFTP_KOMUT") && !Ssh::ayarHatasi(ayar)) {
+    if (!Restic::sftpKomutu() && !Ssh::ayarHatasi(ayar)) {
         // POSIX output of the repository's own file system: one line per file system, never wrapped,
         // and not some other mount that happens to be listed last. The folder is free of quotes and
         // blanks (the settings check refuses them). A Storage Box's restricted shell may know only

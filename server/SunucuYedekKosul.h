@@ -114,12 +114,17 @@ struct Doluluk {
     bool operator==(const Doluluk&) const = default;
 };
 
+// True when the server has too little room for restic's uploads in flight (up to four connections
+// with packs of up to 16 MiB each, with margin): below 256 MiB free. restic removes a pack that it
+// could not finish, so a disk that refused a write often shows some room again afterwards.
+bool dolu(const Doluluk& d);
+
 // The sizes that `df -Pk` printed for the file system of one path (the last line of its output);
 // none when the output does not hold them.
 std::optional<Doluluk> dfCoz(const QString& cikti);
 
 // How full the server is: asked from the server (`df -Pk` of the repository folder over ssh through
-// `calistirici`; skipped when OMBREL_SFTP_KOMUT is set), else computed from `kotaGB` and the
+// `calistirici`; skipped with the test transport Restic::sftpKomutu), else computed from `kotaGB` and the
 // repository size `depoBoyutu` (free space never below 0). None when neither works: the caller keeps
 // its earlier values.
 std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<double>& depoBoyutu,

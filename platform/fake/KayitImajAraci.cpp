@@ -47,3 +47,19 @@ bool KayitImajAraci::canli(const QString& hedef) {
 void KayitImajAraci::esitle() {
     kayit << QStringLiteral("esitle");
 }
+
+ImajTuru KayitImajAraci::tur(const QString& imaj) {
+    auto it = turler.find(imaj);
+    return it == turler.end() ? ImajTuru::yok : it->second;
+}
+
+BirimDestegi KayitImajAraci::destek(const QString&) {
+    return destegi;
+}
+
+Sonuc KayitImajAraci::hazirla(const QString& birim) {
+    kayit << QStringLiteral("hazirla ") + birim;
+    Sonuc s = sonraki(hazirlaSonuclari);
+    if (s.kod == 0) destegi = {BirimDestegi::Hal::fscrypt, {}};
+    return s;
+}

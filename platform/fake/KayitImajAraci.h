@@ -12,7 +12,7 @@ public:
     enum class Hal { yok, okuma, yazma };
 
     // What the calls did, one line each: "olustur IMAJ", "bagla IMAJ HEDEF [ro]", "ayir HEDEF [tembel]",
-    // "esitle". Passwords are kept apart in `parolalar`.
+    // "esitle", "hazirla BIRIM". Passwords are kept apart in `parolalar`.
     QStringList kayit;
     QStringList parolalar;
     // The attachment at the mount point; a successful bagla sets it, a successful ayir clears it.
@@ -23,6 +23,11 @@ public:
     // What baglamalar() lists, and the mount points that are dead.
     std::vector<ImajBaglamasi> listelenen;
     QStringList olular;
+    // The kinds tur() answers (yok for any other path), what destek() answers, and hazirla's results
+    // in order (success when empty; a success makes the volume `fscrypt`).
+    std::map<QString, ImajTuru> turler;
+    BirimDestegi destegi;
+    std::deque<Sonuc> hazirlaSonuclari;
 
     Sonuc olustur(const QString& imaj, const QString& parola) override;
     Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override;
@@ -30,4 +35,7 @@ public:
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override;
     bool canli(const QString& hedef) override;
     void esitle() override;
+    ImajTuru tur(const QString& imaj) override;
+    BirimDestegi destek(const QString& birim) override;
+    Sonuc hazirla(const QString& birim) override;
 };

@@ -1,6 +1,8 @@
 #include "platform/Baglamalar.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace Baglamalar {
 
@@ -49,6 +51,15 @@ std::vector<Baglama> coz(const QByteArray& mountinfo) {
         r.push_back(b);
     }
     return r;
+}
+
+std::optional<Baglama> birimi(const QString& yol) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;
+    for (const Baglama& b : liste())
+        if (b.major == major(st.st_dev) && b.minor == minor(st.st_dev) && b.kok == QLatin1String("/"))
+            return b;
+    return std::nullopt;
 }
 
 std::vector<Baglama> liste() {

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -107,10 +109,15 @@ public:
         const QString hedef = kanonik(dugum);
         k.uuid = baglantidan(QStringLiteral("/disk/by-uuid"), hedef);
         k.etiket = baglantidan(QStringLiteral("/disk/by-label"), hedef);
+        k.tur = udevTuru(hedef);
         if (k.uuid && k.etiket) return k;
-        // Without udev there are no such links (loop devices, containers): ask the probe itself.
+        // Without udev there are no such links (loop devices, containers): probe the device itself.
+        // Never blkid's cache (-p bypasses it): the cache keeps what it last saw on a node for minutes,
+        // so a volume made on a recycled node (a loop device, a disk plugged in again as the same sdX)
+        // would read as the old one's UUID.
         Sonuc s = c_.calistir(QStringLiteral("/usr/sbin/blkid"),
-                              {QStringLiteral("-o"), QStringLiteral("export"), QStringLiteral("--"), dugum});
+                              {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"),
+                               QStringLiteral("--"), dugum});
         if (s.kod != 0) return k;
         for (const QString& satir : s.cikti.split(QLatin1Char('\n'))) {
             const qsizetype esit = satir.indexOf(QLatin1Char('='));
@@ -119,6 +126,7 @@ public:
             if (deger.isEmpty()) continue;
             if (ad == QLatin1String("UUID") && !k.uuid) k.uuid = deger;
             if (ad == QLatin1String("LABEL") && !k.etiket) k.etiket = deger;
+            if (ad == QLatin1String("TYPE") && !k.tur) k.tur = deger;
         }
         return k;
     }
@@ -250,6 +258,19 @@ private:
         const QString seri = oku(d + QStringLiteral("/serial"));
         if (!seri.isEmpty()) u.seri = seri;
         return u;
+    }
+
+    // The file-system type udev recorded for a block device node ("E:ID_FS_TYPE=ntfs").
+    std::optional<QString> udevTuru(const QString& dugum) const {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dugum).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+            return std::nullopt;
+        const QString veri =
+            oku(a_.udev + QStringLiteral("/data/b%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev)));
+        for (const QString& satir : veri.split(QLatin1Char('\n'))) {
+            if (satir.startsWith(QLatin1String("E:ID_FS_TYPE=")) && satir.size() > 13) return satir.mid(13);
+        }
+        return std::nullopt;
     }
 
     std::optional<QString> baglantidan(const QString& klasor, const QString& hedef) const {

@@ -1,7 +1,9 @@
 #include "platform/DosyaSistemi.h"
 
+#include "platform/Klasor.h"
+#include "platform/YolKodu.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,9 +17,7 @@
 
 namespace DosyaSistemi {
 
-namespace {
-
-DosyaDurumu donustur(const struct stat& s) {
+DosyaDurumu durumdan(const struct stat& s) {
     DosyaDurumu d;
     d.klasor = S_ISDIR(s.st_mode);
     d.bag = S_ISLNK(s.st_mode);
@@ -28,6 +28,8 @@ DosyaDurumu donustur(const struct stat& s) {
     d.zamanNs = static_cast<qint64>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec;
     return d;
 }
+
+namespace {
 
 QString hataMetni(int kod) {
     return QString::fromLocal8Bit(std::strerror(kod));
@@ -42,53 +44,61 @@ std::optional<QByteArray> gercekYol(const QByteArray& yol) {
 
 } // namespace
 
+// The folder above `yol` and the name in it, for paths the system refuses whole.
+std::pair<Klasor, QString> ustVeAd(const QString& yol) {
+    const qsizetype kesme = yol.lastIndexOf(QLatin1Char('/'));
+    if (kesme < 0) return {Klasor::ac(QStringLiteral(".")), yol};
+    return {Klasor::ac(kesme == 0 ? QStringLiteral("/") : yol.left(kesme)), yol.mid(kesme + 1)};
+}
+
 std::optional<DosyaDurumu> durum(const QString& yol) {
     struct stat s {};
-    if (::lstat(QFile::encodeName(yol).constData(), &s) != 0) return std::nullopt;
-    return donustur(s);
+    if (::lstat(YolKodu::bayt(yol).constData(), &s) != 0) {
+        if (errno != ENAMETOOLONG) return std::nullopt;
+        const auto [ust, ad] = ustVeAd(yol);
+        return ust.durum(ad);
+    }
+    return durumdan(s);
 }
 
-Taban::Taban(const QString& yol) {
-    fd_ = ::open(QFile::encodeName(yol).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
+Taban::Taban(const QString& yol) : klasor_(std::make_unique<Klasor>(Klasor::ac(yol))) {}
 
-Taban::~Taban() {
-    if (fd_ >= 0) ::close(fd_);
+Taban::~Taban() = default;
+
+bool Taban::acik() const {
+    return klasor_->acik();
 }
 
 std::optional<DosyaDurumu> Taban::durum(const QString& goreli) const {
-    if (fd_ < 0 || goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
-    const QByteArray y = QFile::encodeName(goreli.isEmpty() ? QStringLiteral(".") : goreli);
+    if (!klasor_->acik() || goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
+    const QByteArray y = YolKodu::bayt(goreli.isEmpty() ? QStringLiteral(".") : goreli);
     open_how nasil{};
     nasil.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     nasil.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, fd_, y.constData(), &nasil, sizeof(nasil));
+    const long fd = ::syscall(SYS_openat2, klasor_->fd(), y.constData(), &nasil, sizeof(nasil));
     if (fd < 0) {
-        if (errno != ENOSYS) return std::nullopt;
-        // A kernel without openat2 (before 5.6): read the status and check the parents instead.
-        struct stat s {};
-        if (::fstatat(fd_, y.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-        char taban[PATH_MAX];
-        const QByteArray kendi = "/proc/self/fd/" + QByteArray::number(fd_);
-        const ssize_t n = ::readlink(kendi.constData(), taban, sizeof(taban) - 1);
-        if (n <= 0) return std::nullopt;
-        taban[n] = 0;
-        if (!altinda(QFile::decodeName(taban), QFile::decodeName(taban) + QLatin1Char('/') + goreli))
-            return std::nullopt;
-        return donustur(s);
+        if (errno != ENOSYS && errno != ENAMETOOLONG) return std::nullopt;
+        // A kernel without openat2 (before 5.6), or a path too long to give whole: one folder at a
+        // time, never through a link; a standardized path never climbs.
+        const QStringList parcalar = goreli.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parcalar.contains(QStringLiteral(".."))) return std::nullopt;
+        if (parcalar.isEmpty()) return klasor_->durum(QString());
+        const Klasor ust =
+            klasor_->alt(parcalar.mid(0, parcalar.size() - 1).join(QLatin1Char('/')), Klasor::Bag::yasak);
+        return ust.durum(parcalar.last());
     }
     struct stat s {};
     const int r = ::fstat(static_cast<int>(fd), &s);
     ::close(static_cast<int>(fd));
     if (r != 0) return std::nullopt;
-    return donustur(s);
+    return durumdan(s);
 }
 
 bool altinda(const QString& taban, const QString& yol) {
-    const auto kok = gercekYol(QFile::encodeName(taban));
+    const auto kok = gercekYol(YolKodu::bayt(taban));
     if (!kok) return false;
     // The deepest existing folder above the item (the item's own name is never followed).
-    QByteArray ust = QFile::encodeName(yol);
+    QByteArray ust = YolKodu::bayt(yol);
     while (ust.size() > 1 && ust.endsWith('/'))
         ust.chop(1);
     std::optional<QByteArray> gercek;
@@ -105,11 +115,59 @@ bool altinda(const QString& taban, const QString& yol) {
     return gercek->startsWith(onek);
 }
 
-std::optional<QString> tasi(const QString& eski, const QString& yeni) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(eski).constData(), AT_FDCWD,
-                    QFile::encodeName(yeni).constData(), RENAME_NOREPLACE) != 0)
-        return hataMetni(errno);
+namespace {
+
+// The exclusive move for file systems that refuse RENAME_NOREPLACE (NFS, sshfs and other FUSE file
+// systems answer EINVAL). Each form fails with EEXIST, atomically, when something stands at `yeni`:
+// an item that is not a folder gets a second name with link(2), then loses the old one; a folder
+// first gets an empty folder made at `yeni` (mkdir is exclusive everywhere), which rename(2) then
+// replaces. Gives the errno of the failure, 0 on success.
+int ayniSistemdeTasi(int eskiKlasor, const char* eski, int yeniKlasor, const char* yeni) {
+    struct stat s {};
+    if (::fstatat(eskiKlasor, eski, &s, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(s.st_mode)) {
+        if (::linkat(eskiKlasor, eski, yeniKlasor, yeni, 0) != 0) return errno;
+        if (::unlinkat(eskiKlasor, eski, 0) != 0) {
+            const int hata = errno;
+            ::unlinkat(yeniKlasor, yeni, 0); // the second name only: the item keeps its old one
+            return hata;
+        }
+        return 0;
+    }
+    if (::mkdirat(yeniKlasor, yeni, 0700) != 0) return errno;
+    if (::renameat(eskiKlasor, eski, yeniKlasor, yeni) != 0) {
+        const int hata = errno;
+        ::unlinkat(yeniKlasor, yeni,
+                   AT_REMOVEDIR); // removes only an empty folder, so never what another run placed
+        return hata;
+    }
+    return 0;
+}
+
+// tasiAt's move; gives the errno of the failure, 0 on success.
+int tasiNo(int eskiKlasor, const QByteArray& eski, int yeniKlasor, const QByteArray& yeni) {
+    if (::renameat2(eskiKlasor, eski.constData(), yeniKlasor, yeni.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // EINVAL also answers a folder moved into itself; the fallback then fails the same way.
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return ayniSistemdeTasi(eskiKlasor, eski.constData(), yeniKlasor, yeni.constData());
+}
+
+} // namespace
+
+std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor, const QString& yeni) {
+    if (const int hata = tasiNo(eskiKlasor, YolKodu::bayt(eski), yeniKlasor, YolKodu::bayt(yeni)))
+        return hataMetni(hata);
     return std::nullopt;
+}
+
+std::optional<QString> tasi(const QString& eski, const QString& yeni) {
+    const int hata = tasiNo(AT_FDCWD, YolKodu::bayt(eski), AT_FDCWD, YolKodu::bayt(yeni));
+    if (hata == 0) return std::nullopt;
+    if (hata != ENAMETOOLONG) return hataMetni(hata);
+    const auto [eskiUst, eskiAd] = ustVeAd(eski);
+    const auto [yeniUst, yeniAd] = ustVeAd(yeni);
+    return eskiUst.tasi(eskiAd, yeniUst, yeniAd);
 }
 
 } // namespace DosyaSistemi

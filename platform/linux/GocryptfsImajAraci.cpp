@@ -3,6 +3,7 @@
 #include "platform/ImajAraci.h"
 
 #include "platform/Baglamalar.h"
+#include "platform/linux/ImajYollari.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,20 +21,8 @@ const QString gocryptfs = QStringLiteral("/usr/bin/gocryptfs");
 const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
 const QString setsid = QStringLiteral("/usr/bin/setsid");
 
-// A path with its parent resolved and its own name kept: a mount point is never resolved itself,
-// since a dead FUSE mount there fails every access.
-QString kanonikHedef(const QString& yol) {
-    QFileInfo bilgi(QDir::cleanPath(yol));
-    QString ust = QFileInfo(bilgi.absolutePath()).canonicalFilePath();
-    if (ust.isEmpty()) return bilgi.absoluteFilePath();
-    return ust == QLatin1String("/") ? ust + bilgi.fileName() : ust + QLatin1Char('/') + bilgi.fileName();
-}
-
-// The cipher folder fully resolved when it exists (it lives on a live file system).
-QString kanonikImaj(const QString& yol) {
-    QString k = QFileInfo(yol).canonicalFilePath();
-    return k.isEmpty() ? kanonikHedef(yol) : k;
-}
+using ImajYollari::kanonikHedef;
+using ImajYollari::kanonikImaj;
 
 // Handles (pidfds, readable once the process has ended) on the gocryptfs daemons serving the mount
 // point `hedef`, found by their arguments, which end with it.
@@ -123,6 +112,15 @@ public:
 
     void esitle() override { ::sync(); }
 
+    ImajTuru tur(const QString& imaj) override {
+        return QFileInfo(imaj + QStringLiteral("/gocryptfs.conf")).isFile() ? ImajTuru::gocryptfs
+                                                                            : ImajTuru::yok;
+    }
+
+    BirimDestegi destek(const QString&) override { return {}; }
+
+    Sonuc hazirla(const QString&) override { return {}; }
+
 private:
     Calistirici& calistirici_;
 };
@@ -131,7 +129,7 @@ private:
 
 namespace ImajAraclari {
 
-std::unique_ptr<ImajAraci> sistem(Calistirici& calistirici) {
+std::unique_ptr<ImajAraci> gocryptfs(Calistirici& calistirici) {
     return std::make_unique<GocryptfsImajAraci>(calistirici);
 }
 

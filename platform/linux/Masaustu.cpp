@@ -2,23 +2,81 @@
 
 #include "platform/Surec.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <variant>
 
 namespace Masaustu {
 
-void ac(const QString& adres) {
-    const QString program = QStringLiteral("/usr/bin/xdg-open");
-    if (!QFile::exists(program)) return;
+namespace {
+
+// Runs a desktop helper in a session of its own and gives its exit status (127: it could not run).
+// With a limit, a helper still running after `ms` milliseconds gives none and is reaped later by a
+// thread of its own: a mail program started in the foreground lives until the user closes it.
+std::optional<int> yardimci(const QString& program, const QStringList& argumanlar, int ms = -1) {
+    if (!QFile::exists(program)) return 127;
     SurecIstegi istek;
     istek.program = program;
-    istek.argumanlar = {adres};
+    istek.argumanlar = argumanlar;
     istek.yeniOturum = true;
     auto r = Surec::baslat(istek);
-    if (auto* pid = std::get_if<pid_t>(&r)) {
-        Surec::bitisiBekle(*pid);
-        Surec::topla(*pid);
+    auto* pid = std::get_if<pid_t>(&r);
+    if (!pid) return 127;
+    if (ms >= 0) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int n = ::poll(&p, 1, ms);
+            ::close(fd);
+            if (n == 0) {
+                std::thread([pid = *pid] {
+                    Surec::bitisiBekle(pid);
+                    Surec::topla(pid);
+                }).detach();
+                return std::nullopt;
+            }
+        }
     }
+    Surec::bitisiBekle(*pid);
+    return Surec::topla(*pid);
+}
+
+} // namespace
+
+void ac(const QString& adres) {
+    yardimci(QStringLiteral("/usr/bin/xdg-open"), {adres});
+}
+
+bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek) {
+    // Each value is one argument: nothing of them reaches a shell.
+    // xdg-email ends at once when it handed the message on, or with an error when no mail program
+    // takes it; one that still runs holds the new message open.
+    const auto kod = yardimci(QStringLiteral("/usr/bin/xdg-email"),
+                              {QStringLiteral("--utf8"), QStringLiteral("--subject"), konu,
+                               QStringLiteral("--body"), govde, QStringLiteral("--attach"), ek, alici},
+                              5000);
+    return !kod || *kod == 0;
+}
+
+void dosyayiGoster(const QString& yol) {
+    QDBusConnection oturum = QDBusConnection::sessionBus();
+    if (oturum.isConnected()) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        m << QStringList{QUrl::fromLocalFile(yol).toString()} << QString();
+        QDBusMessage yanit = oturum.call(m, QDBus::Block, 5000);
+        if (yanit.type() == QDBusMessage::ReplyMessage) return;
+    }
+    ac(QFileInfo(yol).absolutePath());
 }
 
 } // namespace Masaustu

@@ -9,39 +9,52 @@
 namespace {
 
 const QString secretTool = QStringLiteral("/usr/bin/secret-tool");
+// coreutils' timeout: ends the tool (TERM, then KILL 2 s later) when it outlives its limit, and
+// answers 124 or 137 then, which every caller reads as "not found" or "not stored".
+const QString zamanAsimi = QStringLiteral("/usr/bin/timeout");
 
 class SecretToolParolaDeposu final : public ParolaDeposu {
 public:
-    explicit SecretToolParolaDeposu(Calistirici& c) : calistirici_(c) {}
+    SecretToolParolaDeposu(Calistirici& c, double sureSn) : calistirici_(c), sureSn_(sureSn) {}
 
     Sonuc bul(const QString& servis, const QString& hesap) override {
         // Only the secret is captured: the tool's warnings go nowhere, so they never pass for it.
-        return calistirici_.calistir(
-            secretTool,
-            {QStringLiteral("lookup"), QStringLiteral("service"), servis, QStringLiteral("account"), hesap},
-            QString(), std::nullopt, QStringLiteral("/dev/null"));
+        return calistirici_.calistir(zamanAsimi,
+                                     sinirli({QStringLiteral("lookup"), QStringLiteral("service"), servis,
+                                              QStringLiteral("account"), hesap}),
+                                     QString(), std::nullopt, QStringLiteral("/dev/null"));
     }
 
     Sonuc kaydet(const QString& servis, const QString& hesap, const QString& etiket,
                  const QString& parola) override {
         // secret-tool takes the whole standard input as the secret and replaces an item with the
         // same attributes.
-        return calistirici_.calistir(secretTool,
-                                     {QStringLiteral("store"), QStringLiteral("--label=") + etiket,
-                                      QStringLiteral("service"), servis, QStringLiteral("account"), hesap},
-                                     parola);
+        return calistirici_.calistir(
+            zamanAsimi,
+            sinirli({QStringLiteral("store"), QStringLiteral("--label=") + etiket, QStringLiteral("service"),
+                     servis, QStringLiteral("account"), hesap}),
+            parola);
     }
 
 private:
+    // The arguments that run secret-tool with `arguman` under the time limit. A keyring that never
+    // answers (a hung Secret Service, a bus that accepts and stays silent, an unlock prompt nobody
+    // sees) would otherwise hold the run forever.
+    QStringList sinirli(const QStringList& arguman) const {
+        return QStringList{QStringLiteral("--kill-after=2"), QString::number(sureSn_, 'f', 3), secretTool} +
+               arguman;
+    }
+
     Calistirici& calistirici_;
+    double sureSn_;
 };
 
 } // namespace
 
 namespace ParolaDepolari {
 
-std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici) {
-    return std::make_unique<SecretToolParolaDeposu>(calistirici);
+std::unique_ptr<ParolaDeposu> sistem(Calistirici& calistirici, double sureSn) {
+    return std::make_unique<SecretToolParolaDeposu>(calistirici, sureSn);
 }
 
 QString hesapAdi() {

@@ -1,5 +1,7 @@
 #include "platform/Surec.h"
 
+#include "platform/YolKodu.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,11 +44,11 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     if (!istek.program.startsWith(QLatin1Char('/')))
         return QStringLiteral("The program path is not absolute: %1").arg(istek.program);
 
-    QByteArray program = istek.program.toLocal8Bit();
+    QByteArray program = YolKodu::bayt(istek.program);
     std::vector<QByteArray> argTutucu;
     argTutucu.push_back(program);
     for (const QString& a : istek.argumanlar)
-        argTutucu.push_back(a.toLocal8Bit());
+        argTutucu.push_back(YolKodu::bayt(a));
     std::vector<char*> argv;
     for (auto& a : argTutucu)
         argv.push_back(a.data());
@@ -57,7 +60,7 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     std::vector<char*> envp;
     if (istek.ortam) {
         for (const QString& e : *istek.ortam)
-            ortamTutucu.push_back(e.toLocal8Bit());
+            ortamTutucu.push_back(YolKodu::bayt(e));
         for (auto& e : ortamTutucu)
             if (!gizli(e.constData())) envp.push_back(e.data());
     } else {
@@ -68,7 +71,9 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
     char** ortam = envp.data();
 
     const int hedefler[3] = {istek.girdi, istek.cikti, istek.hata};
-    QByteArray klasor = istek.klasor.toLocal8Bit();
+    const std::vector<int> ekler(istek.ekler.begin(), istek.ekler.end());
+    const int ekSayisi = static_cast<int>(ekler.size());
+    QByteArray klasor = YolKodu::bayt(istek.klasor);
     const pid_t ebeveyn = ::getpid();
 
     // The child learns nothing of ours but what the request gives, and tells a failed start through
@@ -100,10 +105,13 @@ std::variant<pid_t, QString> baslat(const SurecIstegi& istek) {
             if (hedefler[i] < 0) continue;
             if (hedefler[i] == i ? ::fcntl(i, F_SETFD, 0) != 0 : ::dup2(hedefler[i], i) != i) no = errno;
         }
+        for (int i = 0; i < ekSayisi && no == 0; ++i)
+            if (ekler[i] == 3 + i ? ::fcntl(3 + i, F_SETFD, 0) != 0 : ::dup2(ekler[i], 3 + i) != 3 + i)
+                no = errno;
         if (no == 0 && !klasor.isEmpty() && ::chdir(klasor.constData()) != 0) no = errno;
         if (no == 0) {
             // Nothing of ours leaks into the child: lock files, log handles and pipes of other children.
-            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            ::close_range(3 + ekSayisi, ~0U, CLOSE_RANGE_CLOEXEC);
             sigset_t bos;
             sigemptyset(&bos);
             pthread_sigmask(SIG_SETMASK, &bos, nullptr);
@@ -153,6 +161,27 @@ int topla(pid_t pid) {
 bool sinyal(pid_t pid, int sinyalNo, bool grup) {
     if (pid <= 0) return false;
     return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+}
+
+bool dogrulayipSinyal(pid_t pid, int sinyalNo, bool grup, const std::function<bool()>& dogrula) {
+    if (pid <= 1) return false;
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        // A kernel without pidfd (before 5.3): the check and the send as close together as can be.
+        if (errno != ENOSYS || !dogrula()) return false;
+        return ::kill(grup ? -pid : pid, sinyalNo) == 0;
+    }
+    bool tamam = dogrula();
+    if (tamam) {
+        if (grup) {
+            // The leader is pinned and verified alive, so the group id is still its group.
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, 0, nullptr, 0) == 0 && ::kill(-pid, sinyalNo) == 0;
+        } else {
+            tamam = ::syscall(SYS_pidfd_send_signal, fd, sinyalNo, nullptr, 0) == 0;
+        }
+    }
+    ::close(fd);
+    return tamam;
 }
 
 bool var(pid_t pid) {

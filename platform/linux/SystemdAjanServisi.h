@@ -12,15 +12,34 @@ public:
 
     bool yoneticiVar() override;
     QStringList dosyalar(const QString& etiket) override;
+    std::optional<std::vector<AjanDosyasi>> istenen(const QString& etiket, const QString& calistirilabilir,
+                                                    const QString& sablonKlasoru) override;
+    std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
+    bool guncel(const std::vector<AjanDosyasi>& istenen) override;
+    std::optional<QString> program(const QString& etiket) override;
     std::optional<AjanIsi> goster(const QString& etiket) override;
     Sonuc yukle(const QString& etiket) override;
     Sonuc bosalt(const QString& etiket) override;
+    Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
-    AjanOnayi onay(const QString& etiket) override;
+    AjanDurumu durum(const QString& etiket) override;
+    std::optional<QString> kaydiSil(const QString& etiket) override;
 
     // The folder of the user's unit files: $XDG_CONFIG_HOME (when absolute, else ~/.config) +
     // "/systemd/user".
     static QString varsayilanKlasor();
+
+    // A program path as the first word of an ExecStart line: in double quotes, "%" doubled so that
+    // no specifier is expanded. "$" stays single: systemd expands no variable in the program's path.
+    static QString execYolu(const QString& calistirilabilir);
+
+    // The first word of an ExecStart value with its quotes and escapes removed, or none when it
+    // has none.
+    static std::optional<QString> ilkKelime(const QString& deger);
+
+    // The settings of a unit file as "[Section]Key=value" texts, sorted: comments, blank lines and
+    // blanks around "=" left out, continued lines joined.
+    static QStringList ayarlar(const QByteArray& metin);
 
 private:
     Sonuc systemctl(const QStringList& argumanlar);

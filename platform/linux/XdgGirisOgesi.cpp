@@ -1,54 +1,14 @@
 #include "platform/linux/XdgGirisOgesi.h"
 
+#include "platform/MasaustuDosyasi.h"
+#include "platform/linux/XdgKlasoru.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 QString XdgGirisOgesi::varsayilanKlasor() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString kok =
-        xdg.startsWith(QLatin1Char('/')) ? xdg : QDir::homePath() + QStringLiteral("/.config");
-    return kok + QStringLiteral("/autostart");
-}
-
-QString XdgGirisOgesi::execArgumani(const QString& arguman) {
-    QString alintili;
-    for (const QChar k : arguman) {
-        if (k == QLatin1Char('"') || k == QLatin1Char('`') || k == QLatin1Char('$') || k == QLatin1Char('\\'))
-            alintili += QLatin1Char('\\');
-        if (k == QLatin1Char('%')) alintili += QLatin1Char('%');
-        alintili += k;
-    }
-    QString dosyada;
-    for (const QChar k : QLatin1Char('"') + alintili + QLatin1Char('"')) {
-        if (k == QLatin1Char('\\'))
-            dosyada += QStringLiteral("\\\\");
-        else if (k == QLatin1Char('\n'))
-            dosyada += QStringLiteral("\\n");
-        else if (k == QLatin1Char('\t'))
-            dosyada += QStringLiteral("\\t");
-        else if (k == QLatin1Char('\r'))
-            dosyada += QStringLiteral("\\r");
-        else
-            dosyada += k;
-    }
-    return dosyada;
-}
-
-QHash<QString, QString> XdgGirisOgesi::girdiler(const QByteArray& metin) {
-    QHash<QString, QString> r;
-    bool grupta = false;
-    for (const QString& ham : QString::fromUtf8(metin).split(QLatin1Char('\n'))) {
-        const QString satir = ham.trimmed();
-        if (satir.isEmpty() || satir.startsWith(QLatin1Char('#'))) continue;
-        if (satir.startsWith(QLatin1Char('['))) {
-            grupta = satir == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype esit = satir.indexOf(QLatin1Char('='));
-        if (grupta && esit > 0) r.insert(satir.left(esit).trimmed(), satir.mid(esit + 1).trimmed());
-    }
-    return r;
+    return XdgKlasoru::yapilandirma() + QStringLiteral("/autostart");
 }
 
 QString XdgGirisOgesi::yol(const QString& etiket) {
@@ -63,14 +23,15 @@ QByteArray XdgGirisOgesi::istenen(const QString&, const QString& calistirilabili
                                          "Terminal=false\n"
                                          "NoDisplay=true\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execArgumani(calistirilabilir));
+                              .arg(MasaustuDosyasi::execArgumani(calistirilabilir));
     return metin.toUtf8();
 }
 
 bool XdgGirisOgesi::guncel(const QString& etiket, const QString& calistirilabilir) {
     QFile f(yol(etiket));
     if (!f.open(QIODevice::ReadOnly)) return false;
-    return girdiler(f.readAll()) == girdiler(istenen(etiket, calistirilabilir));
+    return MasaustuDosyasi::girdiler(f.readAll()) ==
+           MasaustuDosyasi::girdiler(istenen(etiket, calistirilabilir));
 }
 
 std::optional<QString> XdgGirisOgesi::yaz(const QString& etiket, const QString& calistirilabilir) {

@@ -4,8 +4,6 @@
 
 #include "platform/GirisOgesi.h"
 
-#include <QHash>
-
 class XdgGirisOgesi final : public GirisOgesi {
 public:
     // `klasor` is the autostart folder.
@@ -20,15 +18,6 @@ public:
 
     // $XDG_CONFIG_HOME (when absolute, else ~/.config) + "/autostart".
     static QString varsayilanKlasor();
-
-    // One argument of an Exec line as a desktop file stores it: in double quotes with `"`, `` ` ``,
-    // `$` and `\` escaped, `%` doubled, then the file's own escapes (`\` doubled, line breaks and
-    // tabs as `\n`, `\t`), so that any path reaches the program as one argument, unchanged.
-    static QString execArgumani(const QString& arguman);
-
-    // The entries of the "[Desktop Entry]" group: comments, blank lines and other groups left out,
-    // blanks around "=" dropped. Empty for a text without that group.
-    static QHash<QString, QString> girdiler(const QByteArray& metin);
 
 private:
     QString klasor_;

@@ -1,5 +1,5 @@
 // The backup run and the store commands end to end, through the built executable, on a real
-// loop-mounted volume with a gocryptfs image and real rsync.
+// loop-mounted volume with an image of either kind (fscrypt, gocryptfs) and real rsync.
 
 #include "core/Dosya.h"
 #include "core/Json.h"
@@ -31,13 +31,13 @@ ino_t inode(const QString& yol) {
     return st.st_ino;
 }
 
-class DepoKomutlariTest : public ::testing::Test {
+class DepoKomutlariTaban : public ::testing::Test {
 protected:
     GeciciOrtam ortam;
     QString kaynak = ortam.yol("ev/Belgeler");
     std::unique_ptr<TestDepo> depo;
 
-    void SetUp() override {
+    void kur(ImajTuru tur) {
         ortam.dosya("ev/Belgeler/degismez.txt", "aynı kalır\n");
         ortam.dosya("ev/Belgeler/degisen.txt", "ilk\n");
         ortam.dosya("ev/Belgeler/silinecek.txt", "gider\n");
@@ -46,13 +46,32 @@ protected:
         a.kaynaklar = {kaynak};
         a.otomatikCikar = false;
         a.seyrelt = false; // copies a second apart would share one hour
-        depo = std::make_unique<TestDepo>(ortam, a);
+        depo = std::make_unique<TestDepo>(ortam, a, 256, tur);
     }
 };
 
+// The tests that hold for a store of each kind.
+class DepoKomutlariTest : public DepoKomutlariTaban, public ::testing::WithParamInterface<ImajTuru> {
+protected:
+    void SetUp() override { kur(GetParam()); }
+};
+
+// The refusals, which never reach the image.
+class DepoReddiTest : public DepoKomutlariTaban {
+protected:
+    void SetUp() override { kur(ImajTuru::gocryptfs); }
+};
+
+std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
 } // namespace
 
-TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCommandsAnswer) {
+INSTANTIATE_TEST_SUITE_P(Turler, DepoKomutlariTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
+                         turAdi);
+
+TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCommandsAnswer) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
 
     ProgramSonucu s = ombrel({"--yedekle"});
@@ -153,7 +172,7 @@ TEST_F(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     EXPECT_TRUE(s.cikti.startsWith("sıkıştırıldı"));
 }
 
-TEST_F(DepoKomutlariTest, RefusalsComeBeforeTheImageIsTouched) {
+TEST_F(DepoReddiTest, RefusalsComeBeforeTheImageIsTouched) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     // No argument: 64 and nothing on standard output.
     for (const char* bayrak : {"--surumler", "--yerine-koy", "--geri-al", "--cope-at"}) {
@@ -186,7 +205,7 @@ TEST_F(DepoKomutlariTest, RefusalsComeBeforeTheImageIsTouched) {
     }
 }
 
-TEST_F(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
+TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0);
     ProgramSonucu s = ombrel({"--ac"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış")}});
@@ -200,4 +219,61 @@ TEST_F(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(s.kod, 0);
     EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 1);
     ombrel({"--kapat"});
+}
+
+// Thinning, the recovery README, what the locked store shows on the disk, and the eject, for each kind.
+TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ProgramSonucu s = ombrel({"--yedekle"});
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+
+    // The README on the disk opens this kind of store.
+    const std::optional<QString> beni = Dosya::oku(depo->birim() + "/RESTORE-README.txt");
+    ASSERT_TRUE(beni) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+    if (GetParam() == ImajTuru::fscrypt) {
+        EXPECT_TRUE(beni->contains("fscrypt unlock '" + depo->imaj() + "'")) << beni->toStdString();
+        EXPECT_TRUE(beni->contains("fscrypt lock '" + depo->imaj() + "'"));
+        EXPECT_FALSE(beni->contains("gocryptfs"));
+    } else {
+        EXPECT_TRUE(beni->contains("gocryptfs '" + depo->imaj() + "'")) << beni->toStdString();
+        EXPECT_FALSE(beni->contains("fscrypt"));
+    }
+
+    // Two old copies of one day: thinning keeps one of them.
+    ASSERT_EQ(ombrel({"--ac", "--yaz"}).kod, 0);
+    for (const char* eski : {"2024-01-01_000000", "2024-01-01_120000"}) {
+        ASSERT_TRUE(QDir().mkpath(Yol::yedekler() + "/" + eski + "/Belgeler"));
+        QFile f(Yol::yedekler() + "/" + eski + "/Belgeler/degismez.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("aynı kalır\n");
+    }
+    ASSERT_EQ(ombrel({"--kapat"}).kod, 0);
+    depo->ayarlar().seyrelt = true;
+    depo->ayarlar().saklama = Saklama{1, 2, 0, 0, 0}; // the newest hour, the two newest days
+    depo->ayarlariKaydet();
+    ortam.dosya("ev/Belgeler/degisen.txt", "üçüncü\n");
+    s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+    // The first copy shares its hour with the second, the old ones share a day: the older of each goes.
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("Retention: deleted 2 old backup(s)"));
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList kalan = Kopyalar::liste();
+    ASSERT_EQ(ombrel({"--kapat"}).kod, 0);
+    EXPECT_EQ(kalan.size(), 2) << kalan.join(' ').toStdString();
+    EXPECT_EQ(kalan.filter("2024-01-01_120000").size(), 1) << kalan.join(' ').toStdString();
+
+    // Locked, the disk tells neither the names nor the contents: not the image folder as listed, not
+    // the volume's bytes (the README beside the image names the backed-up folders, never a file).
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_FALSE(depo->testImaji().anahtarVar());
+    const TestImaji::Gorunen g =
+        depo->testImaji().gorunen({"degismez"}, "aynı kalır", depo->loop().gecici() + "/birim.img");
+    EXPECT_GT(g.ogeler, 10);
+    EXPECT_EQ(g.sizan, QStringList());
+
+    // The manual eject: the disk goes, and only then is it called safe.
+    s = ombrel({"--cikar"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_TRUE(s.cikti.contains("you can unplug it now")) << s.cikti.toStdString();
+    EXPECT_FALSE(depo->loop().bagli());
 }

@@ -3,7 +3,9 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,4 +58,23 @@ TEST(KomutlarMotorTest, ErrorClassificationNamesVanishedFilesOrReportsARealError
     ProgramSonucu s = calistir({"--hata-sinifla"});
     EXPECT_EQ(s.kod, 64);
     EXPECT_EQ(s.hata, "missing argument\n");
+}
+
+// A FIFO nobody writes to would block the checksum forever (first the open, then the reads).
+TEST(KomutlarMotorTest, ChecksumRefusesWhatIsNotARegularFile) {
+    GeciciOrtam o;
+    const QString fifo = o.yol("boru");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ProgramIstegi istek;
+    istek.argumanlar = {"--ozet", fifo};
+    istek.zamanAsimiMs = 30000; // a bound for a hang, not a measure
+    ProgramSonucu s = programCalistir(istek);
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(s.hata, ("open " + fifo + ": not a regular file\n").toUtf8());
+    EXPECT_TRUE(s.cikti.isEmpty());
+
+    const QString dosya = o.dosya("abc", "abc");
+    s = calistir({"--ozet", dosya});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(s.cikti, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
 }

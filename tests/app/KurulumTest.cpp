@@ -7,12 +7,16 @@
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
+#include "tests/support/Program.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <deque>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,120 @@ TEST_F(KurulumTest, SetupNeverReplacesThePasswordOfAnExistingImage) {
     EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("yeni"));
 }
 
+// What the volume offers decides what setup does before anything is stored or created.
+TEST_F(KurulumTest, VolumeStateTable) {
+    using H = BirimDestegi::Hal;
+    const std::vector<QStringList> tune2fs{{"/usr/sbin/tune2fs", "-O", "encrypt", "/dev/sdb1"}};
+    const std::vector<QStringList> hazirlik{
+        {"/usr/bin/fscrypt", "setup", "/media/u/Disk 1", "--all-users", "--quiet"}};
+    const struct Durum {
+        const char* ad;
+        BirimDestegi destek;
+        std::optional<Sonuc> hazirla; // the result of preparing; none: never asked
+        QStringList kayit;            // the image tool's calls after the volume question
+        const char* hataIcinde;       // empty: succeeds
+        const char* varsayilanAd;
+    } durumlar[] = {
+        {"gocryptfs", {H::gocryptfs, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel.gocryptfs"},
+        {"fscrypt", {H::fscrypt, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel"},
+        // The feature is the user's decision: said with its command, nothing stored or created.
+        {"kapali",
+         {H::kapali, tune2fs},
+         std::nullopt,
+         {},
+         "/usr/sbin/tune2fs -O encrypt /dev/sdb1",
+         "Ombrel"},
+        {"hazirlik",
+         {H::hazirlik, hazirlik},
+         Sonuc{0, {}},
+         {"hazirla BIRIM", "olustur BIRIM/Ombrel"},
+         "",
+         "Ombrel"},
+        {"hazirlik fails",
+         {H::hazirlik, hazirlik},
+         Sonuc{1, "[ERROR] fscrypt setup: read-only file system\n"},
+         {"hazirla BIRIM"},
+         "[ERROR] fscrypt setup: read-only file system",
+         "Ombrel"},
+    };
+    if (::geteuid() != 0) GTEST_SKIP() << "the volume is prepared only by root";
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        KayitImajAraci yeni;
+        KayitParolaDeposu bos;
+        Disk::ImajOrtami io{yeni, bos, sistemCalistiricisi()};
+        yeni.destegi = d.destek;
+        if (d.hazirla) yeni.hazirlaSonuclari.push_back(*d.hazirla);
+        const QString birim = ortam.yol(QStringLiteral("birim-") + QString::fromLatin1(d.ad));
+        QDir().mkpath(birim);
+        EXPECT_EQ(Kurulum::varsayilanImajAdi(birim, io), QString::fromLatin1(d.varsayilanAd));
+        Ayarlar a;
+        a.imajAdi = QStringLiteral("Ombrel");
+        std::optional<QString> hata = Kurulum::imajKur(birim, a, QStringLiteral("p"), io);
+        QStringList beklenen;
+        for (const QString& k : d.kayit)
+            beklenen << QString(k).replace(QStringLiteral("BIRIM"), birim);
+        EXPECT_EQ(yeni.kayit, beklenen);
+        if (*d.hataIcinde) {
+            ASSERT_TRUE(hata);
+            EXPECT_TRUE(hata->contains(QString::fromUtf8(d.hataIcinde))) << hata->toStdString();
+            EXPECT_TRUE(bos.ogeler.empty()); // the keyring is left as it was
+        } else {
+            EXPECT_EQ(hata, std::nullopt) << hata->toStdString();
+            EXPECT_EQ(bos.ogeler.size(), 1u);
+        }
+    }
+}
+
+// The administrator's commands go through pkexec one by one, each with its own arguments, and the
+// first that fails ends the run with its words.
+TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFailure) {
+    struct Kayit final : Calistirici {
+        QStringList cagrilar;
+        std::deque<Sonuc> sonuclar;
+        Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>&,
+                       const std::optional<QString>&, const std::optional<QString>&) override {
+            cagrilar << (QStringList{program} + a).join(QLatin1Char('|'));
+            Sonuc s = sonuclar.empty() ? Sonuc{} : sonuclar.front();
+            if (!sonuclar.empty()) sonuclar.pop_front();
+            return s;
+        }
+    };
+    const BirimDestegi d{BirimDestegi::Hal::hazirlik,
+                         {{"/usr/bin/fscrypt", "setup", "--quiet"},
+                          {"/usr/bin/fscrypt", "setup", "/media/u/Disk 1", "--all-users", "--quiet"}}};
+    Kayit c;
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, c), std::nullopt);
+    EXPECT_EQ(c.cagrilar,
+              (QStringList{"/usr/bin/pkexec|/usr/bin/fscrypt|setup|--quiet",
+                           "/usr/bin/pkexec|/usr/bin/fscrypt|setup|/media/u/Disk 1|--all-users|--quiet"}));
+
+    Kayit red;
+    red.sonuclar = {Sonuc{126, "Error executing command as another user: Not authorized\n"}};
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, red),
+              QStringLiteral("Error executing command as another user: Not authorized"));
+    EXPECT_EQ(red.cagrilar.size(), 1);
+    Kayit sessiz;
+    sessiz.sonuclar = {Sonuc{}, Sonuc{1, {}}};
+    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, sessiz), QStringLiteral("/usr/bin/fscrypt failed (1)"));
+}
+
+TEST(KurulumMetinTest, AdministratorCommandsAreLinesAShellTakes) {
+    BirimDestegi d{BirimDestegi::Hal::hazirlik,
+                   {{"/usr/bin/fscrypt", "setup", "--quiet"},
+                    {"/usr/bin/fscrypt", "setup", "/media/u/Disk 'A' $x", "--all-users", "--quiet"}}};
+    EXPECT_EQ(Kurulum::yoneticiKomutlari(d),
+              QStringLiteral("/usr/bin/fscrypt setup --quiet\n"
+                             "/usr/bin/fscrypt setup '/media/u/Disk '\\''A'\\'' $x' "
+                             "--all-users --quiet"));
+    // Each line, run by a shell, gives the program exactly the arguments.
+    const QString satir = Kurulum::yoneticiKomutlari(d).section(QLatin1Char('\n'), 1, 1);
+    Sonuc s =
+        komut(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QStringLiteral("printf '%s\\n' ") + satir.section(QLatin1Char(' '), 1)});
+    EXPECT_EQ(s.cikti, QStringLiteral("setup\n/media/u/Disk 'A' $x\n--all-users\n--quiet\n"));
+}
+
 // ---- With a real keyring and real gocryptfs ----
 
 TEST(KurulumGercekTest, KeyringRoundTrip) {
@@ -157,4 +275,75 @@ TEST(KurulumGercekTest, CreatedImageAttachesWithTheStoredPassword) {
     // Unmount anything left if an expectation above failed.
     for (const Baglama& b : Baglamalar::liste())
         if (b.kaynak == QFileInfo(imaj).canonicalFilePath()) o.arac.ayir(b.hedef, false);
+}
+
+// The command line's setup on a real volume of each kind: one that encrypts is prepared and gets an
+// fscrypt image named "Ombrel" that attaches; one whose feature is off gets the command that turns
+// it on, and nothing is created.
+TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureCommand) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = TestImaji::kullanilamaz(ImajTuru::fscrypt)) GTEST_SKIP() << neden->toStdString();
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    const QString parola = QStringLiteral("kurulum parolası");
+    ortam.ayarla("OMBREL_TEST_PAROLA", parola);
+
+    LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                     false);
+    ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
+    ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
+    ProgramSonucu s = programCalistir(istek);
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_TRUE(s.cikti.contains("/usr/sbin/tune2fs -O encrypt " + kapali.aygit().toUtf8()))
+        << s.cikti.toStdString();
+    EXPECT_EQ(QDir(kapali.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"lost+found"});
+
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
+    struct Kilitle {
+        QString yol;
+        ~Kilitle() {
+            komut(QStringLiteral("/usr/bin/fscrypt"),
+                  {QStringLiteral("lock"), yol, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+        }
+    } kilitle{imaj};
+    istek.argumanlar = {"--imaj-kur", birim.baglamaNoktasi()};
+    s = programCalistir(istek);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), imaj);
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    EXPECT_EQ(arac->tur(imaj), ImajTuru::fscrypt);
+    const Ayarlar kayitli = Ayarlar::yukle();
+    EXPECT_EQ(kayitli.imajAdi, QStringLiteral("Ombrel"));
+    EXPECT_EQ(kayitli.diskUUID.value_or(QString()).toUpper(), birim.uuid());
+
+    s = ombrel({"--ac", "--yaz"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// A FAT volume cannot hold backups: the setup refuses it before a password is stored or an image made.
+TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"));
+    if (!fat.hazir()) GTEST_SKIP() << fat.hata().toStdString();
+    const auto icerik = [&] {
+        return QDir(fat.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList once = icerik(); // fusefat shows the volume label as an entry
+    for (const bool kur : {true, false}) {
+        const auto hata = kur ? Kurulum::imajKur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o)
+                              : Kurulum::imajOlustur(fat.baglamaNoktasi(), ayarlar, QStringLiteral("p"), o);
+        ASSERT_TRUE(hata) << kur;
+        EXPECT_TRUE(hata->contains(QStringLiteral("formatted as FAT,"))) << hata->toStdString();
+        EXPECT_TRUE(hata->contains(QStringLiteral("ext4"))) << hata->toStdString();
+    }
+    EXPECT_TRUE(depo.kayit.isEmpty()) << depo.kayit.join(", ").toStdString();
+    EXPECT_TRUE(arac.kayit.isEmpty()) << arac.kayit.join(", ").toStdString();
+    EXPECT_EQ(icerik(), once);
 }

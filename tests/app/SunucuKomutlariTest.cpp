@@ -16,12 +16,22 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelSshd.h"
+#include "platform/Surec.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +40,39 @@ const QString ulasilamaz = QStringLiteral("The server could not be reached. Ombr
 
 QJsonArray dizi(const ProgramSonucu& s) {
     return QJsonDocument::fromJson(s.cikti).array();
+}
+
+// A file of `mib` MiB that does not compress or deduplicate.
+void rastgele(const QString& yol, int mib) {
+    QDir().mkpath(QFileInfo(yol).path());
+    QFile f(yol);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+}
+
+bool doluDosya(const QString& klasor) {
+    QDirIterator it(klasor, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).size() > 0) return true;
+    return false;
+}
+
+// A child of `ebeveyn` running the program named `ad` (the kernel's short name), or -1.
+pid_t cocukPid(pid_t ebeveyn, const QByteArray& ad) {
+    for (const QString& p : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f("/proc/" + p + "/stat");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray satir = f.readAll();
+        const qsizetype ac = satir.indexOf('('), kapa = satir.lastIndexOf(')');
+        if (ac < 0 || kapa < 0 || satir.mid(ac + 1, kapa - ac - 1) != ad) continue;
+        const QList<QByteArray> alanlar = satir.mid(kapa + 2).split(' ');
+        if (alanlar.size() > 1 && alanlar[1].toInt() == ebeveyn) return p.toInt();
+    }
+    return -1;
 }
 
 } // namespace
@@ -194,6 +237,8 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     EXPECT_EQ(kayit.value("hedef").toString(), kaynak + "/mektup.txt");
     EXPECT_EQ(Dosya::oku(kaynak + "/mektup.txt"), "ilk\n");
     EXPECT_EQ(Dosya::oku(kayit.value("damgali").toString()), QString::fromUtf8("sonraki sürüm\n"));
+    // The staging folders of restores go with them, their common parent too.
+    EXPECT_FALSE(QFileInfo::exists(Yol::durum() + "/is/sunucu-geri"));
     s = ombrel({"--degistirilmisler"});
     ASSERT_EQ(dizi(s).size(), 1);
     EXPECT_EQ(dizi(s).first().toObject(), kayit);
@@ -234,4 +279,123 @@ TEST_F(SunucuKomutlariTest, ManualServerBackupThroughTheExecutableMakesTaggedSna
     s = ombrel({"--sunucu-durum"});
     ASSERT_EQ(s.kod, 0);
     EXPECT_TRUE(QJsonDocument::fromJson(s.cikti).object().contains("sonBasari")) << s.cikti.toStdString();
+}
+
+// Every command refuses the folders that the backup refuses, with the reason: a repository that
+// could be created and listed but never backed up to helps no one.
+TEST_F(SunucuKomutlariTest, EveryCommandRefusesTheSameFoldersWithTheirReason) {
+    const QString neden = "The folder on the server must not start with “-” nor contain blanks, quotes, "
+                          "backslashes or control characters.\n";
+    for (const QString& klasor : {o.kok() + "/yedek klasörü", QStringLiteral("-yedek"), o.kok() + "/a\\b"}) {
+        SCOPED_TRACE(klasor.toStdString());
+        ayarlar.sunucu.depoYolu = klasor;
+        ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+        for (const QStringList& komut : QList<QStringList>{{"--sunucu-olustur"},
+                                                           {"--sunucu-snapshotlar"},
+                                                           {"--sunucu-baglan"},
+                                                           {"--sunucu-yerine-koy", "abc", "Belgeler/x"}}) {
+            const ProgramSonucu s = ombrel(komut);
+            EXPECT_EQ(s.kod, 1) << komut.join(' ').toStdString();
+            EXPECT_EQ(QString::fromUtf8(s.cikti), neden) << komut.join(' ').toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(klasor));
+        EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
+        EXPECT_EQ(SunucuDurum::oku().aciklama + "\n", neden);
+    }
+}
+
+TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    struct Durum {
+        const char* ad;
+        std::function<void()> hazirla;
+        QString metin;
+    } const durumlar[] = {
+        {"no password",
+         [&] {
+             // No test password and no keyring to ask: the password mode finds none.
+             o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+             o.ayarla("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nonexistent/bus"));
+         },
+         "The repository password is missing from the keyring. Enter it again in Settings › Server."},
+        {"never trusted",
+         [&] {
+             o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
+             ASSERT_TRUE(QFile::remove(Ssh::bilinenler()));
+         },
+         "This server's identity is not trusted yet. Check the server in Settings › Server and trust its "
+         "identity; backups start after that."},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        d.hazirla();
+        for (const char* komut : {"--sunucu-snapshotlar", "--sunucu-olustur"}) {
+            const ProgramSonucu s = ombrel({komut});
+            EXPECT_EQ(s.kod, 1) << komut;
+            EXPECT_EQ(QString::fromUtf8(s.cikti), d.metin + "\n") << komut;
+        }
+        EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
+        EXPECT_EQ(SunucuDurum::oku().aciklama, d.metin);
+    }
+}
+
+// The agent killed outright while restic uploads: restic hears of it as SIGINT, removes its lock and
+// ends, instead of uploading on with no one to stop it or record its result.
+TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    rastgele(kaynak + "/buyuk.bin", 300);
+    // Orphans become this process's children, so restic's end can be waited for and its status read.
+    const bool oncekiSahip = Surec::yetimSahibi(true);
+    SurecIstegi istek;
+    istek.program = ombrelYolu();
+    istek.argumanlar = {"--sunucu-yedekle"};
+    int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    istek.girdi = istek.cikti = istek.hata = bos;
+    const auto r = Surec::baslat(istek);
+    ::close(bos);
+    ASSERT_TRUE(std::holds_alternative<pid_t>(r));
+    const pid_t ajan = std::get<pid_t>(r);
+
+    // restic, once its first pack is on the server.
+    pid_t restic = -1;
+    while (restic < 0 && Surec::var(ajan)) {
+        if (doluDosya(ayarlar.sunucu.depoYolu + "/data")) restic = cocukPid(ajan, "restic");
+        if (restic < 0) QThread::msleep(20);
+    }
+    ASSERT_GT(restic, 0) << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
+    ASSERT_TRUE(Surec::sinyal(ajan, SIGKILL));
+    EXPECT_EQ(Surec::topla(ajan), 128 + SIGKILL);
+
+    int durum = 0;
+    ASSERT_EQ(::waitpid(restic, &durum, 0), restic);
+    Surec::grubuTopla(restic); // its ssh
+    Surec::yetimSahibi(oncekiSahip);
+    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 130) << durum;
+    EXPECT_FALSE(doluDosya(ayarlar.sunucu.depoYolu + "/locks"));
+}
+
+// OpenSSH's SFTP server answers a full disk with its generic failure, which alone would read as a
+// folder Ombrel cannot write to. The server's repository folder here is a small tmpfs.
+TEST_F(SunucuKomutlariTest, AFullServerDiskReadsAsFull) {
+    const QString disk = o.kok() + "/sunucu-diski";
+    QDir().mkpath(disk);
+    const Sonuc bagla = komut("/bin/mount", {"-t", "tmpfs", "-o", "size=12m", "tmpfs", disk});
+    if (bagla.kod != 0) GTEST_SKIP() << "cannot mount a tmpfs: " << bagla.cikti.toStdString();
+    struct Ayir {
+        QString yol;
+        ~Ayir() { komut("/bin/umount", {yol}); }
+    } ayir{disk};
+    ayarlar.sunucu.depoYolu = disk + "/depo";
+    ayarlar.oncelikKlasorler.clear();
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    rastgele(kaynak + "/buyuk.bin", 40);
+
+    // restic retries each refused write for about a minute before it gives up.
+    EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.aciklama, "The server is full.")
+        << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
+    EXPECT_EQ(d.sunucuToplam, 12.0 * 1024 * 1024);
 }

@@ -39,7 +39,7 @@ QString sonAsamaDetayi() {
 }
 
 struct KayitliSonuc {
-    QString tur, baslik;
+    QString tur, baslik, aciklama, oneri;
     QStringList atlanan;
     QString teknik;
 };
@@ -51,6 +51,8 @@ KayitliSonuc sonuc() {
     const QJsonObject o = s->toObject();
     r.tur = o.value("tur").toString();
     r.baslik = o.value("baslik").toString();
+    r.aciklama = o.value("aciklama").toString();
+    r.oneri = o.value("oneri").toString();
     for (const QJsonValue& v : o.value("atlanan").toArray())
         r.atlanan << v.toString();
     r.teknik = o.value("teknik").toString();
@@ -251,7 +253,7 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
     const QString g = gunluk();
     for (const Kaynak& k : kaynaklar)
         for (const QString& s : k.silinecek)
-            EXPECT_EQ(g.count("Skipped (deleted on the Mac during the backup): " + s + "\n"), 1)
+            EXPECT_EQ(g.count("Skipped (deleted on this computer during the backup): " + s + "\n"), 1)
                 << g.toStdString();
 
     // The copy got its dated name and holds everything else.
@@ -335,6 +337,12 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
     EXPECT_EQ(r.atlanan, QStringList{nokta});
     EXPECT_TRUE(r.teknik.contains("Permission denied")) << r.teknik.toStdString();
+    // The advice is about the item's permissions and owner, in this system's words.
+    EXPECT_TRUE(r.aciklama.contains("permissions or their owner")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.oneri.contains("Check the permissions and the owner")) << r.oneri.toStdString();
+    for (const QString& metin : {r.baslik, r.aciklama, r.oneri})
+        for (const char* kelime : {"Mac", "macOS", "System Settings"})
+            EXPECT_FALSE(metin.contains(kelime)) << metin.toStdString();
     EXPECT_TRUE(gunluk().contains("rsync (23)")) << gunluk().toStdString();
 
     // No dated copy; the unfinished one holds what could be read, for the next run to continue.

@@ -1,5 +1,5 @@
 // One disk backup run end to end through the built executable: the question and its answers, stop
-// and pause, and a backup that cannot fit. Real volume, image and rsync.
+// and pause, and a backup that cannot fit. Real volume, image of either kind, and rsync.
 
 #include "core/Dosya.h"
 #include "core/Json.h"
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -46,7 +47,7 @@ QStringList kopyalar() {
     return l;
 }
 
-class YedeklemeTest : public ::testing::Test {
+class YedeklemeTest : public ::testing::TestWithParam<ImajTuru> {
 protected:
     GeciciOrtam ortam;
     QString kaynak = ortam.yol("ev/Belgeler");
@@ -60,7 +61,7 @@ protected:
         a.kaynaklar = {kaynak};
         a.otomatikCikar = cikar;
         a.seyrelt = false;
-        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB);
+        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB, GetParam());
     }
 
     void rastgeleDosyalar(const QString& klasor, int adet, int boyut) {
@@ -75,9 +76,16 @@ protected:
     }
 };
 
+std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
 } // namespace
 
-TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
+INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
+                         turAdi);
+
+TEST_P(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
@@ -119,7 +127,7 @@ TEST_F(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     EXPECT_FALSE(Disk::birim(depo->ayarlar().diskUUID));
 }
 
-TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem) {
+TEST_P(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
@@ -131,7 +139,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(QFileInfo::exists(kaynak + "/a.txt"));
     EXPECT_EQ(Dosya::oku(kaynak + "/alt/c.txt"), QStringLiteral("c\n"));
-    EXPECT_TRUE(gunluk().contains("Restored to Mac: 1, skipped (a file with that name exists): 0"));
+    EXPECT_TRUE(gunluk().contains("Restored to this computer: 1, skipped (a file with that name exists): 0"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QString son = *Kopyalar::son();
     EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/alt/c.txt"));
@@ -139,7 +147,7 @@ TEST_F(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ombrel({"--kapat"});
 }
 
-TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
+TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     rastgeleDosyalar(kaynak + "/buyuk", 60, 1 << 20);
@@ -193,7 +201,7 @@ TEST_F(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     EXPECT_EQ(kopyalar().size(), 1);
 }
 
-TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
+TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     kur(128, true);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().otomatikCikar = false;
@@ -212,7 +220,7 @@ TEST_F(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_FALSE(depo->loop().bagli());
 }
 
-TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
+TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     QDir().mkpath(Yol::kilit());
@@ -240,29 +248,36 @@ TEST_F(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
 }
 
 // A source that holds the state folder, as a home folder does: the image is mounted inside it, and
-// rsync crosses mount points. The copy holds the source but never the backups themselves.
-TEST_F(YedeklemeTest, SourceHoldingTheImageMountNeverCopiesTheBackupsIntoThemselves) {
+// rsync crosses mount points. The copy holds the source but never the backups, nor the state folder
+// with its lock, work files and log, so the next run finds nothing deleted and asks nothing.
+TEST_P(YedeklemeTest, SourceHoldingTheStateFolderLeavesItAndTheBackupsOut) {
     kur(128);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     depo->ayarlar().kaynaklar = {ortam.kok()};
     depo->ayarlariKaydet();
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-    // The second run sees the first one's work files gone, so it asks.
+    // Answered, so that a run which wrongly asks cannot wait for an answer.
     ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
         << gunluk().toStdString();
+    auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet);
+    EXPECT_TRUE(ozet->toObject().value("silinen").toArray().isEmpty())
+        << QJsonDocument(ozet->toObject()).toJson().toStdString();
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 2);
-    const QString kopya = Yol::yedekler() + "/" + l.last() + "/" + QFileInfo(ortam.kok()).fileName();
-    EXPECT_EQ(Dosya::oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
-    EXPECT_TRUE(QFileInfo(kopya + "/durum").isDir());
-    EXPECT_FALSE(QFileInfo::exists(kopya + "/durum/imaj"));
+    for (const QString& ad : l) {
+        const QString kopya = Yol::yedekler() + "/" + ad + "/" + QFileInfo(ortam.kok()).fileName();
+        EXPECT_EQ(Dosya::oku(kopya + "/ev/Belgeler/a.txt"), QStringLiteral("a\n"));
+        EXPECT_TRUE(QFileInfo(kopya + "/ev").isDir());
+        EXPECT_FALSE(QFileInfo::exists(kopya + "/durum")) << ad.toStdString();
+    }
     ombrel({"--kapat"});
 }
 
 // The run is killed outright while rsync copies a large file. Its rsync must not copy on as an
 // orphan, and the next run, taking over the dead run's lock, is the only writer and finishes.
-TEST_F(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
+TEST_P(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";

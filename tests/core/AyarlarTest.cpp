@@ -1,5 +1,6 @@
 #include "core/Ayarlar.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -103,22 +104,46 @@ TEST(AyarlarTest, SavedDefaultsLeaveOutAbsentOptionalsAndRoundTrip) {
     EXPECT_EQ(Ayarlar::yukle(), a);
 }
 
-TEST(AyarlarTest, UndecodableFileIsKeptAsideBeforeTheNextSave) {
+// A file that does not decode loads as the defaults; saving those would wipe the user's setup, so
+// every save is refused with the file's name and the file stays byte for byte as it was.
+TEST(AyarlarTest, AnUndecodableFileIsNamedAndNeverOverwritten) {
+    struct Durum {
+        const char* ad;
+        QByteArray icerik;
+    } const durumlar[] = {
+        {"empty", ""},
+        {"cut short", R"({"kaynaklar":["/ev/Onemli"],"diskUUID":"X)"},
+        {"not JSON", "kaynaklar = /ev/Onemli\n"},
+        {"a field of the wrong type", R"({"kaynaklar":["/ev/Onemli"],"diskUUID":"X","seyrelt":"evet"})"},
+        {"retention missing a key", R"({"kaynaklar":["/ev/Onemli"],"saklama":{"saatlik":1}})"},
+    };
+    for (const Durum& d : durumlar) {
+        GeciciOrtam o;
+        EXPECT_EQ(yukleMetinden(o, d.icerik), Ayarlar()) << d.ad;
+        const auto hata = Ayarlar::okumaHatasi();
+        ASSERT_TRUE(hata) << d.ad;
+        EXPECT_TRUE(hata->contains(Yol::ayarlar())) << hata->toStdString();
+        Ayarlar yeni;
+        yeni.kaynaklar = {"/ev/Yeni"};
+        const auto kayit = yeni.kaydet();
+        ASSERT_TRUE(kayit) << d.ad;
+        EXPECT_TRUE(kayit->contains(Yol::ayarlar())) << kayit->toStdString();
+        EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<missing>").toUtf8(), d.icerik) << d.ad;
+        EXPECT_EQ(QDir(Yol::durum()).entryList(QDir::Files | QDir::Hidden), QStringList{"ayarlar.json"})
+            << d.ad;
+    }
+}
+
+TEST(AyarlarTest, AMissingOrReadableFileCanBeSaved) {
     GeciciOrtam o;
-    const QByteArray bozuk = R"({"kaynaklar":["/ev/Onemli"],"diskUUID":"X","saklama":{"saatlik":1}})";
-    EXPECT_EQ(yukleMetinden(o, bozuk), Ayarlar());
-    Ayarlar yeni;
-    yeni.kaynaklar = {"/ev/Yeni"};
-    ASSERT_FALSE(yeni.kaydet());
-    QStringList kenarda = QDir(Yol::durum()).entryList({"ayarlar.json.bozuk-*"}, QDir::Files);
-    ASSERT_EQ(kenarda.size(), 1);
-    QFile f(Yol::durum() + "/" + kenarda.first());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bozuk);
-    EXPECT_EQ(Ayarlar::yukle(), yeni);
-    // A readable file is simply replaced.
-    ASSERT_FALSE(yeni.kaydet());
-    EXPECT_EQ(QDir(Yol::durum()).entryList({"ayarlar.json.bozuk-*"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(Ayarlar::okumaHatasi());
+    Ayarlar a;
+    a.kaynaklar = {"/ev/Yeni"};
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    EXPECT_FALSE(Ayarlar::okumaHatasi());
+    a.kaynaklar << "/ev/Ikinci";
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    EXPECT_EQ(Ayarlar::yukle(), a);
 }
 
 TEST(AyarlarTest, SourceNamesTable) {

@@ -360,29 +360,51 @@ TEST_F(DiskImajTest, CompactionMeasuresTheVolumesFreeSpaceAndLogs) {
     }
 }
 
-// ---- With real gocryptfs ----
+// ---- With real images of both kinds ----
 
 namespace {
 
-class GercekImajTest : public ::testing::Test {
+// What differs between the kinds in these tests.
+struct ImajTuruDurumu {
+    ImajTuru tur;
+    const char* yanlisParola; // the tool's words for a wrong password
+};
+
+std::string turAdi(const ::testing::TestParamInfo<ImajTuruDurumu>& bilgi) {
+    return bilgi.param.tur == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
+class GercekImajTaban : public ::testing::Test {
 protected:
     GeciciOrtam ortam;
     std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
     KayitParolaDeposu depo; // the tests give the password through OMBREL_TEST_PAROLA
     Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {}};
     Ayarlar ayarlar;
+    std::unique_ptr<LoopBirim> birim; // fscrypt needs a volume that encrypts
     std::unique_ptr<TestImaji> imaj;
 
-    void SetUp() override {
+    void kur(ImajTuru tur) {
         Disk::saltAcildi = false;
-        imaj = std::make_unique<TestImaji>(ortam.yol("birim"), QStringLiteral("dogru parola"));
+        QString klasor = ortam.yol("birim");
+        // gocryptfs runs on any folder, so without loop volumes it still runs (without the look at the
+        // volume's bytes).
+        if (auto neden = TestImaji::kullanilamaz(tur)) GTEST_SKIP() << neden->toStdString();
+        if (tur == ImajTuru::fscrypt || !LoopBirim::olmazsa()) {
+            if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+            birim = std::make_unique<LoopBirim>();
+            ASSERT_TRUE(birim->hazir()) << birim->hata().toStdString();
+            klasor = birim->baglamaNoktasi();
+        }
+        imaj = std::make_unique<TestImaji>(klasor, QStringLiteral("dogru parola"),
+                                           TestImaji::varsayilanAd(tur), tur);
         TEST_IMAJI_YOKSA_ATLA(*imaj);
         ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
     }
     void TearDown() override {
         if (imaj) imaj->hepsiniAyir();
     }
-    // Every file of the cipher folder with its bytes: what must stay as it was.
+    // Every file of the image folder as the disk holds it, with its bytes: what must stay as it was.
     QMap<QString, QByteArray> icerik() const {
         QMap<QString, QByteArray> r;
         QDirIterator it(imaj->yol(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -394,6 +416,21 @@ protected:
     }
 };
 
+class GercekImajTest : public GercekImajTaban, public ::testing::WithParamInterface<ImajTuruDurumu> {
+protected:
+    void SetUp() override { kur(GetParam().tur); }
+};
+
+class GocryptfsImajTest : public GercekImajTaban {
+protected:
+    void SetUp() override { kur(ImajTuru::gocryptfs); }
+};
+
+class FscryptImajTest : public GercekImajTaban {
+protected:
+    void SetUp() override { kur(ImajTuru::fscrypt); }
+};
+
 bool yazilabilir(const QString& klasor) {
     QFile f(klasor + QStringLiteral("/deneme.txt"));
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -402,7 +439,12 @@ bool yazilabilir(const QString& klasor) {
 
 } // namespace
 
-TEST_F(GercekImajTest, ReadOnlyThenWritableThenDetached) {
+INSTANTIATE_TEST_SUITE_P(Turler, GercekImajTest,
+                         ::testing::Values(ImajTuruDurumu{ImajTuru::gocryptfs, "Password incorrect"},
+                                           ImajTuruDurumu{ImajTuru::fscrypt, "incorrect key provided"}),
+                         turAdi);
+
+TEST_P(GercekImajTest, ReadOnlyThenWritableThenDetached) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
     EXPECT_TRUE(Disk::saltAcildi);
@@ -429,7 +471,7 @@ TEST_F(GercekImajTest, ReadOnlyThenWritableThenDetached) {
     EXPECT_FALSE(Disk::saltAcildi);
 }
 
-TEST_F(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
+TEST_P(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     QDir().mkpath(Yol::yedekler() + QStringLiteral("/2024-03-05_143000"));
     ASSERT_TRUE(yazilabilir(Yol::yedekler() + QStringLiteral("/2024-03-05_143000")));
@@ -439,7 +481,7 @@ TEST_F(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
     std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
     ASSERT_TRUE(hata);
-    EXPECT_TRUE(hata->contains(QStringLiteral("Password incorrect"))) << hata->toStdString();
+    EXPECT_TRUE(hata->contains(QString::fromUtf8(GetParam().yanlisParola))) << hata->toStdString();
     EXPECT_FALSE(hata->contains(QLatin1Char('\n')));
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_EQ(icerik(), once);
@@ -449,7 +491,7 @@ TEST_F(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     EXPECT_TRUE(QFile::exists(Yol::yedekler() + QStringLiteral("/2024-03-05_143000/deneme.txt")));
 }
 
-TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
+TEST_F(GocryptfsImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_TRUE(yazilabilir(Yol::mnt()));
     const pid_t pid = imaj->daemonPid();
@@ -480,7 +522,7 @@ TEST_F(GercekImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }
 
-TEST_F(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
+TEST_P(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
     ASSERT_TRUE(QDir().mkpath(ortam.yol("gercek")));
     ASSERT_TRUE(QFile::link(ortam.yol("gercek"), ortam.yol("bag")));
     ortam.ayarla("OMBREL_DURUM", ortam.kok() + QStringLiteral("//bag/durum"));
@@ -492,6 +534,147 @@ TEST_F(GercekImajTest, SymlinkedStateFolderStillSeesItsAttachment) {
     EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_TRUE(arac->baglamalar(imaj->yol(), Yol::mnt()).empty());
+}
+
+// What the disk holds while the image is locked tells nothing of the names or the contents: not the
+// folder as the file system lists it, not the bytes of the volume itself.
+TEST_P(GercekImajTest, LockedImageShowsNeitherNamesNorContents) {
+    const QByteArray ad = "gizli-belge-adi-7c1e";
+    const QByteArray icerik = "gizli icerik 5d2f, bir daha bir daha bir daha";
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    QDir().mkpath(Yol::mnt() + QStringLiteral("/yedekler/") + QString::fromLatin1(ad));
+    QFile f(Yol::mnt() + QStringLiteral("/yedekler/") + QString::fromLatin1(ad) + QStringLiteral("/") +
+            QString::fromLatin1(ad) + QStringLiteral(".txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 64; ++i)
+        f.write(icerik);
+    f.close();
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    const TestImaji::Gorunen g =
+        imaj->gorunen({QString::fromLatin1(ad)}, icerik,
+                      birim ? birim->gecici() + QStringLiteral("/birim.img") : QString());
+    EXPECT_GE(g.ogeler, 3); // the folders and the file are there, under other names
+    EXPECT_EQ(g.sizan, QStringList());
+    // Attached again, both are back.
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(Dosya::oku(f.fileName()).value_or(QString()).startsWith(QString::fromLatin1(icerik)));
+    EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// A file still open keeps the key: the detach fails, nothing reports the image as closed, and the
+// key goes once the file is closed.
+TEST_F(FscryptImajTest, OpenFileKeepsTheKeyAndTheDetachFailsUntilItCloses) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_TRUE(yazilabilir(Yol::mnt()));
+
+    // Open through the mount point: the mount itself is busy.
+    {
+        QFile acik(Yol::mnt() + QStringLiteral("/deneme.txt"));
+        ASSERT_TRUE(acik.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(Disk::imajiAyir(o).has_value());
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+        EXPECT_TRUE(imaj->anahtarVar());
+    }
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    // Open through the folder on the disk: the mount goes, the key cannot, and every further try
+    // says so until the file is closed.
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    {
+        QFile acik(imaj->yol() + QStringLiteral("/deneme.txt"));
+        ASSERT_TRUE(acik.open(QIODevice::ReadOnly));
+        std::optional<QString> hata = Disk::imajiAyir(o);
+        ASSERT_TRUE(hata.has_value());
+        EXPECT_TRUE(hata->contains(QStringLiteral("still open"))) << hata->toStdString();
+        EXPECT_TRUE(imaj->anahtarVar());
+        EXPECT_NE(arac->ayir(Yol::mnt(), false).kod, 0);
+        EXPECT_TRUE(imaj->anahtarVar());
+    }
+    EXPECT_EQ(arac->ayir(Yol::mnt(), false).kod, 0);
+    EXPECT_FALSE(imaj->anahtarVar());
+    // Nothing is left to finish.
+    EXPECT_NE(arac->ayir(Yol::mnt(), false).kod, 0);
+}
+
+// The kind of an image comes from the disk, and a volume says what a new image on it would be.
+TEST_F(FscryptImajTest, KindComesFromTheDiskAndTheVolumeSaysWhatItOffers) {
+    TestImaji gocryptfs(birim->baglamaNoktasi(), QStringLiteral("p"), QStringLiteral("Eski.gocryptfs"));
+    TEST_IMAJI_YOKSA_ATLA(gocryptfs);
+    const QString duz = birim->baglamaNoktasi() + QStringLiteral("/duz");
+    QDir().mkpath(duz);
+    const struct {
+        QString yol;
+        ImajTuru tur;
+    } turler[] = {
+        {imaj->yol(), ImajTuru::fscrypt},
+        {gocryptfs.yol(), ImajTuru::gocryptfs},
+        {duz, ImajTuru::yok},
+        {birim->baglamaNoktasi() + QStringLiteral("/yok"), ImajTuru::yok},
+    };
+    for (const auto& t : turler)
+        EXPECT_EQ(arac->tur(t.yol), t.tur) << t.yol.toStdString();
+
+    // This volume is prepared (the image is on it); a fresh one that encrypts needs its metadata,
+    // one without the feature needs the feature first.
+    EXPECT_EQ(arac->destek(birim->baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+    LoopBirim taze;
+    ASSERT_TRUE(taze.hazir()) << taze.hata().toStdString();
+    BirimDestegi d = arac->destek(taze.baglamaNoktasi());
+    EXPECT_EQ(d.hal, BirimDestegi::Hal::hazirlik);
+    ASSERT_FALSE(d.yonetici.empty());
+    EXPECT_EQ(d.yonetici.back(),
+              (QStringList{"/usr/bin/fscrypt", "setup", taze.baglamaNoktasi(), "--all-users", "--quiet"}));
+    ASSERT_EQ(arac->hazirla(taze.baglamaNoktasi()).kod, 0);
+    EXPECT_EQ(arac->destek(taze.baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+
+    LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                     false);
+    ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
+    d = arac->destek(kapali.baglamaNoktasi());
+    EXPECT_EQ(d.hal, BirimDestegi::Hal::kapali);
+    ASSERT_EQ(d.yonetici.size(), 1u);
+    EXPECT_EQ(d.yonetici[0], (QStringList{"/usr/sbin/tune2fs", "-O", "encrypt", kapali.aygit()}));
+    EXPECT_EQ(arac->hazirla(kapali.baglamaNoktasi()).kod, 0); // never turns the feature on itself
+    EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::kapali);
+    // The administrator's command on the unmounted volume is enough: it can then be prepared.
+    ASSERT_TRUE(kapali.ayir());
+    Sonuc ac = komut(d.yonetici[0][0], d.yonetici[0].mid(1));
+    ASSERT_TRUE(kapali.bagla());
+    ASSERT_EQ(ac.kod, 0) << ac.cikti.toStdString();
+    EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::hazirlik);
+}
+
+// A new image is native where the volume is ready, a gocryptfs folder elsewhere; the native folder
+// is its owner's alone and starts locked.
+TEST_F(FscryptImajTest, NewImageTakesTheKindTheVolumeOffers) {
+    const QString yeni = birim->baglamaNoktasi() + QStringLiteral("/Yeni");
+    ASSERT_EQ(arac->olustur(yeni, QStringLiteral("yeni parola")).kod, 0);
+    EXPECT_EQ(arac->tur(yeni), ImajTuru::fscrypt);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(yeni).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    Sonuc durum = komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("status"), yeni});
+    EXPECT_TRUE(durum.cikti.contains(QStringLiteral("\nUnlocked: No"))) << durum.cikti.toStdString();
+    EXPECT_EQ(arac->olustur(yeni, QStringLiteral("p")).kod, 1); // never over what is there
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yeni parola"));
+    ASSERT_EQ(Disk::imajiBagla(yeni, ayarlar, false, o), std::nullopt);
+    EXPECT_TRUE(yazilabilir(Yol::mnt()));
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    durum = komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("status"), yeni});
+    EXPECT_TRUE(durum.cikti.contains(QStringLiteral("\nUnlocked: No"))) << durum.cikti.toStdString();
+
+    // A plain folder of the ordinary file system gets gocryptfs.
+    const QString baska = ortam.yol("duz-birim");
+    QDir().mkpath(baska);
+    if (arac->destek(baska).hal != BirimDestegi::Hal::fscrypt) {
+        ASSERT_EQ(arac->olustur(baska + QStringLiteral("/Ombrel.gocryptfs"), QStringLiteral("p")).kod, 0);
+        EXPECT_EQ(arac->tur(baska + QStringLiteral("/Ombrel.gocryptfs")), ImajTuru::gocryptfs);
+    }
 }
 
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -141,7 +142,7 @@ TEST_F(DiskFixtureTest, DevicesComeFromSysfsWithWholeDiskAndUsbBus) {
     EXPECT_TRUE(calistirici.cagrilar.isEmpty());
     // Without links (the whole disk has no file system here) blkid is asked, with the node last.
     EXPECT_EQ(Disk::bilgi(QStringLiteral("sdb"), *birimler).bolumler, QStringList{"sdb1"});
-    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -o export -- " + dev() + "/sdb"});
+    EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/sbin/blkid -p -o export -- " + dev() + "/sdb"});
     EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
 }
 
@@ -294,6 +295,120 @@ TEST(DiskIslemTest, MountAgainAsksTheSystemForTheDevice) {
     EXPECT_EQ(b.islemler, QStringList{"bagla sdc1"});
     b.baglamaBasarili = false;
     EXPECT_FALSE(Disk::yenidenBagla(QStringLiteral("sdc1"), b));
+}
+
+// FAT, exFAT and NTFS keep no hard links and no owners: every name the mount table or the device
+// probe gives them is refused with what works instead; any other file system, or none known, passes.
+TEST(DiskDosyaSistemiTest, VolumesWithoutHardLinksOrOwnersAreRefusedByName) {
+    GeciciOrtam o;
+    const QString nokta = o.yol(QStringLiteral("media/disk"));
+    QDir().mkpath(nokta + QStringLiteral("/alt"));
+    struct Durum {
+        const char* tur;
+        const char* yoklanan; // the probe's TYPE of the mount's device, for fuseblk
+        const char* gorunen;  // the name in the refusal; null: accepted
+    } const durumlar[] = {
+        {"ext4", nullptr, nullptr},    {"btrfs", nullptr, nullptr},   {"xfs", nullptr, nullptr},
+        {"vfat", nullptr, "FAT"},      {"msdos", nullptr, "FAT"},     {"exfat", nullptr, "exFAT"},
+        {"ntfs3", nullptr, "NTFS"},    {"ntfs", nullptr, "NTFS"},     {"fuseblk", "ntfs", "NTFS"},
+        {"fuseblk", "exfat", "exFAT"}, {"fuseblk", nullptr, nullptr}, {"fuse.gocryptfs", nullptr, nullptr},
+    };
+    for (const Durum& d : durumlar) {
+        SahteBirimler b;
+        Baglama kok;
+        kok.hedef = QStringLiteral("/");
+        kok.tur = QStringLiteral("vfat"); // only the deepest mount counts
+        Baglama disk;
+        disk.kaynak = QStringLiteral("/dev/sdb1");
+        disk.hedef = nokta;
+        disk.kok = QStringLiteral("/");
+        disk.tur = QString::fromLatin1(d.tur);
+        b.baglar = {kok, disk};
+        if (d.yoklanan) b.kimlikler[disk.kaynak].tur = QString::fromLatin1(d.yoklanan);
+        const auto sorun = Disk::birimSorunu(nokta + QStringLiteral("/alt"), b);
+        const std::string ne = std::string(d.tur) + "/" + (d.yoklanan ? d.yoklanan : "-");
+        if (!d.gorunen) {
+            EXPECT_EQ(sorun, std::nullopt) << ne;
+            continue;
+        }
+        ASSERT_TRUE(sorun) << ne;
+        EXPECT_TRUE(sorun->contains(QStringLiteral("formatted as %1,").arg(QLatin1String(d.gorunen))))
+            << ne << ": " << sorun->toStdString();
+        EXPECT_TRUE(sorun->contains(QStringLiteral("ext4"))) << ne;
+    }
+    SahteBirimler hicbiri;
+    EXPECT_EQ(Disk::birimSorunu(nokta, hicbiri), std::nullopt);
+}
+
+// The same on real volumes, with the type read from the live mount table (FAT through the kernel or
+// fusefat, NTFS through ntfs-3g, whose "fuseblk" only the device probe names).
+TEST(DiskLoopTest, RealFatAndNtfsVolumesAreRefusedForBackups) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());
+    struct Durum {
+        const char* tur;
+        const char* gorunen; // null: accepted
+    } const durumlar[] = {{"vfat", "FAT"}, {"ntfs", "NTFS"}, {"ext4", nullptr}};
+    int denenen = 0;
+    for (const Durum& d : durumlar) {
+        LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFS"), 32,
+                        QString::fromLatin1(d.tur));
+        if (!birim.hazir()) {
+            std::cerr << d.tur << " not tried: " << birim.hata().toStdString() << "\n";
+            continue;
+        }
+        ++denenen;
+        const auto sorun = Disk::birimSorunu(birim.baglamaNoktasi() + QStringLiteral("/"), *b);
+        if (!d.gorunen) {
+            EXPECT_EQ(sorun, std::nullopt) << d.tur;
+            continue;
+        }
+        ASSERT_TRUE(sorun) << d.tur << " as "
+                           << Disk::dosyaSistemi(birim.baglamaNoktasi(), *b).value_or("?").toStdString();
+        EXPECT_TRUE(sorun->contains(QStringLiteral("formatted as %1,").arg(QLatin1String(d.gorunen))))
+            << sorun->toStdString();
+    }
+    if (denenen < 2) GTEST_SKIP() << "no FAT or NTFS volume can be made here (dosfstools, fusefat, ntfs-3g)";
+}
+
+// A volume made anew on a device node that blkid has seen before: without udev links the identity
+// must be the new volume's. The new file system is written through a second loop device on the same
+// image, so the node's own time stays as blkid's cache knows it (as after a loop device is detached
+// and its node given to another image, or a disk plugged in again as the same sdX).
+TEST(DiskLoopTest, AVolumeMadeAnewOnTheSameNodeIsReadByItsNewUuid) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    for (const char* p : {"/usr/sbin/blkid", "/usr/sbin/blockdev"})
+        if (!QFileInfo(QString::fromLatin1(p)).isExecutable())
+            GTEST_SKIP() << p << " is missing (util-linux)";
+    GeciciOrtam o;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    ASSERT_TRUE(birim.ayir());
+    BirimlerAyari a;
+    a.dev = o.yol(QStringLiteral("bos-dev")); // no udev links: the probe is the only source
+    QDir().mkpath(a.dev);
+    std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi(), a);
+    EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper().toStdString(),
+              birim.uuid().toStdString());
+    // What any tool asking blkid leaves in its cache.
+    komut(QStringLiteral("/usr/sbin/blkid"), {QStringLiteral("-o"), QStringLiteral("export"), birim.aygit()});
+
+    const QString yeniUuid = LoopBirim::rastgeleUuid();
+    const Sonuc ikinci =
+        komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("--find"), QStringLiteral("--show"),
+                                                    birim.gecici() + QStringLiteral("/birim.img")});
+    ASSERT_EQ(ikinci.kod, 0) << ikinci.cikti.toStdString();
+    const QString ikinciAygit = ikinci.cikti.trimmed();
+    const Sonuc mkfs =
+        komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
+              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), yeniUuid, ikinciAygit});
+    komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), ikinciAygit});
+    ASSERT_EQ(mkfs.kod, 0) << mkfs.cikti.toStdString();
+    // The first node's buffers held the old blocks; dropping them does not touch the node's time.
+    komut(QStringLiteral("/usr/sbin/blockdev"), {QStringLiteral("--flushbufs"), birim.aygit()});
+
+    EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper().toStdString(),
+              yeniUuid.toStdString());
 }
 
 // The real road on a loop-mounted ext4 volume: found by UUID, unmounted but listed, mounted again,

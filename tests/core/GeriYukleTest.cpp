@@ -5,6 +5,8 @@
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/DosyaSistemi.h"
+#include "platform/Klasor.h"
+#include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -39,14 +43,40 @@ bool duruyor(const QString& yol) {
 }
 
 void bagla(const QString& eski, const QString& yeni) {
-    QDir().mkpath(QFileInfo(yeni).absolutePath());
-    ASSERT_EQ(::link(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()), 0)
+    Klasor::ac(QFileInfo(yeni).absolutePath(), true);
+    ASSERT_EQ(::link(YolKodu::bayt(eski).constData(), YolKodu::bayt(yeni).constData()), 0)
         << yeni.toStdString();
 }
 
 void sembolik(const QString& hedef, const QString& yol) {
     QDir().mkpath(QFileInfo(yol).absolutePath());
     ASSERT_EQ(::symlink(QFile::encodeName(hedef).constData(), QFile::encodeName(yol).constData()), 0);
+}
+
+// Writes a file at any depth and with any bytes in its name, creating its folders one at a time.
+void baytYaz(const QString& yol, const QByteArray& veri) {
+    const qsizetype kesme = yol.lastIndexOf('/');
+    const Klasor ust = Klasor::ac(yol.left(kesme), true);
+    ASSERT_TRUE(ust.acik()) << ust.hata();
+    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, veri.constData(), veri.size()), veri.size());
+    ::close(fd);
+}
+
+// The contents of a file at any depth, or "<missing>".
+QByteArray baytOku(const QString& yol) {
+    const qsizetype kesme = yol.lastIndexOf('/');
+    const Klasor ust = Klasor::ac(yol.left(kesme));
+    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QByteArray("<missing>");
+    QByteArray r;
+    char tampon[4096];
+    for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;)
+        r.append(tampon, n);
+    ::close(fd);
+    return r;
 }
 
 // A state folder with a "mounted image" (a plain folder at Yol::mnt()), one source folder stored as
@@ -241,6 +271,26 @@ TEST(GeriYukleAdTest, KeptNameTakesMinuteThenSecondsThenANumber) {
               klasor + "/.zshrc (replaced 2024-03-05 14.30)");
     EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/a.tar.gz", false, an),
               klasor + "/a.tar (replaced 2024-03-05 14.30).gz");
+
+    // A name near the limit keeps its kept part and extension whole; its base is shortened to fit.
+    const QString uzun = QString(251, 'x');
+    struct Durum {
+        QString ad;
+        bool klasor;
+        QString beklenen;
+    } const durumlar[] = {
+        {uzun + ".pdf", false, QString(255 - 32, 'x') + " (replaced 2024-03-05 14.30).pdf"},
+        {uzun + ".pdf", true, QString(255 - 28, 'x') + " (replaced 2024-03-05 14.30)"},
+        {QString(255, 'x'), false, QString(255 - 28, 'x') + " (replaced 2024-03-05 14.30)"},
+    };
+    for (const Durum& d : durumlar) {
+        EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/" + d.ad, d.klasor, an), klasor + "/" + d.beklenen);
+        EXPECT_EQ(d.beklenen.size(), 255);
+    }
+    // The later forms fit as well.
+    o.dosya("k/" + QString(255 - 32, 'x') + " (replaced 2024-03-05 14.30).pdf", "");
+    EXPECT_EQ(GeriYukle::damgaliAd(klasor + "/" + uzun + ".pdf", false, an),
+              klasor + "/" + QString(255 - 35, 'x') + " (replaced 2024-03-05 14.30.12).pdf");
 }
 
 TEST_F(GeriYukleTest, RestoreInPlaceKeepsTheReplacedItemAndUndoPutsItBack) {
@@ -466,6 +516,14 @@ TEST(CopKutusuTest, TheTrashTakesItWithItsFormerPath) {
     EXPECT_TRUE(GeriYukle::isSymlink(cop + "/files/bag"));
     EXPECT_EQ(icerik(cop + "/files/a b%.txt"), "1");
 
+    // A name of the full length takes a shorter name in the Trash, so that its info file fits.
+    const QString uzun = QString(251, 'u') + ".txt";
+    o.dosya("ev/" + uzun, "4");
+    ASSERT_FALSE(CopKutusu::tasi(o.ev() + "/" + uzun));
+    const QString kisa = QString(255 - 10 - 4, 'u') + ".txt";
+    EXPECT_EQ(icerik(cop + "/files/" + kisa), "4");
+    EXPECT_TRUE(QString::fromUtf8(icerik(cop + "/info/" + kisa + ".trashinfo")).contains(uzun));
+
     EXPECT_TRUE(CopKutusu::tasi(o.ev() + "/yok"));
     // Without the test folder, GeriYukle::copeTasi uses the Trash.
     o.ayarla("OMBREL_COP", std::nullopt);
@@ -485,4 +543,111 @@ TEST(DosyaSistemiTest, RenameNeverReplacesAFileOrAnEmptyFolder) {
     ASSERT_FALSE(DosyaSistemi::tasi(a, o.yol("c")));
     EXPECT_EQ(icerik(o.yol("c")), "a");
     EXPECT_FALSE(duruyor(a));
+}
+
+TEST_F(GeriYukleTest, NamesThatAreNotUtf8AreListedRestoredAndSavedByteForByte) {
+    // Latin-1 names, as an old archive or another system leaves them.
+    const QString klasor = YolKodu::metin("D\xfcz");
+    const QString ad = YolKodu::metin("caf\xe9 \xff.txt");
+    const QString rel = "Documents/" + klasor + "/" + ad;
+    baytYaz(kopyada(A, rel), "A");
+    bagla(kopyada(A, rel), kopyada(B, rel));
+    baytYaz(kopyada(C, rel), "C");
+    const QList<Surum> surumler = GeriYukle::surumler(rel);
+    ASSERT_EQ(surumler.size(), 2);
+    EXPECT_EQ(surumler[1].kopya, A);
+    EXPECT_EQ(surumler[1].sonKopya, B);
+
+    const QString hedef = belgeler + "/" + klasor + "/" + ad;
+    baytYaz(hedef, "current");
+    const GeriYukleme r = yerineKoy(A, rel);
+    EXPECT_EQ(baytOku(hedef), "A");
+    ASSERT_TRUE(r.damgali);
+    EXPECT_TRUE(
+        YolKodu::bayt(*r.damgali).startsWith(YolKodu::bayt(belgeler) + "/D\xfcz/caf\xe9 \xff (replaced "))
+        << YolKodu::bayt(*r.damgali).toStdString();
+    EXPECT_EQ(baytOku(*r.damgali), "current");
+    // The records keep the bytes through their JSON file.
+    ASSERT_EQ(GeriYukle::kayitlar(), QList<GeriYukleme>{r});
+    ASSERT_FALSE(GeriYukle::geriAl(r.id));
+    EXPECT_EQ(baytOku(hedef), "current");
+
+    const QString secilen = o.yol("secilen");
+    QDir().mkpath(secilen);
+    for (const QString& beklenen :
+         {secilen + "/" + ad, secilen + "/" + YolKodu::metin("caf\xe9 \xff (2024-03-03 100000).txt")}) {
+        auto k = GeriYukle::farkliKaydet(C, rel, secilen);
+        ASSERT_TRUE(std::holds_alternative<QString>(k))
+            << std::get<GeriYukle::Sorun>(k).mesaj().toStdString();
+        EXPECT_EQ(YolKodu::bayt(std::get<QString>(k)), YolKodu::bayt(beklenen));
+        EXPECT_EQ(baytOku(beklenen), "C");
+    }
+
+    // A folder restore carries over an entry added later whose name is not UTF-8 either.
+    baytYaz(belgeler + "/" + klasor + "/" + YolKodu::metin("sonra \xfe"), "later");
+    const GeriYukleme f = yerineKoy(C, "Documents/" + klasor);
+    EXPECT_EQ(baytOku(hedef), "C");
+    EXPECT_EQ(baytOku(belgeler + "/" + klasor + "/" + YolKodu::metin("sonra \xfe")), "later");
+    ASSERT_TRUE(f.damgali);
+    EXPECT_EQ(baytOku(*f.damgali + "/" + ad), "current");
+}
+
+TEST_F(GeriYukleTest, ItemsBeyondTheWholePathLimitAreListedRestoredAndUndone) {
+    // Twenty-one folders of 200 bytes: the item's path passes PATH_MAX in the copy and on this computer.
+    QStringList parcalar;
+    for (int i = 0; i < 21; ++i)
+        parcalar << QString(200, QLatin1Char('a' + i));
+    const QString rel = "Documents/" + parcalar.join('/') + "/q1.pdf";
+    baytYaz(kopyada(A, rel), "A");
+    const QString hedef = belgeler + "/" + parcalar.join('/') + "/q1.pdf";
+    ASSERT_GT(YolKodu::bayt(hedef).size(), PATH_MAX);
+    baytYaz(hedef, "current");
+
+    const QList<Surum> surumler = GeriYukle::surumler(rel);
+    ASSERT_EQ(surumler.size(), 1);
+    EXPECT_EQ(surumler[0].boy, 1);
+    EXPECT_EQ(GeriYukle::macYolu(rel, ayarlar), hedef);
+
+    const GeriYukleme r = yerineKoy(A, rel);
+    EXPECT_EQ(baytOku(hedef), "A");
+    ASSERT_TRUE(r.damgali);
+    EXPECT_EQ(baytOku(*r.damgali), "current");
+    ASSERT_FALSE(GeriYukle::geriAl(r.id));
+    EXPECT_EQ(baytOku(hedef), "current");
+    EXPECT_EQ(baytOku(*r.damgali), "<missing>");
+    ASSERT_EQ(coptekiler().size(), 1);
+
+    // Into a folder still missing at that depth, and saved elsewhere.
+    const QString yeniRel = "Documents/" + parcalar.join('/') + "/yeni/alt/n.txt";
+    baytYaz(kopyada(A, yeniRel), "new");
+    const GeriYukleme yeni = yerineKoy(A, yeniRel);
+    EXPECT_FALSE(yeni.damgali);
+    EXPECT_EQ(baytOku(belgeler + "/" + parcalar.join('/') + "/yeni/alt/n.txt"), "new");
+    auto k = GeriYukle::farkliKaydet(A, rel, o.yol("ev"));
+    ASSERT_TRUE(std::holds_alternative<QString>(k)) << std::get<GeriYukle::Sorun>(k).mesaj().toStdString();
+    EXPECT_EQ(baytOku(o.yol("ev/q1.pdf")), "A");
+}
+
+TEST_F(GeriYukleTest, ANameOfTheFullLengthIsRestoredBesideAShortenedKeptName) {
+    // 125 two-byte characters and ".pdf": 254 bytes, and the kept name must not pass 255.
+    const QString ad = QString(125, QChar(0x015F)) + ".pdf";
+    ASSERT_EQ(YolKodu::bayt(ad).size(), 254);
+    baytYaz(kopyada(A, "Documents/" + ad), "A");
+    baytYaz(belgeler + "/" + ad, "current");
+    const GeriYukleme r = yerineKoy(A, "Documents/" + ad);
+    EXPECT_EQ(baytOku(belgeler + "/" + ad), "A");
+    ASSERT_TRUE(r.damgali);
+    const QString kept = r.damgali->mid(belgeler.size() + 1);
+    EXPECT_LE(YolKodu::bayt(kept).size(), 255);
+    EXPECT_TRUE(QRegularExpression(R"(^ş+ \(replaced \d{4}-\d\d-\d\d \d\d\.\d\d(\.\d\d)?\)\.pdf$)")
+                    .match(kept)
+                    .hasMatch())
+        << kept.toStdString();
+    EXPECT_EQ(QString::fromUtf8(YolKodu::bayt(kept)), kept) << "a character was cut";
+    EXPECT_EQ(baytOku(*r.damgali), "current");
+    // Undo sends the restored item to the Trash under a name that fits too, and the kept one back.
+    ASSERT_FALSE(GeriYukle::geriAl(r.id));
+    EXPECT_EQ(baytOku(belgeler + "/" + ad), "current");
+    ASSERT_EQ(coptekiler().size(), 1);
+    EXPECT_TRUE(coptekiler()[0].endsWith(".pdf"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Dosya.h"
 #include "core/Yol.h"
+#include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
@@ -85,4 +86,40 @@ TEST(GunlukTest, FourProcessesAppendingAtOnceLoseNoLine) {
     QRegularExpression bicim(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (basla|surec \d satir \d+ x{200})$)");
     for (const QString& s : satirlar)
         EXPECT_TRUE(bicim.match(s).hasMatch()) << s.toStdString();
+}
+
+TEST(GunlukTest, ControlCharactersAndUndecodableBytesAreEscapedReversibly) {
+    struct Durum {
+        const char* ne;
+        QString metin;
+        QString kacik;
+    } const durumlar[] = {
+        {"plain text and other scripts", QString::fromUtf8("Restored Belgeler/ç ş € 😀"),
+         QString::fromUtf8("Restored Belgeler/ç ş € 😀")},
+        {"line feed, carriage return, tab", "a\nb\rc\td", R"(a\nb\rc\td)"},
+        {"other control characters", QString("x") + QChar(0x01) + QChar(0x1b) + "[31m" + QChar(0x7f),
+         R"(x\x01\x1b[31m\x7f)"},
+        {"a backslash", R"(C:\new)", R"(C:\\new)"},
+        {"C1 controls and line separators", QString(QChar(0x85)) + QChar(0x2028) + QChar(0x2029),
+         R"(\u0085\u2028\u2029)"},
+        {"bytes of a name that are not UTF-8", YolKodu::metin("caf\xe9 \xff"), R"(caf\xe9 \xff)"},
+        {"a text that looks escaped already", R"(\x41\n)", R"(\\x41\\n)"},
+    };
+    for (const Durum& d : durumlar) {
+        EXPECT_EQ(Gunluk::kacir(d.metin), d.kacik) << d.ne;
+        EXPECT_EQ(YolKodu::bayt(Gunluk::coz(d.kacik)), YolKodu::bayt(d.metin)) << d.ne;
+    }
+}
+
+TEST(GunlukTest, ANameWithALineBreakCannotForgeAnEntry) {
+    GeciciOrtam o;
+    const QString sahte = "x.txt\n2024-01-01 00:00:00 Backup completed";
+    Gunluk::yaz("Restored Belgeler/" + sahte + " from 2024-01-01_000000");
+    Gunluk::yaz("next");
+    const QStringList satirlar = Dosya::oku(Yol::gunluk())->split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(satirlar.size(), 2);
+    EXPECT_TRUE(satirlar[0].endsWith(
+        R"( Restored Belgeler/x.txt\n2024-01-01 00:00:00 Backup completed from 2024-01-01_000000)"))
+        << satirlar[0].toStdString();
+    EXPECT_EQ(Gunluk::coz(satirlar[0].mid(20)), "Restored Belgeler/" + sahte + " from 2024-01-01_000000");
 }

@@ -146,7 +146,6 @@ TEST(IzinlerTest, AgentApprovalTable) {
         ajan.durumu = d.durum;
         EXPECT_EQ(Izinler::arkaPlan(ajan), d.beklenen) << int(d.durum) << " kurulu " << d.kurulu;
     }
-    EXPECT_TRUE(Izinler::arkaPlan()); // no installer yet: taken as installed and approved
 }
 
 TEST(IzinlerTest, SettingsOpenersHandOnlyValidAddresses) {

@@ -127,14 +127,15 @@ TEST(KilitTest, StaleLockIsTakenOverOnlyOnceWhatItsOwnerLeftRunningHasEnded) {
         const pid_t sahip = fork();
         if (sahip == 0) {
             setsid();
-            const pid_t cocuk = fork();
-            if (cocuk == 0) {
+            if (fork() == 0) {
                 if (s.yer == Yer::oturumunda) setpgid(0, 0);
                 if (s.yer == Yer::kendiOturumunda) setsid();
+                // Told only once it stands in its group or session, so the takeover never races it.
+                const pid_t ben = getpid();
+                write(boru[1], &ben, sizeof ben);
                 execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
                 _exit(127);
             }
-            write(boru[1], &cocuk, sizeof cocuk);
             _exit(0);
         }
         close(boru[1]);

@@ -61,7 +61,11 @@ TEST(BildirimTest, SilencedPostedOrFallingBackToTheLog) {
     b.kabul = false;
     const QString garip = QStringLiteral("\"tırnak\" \\ ve\nsatır");
     bildir(garip, b, true);
-    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains(QStringLiteral("NOTE: notification: ") + garip));
+    // Quotes stay as they are (no markup escaping); the log keeps the entry on one line.
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())
+                    ->contains(QStringLiteral("NOTE: notification: \"tırnak\" \\\\ ve\\nsatır\n")));
+    EXPECT_TRUE(
+        Gunluk::coz(*Dosya::oku(Yol::gunluk())).contains(QStringLiteral("NOTE: notification: ") + garip));
 
     // Outside an install prefix the service is not tried.
     b.gonderilenler.clear();

@@ -392,7 +392,11 @@ TEST(BuyukDosyalarTest, ErrorsNameTheStepAndTheSystemText) {
     auto r = ozet(yok, {});
     ASSERT_TRUE(std::holds_alternative<Hata>(r));
     EXPECT_EQ(std::get<Hata>(r), (Hata{2, "open " + yok + ": " + sistem(ENOENT), "Ombrel"}));
-    EXPECT_EQ(std::get<Hata>(ozet(o.kok(), {})).mesaj, "read: " + sistem(EISDIR));
+    // Only a regular file has a checksum: a folder or a device is refused before anything is read
+    // (a device such as /dev/zero would never end).
+    for (const QString& ozel : {o.kok(), QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")})
+        EXPECT_EQ(std::get<Hata>(ozet(ozel, {})).mesaj, "open " + ozel + ": not a regular file")
+            << ozel.toStdString();
     const QString k = o.dosya("k", "abc");
     EXPECT_EQ(std::get<Hata>(akit(k, o.yol("yok/h"), {})).mesaj, "create: " + sistem(ENOENT));
     EXPECT_EQ(std::get<QString>(akit(k, o.yol("h"), {})), sha("abc"));
@@ -411,4 +415,55 @@ TEST(BuyukDosyalarTest, ErrorsNameTheStepAndTheSystemText) {
     EXPECT_EQ(std::get<QString>(kopyala(o.dosya("k2", "yeni"), hedef, st, [] { return true; })), QString());
     EXPECT_EQ(icerik(hedef), "abc");
     EXPECT_FALSE(QFileInfo::exists(geciciAd(hedef)));
+}
+
+// A sparse source (a disk image) keeps its holes in the copy, wherever they lie, and the copy reads
+// back byte for byte with the same checksum.
+TEST(BuyukDosyalarTest, HolesOfASparseFileStayHoles) {
+    GeciciOrtam o;
+    struct Durum {
+        const char* ad;
+        std::vector<std::pair<qint64, qint64>> veri; // offset, length of the written parts
+        qint64 boy;
+    };
+    const qint64 p = parca;
+    const Durum durumlar[] = {
+        {"hole in the middle", {{0, 1000}, {5 * p + 7, 1000}}, 5 * p + 1007},
+        {"hole at the start", {{3 * p, 10}}, 3 * p + 10},
+        {"hole at the end", {{0, 10}}, 4 * p + 3},
+        {"only a hole", {}, 3 * p},
+        {"no hole", {{0, p + 5}}, p + 5},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const QString kaynak = o.yol("seyrek"), hedef = o.yol("kopya");
+        QFile::remove(kaynak);
+        QFile::remove(hedef);
+        const int fd = ::open(QFile::encodeName(kaynak).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        for (const auto& [bas, uzunluk] : d.veri) {
+            const QByteArray b = rastgele(uzunluk, quint32(bas + 1));
+            ASSERT_EQ(::pwrite(fd, b.constData(), size_t(b.size()), bas), b.size());
+        }
+        ASSERT_EQ(::ftruncate(fd, d.boy), 0);
+        ::close(fd);
+        struct stat ks {};
+        ASSERT_EQ(::stat(QFile::encodeName(kaynak).constData(), &ks), 0);
+
+        auto r = akit(kaynak, hedef, {});
+        ASSERT_TRUE(std::holds_alternative<QString>(r));
+        QFile a(kaynak), b(hedef);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray icerik = a.readAll();
+        EXPECT_EQ(b.readAll(), icerik);
+        EXPECT_EQ(std::get<QString>(r), sha(icerik));
+        struct stat hs {};
+        ASSERT_EQ(::stat(QFile::encodeName(hedef).constData(), &hs), 0);
+        EXPECT_EQ(hs.st_size, d.boy);
+        // Written chunks are whole: at most one chunk of each written part more than the source holds.
+        EXPECT_LE(hs.st_blocks * 512, ks.st_blocks * 512 + qint64(d.veri.size()) * 2 * p + 65536);
+        if (d.veri.empty()) {
+            EXPECT_LT(hs.st_blocks * 512, 65536);
+        }
+    }
 }

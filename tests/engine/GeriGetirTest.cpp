@@ -92,7 +92,8 @@ TEST_F(GeriGetirTest, MarkedFilesComeBackWithModeTimesAndLinks) {
                          {2, "Docs/bag", 0, 0},
                          {3, "Docs/c.txt", 10, 0}});
     // Repeats bring a file back once; a number without an entry counts nowhere.
-    EXPECT_EQ(Yedekleme::geriGetir(z, Karar{"yedekle", {2, 0, 1, 0, 99}}, ayarlar), std::make_pair(3, 0));
+    EXPECT_EQ(Yedekleme::geriGetir(z, Karar{KararIslemi::yedekle, {2, 0, 1, 0, 99}}, ayarlar),
+              std::make_pair(3, 0));
 
     EXPECT_EQ(hepsi(kaynak), (QStringList{"a.txt", "alt", "alt/derin", "alt/derin/b.txt", "bag"}));
     EXPECT_EQ(oku(kaynak + "/a.txt"), "alpha");
@@ -109,7 +110,7 @@ TEST_F(GeriGetirTest, MarkedFilesComeBackWithModeTimesAndLinks) {
     EXPECT_STREQ(hedef, "../nowhere") << "the link comes back as the same text, not its target";
 
     // A second run finds everything in place and changes nothing.
-    EXPECT_EQ(Yedekleme::geriGetir(z, Karar{"yedekle", {0, 1, 2}}, ayarlar), std::make_pair(0, 3));
+    EXPECT_EQ(Yedekleme::geriGetir(z, Karar{KararIslemi::yedekle, {0, 1, 2}}, ayarlar), std::make_pair(0, 3));
     EXPECT_EQ(oku(kaynak + "/a.txt"), "alpha");
 }
 
@@ -117,8 +118,8 @@ TEST_F(GeriGetirTest, NoLastCopyOrNoSelectionTouchesNothing) {
     sakla("Docs/a.txt", "alpha");
     Ozet ilk = ozet({{0, "Docs/a.txt", 5, 0}});
     ilk.sonYedek.reset();
-    EXPECT_EQ(Yedekleme::geriGetir(ilk, Karar{"yedekle", {0}}, ayarlar), std::make_pair(0, 0));
-    EXPECT_EQ(Yedekleme::geriGetir(ozet({{0, "Docs/a.txt", 5, 0}}), Karar{"yedekle", {}}, ayarlar),
+    EXPECT_EQ(Yedekleme::geriGetir(ilk, Karar{KararIslemi::yedekle, {0}}, ayarlar), std::make_pair(0, 0));
+    EXPECT_EQ(Yedekleme::geriGetir(ozet({{0, "Docs/a.txt", 5, 0}}), Karar{KararIslemi::yedekle, {}}, ayarlar),
               std::make_pair(0, 0));
     EXPECT_TRUE(hepsi(kaynak).isEmpty());
 }
@@ -182,7 +183,7 @@ TEST_F(GeriGetirTest, RefusedEntriesCountAsNotBroughtBackAndWriteNothing) {
         const QStringList disariOnce = hepsi(disari);
         const QByteArray aOnce = oku(kaynak + "/a.txt");
 
-        EXPECT_EQ(Yedekleme::geriGetir(ozet({{7, d.yol, 1, 0}}), Karar{"yedekle", {7}}, ayarlar),
+        EXPECT_EQ(Yedekleme::geriGetir(ozet({{7, d.yol, 1, 0}}), Karar{KararIslemi::yedekle, {7}}, ayarlar),
                   std::make_pair(0, 1));
         EXPECT_EQ(hepsi(kaynak), kaynakOnce);
         EXPECT_EQ(hepsi(disari), disariOnce);
@@ -194,8 +195,9 @@ TEST_F(GeriGetirTest, RefusedEntriesCountAsNotBroughtBackAndWriteNothing) {
 TEST_F(GeriGetirTest, MissingSourceFolderIsNotCreatedAgain) {
     sakla("Docs/a.txt", "alpha");
     ASSERT_TRUE(QDir(kaynak).removeRecursively());
-    EXPECT_EQ(Yedekleme::geriGetir(ozet({{0, "Docs/a.txt", 5, 0}}), Karar{"yedekle", {0}}, ayarlar),
-              std::make_pair(0, 1));
+    EXPECT_EQ(
+        Yedekleme::geriGetir(ozet({{0, "Docs/a.txt", 5, 0}}), Karar{KararIslemi::yedekle, {0}}, ayarlar),
+        std::make_pair(0, 1));
     EXPECT_FALSE(QFileInfo::exists(kaynak));
 }
 
@@ -204,8 +206,9 @@ TEST_F(GeriGetirTest, SourcesWithTheSameLastNameMapByTheirCopyNames) {
     ASSERT_TRUE(QDir().mkpath(ikinci));
     ayarlar.kaynaklar = {kaynak, ikinci};
     sakla("Docs 2/x.txt", "second");
-    EXPECT_EQ(Yedekleme::geriGetir(ozet({{0, "Docs 2/x.txt", 6, 0}}), Karar{"yedekle", {0}}, ayarlar),
-              std::make_pair(1, 0));
+    EXPECT_EQ(
+        Yedekleme::geriGetir(ozet({{0, "Docs 2/x.txt", 6, 0}}), Karar{KararIslemi::yedekle, {0}}, ayarlar),
+        std::make_pair(1, 0));
     EXPECT_EQ(oku(ikinci + "/x.txt"), "second");
     EXPECT_TRUE(hepsi(kaynak).isEmpty());
 }

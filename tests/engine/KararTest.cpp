@@ -6,6 +6,8 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -38,13 +40,32 @@ struct SahteSaat {
 
 TEST(KararTest, RecordNeedsBothKeys) {
     EXPECT_EQ(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"cikar","sec":[4,1]})").object()),
-              (Karar{"cikar", {4, 1}}));
+              (Karar{KararIslemi::cikar, {4, 1}}));
     EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"yedekle"})").object()));
     EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"sec":[]})").object()));
     EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":"yedekle","sec":[1.5]})").object()));
     EXPECT_FALSE(Karar::fromJson(QJsonDocument::fromJson(R"({"islem":3,"sec":[]})").object()));
-    Karar k{"yedekle", {0, 7}};
+    Karar k{KararIslemi::yedekle, {0, 7}};
     EXPECT_EQ(Karar::fromJson(k.toJson()), k);
+}
+
+TEST(KararTest, EachActionKeepsItsWordAndAnyOtherWordMeansNotNow) {
+    const struct {
+        const char* metin;
+        KararIslemi islem;
+        bool yazilir; // written back as the same word
+    } durumlar[] = {
+        {"yedekle", KararIslemi::yedekle, true}, {"cikar", KararIslemi::cikar, true},
+        {"iptal", KararIslemi::iptal, true},     {"", KararIslemi::iptal, false},
+        {"sonra", KararIslemi::iptal, false},    {"Yedekle", KararIslemi::iptal, false},
+    };
+    for (const auto& d : durumlar) {
+        const QJsonObject o{{"islem", d.metin}, {"sec", QJsonArray{}}};
+        const std::optional<Karar> k = Karar::fromJson(o);
+        ASSERT_TRUE(k) << d.metin;
+        EXPECT_EQ(k->islem, d.islem) << d.metin;
+        EXPECT_EQ(k->toJson().toObject().value("islem").toString() == d.metin, d.yazilir) << d.metin;
+    }
 }
 
 TEST(KararTest, AnswerArrivesAfterAnIncompleteFile) {
@@ -53,16 +74,16 @@ TEST(KararTest, AnswerArrivesAfterAnIncompleteFile) {
     s.her = [&](int n) {
         if (n == 3) o.dosya("durum/is/karar.json", R"({"islem":"yedekle"})"); // "sec" missing: not yet
         if (n == 5) o.dosya("durum/is/karar.json", "{\"islem\":\"yed");       // half a file
-        if (n == 7) (void)Yedekleme::kararYaz(Karar{"cikar", {2, 9}});
+        if (n == 7) (void)Yedekleme::kararYaz(Karar{KararIslemi::cikar, {2, 9}});
     };
-    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"cikar", {2, 9}}));
+    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{KararIslemi::cikar, {2, 9}}));
     EXPECT_EQ(s.uyku, 7);
 }
 
 TEST(KararTest, WrittenDecisionReadsBackAndAFileInTheWayFails) {
     GeciciOrtam o;
     EXPECT_FALSE(Yedekleme::kararOku());
-    const Karar k{"yedekle", {0, 3, 8}};
+    const Karar k{KararIslemi::yedekle, {0, 3, 8}};
     ASSERT_FALSE(Yedekleme::kararYaz(k));
     EXPECT_EQ(Yedekleme::kararYolu(), o.durum() + "/is/karar.json");
     EXPECT_EQ(Yedekleme::kararOku(), k);
@@ -80,13 +101,13 @@ TEST(KararTest, WrittenDecisionReadsBackAndAFileInTheWayFails) {
 TEST(KararTest, DeadlineAndStopGiveIptal) {
     GeciciOrtam o;
     SahteSaat s;
-    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{"iptal", {}}));
+    EXPECT_EQ(Yedekleme::kararBekle(s.bekleme()), (Karar{KararIslemi::iptal, {}}));
     EXPECT_EQ(s.uyku, 7200);
 
     SahteSaat d;
     KararBekleme b = d.bekleme();
     b.durdu = [&] { return d.uyku >= 2; };
-    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"iptal", {}}));
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{KararIslemi::iptal, {}}));
     EXPECT_EQ(d.uyku, 2);
 }
 
@@ -102,7 +123,7 @@ TEST(KararTest, RealClockStopEndsWithinASecond) {
     });
     QElapsedTimer sayac;
     sayac.start();
-    EXPECT_EQ(Yedekleme::kararBekle(b).islem, "iptal");
+    EXPECT_EQ(Yedekleme::kararBekle(b).islem, KararIslemi::iptal);
     t.join();
     EXPECT_LT(sayac.elapsed(), 2500);
 }
@@ -115,13 +136,13 @@ TEST(KararTest, TestAnswersCountOnlyInTestMode) {
     SahteSaat s;
     KararBekleme b = s.bekleme();
     b.uygulamayiAc = [&] { acildi = true; };
-    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"yedekle", {3, 5}}));
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{KararIslemi::yedekle, {3, 5}}));
     EXPECT_FALSE(acildi);
     EXPECT_EQ(s.uyku, 0);
 
     o.ayarla("OMBREL_CEVAP", QString());
     o.ayarla("OMBREL_SEC", std::nullopt);
-    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"", {}}));
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{KararIslemi::iptal, {}}));
 
     // Outside test mode a stray variable answers nothing: the wait reads the decision file.
     o.ayarla("OMBREL_CEVAP", QStringLiteral("yedekle"));
@@ -129,7 +150,7 @@ TEST(KararTest, TestAnswersCountOnlyInTestMode) {
     SahteSaat u;
     b = u.bekleme(5);
     b.uygulamayiAc = [&] { acildi = true; };
-    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{"iptal", {}}));
+    EXPECT_EQ(Yedekleme::kararBekle(b), (Karar{KararIslemi::iptal, {}}));
     EXPECT_TRUE(acildi);
     EXPECT_EQ(u.uyku, 5);
 }

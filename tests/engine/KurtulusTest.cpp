@@ -9,6 +9,8 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
+#include "tests/support/TestImaji.h"
 
 #include <QDate>
 #include <QDir>
@@ -420,20 +422,40 @@ TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
     EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/share/dravik-ombrel/Info.json")));
 }
 
-TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/gocryptfs")).isExecutable() ||
-        !QFile::exists(QStringLiteral("/dev/fuse")))
-        GTEST_SKIP() << "gocryptfs or /dev/fuse is missing";
-    const QString parola = QStringLiteral("deneme parolasi\n");
-    const QString sifreli = disk + QStringLiteral("/Ombrel.gocryptfs");
+namespace {
+
+class KurtulusImajTest : public KurtulusTest, public ::testing::WithParamInterface<ImajTuru> {};
+
+std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Turler, KurtulusImajTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
+                         turAdi);
+
+// The README's lines, pasted into a shell one by one, open the image of either kind, bring a folder
+// back and close the image again.
+TEST_P(KurtulusImajTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
+    const ImajTuru tur = GetParam();
+    const QString parola = QStringLiteral("deneme parolasi");
+    std::unique_ptr<LoopBirim> birim;
+    QString hedefDisk = disk;
+    if (tur == ImajTuru::fscrypt) {
+        if (auto neden = TestImaji::kullanilamaz(tur)) GTEST_SKIP() << neden->toStdString();
+        if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+        birim = std::make_unique<LoopBirim>();
+        ASSERT_TRUE(birim->hazir()) << birim->hata().toStdString();
+        hedefDisk = birim->baglamaNoktasi();
+    }
+    TestImaji imaj(hedefDisk, parola, TestImaji::varsayilanAd(tur), tur);
+    TEST_IMAJI_YOKSA_ATLA(imaj);
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
     const QString acik = ortam.yol(QStringLiteral("acik"));
-    QDir().mkpath(sifreli);
     QDir().mkpath(acik);
-    Sonuc ilk = komut(QStringLiteral("/usr/bin/gocryptfs"),
-                      {QStringLiteral("-init"), QStringLiteral("-q"), sifreli}, parola);
-    if (ilk.kod != 0) GTEST_SKIP() << "gocryptfs -init failed: " << ilk.cikti.toStdString();
-    Sonuc bag = komut(QStringLiteral("/usr/bin/gocryptfs"), {QStringLiteral("-q"), sifreli, acik}, parola);
-    if (bag.kod != 0) GTEST_SKIP() << "gocryptfs cannot mount here: " << bag.cikti.toStdString();
+    Sonuc bag = arac->bagla(imaj.yol(), acik, parola, false);
+    if (bag.kod != 0) GTEST_SKIP() << "the image cannot be attached here: " << bag.cikti.toStdString();
     const QString kaynak = ortam.yol(QStringLiteral("ev/it's $HOME a b"));
     const QString kopya = QStringLiteral("2026-12-18_101500");
     QDir().mkpath(acik + QStringLiteral("/yedekler/") + kopya + QStringLiteral("/it's $HOME a b"));
@@ -441,22 +463,25 @@ TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("geri\n");
     f.close();
-    ASSERT_EQ(komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), acik}).kod, 0);
+    ASSERT_EQ(arac->ayir(acik, false).kod, 0);
 
     Ayarlar a;
     a.kaynaklar = {kaynak};
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, kopya, std::nullopt), std::nullopt);
+    a.imajAdi = TestImaji::varsayilanAd(tur);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, hedefDisk, kopya, std::nullopt), std::nullopt);
     const QStringList satirlar =
-        Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
+        Dosya::oku(hedefDisk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
     auto sonraki = [&](const QString& baslik) {
         const qsizetype i = satirlar.indexOf(baslik);
         return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
     };
-    const QString bagla = sonraki(QStringLiteral("- Without the app (needs gocryptfs):"));
+    const QString aracAdi =
+        tur == ImajTuru::fscrypt ? QStringLiteral("fscrypt") : QStringLiteral("gocryptfs");
+    const QString bagla = sonraki(QStringLiteral("- Without the app (needs %1):").arg(aracAdi));
     const QString cp = sonraki(QStringLiteral("  (asks for the password), then for each folder"));
     const QString ayir = sonraki(QStringLiteral("  and at the end"));
-    ASSERT_TRUE(bagla.contains(QStringLiteral("gocryptfs"))) << bagla.toStdString();
-    Sonuc r = kabuk(bagla, {}, parola);
+    ASSERT_TRUE(bagla.contains(aracAdi)) << bagla.toStdString();
+    Sonuc r = kabuk(bagla, {}, parola + QLatin1Char('\n'));
     struct Ayir {
         QString yol;
         ~Ayir() { komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), yol}); }
@@ -467,6 +492,7 @@ TEST_F(KurtulusTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
     r = kabuk(ayir);
     EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
+    EXPECT_FALSE(imaj.anahtarVar());
 }
 
 TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {

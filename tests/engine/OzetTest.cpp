@@ -6,6 +6,7 @@
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,4 +183,30 @@ TEST(OzetTest, EqualCountsAreOrderedByBytes) {
     ASSERT_EQ(z.enCok.size(), 2u);
     EXPECT_EQ(z.enCok[0].klasor, "Belgeler/cok");
     EXPECT_EQ(z.enCok[1].klasor, "Belgeler/az");
+}
+
+TEST(OzetTest, ADeletedNameThatIsNotUtf8IsListedWithItsBytes) {
+    OzetOrtami t;
+    // rsync -8 prints such bytes as they are, and control characters as "\#ooo".
+    const QString ad = YolKodu::metin("caf\xe9");
+    const QString yol = t.son + "/" + ad;
+    QDir().mkpath(t.son);
+    const int fd = ::open(YolKodu::bayt(yol).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "1234", 4), 4);
+    ::close(fd);
+    t.liste("*deleting   caf\xe9\n"
+            "*deleting   iki\\#012sat\xc4\xb1r\n"
+            "*deleting   \\#377\\#376\n");
+    const Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    ASSERT_EQ(z.silinen.size(), 3u);
+    QList<QByteArray> yollar;
+    for (const SilinenDosya& d : z.silinen)
+        yollar << YolKodu::bayt(d.yol);
+    EXPECT_TRUE(yollar.contains("Belgeler/caf\xe9"));
+    EXPECT_TRUE(yollar.contains("Belgeler/iki\nsat\xc4\xb1r"));
+    EXPECT_TRUE(yollar.contains("Belgeler/\xff\xfe"));
+    EXPECT_EQ(z.silinenBayt, 4);
+    // Its JSON keeps the bytes.
+    EXPECT_EQ(Ozet::fromJson(z.toJson()), z);
 }

@@ -5,6 +5,7 @@
 
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "platform/fake/KayitCalistirici.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QFile>
@@ -15,21 +16,6 @@
 namespace {
 
 const QString veri = QStringLiteral(OMBREL_KAYNAK_KOKU "/tests/data/programlar");
-
-// Answers each program with its scripted result (status 127 for the others) and records the calls.
-class SahteCalistirici final : public Calistirici {
-public:
-    QHash<QString, Sonuc> cevaplar;
-    QStringList cagrilar;
-    QList<std::optional<QString>> hatalar;
-    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>&,
-                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
-        EXPECT_FALSE(cikti.has_value());
-        cagrilar << (program + QLatin1Char(' ') + argumanlar.join(QLatin1Char(' ')));
-        hatalar << hata;
-        return cevaplar.value(program, Sonuc{127, {}});
-    }
-};
 
 // A compact view of an entry, so that a whole list compares in one expectation.
 std::string ozet(const Program& p) {
@@ -56,7 +42,7 @@ QByteArray dosyaOku(const QString& yol) {
 class ProgramlarTest : public ::testing::Test {
 protected:
     GeciciOrtam o;
-    SahteCalistirici c;
+    KayitCalistirici c;
 
     void SetUp() override {
         o.ayarla("LANG", QStringLiteral("en_US.UTF-8"));
@@ -72,6 +58,12 @@ protected:
         c.cevaplar[QStringLiteral("/sahte/apt-mark")] = {0, QStringLiteral("vim\nhtop:i386\n")};
         c.cevaplar[QStringLiteral("/sahte/dpkg-query")] = {
             0, QStringLiteral("vim\t2:9.0.1378-2\nhtop\t3.2.2-2\nzsh\t5.9\n")};
+    }
+
+    void TearDown() override {
+        // Every tool's output is read from the pipe, never from a file.
+        for (const std::optional<QString>& cikti : c.ciktilar)
+            EXPECT_FALSE(cikti) << cikti->toStdString();
     }
 
     QString gunluk() const { return QString::fromUtf8(dosyaOku(Yol::gunluk())); }

@@ -111,8 +111,9 @@ TEST(SiniflamaTest, CopyResultRows) {
     }
     YedekSonucu b =
         Siniflama::esitlemeSonucu(0, QString(kayip) + kayip + izin, "2 minutes", 1500000, 3, {"/k"});
-    EXPECT_EQ(b.aciklama, "1.5 MB copied in 2 minutes. 2 files were deleted on the Mac while the backup was "
-                          "running, so they were skipped. That is normal; nothing is missing.");
+    EXPECT_EQ(b.aciklama,
+              "1.5 MB copied in 2 minutes. 2 files were deleted on this computer while the backup was "
+              "running, so they were skipped. That is normal; nothing is missing.");
     EXPECT_EQ(b.teknik, QString(kayip) + kayip + izin);
     EXPECT_FALSE(b.oneri);
     YedekSonucu e = Siniflama::esitlemeSonucu(24, "", "1 s", 0, 0);
@@ -126,6 +127,53 @@ TEST(SiniflamaTest, CopyResultRows) {
     YedekSonucu t = Siniflama::esitlemeSonucu(0, "", "1 s", 0, 0);
     EXPECT_TRUE(t.atlanan.isEmpty());
     EXPECT_EQ(t.teknik, "");
+}
+
+// Items the copy holds without some attributes: a finished copy no longer says that everything is in
+// the backup, and the other rows keep their verdict and add the count.
+TEST(SiniflamaTest, ItemsWithoutTheirAttributesAreNamedInEveryRow) {
+    const QString izin = "rsync: [sender] send_files failed to open \"/k/p\": Permission denied (13)\n";
+    const std::vector<Ozellikler::Eksik> eksik{{"/k/bin/ping", {"security.capability"}},
+                                               {"/k/x", {"security.capability", "user.y"}}};
+    const QString cumle = "2 items are in the backup without some of their extended attributes "
+                          "(security.capability, user.y): the backup image cannot hold them.";
+    struct Durum {
+        int kod;
+        QString hata;
+        const char* tur;
+        const char* baslik;
+        QString aciklama;
+        qsizetype atlanan;
+    } const durumlar[] = {
+        {0, "", "dikkat", "Backup complete",
+         "1.5 MB copied in 1 s. " + cumle + " Everything else is in the backup.", 2},
+        {24, kayip, "dikkat", "Backup complete",
+         "1.5 MB copied in 1 s. 1 files were deleted on this computer while the backup was running, so they "
+         "were skipped. " +
+             cumle + " Everything else is in the backup.",
+         3},
+        {23, izin, "dikkat", "Backup incomplete: 1 files could not be read",
+         "Their permissions or their owner do not let Ombrel read them. Everything else is in the backup. " +
+             cumle,
+         3},
+        {24, "", "dikkat", "Backup incomplete",
+         "1 files could not be copied. Everything else is in the backup. " + cumle, 2},
+    };
+    for (const Durum& d : durumlar) {
+        const YedekSonucu r = Siniflama::esitlemeSonucu(d.kod, d.hata, "1 s", 1500000, 1, {"/k"}, eksik);
+        EXPECT_EQ(SonucTurleri::metin(r.tur), d.tur) << d.kod;
+        EXPECT_EQ(r.baslik, d.baslik) << d.kod;
+        EXPECT_EQ(r.aciklama, d.aciklama) << d.kod;
+        ASSERT_EQ(r.atlanan.size(), d.atlanan) << d.kod;
+        EXPECT_EQ(r.atlanan.last(), "/k/x (security.capability, user.y)") << d.kod;
+        EXPECT_FALSE(r.teknik.isEmpty()) << d.kod;
+    }
+    // Without such items a finished copy is whole.
+    EXPECT_EQ(Siniflama::esitlemeSonucu(0, "", "1 s", 0, 0, {"/k"}, {}).aciklama,
+              "Zero KB copied in 1 s. Everything is in the backup.");
+    // No room stays the no-room row.
+    EXPECT_EQ(Siniflama::esitlemeSonucu(11, fikstur("yer-11.err"), "1 s", 0, 0, {"/k"}, eksik).baslik,
+              Siniflama::yerYok(QString()).baslik);
 }
 
 TEST(SiniflamaTest, ManyRefusedFilesKeepTheirCountButListTwoHundred) {

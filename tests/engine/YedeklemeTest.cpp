@@ -33,6 +33,14 @@ TEST(YedeklemeTest, ItemizedLineTable) {
         {"cL+++++++++ bag -> hedef yol", std::pair{"cL+++++++++", "bag"}},
         {".L..t...... lk -> a", std::pair{".L..t......", "lk"}}, // a link whose time alone changed
         {">f+++++++++ ok -> not a link", std::pair{">f+++++++++", "ok -> not a link"}},
+        // A hard link of another item of the transfer (-H) names that item after " => ".
+        {"hf+++++++++ h8 => alt/h1", std::pair{"hf+++++++++", "h8"}},
+        {"hf          ad => ile => ok", std::pair{"hf", "ad"}},
+        {">f+++++++++ ok => not a link", std::pair{">f+++++++++", "ok => not a link"}},
+        // Special files and devices (-D) and an attribute-only change (-X, -A).
+        {"cS+++++++++ fifo", std::pair{"cS+++++++++", "fifo"}},
+        {"cD+++++++++ aygit", std::pair{"cD+++++++++", "aygit"}},
+        {".f........x yetenekli", std::pair{".f........x", "yetenekli"}},
         // Deletions: the code is padded to 11 characters, so the path begins at column 12.
         {"*deleting   giden dosya", std::pair{"del", "giden dosya"}},
         {"*deleting    basta bosluk", std::pair{"del", " basta bosluk"}},

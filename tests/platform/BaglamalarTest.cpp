@@ -2,7 +2,14 @@
 #include "platform/Surec.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/mount.h>
 #include <unistd.h>
 
 TEST(BaglamalarTest, MountinfoLinesAreReadWithEscapesAndOptionalFields) {
@@ -24,11 +31,28 @@ TEST(BaglamalarTest, MountinfoLinesAreReadWithEscapesAndOptionalFields) {
     EXPECT_TRUE(l[2].saltOkunur);
 }
 
-TEST(BaglamalarTest, TheLiveTableHoldsTheRoot) {
-    bool kok = false;
+// The root need not be a mount of its own (a chroot, some containers), so the live table is checked
+// against a mount the test makes: a tmpfs at a folder whose name needs mountinfo's escapes.
+TEST(BaglamalarTest, TheLiveTableHoldsAMountMadeHere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    QTemporaryDir dizin;
+    ASSERT_TRUE(dizin.isValid());
+    const QString nokta = dizin.path() + "/bir nokta\\x";
+    ASSERT_TRUE(QDir().mkpath(nokta));
+    const QByteArray yerel = QFile::encodeName(nokta);
+    if (::mount("ombrel-deneme", yerel.constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    std::optional<Baglama> bulunan;
     for (const Baglama& b : Baglamalar::liste())
-        kok = kok || b.hedef == "/";
-    EXPECT_TRUE(kok);
+        if (b.hedef == nokta) bulunan = b;
+    ::umount2(yerel.constData(), 0);
+    ASSERT_TRUE(bulunan);
+    EXPECT_EQ(bulunan->kaynak, "ombrel-deneme");
+    EXPECT_EQ(bulunan->tur, "tmpfs");
+    EXPECT_EQ(bulunan->kok, "/");
+    EXPECT_TRUE(bulunan->saltOkunur);
+    for (const Baglama& b : Baglamalar::liste())
+        EXPECT_NE(b.hedef, nokta) << "still listed after unmounting";
 }
 
 TEST(SurecTest, StartTimeOfThisProcessIsInThePastAndNoneForAMissingOne) {

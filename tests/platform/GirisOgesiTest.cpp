@@ -3,6 +3,8 @@
 
 #include "platform/linux/XdgGirisOgesi.h"
 
+#include "platform/MasaustuDosyasi.h"
+#include "platform/linux/SystemdAjanServisi.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QFile>
@@ -13,24 +15,6 @@
 namespace {
 
 const QString etiket = QStringLiteral("com.dravik.ombrel.giris");
-
-// The file-level escapes of a desktop entry's value undone.
-QString dosyaKacisiniCoz(const QString& deger) {
-    QString r;
-    for (qsizetype i = 0; i < deger.size(); ++i) {
-        if (deger[i] != QLatin1Char('\\') || i + 1 == deger.size()) {
-            r += deger[i];
-            continue;
-        }
-        const QChar k = deger[++i];
-        r += k == QLatin1Char('n')   ? QChar('\n')
-             : k == QLatin1Char('t') ? QChar('\t')
-             : k == QLatin1Char('r') ? QChar('\r')
-             : k == QLatin1Char('s') ? QChar(' ')
-                                     : k;
-    }
-    return r;
-}
 
 } // namespace
 
@@ -43,7 +27,7 @@ TEST(GirisOgesiTest, WrittenEntryStartsTheProgramHiddenAndIsCurrent) {
     ASSERT_FALSE(oge.yaz(etiket, "/opt/ombrel/bin/dravik-ombrel"));
     QFile f(oge.yol(etiket));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QHash<QString, QString> girdi = XdgGirisOgesi::girdiler(f.readAll());
+    const QHash<QString, QString> girdi = *MasaustuDosyasi::girdiler(f.readAll());
     EXPECT_EQ(girdi.value("Type"), "Application");
     EXPECT_EQ(girdi.value("Exec"), "\"/opt/ombrel/bin/dravik-ombrel\" --gizli");
     EXPECT_TRUE(oge.guncel(etiket, "/opt/ombrel/bin/dravik-ombrel"));
@@ -63,6 +47,11 @@ TEST(GirisOgesiTest, ReorderedOrCommentedEntryStaysCurrentAChangedOneDoesNot) {
     EXPECT_TRUE(oge.guncel(etiket, exe));
     o.dosya("autostart/com.dravik.ombrel.giris.desktop", oge.istenen(etiket, exe).replace("--gizli", ""));
     EXPECT_FALSE(oge.guncel(etiket, exe));
+    // Entries outside the group make no entry file.
+    o.dosya("autostart/com.dravik.ombrel.giris.desktop",
+            oge.istenen(etiket, exe).replace("[Desktop Entry]", ""));
+    EXPECT_FALSE(oge.guncel(etiket, exe));
+    EXPECT_FALSE(MasaustuDosyasi::girdiler("Type=Application\nExec=x\n"));
 }
 
 TEST(GirisOgesiTest, UnwritableFolderGivesAnErrorAndKeepsWhatStands) {
@@ -91,12 +80,31 @@ TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
     };
     for (const QString& yol : yollar) {
         const QString exec =
-            XdgGirisOgesi::girdiler(XdgGirisOgesi(QStringLiteral("/yok")).istenen(etiket, yol)).value("Exec");
+            MasaustuDosyasi::girdiler(XdgGirisOgesi(QStringLiteral("/yok")).istenen(etiket, yol))
+                ->value("Exec");
         ASSERT_TRUE(exec.endsWith(" --gizli")) << exec.toStdString();
-        const QString arguman = dosyaKacisiniCoz(exec.chopped(8)).replace("%%", "%");
+        const QString arguman = MasaustuDosyasi::kacisCoz(exec.chopped(8)).replace("%%", "%");
         QProcess sh;
         sh.start("/bin/sh", {"-c", "printf '%s' " + arguman});
         ASSERT_TRUE(sh.waitForFinished());
         EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), yol) << exec.toStdString();
+    }
+}
+
+TEST(GirisOgesiTest, LoginItemAndUnitsFollowTheConfigurationFolder) {
+    GeciciOrtam o;
+    const struct {
+        std::optional<QString> xdg;
+        QString kok;
+    } durumlar[] = {
+        {o.yol("ayar"), o.yol("ayar")},
+        {QStringLiteral("goreli/ayar"), o.ev() + "/.config"}, // a relative value is ignored
+        {std::nullopt, o.ev() + "/.config"},
+    };
+    for (const auto& d : durumlar) {
+        o.ayarla("HOME", o.ev());
+        o.ayarla("XDG_CONFIG_HOME", d.xdg);
+        EXPECT_EQ(GirisOgeleri::sistem()->yol(etiket), d.kok + "/autostart/com.dravik.ombrel.giris.desktop");
+        EXPECT_EQ(SystemdAjanServisi::varsayilanKlasor(), d.kok + "/systemd/user");
     }
 }

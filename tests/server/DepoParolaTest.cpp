@@ -7,12 +7,16 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -189,4 +193,31 @@ TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {
 
     EXPECT_FALSE(DepoParola::kaydet(depo, yeni + "\n"));
     EXPECT_EQ(DepoParola::oku(depo), yeni);
+}
+
+// A session bus that takes the connection and never answers (a hung keyring service looks the same to
+// secret-tool): the lookup ends at its time limit and reads as no password; a store fails.
+TEST(DepoParolaTest, AKeyringThatNeverAnswersGivesNoPasswordAtTheLimit) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/secret-tool")).isExecutable())
+        GTEST_SKIP() << "/usr/bin/secret-tool is missing (Debian package libsecret-tools)";
+    GeciciOrtam o;
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    const QByteArray yol = QFile::encodeName(o.yol("sessiz-bus"));
+    const int soket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(soket, 0);
+    sockaddr_un adres{};
+    adres.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(yol.size()), sizeof(adres.sun_path));
+    std::memcpy(adres.sun_path, yol.constData(), size_t(yol.size()));
+    ASSERT_EQ(::bind(soket, reinterpret_cast<sockaddr*>(&adres), sizeof(adres)), 0);
+    ASSERT_EQ(::listen(soket, 8), 0);
+    o.ayarla("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::decodeName(yol));
+
+    auto depo = ParolaDepolari::sistem(sistemCalistiricisi(), 0.3);
+    const Sonuc s = depo->bul(DepoParola::servis(), "sftp:u@h:x");
+    EXPECT_NE(s.kod, 0);
+    EXPECT_TRUE(s.cikti.isEmpty());
+    EXPECT_FALSE(DepoParola::oku("sftp:u@h:x", *depo));
+    EXPECT_FALSE(DepoParola::kaydet("sftp:u@h:x", "gizli", *depo));
+    ::close(soket);
 }

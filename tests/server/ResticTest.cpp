@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "server/Snapshot.h"
+#include "server/Ssh.h"
 #include "server/SunucuOge.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -84,7 +85,10 @@ TEST(ResticTest, UnsafeSettingsAreRefusedBeforeRestic) {
         bool gecerli;
     } const durumlar[] = {
         {"u@h", "ombrel", "/ev/my keys/id", true},
-        {"u@h", "yedek klasörü", "/ev/id", true},
+        // A folder with a blank or a leading "-" would be created and listed, but never backed up to:
+        // every command refuses what the backup refuses.
+        {"u@h", "yedek klasörü", "/ev/id", false},
+        {"u@h", "-ombrel", "/ev/id", false},
         {"-oProxyCommand=touch /tmp/x@h", "ombrel", "/ev/id", false},
         {"u@h x", "ombrel", "/ev/id", false},
         {"u@h", "om\"brel", "/ev/id", false},
@@ -96,11 +100,12 @@ TEST(ResticTest, UnsafeSettingsAreRefusedBeforeRestic) {
         a.adres = QString::fromUtf8(d.adres);
         a.depoYolu = QString::fromUtf8(d.depoYolu);
         a.anahtar = QString::fromUtf8(d.anahtar);
-        EXPECT_EQ(!Restic::gecersiz(a).has_value(), d.gecerli) << d.adres << " " << d.depoYolu;
+        const auto neden = Ssh::ayarHatasi(a);
+        EXPECT_EQ(!neden.has_value(), d.gecerli) << d.adres << " " << d.depoYolu;
         if (d.gecerli) continue;
         const Sonuc s = Restic::calistir(a, {"snapshots"});
         EXPECT_EQ(s.kod, 2) << d.adres;
-        EXPECT_FALSE(s.cikti.isEmpty());
+        EXPECT_EQ(s.cikti, neden.value_or(QString()));
     }
     EXPECT_FALSE(QFile::exists(o.kok() + "/restic.ran"));
 }
@@ -116,6 +121,18 @@ TEST(ResticTest, MessageTable) {
          "The repository is locked by another program. If another backup is running, wait until it is done."},
         {12, "", "The repository password is wrong."},
         {127, "", "The backup program is missing from the app. Install Dravik Ombrel again."},
+        // What restic 0.14 and ssh write for a missing repository password and a never trusted server.
+        {1, "no password in the keyring\nResolving password failed: exit status 1",
+         "The repository password is missing from the keyring. Enter it again in Settings \u203a Server."},
+        {255,
+         "No ED25519 host key is known for [127.0.0.1]:2222 and you have requested strict checking.\r\nHost "
+         "key verification failed.",
+         "This server's identity is not trusted yet. Check the server in Settings \u203a Server and trust "
+         "its "
+         "identity; backups start after that."},
+        {255, "Host key verification failed.",
+         "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
+         "Server."},
         {1, "@@@ WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! @@@",
          "The server's identity has changed. Backups are stopped until you check it in Settings \u203a "
          "Server."},

@@ -17,6 +17,9 @@ namespace {
 
 const QString kimlikDegisti = QStringLiteral(
     "The server's identity has changed. Backups are stopped until you check it in Settings › Server.");
+const QString kimlikOnaysiz = QStringLiteral(
+    "This server's identity is not trusted yet. Check the server in Settings › Server and trust "
+    "its identity; backups start after that.");
 const QString anahtarReddedildi = QStringLiteral(
     "The server did not accept the key. Upload the key to the server again in Settings › Server.");
 
@@ -307,7 +310,7 @@ TEST(SshSunucuTekTest, NoServerGivesNoIdentity) {
 TEST_F(SshSunucuTest, ConnectionWorksOnlyAfterTheIdentityIsConfirmed) {
     anahtarHazirla();
     EXPECT_FALSE(Ssh::sunucuOnayli());
-    EXPECT_EQ(Ssh::dene(ayar_), kimlikDegisti); // not confirmed: strict checking refuses
+    EXPECT_EQ(Ssh::dene(ayar_), kimlikOnaysiz); // never confirmed: strict checking refuses
 
     auto k = Ssh::sunucuAnahtari(ayar_);
     ASSERT_TRUE(k);
@@ -343,6 +346,8 @@ TEST_F(SshSunucuTest, AMissingKeyFileIsAKeyTheServerRefused) {
     ayar_.anahtar = ortam_.yol("yok/id"); // ssh warns about the missing file, then the server refuses
     EXPECT_EQ(Ssh::dene(ayar_), anahtarReddedildi);
     ortam_.ayarla("OMBREL_SFTP_KOMUT", QString());
+    EXPECT_EQ(Ssh::dene(ayar_), anahtarReddedildi); // an empty setting is none, as for restic
+    ortam_.ayarla("OMBREL_SFTP_KOMUT", QStringLiteral("/usr/lib/openssh/sftp-server"));
     EXPECT_EQ(Ssh::dene(ayar_), std::nullopt); // the test transport stands in for the server
 }
 

@@ -4,7 +4,10 @@
 #include "core/Json.h"
 #include "platform/fake/SahteAgDurumu.h"
 #include "platform/linux/NetworkManagerAgDurumu.h"
+#include "server/Restic.h"
+#include "server/Ssh.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/OzelVeriYolu.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -568,6 +571,40 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
     EXPECT_TRUE(hic.cagrilar.isEmpty());
 }
 
+// The test transport replaces SSH for restic, the connection test and the fullness query alike,
+// and like every test hook only in test mode and only when it is not empty.
+TEST(SunucuKosulTest, TestTransportCountsOnlyInTestModeAndForEveryone) {
+    const QString sftp = QStringLiteral("/usr/lib/openssh/sftp-server");
+    struct Durum {
+        bool deneme;
+        QString deger;
+        bool gecerli;
+    } const durumlar[] = {
+        {true, sftp, true},
+        {true, QString(), false},
+        {false, sftp, false},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.deneme);
+        SCOPED_TRACE(d.deger.toStdString());
+        GeciciOrtam ortam;
+        ortam.ayarla("OMBREL_SFTP_KOMUT", d.deger);
+        if (!d.deneme) ortam.ayarla("OMBREL_DURUM", std::nullopt);
+        SunucuAyari a = ayar();
+        a.adres = QStringLiteral("root@127.0.0.1");
+        a.port = 1; // nothing listens there
+
+        EXPECT_EQ(Restic::sftpKomutu().has_value(), d.gecerli);
+        EXPECT_EQ(Restic::secenekler(a, QStringLiteral("/x"), Restic::Surum{0, 14, 0}).last() ==
+                      QStringLiteral("sftp.command=") + sftp,
+                  d.gecerli);
+        EXPECT_EQ(Ssh::dene(a).has_value(), !d.gecerli);
+        DfCalistirici c;
+        SunucuYedek::doluluk(a, std::nullopt, c);
+        EXPECT_EQ(c.cagrilar.isEmpty(), d.gecerli);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Metered network through NetworkManager
 
@@ -600,74 +637,6 @@ private:
     uint olcu_;
 };
 
-// A private bus of its own (dbus-daemon started and stopped by this test) that carries a stand-in
-// NetworkManager, served on a thread of its own because the metered test blocks the caller.
-class SahteAgYolu {
-public:
-    explicit SahteAgYolu(const QString& klasor) {
-        adres_ = QStringLiteral("unix:path=") + klasor + QStringLiteral("/bus");
-        if (!QFileInfo::exists(QStringLiteral("/usr/bin/dbus-daemon"))) {
-            hata_ = QStringLiteral("dbus-daemon is not installed");
-            return;
-        }
-        daemon_.start(QStringLiteral("/usr/bin/dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                       QStringLiteral("--address=") + adres_});
-        if (!daemon_.waitForStarted(5000)) {
-            hata_ = QStringLiteral("dbus-daemon did not start");
-            return;
-        }
-        for (int i = 0; i < 200 && !QFileInfo::exists(klasor + QStringLiteral("/bus")); ++i)
-            QThread::msleep(10);
-    }
-    ~SahteAgYolu() {
-        if (is_) {
-            QMetaObject::invokeMethod(dongu_, "quit", Qt::QueuedConnection);
-            is_->wait();
-            delete is_;
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-istemci"));
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
-    const std::optional<QString>& hata() const { return hata_; }
-
-    // Starts serving a NetworkManager whose Metered property is `olcu` (NMMetered); false on failure.
-    bool sun(uint olcu) {
-        std::atomic<int> durum{0};
-        is_ = QThread::create([this, olcu, &durum] {
-            {
-                QDBusConnection b = QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-nm"));
-                SahteNetworkManager nm(olcu);
-                const bool tamam =
-                    b.isConnected() && b.registerService(QStringLiteral("org.freedesktop.NetworkManager")) &&
-                    b.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"), &nm);
-                QEventLoop dongu;
-                dongu_ = &dongu;
-                durum = tamam ? 1 : 2;
-                if (tamam) dongu.exec();
-            }
-            QDBusConnection::disconnectFromBus(QStringLiteral("ombrel-nm"));
-        });
-        is_->start();
-        while (durum == 0)
-            QThread::msleep(5);
-        return durum == 1;
-    }
-    QDBusConnection istemci() const {
-        return QDBusConnection::connectToBus(adres_, QStringLiteral("ombrel-istemci"));
-    }
-
-private:
-    QString adres_;
-    QProcess daemon_;
-    std::optional<QString> hata_;
-    QThread* is_ = nullptr;
-    std::atomic<QEventLoop*> dongu_{nullptr};
-};
-
 TEST(SunucuKosulTest, MeteredFromNetworkManager) {
     const struct {
         uint olcu;
@@ -675,9 +644,11 @@ TEST(SunucuKosulTest, MeteredFromNetworkManager) {
     } durumlar[] = {{1, true}, {3, true}, {2, false}, {4, false}, {0, false}};
     for (const auto& d : durumlar) {
         GeciciOrtam ortam;
-        SahteAgYolu yol(ortam.kok());
+        OzelVeriYolu yol(ortam.kok());
         if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
-        ASSERT_TRUE(yol.sun(d.olcu));
+        ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.NetworkManager"),
+                            QStringLiteral("/org/freedesktop/NetworkManager"),
+                            [&] { return std::make_unique<SahteNetworkManager>(d.olcu); }));
         NetworkManagerAgDurumu ag(yol.istemci());
         EXPECT_EQ(ag.olculu(), d.beklenen) << d.olcu;
     }
@@ -685,7 +656,7 @@ TEST(SunucuKosulTest, MeteredFromNetworkManager) {
 
 TEST(SunucuKosulTest, BusWithoutNetworkManagerIsNotMetered) {
     GeciciOrtam ortam;
-    SahteAgYolu yol(ortam.kok());
+    OzelVeriYolu yol(ortam.kok());
     if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
     NetworkManagerAgDurumu ag(yol.istemci());
     QElapsedTimer sure;

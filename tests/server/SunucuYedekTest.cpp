@@ -11,9 +11,16 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "server/Snapshot.h"
+#include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/OzelVeriYolu.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,7 +28,11 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QThread>
 #include <csignal>
+#include <mutex>
+#include <poll.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +43,25 @@ const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
     return Dosya::oku(Yol::gunluk()).value_or(QString());
+}
+
+// A file of `mib` MiB that does not compress or deduplicate, so that restic uploads all of it.
+void rastgeleDosya(const QString& yol, int mib) {
+    QFile f(yol);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray parca(1 << 20, '\0');
+    for (int i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
+        f.write(parca);
+    }
+}
+
+// True when the folder holds a non-empty file somewhere below it.
+bool doluDosyaVar(const QString& klasor) {
+    QDirIterator it(klasor, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).size() > 0) return true;
+    return false;
 }
 
 } // namespace
@@ -250,14 +280,7 @@ TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
 TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     olustur();
     // Enough data that the stage is still running when the signals arrive.
-    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < 200; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-    f.close();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 200);
     SunucuDurum once;
     once.sonBasari = 1000;
     once.ilkKosuHizli = true;
@@ -316,14 +339,7 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
 // would fail as "locked" before it ever reached the maintenance that runs unlock.
 TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     olustur();
-    QFile f(o.yol("ev/Belgeler/buyuk.bin"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < 100; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-    f.close();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
     ASSERT_EQ(g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, {}).kod, 0);
     auto kilitDosyasiVar = [&] {
         for (const QFileInfo& k : QDir(ayarlar.sunucu.depoYolu + "/locks").entryInfoList(QDir::Files))
@@ -350,6 +366,112 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
     EXPECT_EQ(cagri("backup").size(), 3); // "calisma" refused once, then both stages
     EXPECT_TRUE(kilitler().isEmpty());
+}
+
+// A backup cut off (the connection lost, the agent killed) leaves its lock. It does not stop later
+// backups, which share locks, but forget needs the repository alone: without removing the stale lock
+// old snapshots would stay unthinned until the weekly maintenance.
+TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingThinned) {
+    olustur();
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
+    const Sonuc s = g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, [&] {
+        if (doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks"))
+            for (const auto& c : Cocuklar::calisanlar())
+                if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+        return false;
+    });
+    ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
+    ASSERT_EQ(kilitler().size(), 1);
+    QFile::remove(o.yol("ev/Belgeler/buyuk.bin"));
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    SunucuDurum once;
+    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch()); // not due this week
+    once.checkTamam = true;
+    once.yaz();
+
+    for (int kosu = 0; kosu < 2; ++kosu) {
+        SCOPED_TRACE(kosu);
+        o.dosya("ev/Belgeler/yeni.txt", QByteArray::number(kosu));
+        cagrilar.clear();
+        EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+        const SunucuDurum d = SunucuDurum::oku();
+        EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
+        EXPECT_TRUE(kilitler().isEmpty());
+    }
+    EXPECT_FALSE(gunluk().contains("WARNING: forget"));
+    // One snapshot a day per tag is kept: the first run's were thinned by the second.
+    EXPECT_EQ(snapshotlar().size(), 2u);
+}
+
+// A lock of a program that still runs (here a backup waiting for its input) outlasts the removal of
+// stale locks: forget is refused again, and the run says so rather than "done".
+TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
+    olustur();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    SunucuDurum once;
+    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch());
+    once.checkTamam = true;
+    once.yaz();
+
+    int boru[2];
+    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    SurecIstegi istek;
+    istek.program = sistemRestici;
+    istek.argumanlar = Restic::secenekler(ayarlar.sunucu, parolaProgrami, surum) +
+                       QStringList{"backup", "--stdin", "--stdin-filename", "akis"};
+    istek.girdi = boru[0];
+    auto tutan = std::make_shared<Cocuk>(istek);
+    auto bekle = bitisBekleyici(tutan);
+    ASSERT_FALSE(tutan->baslat());
+    ::close(boru[0]);
+    while (!doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks") && tutan->calisiyor())
+        QThread::msleep(20);
+    ASSERT_TRUE(tutan->calisiyor());
+
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.tur, SonucTuru::dikkat);
+    EXPECT_EQ(d.baslik, "Server backup done");
+    EXPECT_TRUE(d.aciklama.contains("Old snapshots on the server were not thinned."))
+        << d.aciklama.toStdString();
+    EXPECT_EQ(cagri("unlock").size(), 2); // once for each tag's forget
+    EXPECT_EQ(cagri("forget").size(), 4);
+    EXPECT_EQ(kalpAtislari, QList<bool>{false});
+
+    ::close(boru[1]); // the holder ends with its input
+    bekle();
+}
+
+// restic keeps nothing of a backup that ended before its snapshot: the next run uploads it all again,
+// so the text after a stop must not promise otherwise.
+TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    constexpr int mib = 48;
+    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), mib);
+    bool dur = false;
+    g.dur = [&] { return dur; };
+    satirArasi = [&](const QStringList&, const QString&) {
+        if (!dur && doluDosyaVar(ayarlar.sunucu.depoYolu + "/data")) dur = true; // a pack is on the server
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(dur);
+    const SunucuDurum durdu = SunucuDurum::oku();
+    EXPECT_EQ(durdu.baslik, "Server backup stopped");
+    EXPECT_EQ(durdu.aciklama,
+              "Earlier server backups are unchanged. What this run had uploaded is sent again next time.");
+
+    // The next run, measured.
+    dur = false;
+    satirArasi = {};
+    g.dur = {};
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum sonra = SunucuDurum::oku();
+    EXPECT_EQ(sonra.tur, SonucTuru::tamam) << sonra.aciklama.toStdString();
+    EXPECT_GE(sonra.eklenen.value_or(0), 0.9 * mib * 1024 * 1024);
 }
 
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
@@ -446,6 +568,9 @@ protected:
             if (satir)
                 for (const QString& l : satirlar.value(anahtar))
                     satir(l);
+            if (cagriArasi) cagriArasi(arg);
+            if (!kodSirasi.value(anahtar).isEmpty())
+                return Sonuc{kodSirasi[anahtar].takeFirst(), ciktilar.value(anahtar)};
             return Sonuc{kodlar.value(anahtar, 0), ciktilar.value(anahtar)};
         };
     }
@@ -462,6 +587,8 @@ protected:
     SunucuYedek::Gerekler g;
     QDateTime saat = QDateTime(QDate(2026, 3, 4), QTime(14, 0, 0)); // week 10: subset 3
     QHash<QString, int> kodlar;
+    QHash<QString, QList<int>> kodSirasi; // the codes of the first calls, before kodlar
+    std::function<void(const QStringList&)> cagriArasi;
     QHash<QString, QString> ciktilar;
     QHash<QString, QStringList> satirlar;
     QList<QStringList> cagrilar;
@@ -605,4 +732,218 @@ TEST_F(SunucuYedekSahteTest, ProgressIsWrittenInEvenSecondsOnly) {
     ASSERT_TRUE(gorulen);
     EXPECT_EQ(gorulen->asama, SunucuAsamasi::tam);
     EXPECT_EQ(gorulen->yuzde, 0);
+}
+
+TEST_F(SunucuYedekSahteTest, LockRefusalsOfMaintenanceRemoveStaleLocksAndTryOnceMore) {
+    const QString kilitli = "unable to create lock in backend: repository is already locked by PID 77";
+    for (const char* k : {"forget", "prune", "check"}) {
+        kodSirasi[k] = {11};
+        ciktilar[k] = kilitli;
+    }
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    QStringList sira;
+    for (const QStringList& c : cagrilar)
+        if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats") sira << c.value(0);
+    EXPECT_EQ(sira, (QStringList{"forget", "unlock", "forget", "forget", "prune", "unlock", "prune", "check",
+                                 "unlock", "check"}));
+    EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
+    EXPECT_EQ(d.checkTamam, true);
+    EXPECT_EQ(d.sonPrune, saat.toSecsSinceEpoch());
+    EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains("WARNING"));
+}
+
+// A lock held by a live program (another computer's backup, a prune the user runs) outlasts the
+// second try: the run says what was not done instead of a plain "done".
+TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
+    // Longer than the 200 characters that a warning keeps, cut inside a word.
+    const QString kilitli =
+        "Fatal: unable to create lock in backend: repository is already locked exclusively by "
+        "PID 77 on baska-pc by root (UID 0, GID 0) lock was created at 2026-03-04 13:59:00 "
+        "(1m0s ago) storage ID 8d3c5f1a, the lock may be stale: run unlock when it is";
+    const QString budanmadi = "Old snapshots on the server were not thinned. The repository is locked by "
+                              "another program. If another backup is running, wait until it is done.";
+    const QString denetlenmedi = "The weekly check of the server backup could not run; it runs with the next "
+                                 "backup. The repository is locked by another program. If another backup is "
+                                 "running, wait until it is done.";
+    struct Durum {
+        QStringList kilitli;
+        QStringList notlar;
+    } const durumlar[] = {
+        {{"forget"}, {budanmadi}},
+        {{"check"}, {denetlenmedi}},
+        {{"forget", "check"}, {budanmadi, denetlenmedi}},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.kilitli.join(' ').toStdString());
+        kodlar.clear();
+        for (const QString& k : c.kilitli) {
+            kodlar[k] = 11;
+            ciktilar[k] = kilitli;
+        }
+        kalpAtislari.clear();
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+        EXPECT_EQ(d.tur, SonucTuru::dikkat);
+        EXPECT_EQ(d.baslik, "Server backup done");
+        EXPECT_TRUE(d.aciklama.endsWith(" " + c.notlar.join(' '))) << d.aciklama.toStdString();
+        EXPECT_TRUE(d.sonBasari);
+        EXPECT_EQ(kalpAtislari, QList<bool>{false});
+        // A check that never ran leaves it due and gives no verdict.
+        EXPECT_EQ(d.sonCheck.has_value(), !c.kilitli.contains("check"));
+        EXPECT_EQ(d.checkTamam.has_value(), !c.kilitli.contains("check"));
+    }
+    // A warning keeps the end of the output from a whole word on, not from the end of one.
+    const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
+    int uyarilar = 0;
+    for (const QString& satir : log.split('\n')) {
+        const QString isaret = "WARNING: forget calisma: ";
+        if (!satir.contains(isaret)) continue;
+        ++uyarilar;
+        const QString kuyruk = satir.mid(satir.indexOf(isaret) + isaret.size());
+        ASSERT_TRUE(kilitli.endsWith(kuyruk)) << satir.toStdString();
+        EXPECT_LE(kuyruk.size(), 200);
+        EXPECT_GT(kuyruk.size(), 180);
+        EXPECT_EQ(kilitli.at(kilitli.size() - kuyruk.size() - 1), ' ') << kuyruk.toStdString();
+    }
+    EXPECT_EQ(uyarilar, 2);
+}
+
+// OpenSSH's SFTP server answers a full disk with its generic failure, as it does for other refusals:
+// the server's fullness decides the text.
+TEST_F(SunucuYedekSahteTest, GenericSftpFailureAsksHowFullTheServerIs) {
+    kodlar["backup tam"] = 1;
+    ciktilar["backup tam"] =
+        "Save(<data/502e266a02>) returned error, retrying after 10.03s: Write: sftp: \"Failure\" "
+        "(SSH_FX_FAILURE)\nFatal: unable to save snapshot: Write: sftp: \"Failure\" (SSH_FX_FAILURE)";
+    ayarlar.oncelikKlasorler.clear();
+    struct Durum {
+        std::optional<double> bos;
+        QString aciklama;
+    } const durumlar[] = {
+        {12e6, "The server is full."},
+        {255.0 * 1024 * 1024, "The server is full."},
+        {257.0 * 1024 * 1024,
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example “ombrel”."},
+        {std::nullopt,
+         "Ombrel cannot write to this folder on the server. Use a folder in your home folder on the server, "
+         "for example “ombrel”."},
+    };
+    for (const Durum& c : durumlar) {
+        SCOPED_TRACE(c.bos.value_or(-1));
+        int soru = 0;
+        g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
+            ++soru;
+            if (c.bos) d.sunucuBos = *c.bos, d.sunucuToplam = 1e12;
+        };
+        SunucuDurum d;
+        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+        EXPECT_EQ(d.tur, SonucTuru::sorun);
+        EXPECT_EQ(d.aciklama, c.aciklama);
+        EXPECT_EQ(soru, 1);
+    }
+    // Another failure needs no fullness.
+    ciktilar["backup tam"] = "Fatal: unable to save snapshot: sftp: SSH_FX_PERMISSION_DENIED";
+    int soru = 0;
+    g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum&) { ++soru; };
+    SunucuDurum d;
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 1);
+    EXPECT_EQ(soru, 0);
+}
+
+// Connecting to a repository (--sunucu-baglan) while a run is under way marks the next run as a fast
+// one; the run's own write at its end must not undo that, while the fields the run set are its own.
+TEST_F(SunucuYedekSahteTest, ConnectingDuringARunSurvivesTheRunsFinalWrite) {
+    SunucuDurum once;
+    once.sonBasari = 1000;
+    once.yaz();
+    cagriArasi = [&](const QStringList& arg) {
+        if (arg.value(0) == "check") Sunucu::sahiplen(ayarlar, {});
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_TRUE(d.ilkKosuHizli);
+    EXPECT_EQ(d.tur, SonucTuru::tamam);
+    EXPECT_EQ(d.sonBasari, saat.toSecsSinceEpoch());
+    EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
+}
+
+namespace {
+
+// What a stand-in logind was asked: the "what" of each inhibition, and the reading ends of the
+// descriptors it handed out, which report their end once the holder let go.
+struct Engeller {
+    std::mutex kilit;
+    QStringList neler;
+    QList<int> uclar;
+    ~Engeller() {
+        for (int u : uclar)
+            ::close(u);
+    }
+    QStringList simdi() {
+        std::lock_guard l(kilit);
+        return neler;
+    }
+    bool hepsiBirakildi() {
+        std::lock_guard l(kilit);
+        for (int u : uclar) {
+            pollfd p{u, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLHUP)) return false;
+        }
+        return true;
+    }
+};
+
+// logind's manager as far as systemd-inhibit uses it.
+class SahteLogind final : public QDBusVirtualObject {
+public:
+    explicit SahteLogind(std::shared_ptr<Engeller> e) : e_(std::move(e)) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& b) override {
+        int boru[2];
+        if (m.interface() != QLatin1String("org.freedesktop.login1.Manager") ||
+            m.member() != QLatin1String("Inhibit") || m.arguments().size() != 4 ||
+            ::pipe2(boru, O_CLOEXEC) != 0) {
+            b.send(m.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("unknown")));
+            return true;
+        }
+        {
+            std::lock_guard l(e_->kilit);
+            e_->neler << m.arguments().at(0).toString();
+            e_->uclar << boru[0];
+        }
+        b.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(boru[1]))));
+        ::close(boru[1]);
+        return true;
+    }
+
+private:
+    std::shared_ptr<Engeller> e_;
+};
+
+} // namespace
+
+// The run holds off idle sleep as the disk backup does, through the one inhibitor of the platform,
+// while it works and no longer.
+TEST_F(SunucuYedekSahteTest, TheRunHoldsOffIdleSleepWhileItWorks) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/systemd-inhibit")).isExecutable())
+        GTEST_SKIP() << "systemd-inhibit is not installed (Debian package systemd)";
+    OzelVeriYolu yol(o.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    auto engeller = std::make_shared<Engeller>();
+    ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                        [engeller] { return std::make_unique<SahteLogind>(engeller); }));
+    o.ayarla("DBUS_SYSTEM_BUS_ADDRESS", yol.adres());
+    QStringList calisirken;
+    cagriArasi = [&](const QStringList& arg) {
+        if (arg.value(0) != "cat") return;
+        for (int i = 0; i < 500 && engeller->simdi().isEmpty(); ++i) // systemd-inhibit starts on its own
+            QThread::msleep(20);
+        calisirken = engeller->simdi();
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0);
+    EXPECT_EQ(calisirken, QStringList{"idle"});
+    EXPECT_EQ(engeller->simdi(), QStringList{"idle"});
+    EXPECT_TRUE(engeller->hepsiBirakildi());
 }

@@ -1,6 +1,7 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include "core/Deneme.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
 
 #include <QDir>
@@ -26,6 +27,11 @@ GeciciOrtam::~GeciciOrtam() {
     }
     Yol::testIcinSifirla();
     Deneme::testIcinSifirla();
+    // QTemporaryDir removes by whole paths, and Qt's file names: it leaves trees deeper than
+    // PATH_MAX and names that are not UTF-8. rm walks by descriptor and never leaves this file
+    // system (a mount a test left behind keeps its contents).
+    komut(QStringLiteral("/usr/bin/rm"),
+          {QStringLiteral("-rf"), QStringLiteral("--one-file-system"), QStringLiteral("--"), kok()});
 }
 
 void GeciciOrtam::ayarla(const char* ad, const std::optional<QString>& deger) {

@@ -4,6 +4,7 @@
 #include "platform/Baglamalar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <sys/stat.h>
@@ -15,6 +16,18 @@ namespace {
 QString kanonik(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
     return k.isEmpty() ? yol : k;
+}
+
+const QString fusefat = QStringLiteral("/usr/bin/fusefat");
+const QString ntfs3g = QStringLiteral("/usr/bin/ntfs-3g");
+
+// Whether the running kernel mounts this file system type itself.
+bool cekirdekBilir(const QString& tur) {
+    QFile f(QStringLiteral("/proc/filesystems"));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& satir : f.readAll().split('\n'))
+        if (satir.trimmed().split('\t').last() == tur.toUtf8()) return true;
+    return false;
 }
 
 } // namespace
@@ -33,10 +46,28 @@ std::optional<QString> LoopBirim::olmazsa() {
     return std::nullopt;
 }
 
-LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB)
+LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, const QString& tur,
+                     bool sifreleme)
     : dizin_(QDir::tempPath() + QStringLiteral("/ombrel-loop-XXXXXX")), uuid_(uuid), etiket_(etiket) {
     if (auto neden = olmazsa()) {
         hata_ = *neden;
+        return;
+    }
+    tur_ = tur;
+    const bool fat = tur == QLatin1String("vfat"), ntfs = tur == QLatin1String("ntfs");
+    if (fat && !QFileInfo(QStringLiteral("/usr/sbin/mkfs.vfat")).isExecutable()) {
+        hata_ = QStringLiteral("missing /usr/sbin/mkfs.vfat (Debian package dosfstools)");
+        return;
+    }
+    // Without the kernel's FAT driver (containers, minimal kernels), FAT is mounted through FUSE.
+    if (fat && !cekirdekBilir(QStringLiteral("vfat")) && !QFileInfo(fusefat).isExecutable()) {
+        hata_ =
+            QStringLiteral("the kernel has no vfat and /usr/bin/fusefat is missing (Debian package fusefat)");
+        return;
+    }
+    if (ntfs && (!QFileInfo(QStringLiteral("/usr/sbin/mkfs.ntfs")).isExecutable() ||
+                 !QFileInfo(ntfs3g).isExecutable())) {
+        hata_ = QStringLiteral("missing mkfs.ntfs or ntfs-3g (Debian package ntfs-3g)");
         return;
     }
     if (!dizin_.isValid()) {
@@ -59,11 +90,28 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB)
         return;
     }
     aygit_ = s.cikti.trimmed();
-    s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
-              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), uuid_, QStringLiteral("-L"),
-               etiket_, aygit_});
+    if (fat) {
+        const QString kimlik = QString(uuid_).remove(QLatin1Char('-')).left(8).toUpper();
+        uuid_ = kimlik.left(4) + QLatin1Char('-') + kimlik.mid(4);
+        s = komut(QStringLiteral("/usr/sbin/mkfs.vfat"),
+                  {QStringLiteral("-i"), kimlik, QStringLiteral("-n"), etiket_, aygit_});
+    } else if (ntfs) {
+        s = komut(QStringLiteral("/usr/sbin/mkfs.ntfs"),
+                  {QStringLiteral("-Q"), QStringLiteral("-F"), QStringLiteral("-L"), etiket_, aygit_});
+        // mkfs.ntfs picks the serial number, which is the volume's UUID.
+        const Sonuc k = komut(QStringLiteral("/usr/sbin/blkid"),
+                              {QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                               QStringLiteral("-o"), QStringLiteral("value"), aygit_});
+        uuid_ = k.cikti.trimmed();
+    } else {
+        QStringList mkfs{QStringLiteral("-q"), QStringLiteral("-F"),
+                         QStringLiteral("-U"), uuid_,
+                         QStringLiteral("-L"), etiket_};
+        if (sifreleme) mkfs << QStringLiteral("-O") << QStringLiteral("encrypt");
+        s = komut(QStringLiteral("/usr/sbin/mkfs.ext4"), mkfs << aygit_);
+    }
     if (s.kod != 0) {
-        hata_ = QStringLiteral("mkfs.ext4: ") + s.cikti.trimmed();
+        hata_ = QStringLiteral("mkfs.") + tur + QStringLiteral(": ") + s.cikti.trimmed();
         return;
     }
     if (!bagla()) hata_ = QStringLiteral("mount failed");
@@ -89,11 +137,17 @@ bool LoopBirim::aygitVar() const {
            kanonik(dizin_.filePath(QStringLiteral("birim.img")));
 }
 
-bool LoopBirim::bagli() const {
+bool LoopBirim::bizim(const Baglama& b) const {
     struct stat st {};
     if (aygit_.isEmpty() || ::stat(aygit_.toLocal8Bit().constData(), &st) != 0) return false;
+    if (b.major == major(st.st_rdev) && b.minor == minor(st.st_rdev)) return true;
+    // A FUSE file system has numbers of its own: on the device (ntfs-3g), or at our mount point (fusefat).
+    return b.tur.startsWith(QLatin1String("fuse")) && (b.kaynak == aygit_ || b.hedef == nokta_);
+}
+
+bool LoopBirim::bagli() const {
     for (const Baglama& b : Baglamalar::liste())
-        if (b.major == major(st.st_rdev) && b.minor == minor(st.st_rdev)) return true;
+        if (bizim(b)) return true;
     return false;
 }
 
@@ -106,8 +160,7 @@ bool LoopBirim::ayir() {
     for (int deneme = 0; deneme < 25; ++deneme) {
         const std::vector<Baglama> liste = Baglamalar::liste();
         for (auto it = liste.rbegin(); it != liste.rend(); ++it)
-            if (it->major == major(st.st_rdev) && it->minor == minor(st.st_rdev))
-                komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
+            if (bizim(*it)) komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
         if (!bagli()) return true;
         ::usleep(200000);
     }
@@ -116,5 +169,8 @@ bool LoopBirim::ayir() {
 
 bool LoopBirim::bagla() {
     if (!aygitVar()) return false;
+    if (tur_ == QLatin1String("ntfs")) return komut(ntfs3g, {aygit_, nokta_}).kod == 0;
+    if (tur_ == QLatin1String("vfat") && !cekirdekBilir(tur_))
+        return komut(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), aygit_, nokta_}).kod == 0;
     return komut(QStringLiteral("/usr/bin/mount"), {QStringLiteral("--"), aygit_, nokta_}).kod == 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// A file-backed ext4 volume on a loop device, mounted in a temporary folder, for tests that need a
-// real disk: created with the given UUID (a fresh random one by default, so that test runs side by side
-// never see each other's volume) and label, removed by its own device when the object ends.
-// Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers GTEST_SKIP).
+// A file-backed ext4 volume (with the `encrypt` feature, as fscrypt needs it) on a loop device, mounted in a
+// temporary folder, for tests that need a real disk: created with the given UUID (a fresh random one by
+// default, so that test runs side by side never see each other's volume) and label, removed by its own device
+// when the object ends. Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers
+// GTEST_SKIP).
+
+#include "platform/Baglamalar.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,9 +13,14 @@
 
 class LoopBirim {
 public:
-    // Creates the volume (`boyutMiB` MiB) and mounts it. On failure `hazir()` is false.
+    // Creates the volume (`boyutMiB` MiB) with the file system `tur` and mounts it: "ext4"; "vfat",
+    // whose UUID is a volume id (the first 8 hex digits of `uuid`, read back as "XXXX-XXXX"), mounted
+    // through fusefat when the kernel has no FAT driver; "ntfs" through ntfs-3g, with the serial that
+    // mkfs.ntfs picks as its UUID. An ext4 volume has the `encrypt` feature unless `sifreleme` is false.
+    // On failure `hazir()` is false.
     explicit LoopBirim(const QString& uuid = rastgeleUuid(),
-                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32);
+                       const QString& etiket = QStringLiteral("OMBRELTEST"), int boyutMiB = 32,
+                       const QString& tur = QStringLiteral("ext4"), bool sifreleme = true);
     ~LoopBirim();
     LoopBirim(const LoopBirim&) = delete;
     LoopBirim& operator=(const LoopBirim&) = delete;
@@ -26,7 +34,7 @@ public:
     bool hazir() const { return hata_.isEmpty(); }
     QString hata() const { return hata_; }
 
-    QString uuid() const { return uuid_; } // as given to mkfs (mkfs stores it in lower case)
+    QString uuid() const { return uuid_; } // as given to mkfs.ext4 (stored in lower case), or vfat's id
     QString etiket() const { return etiket_; }
     QString aygit() const { return aygit_; } // "/dev/loopN"
     QString ad() const;                      // "loopN"
@@ -42,6 +50,8 @@ public:
     bool aygitVar() const;
 
 private:
+    bool bizim(const Baglama& b) const; // a mount of this volume
+
     QTemporaryDir dizin_;
-    QString uuid_, etiket_, aygit_, nokta_, hata_;
+    QString uuid_, etiket_, aygit_, nokta_, hata_, tur_;
 };

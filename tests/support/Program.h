@@ -23,6 +23,8 @@ struct ProgramIstegi {
     int zamanAsimiMs = 120000;
 };
 
+// Arguments and variables reach the program as YolKodu::bayt gives them, so a test can pass a name
+// that is not UTF-8.
 ProgramSonucu programCalistir(const ProgramIstegi& istek);
 
 // The path of the built executable.

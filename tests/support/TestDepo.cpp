@@ -1,11 +1,12 @@
 #include "tests/support/TestDepo.h"
 
-TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_(std::move(ayarlar)) {
+TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB, ImajTuru tur)
+    : ayarlar_(std::move(ayarlar)) {
     if (auto n = LoopBirim::olmazsa()) {
         neden_ = *n;
         return;
     }
-    if (auto n = TestImaji::kullanilamaz()) {
+    if (auto n = TestImaji::kullanilamaz(tur)) {
         neden_ = *n;
         return;
     }
@@ -16,14 +17,14 @@ TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB) : ayarlar_
         neden_ = birim_->hata();
         return;
     }
-    imaj_ = std::make_unique<TestImaji>(birim_->baglamaNoktasi(), parola);
+    imaj_ = std::make_unique<TestImaji>(birim_->baglamaNoktasi(), parola, TestImaji::varsayilanAd(tur), tur);
     if (imaj_->hata()) {
         neden_ = *imaj_->hata();
         return;
     }
     ortam.ayarla("OMBREL_TEST_PAROLA", parola);
     ayarlar_.diskUUID = birim_->uuid();
-    ayarlar_.imajAdi = QStringLiteral("Ombrel.gocryptfs");
+    ayarlar_.imajAdi = TestImaji::varsayilanAd(tur);
     ayarlariKaydet();
 }
 

@@ -1,16 +1,21 @@
 #pragma once
-// A real encrypted image (a gocryptfs cipher folder) made with a known password inside a given folder,
-// e.g. a test volume. When it ends, every attachment of it still in the mount table is detached.
+// A real encrypted image made with a known password inside a given folder, e.g. a test volume: a
+// gocryptfs cipher folder, or an fscrypt-encrypted folder (on a volume that encrypts, which it
+// prepares for fscrypt). When it ends, every attachment of it still in the mount table is detached
+// and an fscrypt folder's key is removed from the kernel.
+
+#include "platform/ImajAraci.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <sys/types.h>
 
 class TestImaji {
 public:
-    // Creates `klasor`/`ad` with `parola`. hata() tells why it could not.
+    // Creates `klasor`/`ad` of kind `tur` with `parola`, locked. hata() tells why it could not.
     TestImaji(const QString& klasor, const QString& parola,
-              const QString& ad = QStringLiteral("Ombrel.gocryptfs"));
+              const QString& ad = QStringLiteral("Ombrel.gocryptfs"), ImajTuru tur = ImajTuru::gocryptfs);
     ~TestImaji();
     TestImaji(const TestImaji&) = delete;
     TestImaji& operator=(const TestImaji&) = delete;
@@ -23,14 +28,34 @@ public:
     // -1 when none runs.
     pid_t daemonPid() const;
 
-    // Detaches every attachment of this image (a plain detach, a lazy one for a dead mount).
+    // Detaches every attachment of this image (a plain detach, a lazy one for a dead mount) and
+    // locks an fscrypt folder.
     void hepsiniAyir() const;
 
-    // Why real gocryptfs attachments cannot be made here, or none.
-    static std::optional<QString> kullanilamaz();
+    // True while the kernel holds the key of this fscrypt folder (any user's claim).
+    bool anahtarVar() const;
+
+    ImajTuru tur() const { return tur_; }
+
+    // What the disk shows of the image while it is locked: how many entries lie below its folder, and
+    // which of them hold one of `adlar` in their path or `icerik` in their readable bytes; with
+    // `birimDosyasi` (a loop volume's image file), "<volume>" when the volume's bytes hold either.
+    struct Gorunen {
+        int ogeler = 0;
+        QStringList sizan;
+    };
+    Gorunen gorunen(const QStringList& adlar, const QByteArray& icerik,
+                    const QString& birimDosyasi = {}) const;
+
+    // Why real images of kind `tur` cannot be made here, or none.
+    static std::optional<QString> kullanilamaz(ImajTuru tur = ImajTuru::gocryptfs);
+
+    // The image name the system gives each kind.
+    static QString varsayilanAd(ImajTuru tur);
 
 private:
     QString yol_;
+    ImajTuru tur_;
     std::optional<QString> hata_;
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// Paths as the image tools and the mount table compare them.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+namespace ImajYollari {
+
+// A path with its parent resolved and its own name kept: a mount point is never resolved itself,
+// since a dead mount there fails every access.
+inline QString kanonikHedef(const QString& yol) {
+    QFileInfo bilgi(QDir::cleanPath(yol));
+    QString ust = QFileInfo(bilgi.absolutePath()).canonicalFilePath();
+    if (ust.isEmpty()) return bilgi.absoluteFilePath();
+    return ust == QLatin1String("/") ? ust + bilgi.fileName() : ust + QLatin1Char('/') + bilgi.fileName();
+}
+
+// The image folder fully resolved when it exists (it lives on a live file system).
+inline QString kanonikImaj(const QString& yol) {
+    QString k = QFileInfo(yol).canonicalFilePath();
+    return k.isEmpty() ? kanonikHedef(yol) : k;
+}
+
+} // namespace ImajYollari

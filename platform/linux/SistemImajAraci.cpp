@@ -1,0 +1,88 @@
+// The system's image tool: each call goes to the kind of image the disk or the mount table shows.
+
+#include "platform/ImajAraci.h"
+
+#include "platform/Baglamalar.h"
+#include "platform/linux/FscryptImajAraci.h"
+#include "platform/linux/ImajYollari.h"
+
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+class SistemImajAraci final : public ImajAraci {
+public:
+    explicit SistemImajAraci(Calistirici& c) : gocryptfs_(ImajAraclari::gocryptfs(c)), fscrypt_(c) {}
+
+    Sonuc olustur(const QString& imaj, const QString& parola) override {
+        // A new image is native wherever the volume is ready for it (the caller prepares the volume),
+        // unless its name asks for the other tool.
+        const QString birim = QFileInfo(imaj).absolutePath();
+        if (!imaj.endsWith(QLatin1String(".gocryptfs")) &&
+            fscrypt_.destek(birim).hal == BirimDestegi::Hal::fscrypt)
+            return fscrypt_.olustur(imaj, parola);
+        return gocryptfs_->olustur(imaj, parola);
+    }
+
+    Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override {
+        return sec(tur(imaj)).bagla(imaj, hedef, parola, salt);
+    }
+
+    Sonuc ayir(const QString& hedef, bool tembel) override { return baglanan(hedef).ayir(hedef, tembel); }
+
+    std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override {
+        std::vector<ImajBaglamasi> r = gocryptfs_->baglamalar(imaj, hedef);
+        for (ImajBaglamasi& b : fscrypt_.baglamalar(imaj, hedef))
+            r.push_back(std::move(b));
+        return r;
+    }
+
+    bool canli(const QString& hedef) override { return baglanan(hedef).canli(hedef); }
+
+    void esitle() override { ::sync(); }
+
+    ImajTuru tur(const QString& imaj) override {
+        if (gocryptfs_->tur(imaj) == ImajTuru::gocryptfs) return ImajTuru::gocryptfs;
+        return fscrypt_.tur(imaj);
+    }
+
+    BirimDestegi destek(const QString& birim) override { return fscrypt_.destek(birim); }
+
+    Sonuc hazirla(const QString& birim) override { return fscrypt_.hazirla(birim); }
+
+private:
+    // An image that is neither (missing, or a plain folder) goes to gocryptfs, whose words about it
+    // have always been the answer.
+    ImajAraci& sec(ImajTuru t) {
+        if (t == ImajTuru::fscrypt) return fscrypt_;
+        return *gocryptfs_;
+    }
+
+    // The tool of what is attached at `hedef`: the newest mount there, or a lock still to finish.
+    ImajAraci& baglanan(const QString& hedef) {
+        const QString h = ImajYollari::kanonikHedef(hedef);
+        std::optional<Baglama> son;
+        for (const Baglama& b : Baglamalar::liste())
+            if (b.hedef == h) son = b;
+        if (son) return son->tur.startsWith(QLatin1String("fuse")) ? *gocryptfs_ : fscrypt_;
+        return fscrypt_.kilitBekliyor(h) ? static_cast<ImajAraci&>(fscrypt_) : *gocryptfs_;
+    }
+
+    std::unique_ptr<ImajAraci> gocryptfs_;
+    FscryptImajAraci fscrypt_;
+};
+
+} // namespace
+
+namespace ImajAraclari {
+
+std::unique_ptr<ImajAraci> sistem(Calistirici& calistirici) {
+    return std::make_unique<SistemImajAraci>(calistirici);
+}
+
+std::unique_ptr<ImajAraci> fscrypt(Calistirici& calistirici) {
+    return std::make_unique<FscryptImajAraci>(calistirici);
+}
+
+} // namespace ImajAraclari

@@ -1,0 +1,210 @@
+// Reading a copy back for the extended attributes rsync was to keep, on real files.
+
+#include "engine/Ozellikler.h"
+
+#include "tests/support/GeciciOrtam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+bool koy(const QString& yol, const char* ad, const QByteArray& deger) {
+    return ::lsetxattr(QFile::encodeName(yol).constData(), ad, deger.constData(), deger.size(), 0) == 0;
+}
+
+QString dosya(const QString& yol) {
+    QDir().mkpath(yol.section('/', 0, -2));
+    QFile f(yol);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    return yol;
+}
+
+} // namespace
+
+TEST(OzelliklerTest, ListedItemsWhoseCopyLacksAnAttributeAreNamed) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString k = tmp.path() + "/kaynak", c = tmp.path() + "/kopya";
+    struct Oge {
+        const char* yol;
+        std::vector<std::pair<const char*, const char*>> kaynakta, kopyada;
+        bool kopyaVar = true;
+    };
+    const Oge ogeler[] = {
+        {"ayni", {{"user.x", "1"}}, {{"user.x", "1"}}},
+        {"eksik", {{"user.x", "1"}, {"user.y", "2"}}, {{"user.x", "1"}}},
+        {"farkli", {{"user.x", "1"}}, {{"user.x", "2"}}},
+        {"fazla", {}, {{"user.z", "1"}}}, // what only the copy has is no loss
+        {"guvenilir", {{"trusted.t", "1"}}, {}},
+        {"alt/", {{"user.d", "1"}}, {}},
+        {"./", {{"user.r", "1"}}, {}},
+        {"kopyasiz", {{"user.x", "1"}}, {}, false},
+        {"listesiz", {{"user.x", "1"}}, {}},
+    };
+    for (const Oge& o : ogeler) {
+        QString ad = QString::fromUtf8(o.yol);
+        const bool klasor = ad.endsWith('/');
+        ad.chop(klasor ? 1 : 0);
+        const QString a = k + "/" + ad, b = c + "/" + ad;
+        if (klasor) {
+            QDir().mkpath(a);
+            QDir().mkpath(b);
+        } else {
+            dosya(a);
+            if (o.kopyaVar) dosya(b);
+        }
+        for (const auto& [n, v] : o.kaynakta)
+            if (!koy(a, n, v)) GTEST_SKIP() << "no attributes here: " << n << " " << strerror(errno);
+        for (const auto& [n, v] : o.kopyada)
+            ASSERT_TRUE(koy(b, n, v));
+    }
+    ASSERT_EQ(::link(QFile::encodeName(k + "/eksik").constData(), QFile::encodeName(k + "/bag").constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(c + "/eksik").constData(), QFile::encodeName(c + "/bag").constData()),
+              0);
+    dosya(tmp.path() + "/disari");
+    ASSERT_TRUE(koy(tmp.path() + "/disari", "user.x", "1"));
+
+    const QString liste = ">f+++++++++ ayni\n"
+                          ">f+++++++++ eksik\n"
+                          ".f........x farkli\n"
+                          ">f+++++++++ fazla\n"
+                          ">f+++++++++ guvenilir\n"
+                          "cd+++++++++ alt/\n"
+                          ".d..t...... ./\n"
+                          ">f+++++++++ kopyasiz\n"
+                          "*deleting   ayni\n"
+                          ">f+++++++++ ../disari\n"
+                          "hf+++++++++ bag => eksik\n"
+                          "created directory /x\n";
+    using E = Ozellikler::Eksik;
+    const std::vector<E> yonetici{{k + "/eksik", {"user.y"}},
+                                  {k + "/farkli", {"user.x"}},
+                                  {k + "/guvenilir", {"trusted.t"}},
+                                  {k + "/alt", {"user.d"}},
+                                  {k, {"user.r"}},
+                                  {k + "/bag", {"user.y"}}};
+    EXPECT_EQ(Ozellikler::eksikler(liste, k, c, true), yonetici);
+    std::vector<E> kullanici = yonetici;
+    kullanici.erase(kullanici.begin() + 2); // rsync copies only user attributes for a user
+    EXPECT_EQ(Ozellikler::eksikler(liste, k, c, false), kullanici);
+    EXPECT_TRUE(Ozellikler::eksikler(QString(), k, c, true).empty());
+}
+
+TEST(OzelliklerTest, NamesRsyncCopies) {
+    struct Durum {
+        const char* ad;
+        bool yonetici, kullanici;
+    } const durumlar[] = {
+        {"user.x", true, true},
+        {"system.posix_acl_access", true, true},
+        {"system.posix_acl_default", true, true},
+        {"system.nfs4_acl", false, false},
+        {"security.capability", true, false},
+        {"trusted.t", true, false},
+    };
+    for (const Durum& d : durumlar) {
+        EXPECT_EQ(Ozellikler::kopyalanirMi(d.ad, true), d.yonetici) << d.ad;
+        EXPECT_EQ(Ozellikler::kopyalanirMi(d.ad, false), d.kullanici) << d.ad;
+    }
+}
+
+// The attribute options a source needs, from a walk of the source: only what some item carries, and
+// nothing from the places left out.
+TEST(OzelliklerTest, OptionsFollowWhatTheSourceCarries) {
+    struct Durum {
+        std::vector<std::pair<const char*, const char*>> ozellikler; // item, attribute name
+        bool yonetici;
+        QStringList beklenen;
+    } const durumlar[] = {
+        {{}, true, {}},
+        {{{"alt/derin/a", "user.x"}}, false, {"-X"}},
+        {{{"alt/b", "system.posix_acl_access"}}, false, {"-A"}},
+        {{{"alt", "system.posix_acl_default"}, {"c", "user.x"}}, true, {"-A", "-X"}},
+        {{{"c", "trusted.t"}}, true, {"-X"}},
+        {{{"c", "trusted.t"}}, false, {}},   // rsync copies only user attributes for a user
+        {{{"bizim/d", "user.x"}}, true, {}}, // below a place left out
+    };
+    // An access list with a named user (one that says no more than the mode bits is not kept as such),
+    // in the kernel's attribute form: version 2, then tag, permission and id per entry.
+    const QByteArray liste = QByteArray::fromHex("02000000"
+                                                 "01000600ffffffff"
+                                                 "02000400d2040000"
+                                                 "04000400ffffffff"
+                                                 "10000400ffffffff"
+                                                 "20000000ffffffff");
+    for (const Durum& d : durumlar) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString k = tmp.path() + "/kaynak";
+        dosya(k + "/alt/derin/a");
+        dosya(k + "/alt/b");
+        dosya(k + "/c");
+        dosya(k + "/bizim/d");
+        ASSERT_TRUE(QFile::link(k + "/alt", k + "/bag"));
+        for (const auto& [oge, ad] : d.ozellikler) {
+            const QByteArray deger = QByteArray(ad).startsWith("system.") ? liste : QByteArray("1");
+            if (!koy(k + "/" + oge, ad, deger))
+                GTEST_SKIP() << "no attributes here: " << ad << " " << strerror(errno);
+        }
+        EXPECT_EQ(Ozellikler::secenekler(k, {k + "/bizim", tmp.path() + "/yok"}, d.yonetici), d.beklenen)
+            << d.ozellikler.size() << " " << d.yonetici;
+        // Through a link to the source, and with a trailing "/".
+        EXPECT_EQ(Ozellikler::secenekler(k + "/", {k + "/bizim"}, d.yonetici), d.beklenen);
+    }
+    EXPECT_TRUE(Ozellikler::secenekler("/yok/boyle/bir/yer", {}, true).isEmpty());
+}
+
+// The attribute options are left out only when the last copy was made with the same attributes and
+// no item the dry run lists carries any; the digest follows every attribute value.
+TEST(OzelliklerTest, OptionsAreLeftOutOnlyForAttributesTheLastCopyHolds) {
+    GeciciOrtam o;
+    const QString k = o.yol("kaynak");
+    dosya(k + "/notlu");
+    dosya(k + "/duz");
+    if (!koy(k + "/notlu", "user.x", "1")) GTEST_SKIP() << "no attributes here: " << strerror(errno);
+    const Ozellikler::KaynakDurumu d = Ozellikler::durum(k, {}, false);
+    EXPECT_EQ(d.secenekler, QStringList{"-X"});
+    ASSERT_FALSE(d.ozet.isEmpty());
+    const Ozellikler::KaynakKaydi ayni{d.ozet, {{k + "/notlu", {"security.capability"}}}};
+    const Ozellikler::KaynakKaydi baska{"0", {}};
+    struct Durum {
+        std::optional<Ozellikler::KaynakKaydi> onceki;
+        const char* prova;
+        bool atlanir;
+    } const durumlar[] = {
+        {ayni, "", true},
+        {ayni, ".d..t...... ./\n>f.st...... duz\n*deleting   notlu\n", true}, // items without attributes
+        {ayni, ">f.st...... notlu\n", false},                                 // a changed item has some
+        {ayni, ".d..t...... ../disari\n", false},                             // cannot be judged
+        {baska, "", false},
+        {std::nullopt, "", false},
+    };
+    for (const Durum& c : durumlar)
+        EXPECT_EQ(Ozellikler::atlanabilir(d, c.onceki, c.prova, k), c.atlanir) << c.prova;
+    // No attributes: nothing to leave out or to keep.
+    EXPECT_TRUE(Ozellikler::atlanabilir(Ozellikler::KaynakDurumu{}, std::nullopt, ">f+++++++++ notlu\n", k));
+
+    // The digest changes with a value, stays with the same tree.
+    EXPECT_EQ(Ozellikler::durum(k, {}, false).ozet, d.ozet);
+    ASSERT_TRUE(koy(k + "/notlu", "user.x", "2"));
+    EXPECT_NE(Ozellikler::durum(k, {}, false).ozet, d.ozet);
+
+    // The record of the last copy reads back as written.
+    Ozellikler::KopyaKaydi kayit{"2026-01-02_030405", {{"kaynak", ayni}, {"bos", {"", {}}}}};
+    Ozellikler::kayitYaz(kayit);
+    const auto geri = Ozellikler::kayitOku();
+    ASSERT_TRUE(geri);
+    EXPECT_EQ(geri->kopya, kayit.kopya);
+    ASSERT_EQ(geri->kaynaklar.size(), 2u);
+    EXPECT_EQ(geri->kaynaklar.at("kaynak").ozet, ayni.ozet);
+    EXPECT_EQ(geri->kaynaklar.at("kaynak").eksik, ayni.eksik);
+    o.dosya("durum/kopya-ozellikleri.json", "{\"kopya\": 3}");
+    EXPECT_FALSE(Ozellikler::kayitOku());
+}

@@ -1,0 +1,102 @@
+// The exclusive move on a local file system and on one that refuses RENAME_NOREPLACE (sshfs, as NFS
+// and most FUSE file systems do): the same outcomes on both, so a lock or a kept item is never lost.
+
+#include "platform/DosyaSistemi.h"
+
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/SshfsBaglama.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray icerik(const QString& yol) {
+    QFile f(yol);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void dosya(const QString& yol, const QByteArray& veri) {
+    QDir().mkpath(QFileInfo(yol).path());
+    QFile f(yol);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(veri);
+}
+
+// Runs the table of moves inside `kok`: each case gets a fresh folder of its own.
+void tasimaTablosu(const QString& kok) {
+    const QString varMi = QString::fromLocal8Bit(std::strerror(EEXIST));
+    struct Durum {
+        const char* ad;
+        bool eskiKlasor; // the item moved is a folder holding "ic" (else a file)
+        int yeniDe;      // what stands at the new name: 0 nothing, 1 a file, 2 an empty folder, 3 a full one
+        bool tasinir;
+    } const durumlar[] = {
+        {"file to a free name", false, 0, true},        {"file onto a file", false, 1, false},
+        {"file onto an empty folder", false, 2, false}, {"folder to a free name", true, 0, true},
+        {"folder onto a file", true, 1, false},         {"folder onto an empty folder", true, 2, false},
+        {"folder onto a full folder", true, 3, false},
+    };
+    int n = 0;
+    for (const Durum& d : durumlar) {
+        const QString k = kok + QStringLiteral("/durum%1").arg(++n);
+        const QString eski = k + "/eski", yeni = k + "/yeni";
+        const QString eskiIc = d.eskiKlasor ? eski + "/ic" : eski;
+        dosya(eskiIc, "eski");
+        if (d.yeniDe == 1) dosya(yeni, "yeni");
+        if (d.yeniDe == 2) QDir().mkpath(yeni);
+        if (d.yeniDe == 3) dosya(yeni + "/ic", "yeni");
+
+        const auto hata = DosyaSistemi::tasi(eski, yeni);
+        if (d.tasinir) {
+            EXPECT_EQ(hata, std::nullopt) << d.ad;
+            EXPECT_FALSE(QFileInfo::exists(eski)) << d.ad;
+            EXPECT_EQ(icerik(d.eskiKlasor ? yeni + "/ic" : yeni), "eski") << d.ad;
+        } else {
+            EXPECT_EQ(hata, varMi) << d.ad;
+            EXPECT_EQ(icerik(eskiIc), "eski") << d.ad;
+            if (d.yeniDe == 1) {
+                EXPECT_EQ(icerik(yeni), "yeni") << d.ad;
+            } else if (d.yeniDe == 2) {
+                EXPECT_EQ(QDir(yeni).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{})
+                    << d.ad;
+            } else if (d.yeniDe == 3) {
+                EXPECT_EQ(icerik(yeni + "/ic"), "yeni") << d.ad;
+            }
+        }
+        // Nothing else is left behind (no temporary name, no second name).
+        EXPECT_EQ(QDir(k).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  d.tasinir ? 1 : 2)
+            << d.ad;
+    }
+}
+
+} // namespace
+
+TEST(DosyaSistemiTest, ExclusiveMoveOnALocalFileSystem) {
+    GeciciOrtam o;
+    tasimaTablosu(o.kok());
+}
+
+TEST(DosyaSistemiTest, ExclusiveMoveWhereTheFileSystemRefusesTheNoReplaceFlag) {
+    GeciciOrtam o;
+    SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("nokta"));
+    SSHFS_YOKSA_ATLA(sshfs);
+    // The premise: this file system answers the flag with EINVAL.
+    dosya(sshfs.nokta() + "/deneme", "x");
+    const QByteArray a = QFile::encodeName(sshfs.nokta() + "/deneme"),
+                     b = QFile::encodeName(sshfs.nokta() + "/d2");
+    ASSERT_NE(::syscall(SYS_renameat2, AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE),
+              0);
+    ASSERT_EQ(errno, EINVAL);
+    QFile::remove(sshfs.nokta() + "/deneme");
+    tasimaTablosu(sshfs.nokta());
+}

@@ -1,0 +1,58 @@
+#include "platform/Masaustu.h"
+#include "tests/support/GeciciOrtam.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+// The desktop hand-offs through the real xdg-utils, on a desktop-less environment where the only
+// way to a mail program or a file manager is $BROWSER: a script that records what it was given.
+class MasaustuTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    QString kayit = ortam.yol("kayit");
+
+    void SetUp() override {
+        if (!QFile::exists("/usr/bin/xdg-email") || !QFile::exists("/usr/bin/xdg-open"))
+            GTEST_SKIP() << "xdg-utils are not installed";
+        for (const char* ad : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                               "DBUS_SESSION_BUS_ADDRESS", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+            ortam.ayarla(ad, std::nullopt);
+        const QString betik =
+            ortam.dosya("tarayici", ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + kayit + "'\n").toUtf8());
+        QFile::setPermissions(betik, QFile::ReadOwner | QFile::ExeOwner);
+        ortam.ayarla("BROWSER", betik);
+    }
+
+    QString kaydedilen() const {
+        QFile f(kayit);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+};
+
+TEST_F(MasaustuTest, TheMailCarriesRecipientSubjectBodyAndAttachment) {
+    const QString ek = ortam.dosya("destek/Ombrel-support-1.txt", "report");
+    EXPECT_TRUE(Masaustu::epostaHazirla("support@dravik.com", "Dravik Ombrel 1.0 \u2013 support report",
+                                        "Please describe what happened.", ek));
+    const QString k = kaydedilen();
+    EXPECT_TRUE(k.startsWith("mailto:support@dravik.com?")) << k.toStdString();
+    EXPECT_TRUE(k.contains("subject=Dravik%20Ombrel%201.0%20%E2%80%93%20support%20report"))
+        << k.toStdString();
+    EXPECT_TRUE(k.contains("body=Please%20describe%20what%20happened.")) << k.toStdString();
+    EXPECT_TRUE(k.contains("attach=" + ek)) << k.toStdString();
+}
+
+TEST_F(MasaustuTest, NoMailProgramIsReportedAndTheFolderIsShownInstead) {
+    for (const char* t : {"www-browser", "links2", "elinks", "links", "lynx", "w3m"})
+        if (QFile::exists(QStringLiteral("/usr/bin/") + t) || QFile::exists(QStringLiteral("/bin/") + t))
+            GTEST_SKIP() << "a text browser (" << t << ") would take the mail";
+    ortam.ayarla("BROWSER", std::nullopt);
+    ortam.ayarla("PATH", QStringLiteral("/usr/bin:/bin"));
+    const QString ek = ortam.dosya("destek/Ombrel-support-1.txt", "report");
+    EXPECT_FALSE(Masaustu::epostaHazirla("support@dravik.com", "s", "b", ek));
+
+    // Without a session bus the file manager is reached through its folder.
+    ortam.ayarla("BROWSER", ortam.yol("tarayici"));
+    Masaustu::dosyayiGoster(ek);
+    EXPECT_EQ(kaydedilen(), ortam.yol("destek") + "\n");
+}
