@@ -1,8 +1,12 @@
 #include "core/Deneme.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace Deneme {
 
@@ -10,6 +14,11 @@ namespace {
 
 std::mutex kilit;
 std::shared_ptr<const QHash<QString, QString>> anlik;
+
+// The layout log: opened at its first line; -1 when there is none or it could not be opened.
+std::mutex gunlukKilidi;
+bool gunlukAcildi = false;
+int gunluk = -1;
 
 } // namespace
 
@@ -44,9 +53,35 @@ QString provaRsync() {
     return QStringLiteral("/usr/bin/rsync");
 }
 
+void yaz(const QString& metin) {
+    int fd;
+    {
+        std::lock_guard l(gunlukKilidi);
+        if (!gunlukAcildi) {
+            gunlukAcildi = true;
+            const auto it = e().constFind(QStringLiteral("OMBREL_DUZEN_GUNLUGU"));
+            if (it != e().constEnd() && !it->isEmpty())
+                gunluk = ::open(QFile::encodeName(*it).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                0644);
+        }
+        fd = gunluk;
+    }
+    if (fd < 0) return;
+    const double an = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const QByteArray satir = QByteArray::number(an, 'f', 3) + ' ' + metin.toUtf8() + '\n';
+    // One write per line: lines from several threads never mix; a failed write is dropped.
+    [[maybe_unused]] const ssize_t n = ::write(fd, satir.constData(), static_cast<size_t>(satir.size()));
+}
+
 void testIcinSifirla() {
-    std::lock_guard l(kilit);
-    anlik.reset();
+    {
+        std::lock_guard l(kilit);
+        anlik.reset();
+    }
+    std::lock_guard l(gunlukKilidi);
+    if (gunluk >= 0) ::close(gunluk);
+    gunluk = -1;
+    gunlukAcildi = false;
 }
 
 } // namespace Deneme

@@ -22,7 +22,9 @@ bool atomikYaz(const QString& yol, const QByteArray& veri) {
     QSaveFile f(yol);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(veri) != veri.size()) {
+    // commit() does not report a failed flush of the buffered data (a full disk, a size limit): it
+    // would put an empty or cut file in place of the old one and answer true. Flushed here first.
+    if (f.write(veri) != veri.size() || !f.flush()) {
         f.cancelWriting();
         return false;
     }

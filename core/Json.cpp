@@ -52,9 +52,11 @@ std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol)
     QSaveFile f(yol);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(yol, f.errorString());
-    if (f.write(veri) != veri.size()) {
+    // A failed flush is checked here: commit() would not report it (see Dosya::atomikYaz).
+    if (f.write(veri) != veri.size() || !f.flush()) {
+        const QString hata = f.errorString();
         f.cancelWriting();
-        return QStringLiteral("%1: %2").arg(yol, f.errorString());
+        return QStringLiteral("%1: %2").arg(yol, hata);
     }
     if (!f.commit()) return QStringLiteral("%1: %2").arg(yol, f.errorString());
     return std::nullopt;

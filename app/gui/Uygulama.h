@@ -1,16 +1,48 @@
 #pragma once
-// The window application's entry: the main window and its loop.
+// The window application: one process per user, its main window with the application's menus, the
+// tray icon with its panel, the launch sequence and the quit paths.
+
+#include "app/gui/IzinEkrani.h"
+#include "core/Izinler.h"
+#include "ui/main/MenuDurumu.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class Model;
 class QMainWindow;
+class QProcessEnvironment;
 
 namespace Uygulama {
 
-// Builds the main window (object name "ana") and shows it unless `argumanlar` (the program's
-// arguments) hold "--gizli", the hidden start of the login item. Needs a QApplication.
-std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar);
+// The commands of the main window's menus.
+struct AnaKomutlar {
+    std::function<void()> hakkinda, guncellemeDenetle, yardim, yenilikler, destekRaporu, gizlilik, impressum,
+        simdiYedekle, diskiCikar, cik;
+};
+
+// Builds the main window (object name "ana", "Dravik Ombrel", 1100 by 720) with its menus, and
+// shows it unless `argumanlar` (the program's arguments) hold "--gizli", the hidden start of the
+// login item. Needs a QApplication.
+std::unique_ptr<QMainWindow> pencereKur(const QStringList& argumanlar, const AnaKomutlar& komutlar = {},
+                                        const IzinEkrani::Eylemler& izinEylemleri = {});
+
+// What the tray, its panel and the menus show, from the model's published state.
+MenuDurumu menuDurumu(const Model& m);
+
+// The menu commands' enabled states from the model's state: "Back Up Now" needs the image and no
+// running backup, "Eject Backup Disk" the disk and no running backup, "Check for Updates…" updates.
+void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d);
+
+// The main window's content for the permissions: a progress indicator while they were not measured
+// yet (none), the permissions screen while one is off, else the window's own content.
+void izinleriGoster(QMainWindow* ana, const std::optional<IzinDurumu>& izin);
+
+// Why no window can be opened in this environment, as the one line to print; none when a display
+// (or a Qt platform of the caller's choice) is there.
+std::optional<QString> ekranEksik(const QProcessEnvironment& ortam);
 
 // Starts the window application and runs its event loop; gives its exit status.
 int calistir(int argc, char** argv);

@@ -1,10 +1,15 @@
 #include "core/Dosya.h"
+#include "core/Json.h"
 
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 TEST(DosyaTest, ReadGivesNoneForMissingFoldersAndInvalidUtf8) {
     GeciciOrtam o;
@@ -32,4 +37,35 @@ TEST(DosyaTest, AtomicWriteFailsWithoutItsFolderOrOverAFolder) {
     ASSERT_TRUE(QDir().mkpath(o.yol("klasor/ic")));
     EXPECT_FALSE(Dosya::atomikYaz(o.yol("klasor"), "x"));
     EXPECT_TRUE(QFileInfo(o.yol("klasor/ic")).isDir());
+}
+
+// A write that cannot reach the disk (here: a file-size limit of 0, as a full disk would refuse it)
+// is a failure, and the old file stays whole; the buffered data's failed flush must not pass.
+TEST(DosyaTest, AWriteThatCannotReachTheDiskFailsAndKeepsTheOldFile) {
+    GeciciOrtam o;
+    const QString dosya = o.dosya("durum.json", "{\"eski\": true}\n");
+    struct Yazici {
+        const char* ad;
+        std::function<bool()> yaz;
+    } const yazicilar[] = {
+        {"atomikYaz", [&] { return Dosya::atomikYaz(dosya, QByteArray(4096, 'x')); }},
+        {"jsonDegerYaz",
+         [&] {
+             return !jsonDegerYaz(QJsonObject{{"yeni", true}}, dosya).has_value();
+         }},
+    };
+    for (const Yazici& y : yazicilar) {
+        rlimit eski{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &eski), 0);
+        rlimit sifir = eski;
+        sifir.rlim_cur = 0;
+        const auto eskiSinyal = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &sifir), 0);
+        const bool yazildi = y.yaz();
+        ::setrlimit(RLIMIT_FSIZE, &eski);
+        ::signal(SIGXFSZ, eskiSinyal);
+        EXPECT_FALSE(yazildi) << y.ad;
+        EXPECT_EQ(Dosya::oku(dosya), QStringLiteral("{\"eski\": true}\n")) << y.ad;
+        EXPECT_EQ(QDir(o.kok()).entryList(QDir::Files).size(), 1) << y.ad << ": no sibling left";
+    }
 }

@@ -6,10 +6,10 @@
 #include "server/DepoParola.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
-#include "ui/server/Adimlayici.h"
 #include "ui/server/Arka.h"
 #include "ui/server/SunucuBicim.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
+#include "ui/settings/Adimlayici.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +29,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -290,20 +292,16 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
 
     // The label reads the stored value: 1000 KiB/s written by another route shows "0 MB/s", not
     // "no limit".
-    auto sinirAdimlayici = [this](qint64 SunucuAyari::*alan, const char* ad) {
-        auto* a = new Adimlayici(0, 100, 1, [this, alan](int v) {
-            return m_.ayarlar().sunucu.*alan == 0 ? tr("no limit") : QStringLiteral("%1 MB/s").arg(v);
-        });
-        a->setObjectName(QString::fromLatin1(ad));
-        connect(a, &Adimlayici::degisti, this, [this, alan](int v) {
-            degistir([&](SunucuAyari& s) { s.*alan = v < 1 ? 0 : qint64(v) * 1024; });
-        });
-        return a;
-    };
-    gunduz_ = sinirAdimlayici(&SunucuAyari::gunduzSiniri, "gunduzSiniri");
-    gece_ = sinirAdimlayici(&SunucuAyari::geceSiniri, "geceSiniri");
-    gf->addRow(tr("Upload limit 08–22"), gunduz_);
-    gf->addRow(tr("Upload limit at night"), gece_);
+    for (auto [alan, ad, baslik] :
+         {std::tuple{&SunucuAyari::gunduzSiniri, "gunduzSiniri", tr("Upload limit 08–22")},
+          std::tuple{&SunucuAyari::geceSiniri, "geceSiniri", tr("Upload limit at night")}})
+        gf->addRow(baslik, adimSatiri(
+                               ad, 0, 100, 1, [alan](const SunucuAyari& s) { return sinirAdimi(s.*alan); },
+                               [alan](SunucuAyari& s, int v) { s.*alan = v < 1 ? 0 : qint64(v) * 1024; },
+                               [alan](const SunucuAyari& s) {
+                                   return s.*alan == 0 ? tr("no limit")
+                                                       : QStringLiteral("%1 MB/s").arg(sinirAdimi(s.*alan));
+                               }));
 
     struct Saklama {
         qint64 SunucuAyari::*alan;
@@ -315,14 +313,11 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
                                   {&SunucuAyari::haftalik, "haftalik", "Keep %1 weekly", 520},
                                   {&SunucuAyari::aylik, "aylik", "Keep %1 monthly", 240},
                                   {&SunucuAyari::yillik, "yillik", "Keep %1 yearly", 100}};
-    for (int i = 0; i < 4; ++i) {
-        const Saklama k = saklamalar[i];
-        saklama_[i] = new Adimlayici(0, k.enCok, 1, [b = k.bicim](int v) { return tr(b).arg(v); });
-        saklama_[i]->setObjectName(QString::fromLatin1(k.ad));
-        connect(saklama_[i], &Adimlayici::degisti, this,
-                [this, alan = k.alan](int v) { degistir([&](SunucuAyari& s) { s.*alan = v; }); });
-        gf->addRow(saklama_[i]);
-    }
+    for (const Saklama& k : saklamalar)
+        gf->addRow(adimSatiri(
+            k.ad, 0, k.enCok, 1, [alan = k.alan](const SunucuAyari& s) { return int(s.*alan); },
+            [alan = k.alan](SunucuAyari& s, int v) { s.*alan = v; },
+            [alan = k.alan, b = k.bicim](const SunucuAyari& s) { return tr(b).arg(s.*alan); }));
 
     host_ = new QLineEdit;
     host_->setObjectName(QStringLiteral("host"));
@@ -341,12 +336,12 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
                 s.heartbeat = t;
         });
     });
-    uyari_ = new Adimlayici(0, 720, 12,
-                            [](int v) { return tr("Warn after %1 hours without a server backup").arg(v); });
-    uyari_->setObjectName(QStringLiteral("uyariSaat"));
-    connect(uyari_, &Adimlayici::degisti, this,
-            [this](int v) { degistir([&](SunucuAyari& s) { s.uyariSaat = v; }); });
-    gf->addRow(uyari_);
+    gf->addRow(adimSatiri(
+        "uyariSaat", 0, 720, 12, [](const SunucuAyari& s) { return int(s.uyariSaat); },
+        [](SunucuAyari& s, int v) { s.uyariSaat = v; },
+        [](const SunucuAyari& s) {
+            return tr("Warn after %1 hours without a server backup").arg(s.uyariSaat);
+        }));
 
     calismaSeti_ = new QLabel;
     calismaSeti_->setObjectName(QStringLiteral("calismaSeti"));
@@ -358,6 +353,34 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
     // The ticks: the key file and the known-hosts file may change outside the tab.
     connect(&m_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
     yenile();
+}
+
+QWidget* SunucuAyarlari::adimSatiri(const char* ad, int enAz, int enCok, int adim,
+                                    std::function<int(const SunucuAyari&)> deger,
+                                    std::function<void(SunucuAyari&, int)> yaz,
+                                    std::function<QString(const SunucuAyari&)> metin) {
+    auto* satir = new QWidget;
+    satir->setObjectName(QString::fromLatin1(ad));
+    auto* l = new QHBoxLayout(satir);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* etiket = new QLabel;
+    etiket->setObjectName(QStringLiteral("etiket"));
+    auto* a = new Adimlayici(enAz, enCok);
+    a->setObjectName(QStringLiteral("adim"));
+    a->setProperty("enAz", enAz);
+    a->setProperty("enCok", enCok);
+    a->azalt()->setObjectName(QStringLiteral("eksi"));
+    a->arttir()->setObjectName(QStringLiteral("arti"));
+    l->addWidget(etiket, 1);
+    l->addWidget(a);
+    // The stepper moves by one; a larger step is taken from its direction.
+    connect(a, &Adimlayici::degisti, this, [this, enAz, enCok, adim, deger, yaz](int yeni) {
+        const int simdi = deger(m_.ayarlar().sunucu);
+        const int hedef = std::clamp(simdi + (yeni > simdi ? adim : -adim), enAz, enCok);
+        degistir([&](SunucuAyari& s) { yaz(s, hedef); });
+    });
+    satirlar_.push_back({etiket, a, std::move(deger), std::move(metin)});
+    return satir;
 }
 
 void SunucuAyarlari::showEvent(QShowEvent* olay) {
@@ -450,15 +473,17 @@ void SunucuAyarlari::yenile() {
 
     pildeDe_->setChecked(s.pildeDe);
     olculuBekle_->setChecked(s.olculuBekle);
-    gunduz_->degerAta(sinirAdimi(s.gunduzSiniri));
-    gece_->degerAta(sinirAdimi(s.geceSiniri));
-    const qint64 saklama[] = {s.gunluk, s.haftalik, s.aylik, s.yillik};
-    for (int i = 0; i < 4; ++i)
-        saklama_[i]->degerAta(int(saklama[i]));
+    for (const AdimSatiri& a : satirlar_) {
+        const int v = a.deger(s);
+        a.adim->degerAta(v);
+        const QString metin = a.metin(s);
+        if (a.etiket->text() != metin) a.etiket->setText(metin);
+        a.adim->azalt()->setEnabled(v > a.adim->property("enAz").toInt());
+        a.adim->arttir()->setEnabled(v < a.adim->property("enCok").toInt());
+    }
     metinAta(host_, s.host);
     host_->setPlaceholderText(s.hostAdi());
     metinAta(heartbeat_, s.heartbeat.value_or(QString()));
-    uyari_->degerAta(int(s.uyariSaat));
     calismaSeti_->setText(onbellek_ ? onbellek_->calismaSeti : QString());
 }
 

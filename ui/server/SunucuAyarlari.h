@@ -12,11 +12,13 @@
 #include "core/SunucuAyari.h"
 #include "ui/server/SunucuIslemleri.h"
 #include "ui/server/SunucuSayfasi.h"
+#include "ui/server/SunucuSayfasiGorunumu.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Adimlayici;
 class Model;
@@ -30,7 +32,6 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 class QToolButton;
-class SunucuSayfasiGorunumu;
 
 class SunucuAyarlari final : public QWidget {
     Q_OBJECT
@@ -110,11 +111,21 @@ private:
     QWidget* gelismisKutusu_;
     QCheckBox* pildeDe_;
     QCheckBox* olculuBekle_;
-    Adimlayici* gunduz_;
-    Adimlayici* gece_;
-    Adimlayici* saklama_[4];
+    // A row of a label and a stepper over one whole-number field.
+    struct AdimSatiri {
+        QLabel* etiket;
+        Adimlayici* adim;
+        std::function<int(const SunucuAyari&)> deger;     // the stepper's value of the settings
+        std::function<QString(const SunucuAyari&)> metin; // the label
+    };
+    // Builds a row named `ad` into `satirlar_`; each click moves the value by `adim` within the
+    // range and stores it through `yaz`.
+    QWidget* adimSatiri(const char* ad, int enAz, int enCok, int adim,
+                        std::function<int(const SunucuAyari&)> deger,
+                        std::function<void(SunucuAyari&, int)> yaz,
+                        std::function<QString(const SunucuAyari&)> metin);
+    std::vector<AdimSatiri> satirlar_;
     QLineEdit* host_;
     QLineEdit* heartbeat_;
-    Adimlayici* uyari_;
     QLabel* calismaSeti_;
 };

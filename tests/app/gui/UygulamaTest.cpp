@@ -40,3 +40,273 @@ TEST(UygulamaTest, MainWindowIsShownUnlessStartedHidden) {
     }
     EXPECT_EQ(pencereBul(QStringLiteral("ana")), nullptr);
 }
+
+#include "tests/support/GeciciOrtam.h"
+#include "tests/support/Program.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStackedWidget>
+#include <csignal>
+
+namespace {
+
+// The built application run in the background on the offscreen platform, in test mode on a private
+// state folder, with a layout log to follow it by.
+class CalisanUygulama {
+public:
+    CalisanUygulama(const GeciciOrtam& o, const QHash<QString, QString>& ek,
+                    const QStringList& argumanlar = {})
+        : o_(o) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("OMBREL_DURUM"), o.durum());
+        e.insert(QStringLiteral("OMBREL_DUZEN_GUNLUGU"), gunluk());
+        e.insert(QStringLiteral("HOME"), o.ev());
+        e.insert(QStringLiteral("XDG_DATA_HOME"), o.yol(QStringLiteral("veri")));
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), o.yol(QStringLiteral("ayar")));
+        for (auto it = ek.begin(); it != ek.end(); ++it)
+            e.insert(it.key(), it.value());
+        p_.setProcessEnvironment(e);
+        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p_.start(ombrelYolu(), argumanlar);
+        p_.waitForStarted();
+    }
+    ~CalisanUygulama() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished();
+        }
+    }
+    QString gunluk() const { return o_.yol(QStringLiteral("duzen.log")); }
+    QStringList satirlar() const {
+        QFile f(gunluk());
+        QStringList l;
+        if (!f.open(QIODevice::ReadOnly)) return l;
+        for (const QByteArray& s : f.readAll().split('\n'))
+            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
+        return l;
+    }
+    bool bekle(const QString& satir, int ms = 20000) const {
+        return QTest::qWaitFor([&] { return satirlar().contains(satir); }, ms);
+    }
+    // Waits for the end; the exit status, or -1 when it did not end within `ms`.
+    int bitis(int ms = 20000) {
+        if (!p_.waitForFinished(ms)) return -1;
+        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : 128 + p_.exitCode();
+    }
+    QProcess& surec() { return p_; }
+
+private:
+    const GeciciOrtam& o_;
+    QProcess p_;
+};
+
+QStringList satirlar(const QByteArray& cikti) {
+    QStringList l;
+    for (const QByteArray& s : cikti.split('\n'))
+        if (!s.trimmed().isEmpty()) l << QString::fromUtf8(s);
+    return l;
+}
+
+} // namespace
+
+TEST(UygulamaTest, MenuCommandsFollowTheModelsState) {
+    const auto ana = Uygulama::pencereKur({QStringLiteral("--gizli")});
+    struct Durum {
+        bool imajVar, diskBagli, calisiyor, guncelleme;
+        bool yedekle, cikar;
+    } const durumlar[] = {
+        {false, false, false, false, false, false}, {true, false, false, false, true, false},
+        {false, true, false, true, false, true},    {true, true, false, true, true, true},
+        {true, true, true, false, false, false},
+    };
+    for (const Durum& d : durumlar) {
+        MenuDurumu m;
+        m.imajVar = d.imajVar;
+        m.diskBagli = d.diskBagli;
+        m.calisiyor = d.calisiyor;
+        m.guncellemeEtkin = d.guncelleme;
+        Uygulama::komutlariGuncelle(ana.get(), m);
+        const auto* yedekle = ana->findChild<QAction*>(QStringLiteral("simdiYedekle"));
+        const auto* cikar = ana->findChild<QAction*>(QStringLiteral("diskiCikar"));
+        const auto* guncelleme = ana->findChild<QAction*>(QStringLiteral("guncellemeDenetle"));
+        EXPECT_EQ(yedekle->isEnabled(), d.yedekle);
+        EXPECT_EQ(cikar->isEnabled(), d.cikar);
+        EXPECT_EQ(guncelleme->isEnabled(), d.guncelleme);
+        EXPECT_TRUE(guncelleme->isVisible()) << "present even when disabled";
+        EXPECT_EQ(yedekle->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+        EXPECT_EQ(cikar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
+}
+
+TEST(UygulamaTest, TheContentWaitsForThePermissionsAndSwitchesByItself) {
+    const auto ana = Uygulama::pencereKur({QStringLiteral("--gizli")});
+    auto* yigin = ana->findChild<QStackedWidget*>(QStringLiteral("anaIcerik"));
+    ASSERT_NE(yigin, nullptr);
+    Uygulama::izinleriGoster(ana.get(), std::nullopt);
+    EXPECT_TRUE(yigin->currentWidget()->findChild<QWidget*>(QStringLiteral("izinBekleniyor")));
+    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, false, true});
+    EXPECT_EQ(yigin->currentWidget()->objectName(), QStringLiteral("izinEkrani"));
+    Uygulama::izinleriGoster(ana.get(), IzinDurumu{true, true, true});
+    EXPECT_EQ(yigin->currentWidget()->objectName(), QStringLiteral("anaEtiket"));
+}
+
+TEST(UygulamaTest, WithoutADisplayOneLineSaysWhatIsMissing) {
+    struct Durum {
+        const char* ad;
+        QHash<QString, std::optional<QString>> ortam;
+        const char* parca;
+    } const durumlar[] = {
+        {"no display at all",
+         {{QStringLiteral("DISPLAY"), std::nullopt},
+          {QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+          {QStringLiteral("QT_QPA_PLATFORM"), std::nullopt}},
+         "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"a display nobody serves",
+         {{QStringLiteral("DISPLAY"), QStringLiteral(":197")},
+          {QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+          {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         "the display :197 cannot be reached"},
+    };
+    for (const Durum& d : durumlar) {
+        GeciciOrtam o;
+        auto ortam = d.ortam;
+        ortam.insert(QStringLiteral("OMBREL_DURUM"), o.durum());
+        const ProgramSonucu s = ombrel({}, ortam);
+        EXPECT_EQ(s.kod, 1) << d.ad << ": not an abort";
+        const QStringList l = satirlar(s.hata);
+        ASSERT_EQ(l.size(), 1) << d.ad << ": " << s.hata.toStdString();
+        EXPECT_TRUE(l[0].contains(QLatin1String(d.parca))) << l[0].toStdString();
+        EXPECT_TRUE(l[0].contains(QLatin1String("dravik-ombrel --yedekle"))) << "names the command line";
+    }
+}
+
+TEST(UygulamaTest, ASecondStartHandsOverAndTheFirstComesForward) {
+    GeciciOrtam o;
+    CalisanUygulama ilk(o, {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")}});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(o.durum() + QStringLiteral("/ornek.sock")); }, 20000));
+    const ProgramSonucu ikinci = ombrel({}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                             {QStringLiteral("OMBREL_DURUM"), o.durum()}});
+    EXPECT_EQ(ikinci.kod, 0) << ikinci.hata.toStdString();
+    // Without a tray (offscreen) the hidden start shows the main window minimized, so it is visible.
+    EXPECT_TRUE(ilk.satirlar().contains(QStringLiteral("tepsi yok: ana pencere simge durumunda")));
+    EXPECT_TRUE(ilk.bekle(QStringLiteral("reopen: gorunur=true"))) << ilk.satirlar().join('|').toStdString();
+    EXPECT_EQ(ilk.surec().state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(ilk.surec().processId()), SIGTERM);
+    EXPECT_EQ(ilk.bitis(), 0);
+    EXPECT_TRUE(ilk.satirlar().contains(QStringLiteral("cikis istegi: modal=false sayfa=0")));
+}
+
+TEST(UygulamaTest, ASignalQuitsWithoutLeavingTheChildBehind) {
+    GeciciOrtam o;
+    CalisanUygulama u(o, {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+                          {QStringLiteral("OMBREL_UZUN_KOMUT"), QStringLiteral("60")}});
+    ASSERT_TRUE(u.bekle(QStringLiteral("uzun komut")));
+    const pid_t pid = static_cast<pid_t>(u.surec().processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cocukSurec(pid, "sleep") > 0; }, 10000));
+    const pid_t uyku = cocukSurec(pid, "sleep");
+    ::kill(pid, SIGHUP);
+    EXPECT_EQ(u.bitis(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(uyku)) &&
+                 QFile(QStringLiteral("/proc/%1/cmdline").arg(uyku)).size() > 0)
+        << "the sleep child is gone";
+    QFile gunluk(o.durum() + QStringLiteral("/gunluk.log"));
+    ASSERT_TRUE(gunluk.open(QIODevice::ReadOnly));
+    const QByteArray g = gunluk.readAll();
+    EXPECT_TRUE(g.contains("NOTE: quit request (SIGHUP)")) << g.toStdString();
+    EXPECT_TRUE(g.contains("NOTE: quitting: stopping 1 running command(s): sleep")) << g.toStdString();
+}
+
+TEST(UygulamaTest, TheQuitTimerOfTheHarness) {
+    struct Durum {
+        const char* deger;
+        bool kapanir;
+    } const durumlar[] = {{"0", true}, {"0.3", true}, {"x", false}};
+    for (const Durum& d : durumlar) {
+        GeciciOrtam o;
+        CalisanUygulama u(o, {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+                              {QStringLiteral("OMBREL_KAPAT_SN"), QLatin1String(d.deger)}});
+        if (d.kapanir) {
+            EXPECT_EQ(u.bitis(), 0) << d.deger;
+            const QStringList l = u.satirlar();
+            const qsizetype k = l.indexOf(QStringLiteral("kapanis"));
+            ASSERT_GE(k, 0) << d.deger;
+            EXPECT_EQ(l.value(k + 1), QStringLiteral("hazirla: modal=false sayfa=0")) << d.deger;
+        } else {
+            // Not a number: no quit is scheduled; the application answers a second start instead.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return QFile::exists(o.durum() + QStringLiteral("/ornek.sock")); }, 20000));
+            EXPECT_EQ(u.surec().state(), QProcess::Running);
+            EXPECT_FALSE(u.satirlar().contains(QStringLiteral("kapanis")));
+        }
+    }
+}
+
+TEST(UygulamaTest, TheScreenshotHookWritesAPictureOfTheChosenViewAndQuits) {
+    GeciciOrtam o;
+    const QString png = o.yol(QStringLiteral("ekran.png"));
+    CalisanUygulama u(o, {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+                          {QStringLiteral("OMBREL_EKRAN"), png},
+                          {QStringLiteral("OMBREL_EKRAN_SEKME"), QStringLiteral("menu")},
+                          {QStringLiteral("OMBREL_EKRAN_BOY"), QStringLiteral("yuksek")}});
+    EXPECT_EQ(u.bitis(30000), 0);
+    const QImage resim(png);
+    ASSERT_FALSE(resim.isNull());
+    EXPECT_EQ(resim.size(), QSize(560, 980)) << "a height that is no number gives 980";
+}
+
+TEST(UygulamaTest, TheInstallAddsTheDesktopEntryTheIconsAndTheLicences) {
+    GeciciOrtam o;
+    const QString onek = o.yol(QStringLiteral("onek"));
+    ProgramIstegi istek;
+    istek.program = QStringLiteral("/usr/bin/cmake");
+    istek.argumanlar = {QStringLiteral("--install"), QStringLiteral(OMBREL_INSA_KOKU),
+                        QStringLiteral("--prefix"), onek};
+    const ProgramSonucu s = programCalistir(istek);
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    QFile giris(onek + QStringLiteral("/share/applications/com.dravik.ombrel.desktop"));
+    ASSERT_TRUE(giris.open(QIODevice::ReadOnly)) << "the desktop entry";
+    const QByteArray metin = giris.readAll();
+    EXPECT_TRUE(metin.contains("Exec=\"" + QFile::encodeName(onek) + "/bin/dravik-ombrel\""))
+        << metin.toStdString();
+    EXPECT_TRUE(metin.contains("\nIcon=com.dravik.ombrel\n"));
+    for (const char* boy : {"16x16", "32x32", "64x64", "128x128", "256x256", "512x512"})
+        EXPECT_TRUE(QFile::exists(
+            onek +
+            QStringLiteral("/share/icons/hicolor/%1/apps/com.dravik.ombrel.png").arg(QLatin1String(boy))))
+            << boy;
+    for (const char* bilesen : {"Qt", "restic", "rsync", "gocryptfs"})
+        EXPECT_TRUE(QFile::exists(
+            onek +
+            QStringLiteral("/share/dravik-ombrel/lisanslar/%1-LICENSE.txt").arg(QLatin1String(bilesen))))
+            << bilesen;
+    EXPECT_FALSE(QFile::exists(onek + QStringLiteral("/share/dravik-ombrel/uygulama.desktop.in")));
+}
+
+TEST(UygulamaTest, WithoutAUserServiceManagerTheApplicationWatchesForTheDisk) {
+    struct Durum {
+        const char* ad;
+        bool ajanDene;
+        bool izler;
+    } const durumlar[] = {{"a test run that may touch the agent", true, true},
+                          {"a test run that may not", false, false}};
+    for (const Durum& d : durumlar) {
+        GeciciOrtam o;
+        QHash<QString, QString> ek = {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+                                      {QStringLiteral("OMBREL_SYSTEMCTL"), QStringLiteral("/bin/false")}};
+        if (d.ajanDene) ek.insert(QStringLiteral("OMBREL_AJAN_DENE"), QStringLiteral("1"));
+        CalisanUygulama u(o, ek);
+        ASSERT_TRUE(u.bekle(QStringLiteral("tepsi yok: ana pencere simge durumunda"))) << d.ad;
+        if (d.izler) {
+            EXPECT_TRUE(u.bekle(QStringLiteral("dogrudan: disk izleniyor"))) << d.ad;
+        }
+        ::kill(static_cast<pid_t>(u.surec().processId()), SIGTERM);
+        EXPECT_EQ(u.bitis(), 0);
+        EXPECT_EQ(u.satirlar().contains(QStringLiteral("dogrudan: disk izleniyor")), d.izler) << d.ad;
+    }
+}

@@ -7,7 +7,6 @@
 #include "core/Yol.h"
 #include "server/Ssh.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
-#include "ui/server/Adimlayici.h"
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
@@ -112,7 +111,7 @@ TEST_F(SunucuAyarlariTest, UploadLimitsAreWholeMegabytesStoredAsKibibytes) {
         s.gunduzSiniri = d.kayitli;
         auto m = model(s);
         SunucuAyarlari tab(*m);
-        auto* a = bul<Adimlayici>(&tab, "gunduzSiniri");
+        auto* a = bul<QWidget>(&tab, "gunduzSiniri");
         auto* etiket = a->findChild<QLabel*>("etiket");
         EXPECT_EQ(etiket->text(), d.etiket);
         auto* dugme = a->findChild<QToolButton*>(d.tik > 0 ? "arti" : "eksi");
@@ -161,7 +160,7 @@ TEST_F(SunucuAyarlariTest, ScheduleHeartbeatAndWarningReachTheSettingsFile) {
     EXPECT_EQ(sunucuKaydi().value("saat").toInteger(), 4);
 
     // The warning steps by 12 hours down to 0.
-    auto* uyari = bul<Adimlayici>(&tab, "uyariSaat");
+    auto* uyari = bul<QWidget>(&tab, "uyariSaat");
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(uyari->findChild<QToolButton*>("eksi"), Qt::LeftButton);
     EXPECT_EQ(sunucuKaydi().value("uyariSaat").toInteger(), 0);

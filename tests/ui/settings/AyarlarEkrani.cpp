@@ -1,0 +1,125 @@
+#include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "ui/settings/AyarlarPenceresi.h"
+#include "ui/settings/GenelAyarlar.h"
+#include "ui/settings/ImajOlustur.h"
+#include "ui/settings/KurtarmaAyarlari.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, const QString&)>& kaydet) {
+    const QString ev = QDir::homePath();
+    const Birim alfa = d.birim(QStringLiteral("AAAA-1111"), QStringLiteral("Yedek Diski"), 2e12, 1.2e12);
+    const Birim beta = d.birim(QStringLiteral("BBBB-2222"), QStringLiteral("Ventoy"), 64e9, 20e9);
+    d.birimler = {alfa, beta};
+    Ayarlar a = d.m->ayarlar();
+    a.diskUUID = alfa.id;
+    a.kaynaklar = {ev + QStringLiteral("/Belgeler"), ev + QStringLiteral("/Projeler/ombrel"),
+                   ev + QStringLiteral("/Resimler")};
+    a.onceKomut = ev + QStringLiteral("/bin/ayarlari-kopyala.sh");
+    a.oncelikKlasorler = {ev + QStringLiteral("/Projeler/ombrel")};
+    a.programCikar = {QStringLiteral("app:/usr/share/applications/eski.desktop")};
+    a.notMetni = QStringLiteral("The emergency card is in the desk drawer.");
+    a.oncelikListesi = ev + QStringLiteral("/oncelik.txt");
+    d.ayarlaVeKaydet(a);
+    d.o.programBul = [] {
+        std::vector<Program> l;
+        for (const auto& [ad, kaynak] :
+             {std::pair{"Firefox", Program::Kaynak::indirme}, std::pair{"GIMP", Program::Kaynak::flatpak},
+              std::pair{"git", Program::Kaynak::apt}, std::pair{"Inkscape", Program::Kaynak::flatpak},
+              std::pair{"LibreOffice", Program::Kaynak::indirme}, std::pair{"VLC", Program::Kaynak::apt}}) {
+            Program p;
+            p.id = QStringLiteral("x:") + QString::fromUtf8(ad);
+            p.ad = QString::fromUtf8(ad);
+            p.kaynak = kaynak;
+            l.push_back(p);
+        }
+        return l;
+    };
+    d.ajan.kuruluMu = true;
+
+    AyarlarPenceresi p(*d.m, d.o);
+    p.show();
+    (void)QTest::qWaitForWindowExposed(&p);
+    QTabWidget* sekmeler = p.sekmeler();
+    auto* genel = p.findChild<GenelAyarlar*>();
+    const auto sekme = [&](int i, const QString& ad) {
+        sekmeler->setCurrentIndex(i);
+        // The agent's row answers from a worker.
+        (void)QTest::qWaitFor([&] { return !genel->ajanSoruluyor(); });
+        kaydet(&p, ad);
+    };
+    sekme(0, QStringLiteral("GenelAyarlar-imajYok"));
+    QDir().mkpath(alfa.yol + QLatin1Char('/') + a.imajAdi);
+    genel->birimleriYenile();
+    kaydet(&p, QStringLiteral("GenelAyarlar-imajVar"));
+    const auto asagi = [&](const char* sayfa) {
+        auto* alan = p.findChild<QScrollArea*>(QLatin1String(sayfa));
+        QApplication::processEvents();
+        alan->verticalScrollBar()->setValue(alan->verticalScrollBar()->maximum());
+    };
+    asagi("genelSayfasi");
+    kaydet(&p, QStringLiteral("GenelAyarlar-alt"));
+    d.birimler = {beta};
+    genel->birimleriYenile();
+    d.ajan.kuruluMu = false;
+    sekmeler->setCurrentIndex(1);
+    sekme(0, QStringLiteral("GenelAyarlar-bagliDegil"));
+    sekme(1, QStringLiteral("KlasorAyarlari"));
+    asagi("klasorSayfasi");
+    kaydet(&p, QStringLiteral("KlasorAyarlari-alt"));
+    sekme(2, QStringLiteral("SaklamaAyarlari"));
+    p.findChild<QCheckBox*>(QStringLiteral("seyrelt"))->click();
+    kaydet(&p, QStringLiteral("SaklamaAyarlari-seyreltmeKapali"));
+    asagi("saklamaSayfasi");
+    kaydet(&p, QStringLiteral("SaklamaAyarlari-alt"));
+    sekme(3, QStringLiteral("SunucuYeri"));
+    auto* kurtarma = p.findChild<KurtarmaAyarlari*>();
+    sekmeler->setCurrentIndex(4);
+    (void)QTest::qWaitFor([&] { return !kurtarma->araniyor(); });
+    kaydet(&p, QStringLiteral("KurtarmaAyarlari"));
+    p.findChild<QToolButton*>(QStringLiteral("gelismis"))->click();
+    asagi("kurtarmaSayfasi");
+    kaydet(&p, QStringLiteral("KurtarmaAyarlari-gelismis"));
+
+    // The sheet.
+    QSemaphore birak;
+    AyarlarOrtami so = d.o;
+    so.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        birak.acquire();
+        return QStringLiteral("gocryptfs: the volume is full.");
+    };
+    ImajOlustur s(*d.m, beta, so, &p);
+    s.show();
+    kaydet(&s, QStringLiteral("ImajOlustur-bos"));
+    s.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("kisa"));
+    kaydet(&s, QStringLiteral("ImajOlustur-kisa"));
+    s.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("uzun bir parola"));
+    s.findChild<QLineEdit*>(QStringLiteral("parola2"))->setText(QStringLiteral("uzun bir parola"));
+    s.findChild<QPushButton*>(QStringLiteral("olustur"))->click();
+    kaydet(&s, QStringLiteral("ImajOlustur-calisiyor"));
+    birak.release();
+    (void)QTest::qWaitFor([&] { return !s.yaziyor(); });
+    kaydet(&s, QStringLiteral("ImajOlustur-hata"));
+    AyarlarOrtami yo = d.o;
+    yo.yoneticiKomutlari = [](const Birim&, const Ayarlar&) {
+        return QStringList{QStringLiteral("/usr/bin/fscrypt setup --quiet"),
+                           QStringLiteral("/usr/bin/fscrypt setup '/media/Yedek Diski' --quiet")};
+    };
+    ImajOlustur y(*d.m, beta, yo, &p);
+    y.show();
+    y.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("uzun bir parola"));
+    y.findChild<QLineEdit*>(QStringLiteral("parola2"))->setText(QStringLiteral("uzun bir parola"));
+    y.findChild<QPushButton*>(QStringLiteral("olustur"))->click();
+    (void)QTest::qWaitFor([&] { return !y.yaziyor(); });
+    kaydet(&y, QStringLiteral("ImajOlustur-yonetici"));
+}

@@ -1,0 +1,274 @@
+#include "tests/support/AnahtarlikOturumu.h"
+#include "tests/support/LoopBirim.h"
+#include "tests/support/TestImaji.h"
+#include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "app/Kurulum.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "ui/settings/ImajOlustur.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <atomic>
+
+namespace {
+
+class ImajOlusturTest : public AyarlarDuzenegi {
+protected:
+    ImajOlustur* sayfa(const Birim& b) {
+        sayfa_ = std::make_unique<ImajOlustur>(*m, b, o);
+        sayfa_->show();
+        return sayfa_.get();
+    }
+    template <typename T = QWidget> T* bul(const char* ad) {
+        return sayfa_->findChild<T*>(QLatin1String(ad));
+    }
+    void yaz(const QString& p1, const QString& p2) {
+        bul<QLineEdit>("parola1")->setText(p1);
+        bul<QLineEdit>("parola2")->setText(p2);
+    }
+    std::unique_ptr<ImajOlustur> sayfa_;
+};
+
+} // namespace
+
+TEST(ImajOlusturKuralTest, CreateNeedsEightPerceivedCharactersTypedTheSameTwice) {
+    const QString e = QStringLiteral("e\u0301"); // e and a combining acute: one character
+    const QString aile = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one emoji
+    struct Durum {
+        QString p1, p2;
+        int sayi;
+        bool uygun;
+    } const durumlar[] = {
+        {QString(), QString(), 0, false},
+        {QStringLiteral("1234567"), QStringLiteral("1234567"), 7, false},
+        {QStringLiteral("12345678"), QStringLiteral("12345678"), 8, true},
+        {QStringLiteral("12345678"), QStringLiteral("12345679"), 8, false},
+        {e.repeated(7), e.repeated(7), 7, false},
+        // Canonically equal: "é" typed as one code point or as e plus the accent.
+        {e.repeated(4) + QStringLiteral("abcd"),
+         QStringLiteral("\u00e9").repeated(4) + QStringLiteral("abcd"), 8, true},
+        {aile.repeated(7), aile.repeated(7), 7, false},
+        {aile.repeated(8), aile.repeated(8), 8, true},
+    };
+    for (const Durum& d : durumlar) {
+        EXPECT_EQ(ImajOlustur::karakterSayisi(d.p1), d.sayi) << d.p1.toStdString();
+        EXPECT_EQ(ImajOlustur::parolalarUygun(d.p1, d.p2), d.uygun) << d.p1.toStdString();
+    }
+}
+
+TEST_F(ImajOlusturTest, TheHintAndTheButtonFollowWhatIsTyped) {
+    sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+    struct Durum {
+        QString p1, p2;
+        bool ipucu, olustur;
+    } const durumlar[] = {
+        {QString(), QString(), false, false},
+        {QStringLiteral("1234567"), QStringLiteral("1234567"), true, false},
+        {QStringLiteral("12345678"), QStringLiteral("1234567x"), false, false},
+        {QStringLiteral("12345678"), QStringLiteral("12345678"), false, true},
+    };
+    for (const Durum& d : durumlar) {
+        yaz(d.p1, d.p2);
+        EXPECT_EQ(bul("ipucu")->isVisible(), d.ipucu) << d.p1.toStdString();
+        EXPECT_EQ(bul<QPushButton>("olustur")->isEnabled(), d.olustur) << d.p1.toStdString();
+        EXPECT_FALSE(bul("hata")->isVisible());
+    }
+    EXPECT_EQ(bul<QLineEdit>("parola1")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(bul<QPushButton>("olustur")->isDefault());
+    EXPECT_EQ(sayfa_->width(), 480);
+}
+
+TEST_F(ImajOlusturTest, AFailureShowsInRedKeepsThePasswordsAndLetsTheUserTryAgain) {
+    QSemaphore birak;
+    std::atomic<int> denemeler = 0;
+    QString gorulen;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString& p) -> std::optional<QString> {
+        birak.acquire();
+        gorulen = p;
+        ++denemeler;
+        return QStringLiteral("The password could not be stored in the keyring.");
+    };
+    sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+    yaz(QStringLiteral("uzun bir parola"), QStringLiteral("uzun bir parola"));
+    QTest::keyClick(bul<QLineEdit>("parola2"), Qt::Key_Return);
+    EXPECT_TRUE(sayfa_->yaziyor());
+    EXPECT_TRUE(bul("calisiyor")->isVisible());
+    EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+    birak.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_EQ(gorulen, QStringLiteral("uzun bir parola"));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_EQ(bul<QLabel>("hata")->text(),
+              QStringLiteral("The password could not be stored in the keyring."));
+    EXPECT_EQ(bul<QLineEdit>("parola1")->text(), QStringLiteral("uzun bir parola"));
+    EXPECT_TRUE(bul<QPushButton>("olustur")->isEnabled());
+    EXPECT_TRUE(sayfa_->isVisible());
+    EXPECT_FALSE(bul("calisiyor")->isVisible());
+    // The next attempt clears the line at its start.
+    bul<QPushButton>("olustur")->click();
+    EXPECT_FALSE(bul("hata")->isVisible());
+    birak.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_EQ(denemeler, 2);
+}
+
+TEST_F(ImajOlusturTest, AVolumeThatCannotHoldBackupsIsRefusedBeforeAnythingIsWritten) {
+    bool yazildi = false;
+    o.birimSorunu = [](const Birim&) -> std::optional<QString> {
+        return QStringLiteral("The disk is formatted as exFAT, which keeps no hard links or owners.");
+    };
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        yazildi = true;
+        return std::nullopt;
+    };
+    sayfa(birim(QStringLiteral("FAT1"), QStringLiteral("USB")));
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_TRUE(bul<QLabel>("hata")->text().contains(QStringLiteral("exFAT")));
+    EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+    QTest::keyClick(bul<QLineEdit>("parola2"), Qt::Key_Return);
+    EXPECT_FALSE(sayfa_->yaziyor());
+    EXPECT_FALSE(yazildi);
+}
+
+TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorShowsTheCommandsAndGoesOnOncePrepared) {
+    bool hazir = false;
+    int kurulan = 0;
+    o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) {
+        return hazir ? QStringList() : QStringList{QStringLiteral("fscrypt setup '/media/x y'")};
+    };
+    o.yoneticiOlarakHazirla = [&](const Birim&) -> std::optional<QString> {
+        hazir = true;
+        return std::nullopt;
+    };
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        ++kurulan;
+        return std::nullopt;
+    };
+    sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    bul<QPushButton>("olustur")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_TRUE(bul("yoneticiAlani")->isVisible());
+    EXPECT_EQ(bul<QLabel>("yoneticiKomutlari")->text(), QStringLiteral("fscrypt setup '/media/x y'"));
+    EXPECT_EQ(kurulan, 0);
+    EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+    bul<QPushButton>("yoneticiDugmesi")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kurulan == 1 && !sayfa_->isVisible(); }));
+    EXPECT_EQ(sayfa_->result(), QDialog::Accepted);
+}
+
+TEST_F(ImajOlusturTest, AnImageAlreadyThereIsNeverGivenANewPassword) {
+    bool kuruldu = false;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        kuruldu = true;
+        return std::nullopt;
+    };
+    const Birim b = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    sayfa(b);
+    // The image appears after the sheet opened (another window made it).
+    QDir().mkpath(b.yol + QLatin1Char('/') + m->ayarlar().imajAdi);
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    bul<QPushButton>("olustur")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_FALSE(kuruldu);
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_TRUE(sayfa_->isVisible());
+}
+
+TEST_F(ImajOlusturTest, CancelClosesAndAWorkThatEndsLaterStillRefreshesTheModel) {
+    QSemaphore birak;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        birak.acquire();
+        return std::nullopt;
+    };
+    sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    bul<QPushButton>("olustur")->click();
+    QTest::keyClick(sayfa_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(sayfa_->isVisible());
+    EXPECT_TRUE(bul<QLineEdit>("parola1")->text().isEmpty()) << "the password leaves with the sheet";
+    const int once = m->sayac();
+    sayfa_.reset();
+    birak.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m->sayac() > once; }));
+}
+
+// The real thing: a loop volume, the keyring, the system's image tool.
+TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredPassword) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = TestImaji::kullanilamaz()) GTEST_SKIP() << neden->toStdString();
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    LoopBirim loop(LoopBirim::rastgeleUuid(), QStringLiteral("OMBREL UI"), 64);
+    ASSERT_TRUE(loop.hazir()) << loop.hata().toStdString();
+    ortam.ayarla("OMBREL_TEST_PAROLA", std::nullopt);
+
+    AyarlarOrtami gercek = o;
+    gercek.imajKur = {};
+    gercek.birimSorunu = {};
+    gercek.imajAdi = {};
+    gercek.yoneticiKomutlari = {};
+    gercek.yoneticiOlarakHazirla = {};
+    o = sistemAyarlarOrtami(gercek);
+    Ayarlar ay = m->ayarlar();
+    ay.anahtar = QStringLiteral("com.dravik.ombrel.arayuz-deneme");
+    ay.diskUUID = loop.uuid();
+    ayarlaVeKaydet(ay);
+    const Birim b{loop.uuid(), loop.etiket(), loop.baglamaNoktasi(), 64e6, 60e6};
+    const QString parola = QStringLiteral("bir \"zor\" parola $HOME ü");
+    sayfa(b);
+    yaz(parola, parola);
+    bul<QPushButton>("olustur")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }, 60000));
+    ASSERT_FALSE(bul("hata")->isVisible()) << bul<QLabel>("hata")->text().toStdString();
+    EXPECT_FALSE(sayfa_->isVisible());
+
+    // The name tells the kind the volume offered (fscrypt on an ext4 volume that encrypts), and is saved.
+    ay = m->ayarlar();
+    EXPECT_EQ(ay.imajAdi, Kurulum::varsayilanImajAdi(loop.baglamaNoktasi()));
+    EXPECT_EQ(dosya()[QStringLiteral("imajAdi")].toString(), ay.imajAdi);
+    const QString imaj = loop.baglamaNoktasi() + QLatin1Char('/') + ay.imajAdi;
+    EXPECT_TRUE(QFileInfo(imaj).isDir());
+    Disk::ImajOrtami& io = Disk::sistemImajOrtami();
+    EXPECT_EQ(Disk::parola(ay, io.depo), parola);
+    // It opens with that password, and the volume's other files are untouched.
+    ASSERT_EQ(Disk::imajiBagla(imaj, ay, false, io), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    EXPECT_EQ(Disk::imajiAyir(io), std::nullopt);
+}
+
+// A real FAT volume: refused when the sheet opens, and nothing lands on it.
+TEST_F(ImajOlusturTest, ARealFatVolumeIsRefusedAndKeepsItsFiles) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("FATDISK"), 32, QStringLiteral("vfat"));
+    if (!fat.hazir()) GTEST_SKIP() << "no FAT volume here: " << fat.hata().toStdString();
+    AyarlarOrtami gercek = o;
+    gercek.birimSorunu = {};
+    int kurulan = 0;
+    gercek.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        ++kurulan;
+        return std::nullopt;
+    };
+    o = sistemAyarlarOrtami(gercek);
+    const auto liste = [&] {
+        return QDir(fat.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList once = liste();
+    sayfa(Birim{fat.uuid(), fat.etiket(), fat.baglamaNoktasi(), 32e6, 30e6});
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_FALSE(bul<QLabel>("hata")->text().isEmpty());
+    EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+    QTest::keyClick(bul<QLineEdit>("parola1"), Qt::Key_Return);
+    EXPECT_FALSE(sayfa_->yaziyor());
+    EXPECT_EQ(kurulan, 0);
+    EXPECT_EQ(liste(), once);
+}

@@ -1,0 +1,141 @@
+#include "ui/settings/AyarlarOrtami.h"
+
+#include "app/Kaldirma.h"
+#include "app/Kurulum.h"
+#include "app/KurulumAjan.h"
+#include "core/Disk.h"
+#include "core/Gunluk.h"
+#include "core/Yol.h"
+#include "engine/Programlar.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTreeView>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The mount table signals a change as an exceptional condition on its open file.
+void mountinfoIzle(QObject* sahip, std::function<void()> degisti) {
+    auto* dosya = new QFile(QStringLiteral("/proc/self/mountinfo"), sahip);
+    if (!dosya->open(QIODevice::ReadOnly)) return;
+    auto* bildirici = new QSocketNotifier(dosya->handle(), QSocketNotifier::Exception, sahip);
+    QObject::connect(bildirici, &QSocketNotifier::activated, sahip, [dosya, degisti] {
+        dosya->seek(0);
+        dosya->readAll(); // re-arms the notification
+        degisti();
+    });
+}
+
+// A non-native dialog: it alone lets several folders be chosen at once.
+std::optional<QStringList> dosyaPaneli(const PanelIstegi& p) {
+    QFileDialog d(QApplication::activeWindow());
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setFileMode(p.klasor ? QFileDialog::Directory
+                           : (p.coklu ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    if (p.klasor) d.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!p.dugme.isEmpty()) d.setLabelText(QFileDialog::Accept, p.dugme);
+    if (!p.baslangic.isEmpty()) d.setDirectory(p.baslangic);
+    if (!p.filtreler.isEmpty()) d.setNameFilters(p.filtreler);
+    if (p.gizliDosyalar) d.setFilter(d.filter() | QDir::Hidden);
+    if (p.klasor && p.coklu) {
+        for (auto* liste : d.findChildren<QListView*>(QStringLiteral("listView")))
+            liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (auto* agac : d.findChildren<QTreeView*>())
+            agac->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList secilen = d.selectedFiles();
+    if (secilen.isEmpty()) return std::nullopt;
+    return secilen;
+}
+
+int uyariKutusu(const UyariIstegi& u) {
+    QMessageBox kutu(QApplication::activeWindow());
+    kutu.setWindowTitle(QStringLiteral("Dravik Ombrel"));
+    kutu.setIcon(u.yikici >= 0 ? QMessageBox::Warning : QMessageBox::Information);
+    kutu.setText(u.mesaj);
+    kutu.setInformativeText(u.bilgi);
+    QList<QAbstractButton*> dugmeler;
+    for (int i = 0; i < u.dugmeler.size(); ++i) {
+        const auto rol = i == u.yikici  ? QMessageBox::DestructiveRole
+                         : i == u.iptal ? QMessageBox::RejectRole
+                                        : QMessageBox::AcceptRole;
+        QPushButton* d = kutu.addButton(u.dugmeler[i], rol);
+        dugmeler << d;
+        if (i == 0) kutu.setDefaultButton(d);
+        if (i == u.iptal) kutu.setEscapeButton(d);
+    }
+    kutu.exec();
+    return static_cast<int>(dugmeler.indexOf(kutu.clickedButton()));
+}
+
+// A gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared (done by
+// the creation itself when this process is root) or its feature turned on.
+QStringList yoneticiGerekli(const Birim& b, const Ayarlar& a) {
+    if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return {};
+    const BirimDestegi d = Disk::sistemImajOrtami().arac.destek(b.yol);
+    const bool gerekli =
+        d.hal == BirimDestegi::Hal::kapali || (d.hal == BirimDestegi::Hal::hazirlik && ::geteuid() != 0);
+    if (!gerekli || d.yonetici.empty()) return {};
+    return Kurulum::yoneticiKomutlari(d).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
+    if (!o.birimler) o.birimler = [] { return Kurulum::disBirimler(); };
+    if (!o.baglamaIzle) o.baglamaIzle = mountinfoIzle;
+    if (!o.varMi)
+        o.varMi = [](const QString& yol) {
+            const QFileInfo bilgi(yol);
+            return bilgi.exists() || bilgi.isSymLink();
+        };
+    if (!o.ajanKurulu) o.ajanKurulu = [] { return Kurulum::ajanKurulu(); };
+    if (!o.ajanDurumu) o.ajanDurumu = [] { return Kurulum::ajanDurumu(); };
+    if (!o.ajaniKur) o.ajaniKur = [] { return Kurulum::ajaniKur(); };
+    if (!o.tamDiskAyari) o.tamDiskAyari = [] { Izinler::tamDiskAyari(); };
+    if (!o.arkaPlanAyari) o.arkaPlanAyari = [] { Izinler::arkaPlanAyari(); };
+    if (!o.bildirimAyari) o.bildirimAyari = [] { Izinler::bildirimAyari(); };
+    if (!o.bildirimIste)
+        o.bildirimIste = [](std::function<void(bool)> sonuc) { Izinler::bildirimIste(sonuc); };
+    if (!o.klasorAc) o.klasorAc = [](const QString& yol) { Masaustu::ac(yol); };
+    if (!o.durumKlasoru) o.durumKlasoru = [] { return Yol::durum(); };
+    // From the window application the program itself goes too.
+    if (!o.kaldir) o.kaldir = [] { return Kaldirma::kaldir(true); };
+    if (!o.cik) o.cik = [] { QApplication::quit(); };
+    if (!o.birimSorunu) o.birimSorunu = [](const Birim& b) { return Disk::birimSorunu(b.yol); };
+    if (!o.imajAdi)
+        o.imajAdi = [varMi = o.varMi](const Birim& b, const Ayarlar& a) {
+            if (a.imajAdi != Ayarlar().imajAdi || varMi(b.yol + QLatin1Char('/') + a.imajAdi))
+                return a.imajAdi;
+            return Kurulum::varsayilanImajAdi(b.yol);
+        };
+    if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
+    if (!o.yoneticiOlarakHazirla)
+        o.yoneticiOlarakHazirla = [](const Birim& b) {
+            return Kurulum::yoneticiOlarakCalistir(Disk::sistemImajOrtami().arac.destek(b.yol),
+                                                   sistemCalistiricisi());
+        };
+    if (!o.imajKur)
+        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) {
+            return Kurulum::imajKur(b.yol, a, p);
+        };
+    if (!o.panel) o.panel = dosyaPaneli;
+    if (!o.uyari) o.uyari = uyariKutusu;
+    if (!o.programBul) o.programBul = [] { return Programlar::bul(); };
+    if (!o.programSecili)
+        o.programSecili = [](const Ayarlar& a, const std::optional<std::vector<Program>>& b) {
+            return Programlar::secili(a, b);
+        };
+    if (!o.gunluk) o.gunluk = [](const QString& metin) { Gunluk::yaz(metin); };
+    return o;
+}

@@ -1,0 +1,319 @@
+#include "ui/settings/GenelAyarlar.h"
+
+#include "app/Model.h"
+#include "core/Bayt.h"
+#include "core/UygulamaBilgisi.h"
+#include "ui/settings/Form.h"
+#include "ui/settings/ImajOlustur.h"
+
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace {
+
+// A row's content that is one of several widgets, only the current one shown.
+QWidget* yigin(std::initializer_list<QWidget*> parcalar, const QString& ad) {
+    auto* kutu = new QWidget;
+    kutu->setObjectName(ad);
+    auto* yatay = new QHBoxLayout(kutu);
+    yatay->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* p : parcalar)
+        yatay->addWidget(p);
+    yatay->addStretch();
+    return kutu;
+}
+
+// Runs `is` on the pool and hands its result to `sonra` on the main thread, unless `sahip` is gone
+// by then: the agent's and the uninstall's programs never hold up the window.
+template <typename T>
+void arkada(QObject* sahip, std::function<T()> is, std::function<void(const T&)> sonra) {
+    QPointer<QObject> bu(sahip);
+    QThreadPool::globalInstance()->start([bu, is = std::move(is), sonra = std::move(sonra)] {
+        T sonuc = is();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [bu, sonuc = std::move(sonuc), sonra] {
+                if (bu) sonra(sonuc);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QPushButton* dugme(const QString& metin, const QString& ad) {
+    auto* d = new QPushButton(metin);
+    d->setObjectName(ad);
+    return d;
+}
+
+} // namespace
+
+GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(ust), m_(m), o_(std::move(o)) {
+    setObjectName(QStringLiteral("genelAyarlar"));
+    auto* dis = new QVBoxLayout(this);
+    dis->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* sutun = nullptr;
+    dis->addWidget(Form::sayfa(this, QStringLiteral("genelSayfasi"), &sutun));
+
+    // 1. The backup disk.
+    Form::Bolum b1 =
+        Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
+                    tr("Only an encrypted file is created on the disk; the disk itself is not erased or "
+                       "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
+    disk_ = new QComboBox;
+    disk_->setObjectName(QStringLiteral("diskSecici"));
+    disk_->setAccessibleName(tr("Backup disk"));
+    disk_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    disk_->setMinimumContentsLength(20);
+    b1.satirlar->addRow(tr("Backup disk"), disk_);
+    imajIpucu_ = Form::ikincil(tr("Connect and choose a disk"));
+    imajIpucu_->setObjectName(QStringLiteral("imajIpucu"));
+    imajBulundu_ =
+        Form::yesil(tr("Found on this disk"), QStringLiteral("lock.fill"), QStringLiteral("imajBulundu"));
+    imajDugmesi_ = dugme(tr("Create Encrypted Backup…"), QStringLiteral("imajOlusturDugmesi"));
+    b1.satirlar->addRow(tr("Encrypted backup"),
+                        yigin({imajIpucu_, imajBulundu_, imajDugmesi_}, QStringLiteral("imajSatiri")));
+    Form::bitir(b1);
+    connect(disk_, &QComboBox::activated, this, &GenelAyarlar::diskSecildi);
+    connect(imajDugmesi_, &QPushButton::clicked, this, &GenelAyarlar::sayfayiAc);
+
+    // 2. Ejecting.
+    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("cikarBolumu"), QString(), QString());
+    cikar_ = new QCheckBox(tr("Eject the disk when the backup is done"));
+    cikar_->setObjectName(QStringLiteral("otomatikCikar"));
+    b2.satirlar->addRow(cikar_);
+    Form::bitir(b2);
+    connect(cikar_, &QCheckBox::clicked, this, [this](bool acik) {
+        Ayarlar a = m_.ayarlar();
+        a.otomatikCikar = acik;
+        m_.ayarlarAta(a);
+        m_.kaydet();
+    });
+
+    // 3. Permissions.
+    Form::Bolum b3 =
+        Form::bolum(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
+                    tr("At login Ombrel starts hidden: no window and no task bar entry, only its icon "
+                       "in the tray. Click the icon to open Ombrel; when you close the window, it goes "
+                       "back to the tray."));
+    tamDiskAcik_ =
+        Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("tamDiskAcik"));
+    tamDiskDugmesi_ = dugme(tr("Open Settings"), QStringLiteral("tamDiskDugmesi"));
+    b3.satirlar->addRow(tr("Full Disk Access"),
+                        yigin({tamDiskAcik_, tamDiskDugmesi_}, QStringLiteral("tamDiskSatiri")));
+    bildirimAcik_ =
+        Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("bildirimAcik"));
+    bildirimDugmesi_ = dugme(tr("Allow"), QStringLiteral("bildirimDugmesi"));
+    b3.satirlar->addRow(tr("Notifications"),
+                        yigin({bildirimAcik_, bildirimDugmesi_}, QStringLiteral("bildirimSatiri")));
+    ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),
+                             QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
+    ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
+    ajanEtkinlestir_ = dugme(tr("Activate"), QStringLiteral("ajanEtkinlestir"));
+    // Shown once the service manager has answered.
+    for (QWidget* w : {ajanAktif_, static_cast<QWidget*>(ajanOnay_), static_cast<QWidget*>(ajanEtkinlestir_)})
+        w->setVisible(false);
+    b3.satirlar->addRow(tr("Background agent"),
+                        yigin({ajanAktif_, ajanOnay_, ajanEtkinlestir_}, QStringLiteral("ajanSatiri")));
+    acilis_ = new QCheckBox(tr("Open at login (recommended)"));
+    acilis_->setObjectName(QStringLiteral("acilis"));
+    b3.satirlar->addRow(acilis_);
+    acilisOnayEtiketi_ = new QLabel(tr("Turned off in Startup Applications"));
+    acilisOnayEtiketi_->setObjectName(QStringLiteral("acilisOnayEtiketi"));
+    acilisOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("acilisOnayDugmesi"));
+    b3.satirlar->addRow(acilisOnayEtiketi_, acilisOnay_);
+    Form::bitir(b3);
+    connect(tamDiskDugmesi_, &QPushButton::clicked, this, [this] { o_.tamDiskAyari(); });
+    connect(bildirimDugmesi_, &QPushButton::clicked, this, [this] {
+        QPointer<QObject> uygulama(QCoreApplication::instance());
+        auto ayar = o_.bildirimAyari;
+        o_.bildirimIste([uygulama, ayar](bool verildi) {
+            // Granted: the row turns to "On" at the model's next measurement.
+            if (verildi || !uygulama) return;
+            QMetaObject::invokeMethod(
+                uygulama, [ayar] { ayar(); }, Qt::QueuedConnection);
+        });
+    });
+    connect(ajanOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
+    connect(ajanEtkinlestir_, &QPushButton::clicked, this, [this] {
+        ajanEtkinlestir_->setEnabled(false);
+        arkada<std::optional<QString>>(this, o_.ajaniKur, [this](const std::optional<QString>& hata) {
+            if (hata) m_.mesajAta(*hata);
+            ajanEtkinlestir_->setEnabled(true);
+            ajanCiz();
+        });
+    });
+    connect(acilis_, &QCheckBox::clicked, this, [this](bool acik) { m_.acilisAyarla(acik); });
+    connect(acilisOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
+
+    // 4. About this copy.
+    Form::Bolum b4 = Form::bolum(sutun, QStringLiteral("hakkindaBolumu"), QString(),
+                                 tr("Uninstalling keeps your backups on the disk."));
+    auto* surum = new QLabel(UygulamaBilgisi::tam());
+    surum->setObjectName(QStringLiteral("surum"));
+    surum->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    b4.satirlar->addRow(tr("Version"), surum);
+    veri_ = dugme(Form::evKisalt(o_.durumKlasoru()), QStringLiteral("veriDugmesi"));
+    veri_->setFlat(true);
+    veri_->setCursor(Qt::PointingHandCursor);
+    veri_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
+                                        "border: none; text-align: left; padding: 0; }"));
+    b4.satirlar->addRow(tr("Data"), veri_);
+    kaldir_ = dugme(tr("Uninstall Dravik Ombrel…"), QStringLiteral("kaldirDugmesi"));
+    b4.satirlar->addRow(tr("Uninstall"), yigin({kaldir_}, QStringLiteral("kaldirSatiri")));
+    Form::bitir(b4);
+    connect(veri_, &QPushButton::clicked, this, [this] { o_.klasorAc(o_.durumKlasoru()); });
+    connect(kaldir_, &QPushButton::clicked, this, &GenelAyarlar::kaldirmayiSor);
+    sutun->addStretch();
+
+    connect(&m_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::acilisDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::acilisIzinliDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::ajanCiz);
+    QPointer<GenelAyarlar> bu(this);
+    o_.baglamaIzle(this, [bu] {
+        if (bu) bu->birimleriYenile();
+    });
+    birimleriYenile();
+    ajanCiz();
+}
+
+QString GenelAyarlar::birimMetni(const Birim& b) {
+    return tr("%1 (%2 free of %3)").arg(b.ad, Bayt::metin(b.bos), Bayt::metin(b.kapasite));
+}
+
+void GenelAyarlar::showEvent(QShowEvent* olay) {
+    QWidget::showEvent(olay);
+    birimleriYenile();
+    m_.acilisOlc();
+    ajanCiz();
+}
+
+void GenelAyarlar::birimleriYenile() {
+    birimler_ = o_.birimler();
+    yenile();
+}
+
+std::optional<Birim> GenelAyarlar::secili() const {
+    const auto& uuid = m_.ayarlar().diskUUID;
+    if (!uuid) return std::nullopt;
+    for (const Birim& b : birimler_)
+        if (b.id == *uuid) return b;
+    return std::nullopt;
+}
+
+void GenelAyarlar::diskSecildi(int sira) {
+    const QString etiket = disk_->itemData(sira).toString();
+    Ayarlar a = m_.ayarlar();
+    const std::optional<QString> yeni = etiket.isEmpty() ? std::nullopt : std::optional<QString>(etiket);
+    // The USB serial number belongs to the disk it was read from: another disk has its own.
+    if (yeni != a.diskUUID) a.diskSeri.reset();
+    a.diskUUID = yeni;
+    m_.ayarlarAta(a);
+    m_.kaydet();
+}
+
+void GenelAyarlar::sayfayiAc() {
+    const auto birim = secili();
+    if (!birim || sayfa_) return;
+    sayfa_ = new ImajOlustur(m_, *birim, o_, this);
+    sayfa_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sayfa_, &QDialog::finished, this, [this] {
+        sayfa_ = nullptr;
+        yenile();
+    });
+    sayfa_->open();
+}
+
+void GenelAyarlar::kaldirmayiSor() {
+    UyariIstegi u;
+    u.mesaj = tr("Uninstall Dravik Ombrel?");
+    u.dugmeler = {tr("Uninstall"), tr("Cancel")};
+    u.yikici = 0;
+    u.iptal = 1;
+    if (o_.uyari(u) != 0) return;
+    kaldir_->setEnabled(false);
+    arkada<std::optional<QString>>(this, o_.kaldir, [this](const std::optional<QString>& hata) {
+        kaldir_->setEnabled(true);
+        if (hata) {
+            m_.mesajAta(*hata);
+            return;
+        }
+        o_.cik();
+    });
+}
+
+void GenelAyarlar::yenile() {
+    const Ayarlar& a = m_.ayarlar();
+    {
+        const QSignalBlocker engel(disk_);
+        disk_->clear();
+        disk_->addItem(tr("None"), QString());
+        bool listede = false;
+        for (const Birim& b : birimler_) {
+            disk_->addItem(birimMetni(b), b.id);
+            listede = listede || (a.diskUUID && b.id == *a.diskUUID);
+        }
+        if (a.diskUUID && !listede) disk_->addItem(tr("Not connected"), *a.diskUUID);
+        disk_->setCurrentIndex(qMax(0, disk_->findData(a.diskUUID.value_or(QString()))));
+    }
+    const auto birim = secili();
+    const bool imajVar = birim && o_.varMi(birim->yol + QLatin1Char('/') + a.imajAdi);
+    imajIpucu_->setVisible(!birim);
+    imajBulundu_->setVisible(birim && imajVar);
+    imajDugmesi_->setVisible(birim && !imajVar);
+
+    {
+        const QSignalBlocker engel(cikar_);
+        cikar_->setChecked(a.otomatikCikar);
+    }
+    const IzinDurumu& izin = m_.izin();
+    tamDiskAcik_->setVisible(izin.tamDisk);
+    tamDiskDugmesi_->setVisible(!izin.tamDisk);
+    bildirimAcik_->setVisible(izin.bildirim);
+    bildirimDugmesi_->setVisible(!izin.bildirim);
+    {
+        const QSignalBlocker engel(acilis_);
+        acilis_->setChecked(m_.acilis());
+    }
+    const bool onayBekliyor = m_.acilis() && !m_.acilisIzinli();
+    acilisOnayEtiketi_->setVisible(onayBekliyor);
+    acilisOnay_->setVisible(onayBekliyor);
+}
+
+void GenelAyarlar::ajanCiz() {
+    // One question to the service manager at a time; a request meanwhile asks once more after it.
+    if (ajanSoruluyor_) {
+        ajanTekrar_ = true;
+        return;
+    }
+    ajanSoruluyor_ = true;
+    auto kurulu = o_.ajanKurulu;
+    auto durum = o_.ajanDurumu;
+    arkada<std::pair<bool, bool>>(
+        this,
+        [kurulu, durum] {
+            const bool k = kurulu();
+            return std::pair{k, k && durum() == AjanDurumu::onayBekliyor};
+        },
+        [this](const std::pair<bool, bool>& c) {
+            ajanSoruluyor_ = false;
+            const auto [k, onay] = c;
+            ajanAktif_->setVisible(k && !onay);
+            ajanOnay_->setVisible(onay);
+            ajanEtkinlestir_->setVisible(!k);
+            if (ajanTekrar_) {
+                ajanTekrar_ = false;
+                ajanCiz();
+            }
+        });
+}

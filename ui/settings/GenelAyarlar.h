@@ -1,0 +1,68 @@
+#pragma once
+// The General tab: the backup disk among the mounted external volumes and its encrypted image (the
+// creation sheet), ejecting after a backup, the permissions, the background agent, opening at login,
+// the version, the state folder and uninstalling. Every change is saved at once.
+
+#include "ui/settings/AyarlarOrtami.h"
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class ImajOlustur;
+class Model;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class GenelAyarlar final : public QWidget {
+    Q_OBJECT
+public:
+    GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust = nullptr);
+
+    // Lists the volumes again (showing the tab and every mount change do it).
+    void birimleriYenile();
+    // The listed volume of the chosen disk, or none.
+    std::optional<Birim> secili() const;
+    // The agent's row is being asked for (its answer comes from a worker).
+    bool ajanSoruluyor() const { return ajanSoruluyor_; }
+    // The open image sheet, or null.
+    ImajOlustur* sayfa() const { return sayfa_; }
+    // The text of a volume's row: "%1 (%2 free of %3)".
+    static QString birimMetni(const Birim& b);
+
+protected:
+    void showEvent(QShowEvent* olay) override;
+
+private:
+    void diskSecildi(int sira);
+    void sayfayiAc();
+    void kaldirmayiSor();
+    void yenile();
+    void ajanCiz();
+
+    Model& m_;
+    AyarlarOrtami o_;
+    std::vector<Birim> birimler_;
+    ImajOlustur* sayfa_ = nullptr;
+
+    QComboBox* disk_ = nullptr;
+    QLabel* imajIpucu_ = nullptr;
+    QWidget* imajBulundu_ = nullptr;
+    QPushButton* imajDugmesi_ = nullptr;
+    QCheckBox* cikar_ = nullptr;
+    QWidget* tamDiskAcik_ = nullptr;
+    QPushButton* tamDiskDugmesi_ = nullptr;
+    QWidget* bildirimAcik_ = nullptr;
+    QPushButton* bildirimDugmesi_ = nullptr;
+    QWidget* ajanAktif_ = nullptr;
+    QPushButton* ajanOnay_ = nullptr;
+    QPushButton* ajanEtkinlestir_ = nullptr;
+    QCheckBox* acilis_ = nullptr;
+    QLabel* acilisOnayEtiketi_ = nullptr;
+    QPushButton* acilisOnay_ = nullptr;
+    QPushButton* veri_ = nullptr;
+    QPushButton* kaldir_ = nullptr;
+    bool ajanSoruluyor_ = false, ajanTekrar_ = false;
+};

@@ -1,0 +1,279 @@
+#include "ui/settings/ImajOlustur.h"
+
+#include "app/Model.h"
+#include "ui/settings/Form.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* kirmizi(QLabel* etiket) {
+    QPalette p = etiket->palette();
+    p.setColor(QPalette::WindowText, QColor(0xc6, 0x28, 0x28));
+    etiket->setPalette(p);
+    return etiket;
+}
+
+} // namespace
+
+ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
+    : QDialog(ust), m_(m), birim_(std::move(birim)), o_(std::move(o)) {
+    setObjectName(QStringLiteral("imajOlustur"));
+    setWindowTitle(tr("Create Encrypted Backup"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(480);
+    auto* dikey = new QVBoxLayout(this);
+    dikey->setContentsMargins(24, 24, 24, 24);
+    dikey->setSpacing(14);
+
+    auto* baslik = new QWidget;
+    auto* by = new QHBoxLayout(baslik);
+    by->setContentsMargins(0, 0, 0, 0);
+    auto* ikon = new QLabel;
+    ikon->setPixmap(Form::simge(QStringLiteral("lock.shield")).pixmap(24, 24));
+    Form::simgeAdiKoy(ikon, QStringLiteral("lock.shield"));
+    auto* baslikMetni = new QLabel(tr("Create Encrypted Backup"));
+    baslikMetni->setObjectName(QStringLiteral("baslik"));
+    QFont bf = baslikMetni->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.35);
+    bf.setWeight(QFont::DemiBold);
+    baslikMetni->setFont(bf);
+    by->addWidget(ikon);
+    by->addWidget(baslikMetni);
+    by->addStretch();
+    dikey->addWidget(baslik);
+
+    auto* aciklama =
+        new QLabel(tr("An encrypted backup file (AES-256) is created on “%1”. It grows as needed, up to "
+                      "95% of the disk.")
+                       .arg(birim_.ad));
+    aciklama->setObjectName(QStringLiteral("aciklama"));
+    aciklama->setWordWrap(true);
+    dikey->addWidget(aciklama);
+
+    auto* form = new QFormLayout;
+    p1_ = new QLineEdit;
+    p1_->setObjectName(QStringLiteral("parola1"));
+    p2_ = new QLineEdit;
+    p2_->setObjectName(QStringLiteral("parola2"));
+    for (QLineEdit* p : {p1_, p2_}) {
+        p->setEchoMode(QLineEdit::Password);
+        connect(p, &QLineEdit::textChanged, this, &ImajOlustur::durumuCiz);
+        // Return in either field presses "Create" when it may run.
+        connect(p, &QLineEdit::returnPressed, this, [this] {
+            if (olustur_->isEnabled()) olustur();
+        });
+    }
+    p1_->setAccessibleName(tr("Password"));
+    p2_->setAccessibleName(tr("Repeat password"));
+    form->addRow(tr("Password"), p1_);
+    form->addRow(tr("Repeat password"), p2_);
+    dikey->addLayout(form);
+
+    auto* uyari = new QWidget;
+    uyari->setObjectName(QStringLiteral("uyari"));
+    auto* uy = new QHBoxLayout(uyari);
+    uy->setContentsMargins(0, 0, 0, 0);
+    auto* uyariIkonu = new QLabel;
+    uyariIkonu->setPixmap(Form::simge(QStringLiteral("exclamationmark.triangle")).pixmap(16, 16));
+    Form::simgeAdiKoy(uyariIkonu, QStringLiteral("exclamationmark.triangle"));
+    auto* uyariMetni =
+        new QLabel(tr("Write the password down or keep it in a password manager. If this Mac is lost, "
+                      "only this password opens the backup on another Mac."));
+    uyariMetni->setWordWrap(true);
+    QPalette up = uyariMetni->palette();
+    up.setColor(QPalette::WindowText, QColor(0xc2, 0x5e, 0x00));
+    uyariMetni->setPalette(up);
+    uy->addWidget(uyariIkonu, 0, Qt::AlignTop);
+    uy->addWidget(uyariMetni, 1);
+    dikey->addWidget(uyari);
+
+    hataEtiketi_ = kirmizi(new QLabel);
+    hataEtiketi_->setObjectName(QStringLiteral("hata"));
+    hataEtiketi_->setWordWrap(true);
+    hataEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dikey->addWidget(hataEtiketi_);
+
+    yoneticiAlani_ = new QWidget;
+    yoneticiAlani_->setObjectName(QStringLiteral("yoneticiAlani"));
+    auto* ya = new QVBoxLayout(yoneticiAlani_);
+    ya->setContentsMargins(0, 0, 0, 0);
+    auto* yaMetni =
+        new QLabel(tr("This disk must first be prepared for encryption by an administrator. These "
+                      "commands do it; the files on the disk stay as they are:"));
+    yaMetni->setWordWrap(true);
+    ya->addWidget(yaMetni);
+    yoneticiKomutlari_ = new QLabel;
+    yoneticiKomutlari_->setObjectName(QStringLiteral("yoneticiKomutlari"));
+    yoneticiKomutlari_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    yoneticiKomutlari_->setWordWrap(true);
+    QFont sabit = yoneticiKomutlari_->font();
+    sabit.setFamily(QStringLiteral("monospace"));
+    yoneticiKomutlari_->setFont(sabit);
+    ya->addWidget(yoneticiKomutlari_);
+    yoneticiDugmesi_ = new QPushButton(tr("Prepare as Administrator…"));
+    yoneticiDugmesi_->setObjectName(QStringLiteral("yoneticiDugmesi"));
+    auto* yd = new QHBoxLayout;
+    yd->addWidget(yoneticiDugmesi_);
+    yd->addStretch();
+    ya->addLayout(yd);
+    dikey->addWidget(yoneticiAlani_);
+    connect(yoneticiDugmesi_, &QPushButton::clicked, this, &ImajOlustur::hazirla);
+
+    auto* satir = new QHBoxLayout;
+    auto* iptal = new QPushButton(tr("Cancel"));
+    iptal->setObjectName(QStringLiteral("iptal"));
+    iptal->setAutoDefault(false);
+    donen_ = new QProgressBar;
+    donen_->setObjectName(QStringLiteral("calisiyor"));
+    donen_->setRange(0, 0);
+    donen_->setFixedSize(48, 10);
+    donen_->setTextVisible(false);
+    olustur_ = new QPushButton(tr("Create"));
+    olustur_->setObjectName(QStringLiteral("olustur"));
+    olustur_->setDefault(true);
+    satir->addWidget(iptal);
+    satir->addStretch();
+    satir->addWidget(donen_, 0, Qt::AlignVCenter);
+    satir->addWidget(olustur_);
+    dikey->addLayout(satir);
+    connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
+    connect(olustur_, &QPushButton::clicked, this, &ImajOlustur::olustur);
+
+    ipucu_ = Form::ikincil(tr("At least 8 characters."), true);
+    ipucu_->setObjectName(QStringLiteral("ipucu"));
+    dikey->addWidget(ipucu_);
+
+    // The passwords go no further than this sheet once it closes.
+    connect(this, &QDialog::finished, this, [this] {
+        p1_->clear();
+        p2_->clear();
+    });
+
+    birimSorunu_ = o_.birimSorunu(birim_);
+    if (birimSorunu_) hata_ = birimSorunu_;
+    durumuCiz();
+}
+
+int ImajOlustur::karakterSayisi(const QString& metin) {
+    QTextBoundaryFinder bulucu(QTextBoundaryFinder::Grapheme, metin);
+    int sayi = 0;
+    while (bulucu.toNextBoundary() > 0)
+        ++sayi;
+    return sayi;
+}
+
+bool ImajOlustur::parolalarUygun(const QString& p1, const QString& p2) {
+    return karakterSayisi(p1) >= 8 &&
+           p1.normalized(QString::NormalizationForm_C) == p2.normalized(QString::NormalizationForm_C);
+}
+
+void ImajOlustur::durumuCiz() {
+    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && yonetici_.isEmpty() &&
+                         parolalarUygun(p1_->text(), p2_->text()));
+    donen_->setVisible(yaziyor_);
+    hataEtiketi_->setVisible(hata_.has_value());
+    hataEtiketi_->setText(hata_.value_or(QString()));
+    yoneticiAlani_->setVisible(!yonetici_.isEmpty());
+    yoneticiKomutlari_->setText(yonetici_.join(QLatin1Char('\n')));
+    yoneticiDugmesi_->setEnabled(!yaziyor_);
+    const int n = karakterSayisi(p1_->text());
+    ipucu_->setVisible(n >= 1 && n <= 7);
+    // The width is fixed; the height follows what is shown.
+    adjustSize();
+}
+
+void ImajOlustur::olustur() {
+    if (!olustur_->isEnabled()) return;
+    yaziyor_ = true;
+    hata_.reset();
+    durumuCiz();
+    const Ayarlar ayarlar = m_.ayarlar();
+    const Birim birim = birim_;
+    const QString parola = p1_->text();
+    const AyarlarOrtami o = o_;
+    QPointer<ImajOlustur> bu(this);
+    QPointer<Model> model(&m_);
+    QThreadPool::globalInstance()->start([=] {
+        Sonucu s;
+        Ayarlar kopya = ayarlar;
+        kopya.imajAdi = o.imajAdi(birim, ayarlar);
+        s.imajAdi = kopya.imajAdi;
+        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
+            s.yonetici = komutlar;
+        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
+            // Storing a new password now would lock the user out of the image that is there.
+            s.hata =
+                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                           "Its password was not changed.");
+        } else {
+            s.hata = o.imajKur(birim, kopya, parola);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [bu, model, s] {
+                // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
+                // which tells the kind).
+                if (!s.hata && s.yonetici.isEmpty() && model) {
+                    if (model->ayarlar().imajAdi != s.imajAdi) {
+                        Ayarlar a = model->ayarlar();
+                        a.imajAdi = s.imajAdi;
+                        model->ayarlarAta(a);
+                        model->kaydet();
+                    }
+                    model->yenile();
+                }
+                if (bu) bu->bitti(s);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImajOlustur::hazirla() {
+    yaziyor_ = true;
+    hata_.reset();
+    durumuCiz();
+    const Birim birim = birim_;
+    const Ayarlar ayarlar = m_.ayarlar();
+    const AyarlarOrtami o = o_;
+    QPointer<ImajOlustur> bu(this);
+    QThreadPool::globalInstance()->start([=] {
+        Sonucu s;
+        s.hata = o.yoneticiOlarakHazirla(birim);
+        if (!s.hata) {
+            Ayarlar kopya = ayarlar;
+            kopya.imajAdi = o.imajAdi(birim, ayarlar);
+            s.yonetici = o.yoneticiKomutlari(birim, kopya);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [bu, s] {
+                if (!bu) return;
+                bu->yaziyor_ = false;
+                bu->hata_ = s.hata;
+                bu->yonetici_ = s.hata ? bu->yonetici_ : s.yonetici;
+                bu->durumuCiz();
+                // Prepared: the creation goes on with what was typed.
+                if (!s.hata && s.yonetici.isEmpty()) bu->olustur();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImajOlustur::bitti(const Sonucu& s) {
+    yaziyor_ = false;
+    hata_ = s.hata;
+    yonetici_ = s.yonetici;
+    durumuCiz();
+    if (!s.hata && s.yonetici.isEmpty()) accept();
+}

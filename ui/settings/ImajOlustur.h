@@ -1,0 +1,60 @@
+#pragma once
+// The sheet that creates the encrypted backup image on the chosen volume: the password typed twice,
+// stored in the keyring and read back, then the image made beside whatever else the volume holds
+// (the volume is never erased). A volume that cannot hold backups is refused before anything is
+// written; one that first needs an administrator's step shows its commands and runs them on request.
+// The work runs off the main thread on copies; a failure shows in red and keeps what was typed.
+
+#include "ui/settings/AyarlarOrtami.h"
+
+#include <QDialog>
+#include <optional>
+
+class Model;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class ImajOlustur final : public QDialog {
+    Q_OBJECT
+public:
+    ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust = nullptr);
+
+    // Characters as the user perceives them (extended grapheme clusters).
+    static int karakterSayisi(const QString& metin);
+    // Whether "Create" may run for these two fields (busy aside): 8 characters or more, and equal
+    // as text under canonical equivalence.
+    static bool parolalarUygun(const QString& p1, const QString& p2);
+
+    bool yaziyor() const { return yaziyor_; }
+
+private:
+    struct Sonucu {
+        std::optional<QString> hata;
+        QStringList yonetici; // the administrator's commands the volume needs first
+        QString imajAdi;      // the name the image was made under
+    };
+    void olustur();
+    void hazirla();
+    void bitti(const Sonucu& s);
+    void durumuCiz();
+
+    Model& m_;
+    Birim birim_;
+    AyarlarOrtami o_;
+    std::optional<QString> birimSorunu_;
+    bool yaziyor_ = false;
+    std::optional<QString> hata_;
+    QStringList yonetici_;
+
+    QLineEdit* p1_;
+    QLineEdit* p2_;
+    QLabel* hataEtiketi_;
+    QWidget* yoneticiAlani_;
+    QLabel* yoneticiKomutlari_;
+    QPushButton* yoneticiDugmesi_;
+    QProgressBar* donen_;
+    QPushButton* olustur_;
+    QLabel* ipucu_;
+};
