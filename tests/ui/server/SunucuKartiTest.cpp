@@ -276,6 +276,7 @@ TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
     o.dosya("ev/Belgeler/buyuk.bin", veri);
     auto m = modelKur(ajan);
     SunucuKarti kart(*m);
+    kart.resize(640, 120);
     kart.show();
     auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
     BEKLE(dugme->isEnabled());
