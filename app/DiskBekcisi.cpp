@@ -1,7 +1,6 @@
 #include "app/DiskBekcisi.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent>
 #include <cerrno>
@@ -10,49 +9,49 @@
 #include <unistd.h>
 
 DiskBekcisi::DiskBekcisi(Ayar ayar, QObject* ust) : QObject(ust), ayar_(std::move(ayar)) {
-    fd_ = ::open(QFile::encodeName(ayar_.bagTablosu).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0 && ::pipe2(dur_, O_CLOEXEC) == 0) {
-        // The mount table reports each change as an exceptional condition (POLLPRI with POLLERR);
-        // it is always readable, so only that condition is waited for, on a thread of its own
-        // that sleeps in poll() until a change or the stop.
-        QPointer<DiskBekcisi> ben = this;
-        dinleyici_ = std::thread([fd = fd_, dur = dur_[0], ben, degisim = degisim_] {
+    connect(&zaman_, &QTimer::timeout, this, [this] { baslat(QStringLiteral("zaman")); });
+    zaman_.start(std::max(1000, ayar_.aralikMs));
+    if (::pipe2(dur_, O_CLOEXEC) != 0) {
+        dur_[0] = dur_[1] = -1;
+        return;
+    }
+    // Everything that waits (opening and reading the table, finding the volume) runs on the
+    // listener's own thread; the main thread only compares what it reports.
+    QPointer<DiskBekcisi> ben = this;
+    auto bildir = [ben](std::function<void(DiskBekcisi&)> is) {
+        QMetaObject::invokeMethod(
+            ben,
+            [ben, is = std::move(is)] {
+                if (ben) is(*ben);
+            },
+            Qt::QueuedConnection);
+    };
+    dinleyici_ = std::thread(
+        [tablo = ayar_.bagTablosu, kimlik = ayar_.diskKimligi, dur = dur_[0], bildir, acik = acik_] {
+            auto olc = [&kimlik] { return kimlik ? kimlik() : QString(); };
+            // Measured before the table is opened and again after: a mount between the two is a new
+            // mount, one before the first was there when the application started (the agent's
+            // own trigger had it), and every change after the opening is reported by poll().
+            const QString once = olc();
+            const int fd = ::open(QFile::encodeName(tablo).constData(), O_RDONLY | O_CLOEXEC);
+            *acik = fd >= 0;
+            const QString simdi = fd >= 0 ? olc() : QString();
+            bildir([once, simdi](DiskBekcisi& b) { b.ilk(once, simdi); });
+            if (fd < 0) return;
+            // The mount table reports each change as an exceptional condition (POLLPRI with POLLERR);
+            // it is always readable, so only that condition is waited for.
             for (;;) {
                 pollfd p[2] = {{fd, POLLPRI, 0}, {dur, POLLIN, 0}};
                 const int r = ::poll(p, 2, -1);
                 if (r < 0 && errno == EINTR) continue;
-                if (r < 0 || (p[1].revents & (POLLIN | POLLHUP))) return;
+                if (r < 0 || (p[1].revents & (POLLIN | POLLHUP))) break;
                 if (p[0].revents & (POLLPRI | POLLERR)) {
-                    ++*degisim;
-                    QMetaObject::invokeMethod(
-                        ben,
-                        [ben] {
-                            if (ben) ben->bak();
-                        },
-                        Qt::QueuedConnection);
+                    const QString k = olc();
+                    bildir([k](DiskBekcisi& b) { b.gordu(k); });
                 }
             }
+            ::close(fd);
         });
-    } else if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    connect(&zaman_, &QTimer::timeout, this, [this] { baslat(QStringLiteral("zaman")); });
-    zaman_.start(std::max(1000, ayar_.aralikMs));
-    // The state at the start counts as known: a disk already there was the agent's at its mount.
-    // When the table changed while it was measured, the answer may predate the change: the disk
-    // then counts as absent, so that its mount is not missed (a needless start finds nothing to do).
-    bakiliyor_ = true;
-    const int sayi = *degisim_;
-    auto* izleyici = new QFutureWatcher<QString>(this);
-    connect(izleyici, &QFutureWatcherBase::finished, this, [this, izleyici, sayi] {
-        izleyici->deleteLater();
-        if (*degisim_ != sayi) yeniden_ = true;
-        onceki_ = yeniden_ ? QString() : izleyici->result();
-        bakiliyor_ = false;
-        if (yeniden_) bak();
-    });
-    izleyici->setFuture(QtConcurrent::run([f = ayar_.diskKimligi] { return f ? f() : QString(); }));
 }
 
 DiskBekcisi::~DiskBekcisi() {
@@ -61,30 +60,20 @@ DiskBekcisi::~DiskBekcisi() {
         dinleyici_.join();
         ::close(dur_[0]);
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
-void DiskBekcisi::bak() {
-    if (bakiliyor_) {
-        yeniden_ = true;
-        return;
-    }
-    bakiliyor_ = true;
-    yeniden_ = false;
-    const int sayi = *degisim_;
-    auto* izleyici = new QFutureWatcher<QString>(this);
-    connect(izleyici, &QFutureWatcherBase::finished, this, [this, izleyici, sayi] {
-        izleyici->deleteLater();
-        if (*degisim_ != sayi) yeniden_ = true;
-        const QString kimlik = izleyici->result();
-        const bool geldi = !kimlik.isEmpty() && kimlik != onceki_;
-        onceki_ = kimlik;
-        bakiliyor_ = false;
-        emit bakildi(kimlik);
-        if (geldi) baslat(QStringLiteral("disk"));
-        if (yeniden_) bak();
-    });
-    izleyici->setFuture(QtConcurrent::run([f = ayar_.diskKimligi] { return f ? f() : QString(); }));
+void DiskBekcisi::ilk(const QString& once, const QString& simdi) {
+    onceki_ = simdi;
+    hazir_ = true;
+    emit hazir();
+    if (!simdi.isEmpty() && simdi != once) baslat(QStringLiteral("disk"));
+}
+
+void DiskBekcisi::gordu(const QString& kimlik) {
+    const bool geldi = !kimlik.isEmpty() && kimlik != onceki_;
+    onceki_ = kimlik;
+    emit bakildi(kimlik);
+    if (geldi) baslat(QStringLiteral("disk"));
 }
 
 QString DiskBekcisi::baglamaKimligi(const QByteArray& tablo, const QString& noktasi) {

@@ -32,28 +32,29 @@ public:
     // empty when nothing is mounted there.
     static QString baglamaKimligi(const QByteArray& tablo, const QString& noktasi);
 
-    // False when the mount table could not be opened (then only the period starts the agent).
-    bool izliyor() const { return fd_ >= 0; }
+    // After hazir(): whether the mount table is watched (when it cannot be opened, only the period
+    // starts the agent).
+    bool izliyor() const { return hazir_ && *acik_; }
+    bool hazirMi() const { return hazir_; }
 
 signals:
+    // The first look is done; changes from here on are followed.
+    void hazir();
     // An agent run was started: "disk" (the volume came) or "zaman" (the period).
     void baslatildi(const QString& neden);
-    // A look at the mount table after a change found the volume's mount `kimlik` (empty: away).
+    // A look after a change found the volume's mount `kimlik` (empty: away).
     void bakildi(const QString& kimlik);
 
 private:
-    void bak();
+    void ilk(const QString& once, const QString& simdi);
+    void gordu(const QString& kimlik);
     void baslat(const QString& neden);
 
     Ayar ayar_;
-    int fd_ = -1;
+    QTimer zaman_;
+    QString onceki_; // the mount seen last
+    bool hazir_ = false;
+    std::shared_ptr<std::atomic<bool>> acik_ = std::make_shared<std::atomic<bool>>(false);
     int dur_[2] = {-1, -1}; // the listener's stop: closing the write end wakes it
     std::thread dinleyici_;
-    QTimer zaman_;
-    QString onceki_;         // the mount seen last
-    bool bakiliyor_ = false; // a look is out; a change meanwhile looks once more after it
-    bool yeniden_ = false;
-    // Changes the listener has seen, counted at once on its thread: a look during which it grew
-    // may have read the table before the change.
-    std::shared_ptr<std::atomic<int>> degisim_ = std::make_shared<std::atomic<int>>(0);
 };

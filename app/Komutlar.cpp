@@ -20,6 +20,9 @@ struct EksikArgumanHatasi {};
 
 } // namespace
 
+const QString yedekCalisiyor = QStringLiteral("a backup is running");
+const QString diskYok = QStringLiteral("backup disk not connected");
+
 QString Baglam::arg(int sira) const {
     if (sira < argumanlar.size()) return argumanlar.at(sira);
     hata << "missing argument\n";

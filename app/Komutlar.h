@@ -42,6 +42,11 @@ struct Baglam {
 
 using Isleyici = std::function<int(Baglam&)>;
 
+// The two common refusals, printed on standard output: another run holds the lock (status 2), the
+// backup disk of the settings is not mounted (status 1).
+extern const QString yedekCalisiyor;
+extern const QString diskYok;
+
 // The flags that work, in the table's order; the entry tests the first argument against them.
 const QStringList& bayraklar();
 

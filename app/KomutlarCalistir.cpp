@@ -2,8 +2,11 @@
 
 #include "app/KomutTablosu.h"
 #include "app/KurulumAjan.h"
+#include "core/Ayarlar.h"
+#include "core/Disk.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
+#include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/YedeklemeCalistir.h"
 #include "server/SunucuYedekKosul.h"
@@ -23,6 +26,25 @@ std::optional<int> durumKlasoruYazilamaz(Baglam& b) {
     const QString metin = QStringLiteral("ERROR: ") + *sorun + QStringLiteral("; no backup can run.");
     Gunluk::sistem(metin);
     return b.hataVer(metin);
+}
+
+// A manual backup that cannot begin says why. The run itself ends quietly with 0 then, as the
+// agent's passes must (nothing to do is no failure for them), and the person at the terminal would
+// read that as a backup made. Gives the status to end with, or none to start the run.
+std::optional<int> elleBaslayamaz(Baglam& b) {
+    // Settings that do not decode are the run's to report: log, result and notification.
+    if (Ayarlar::okumaHatasi()) return std::nullopt;
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    if (b.ayarlar.kaynaklar.isEmpty())
+        return b.basarisiz(QStringLiteral("no folders to back up: list them in \"kaynaklar\" of ") +
+                           Yol::ayarlar());
+    if (b.ayarlar.diskUUID.value_or(QString()).isEmpty())
+        return b.basarisiz(QStringLiteral("no backup disk chosen: set one up with --imaj-kur VOLUME"));
+    if (!Disk::birim(b.ayarlar.diskUUID)) return b.basarisiz(diskYok);
+    return std::nullopt;
 }
 
 } // namespace
@@ -51,6 +73,7 @@ int ajan(Baglam& b) {
 
 int yedekle(Baglam& b) {
     if (auto durum = durumKlasoruYazilamaz(b)) return *durum;
+    if (auto durum = elleBaslayamaz(b)) return *durum;
     return Yedekleme::calistir(true);
 }
 

@@ -23,9 +23,6 @@ namespace Komutlar {
 
 namespace {
 
-const QString yedekCalisiyor = QStringLiteral("a backup is running");
-const QString diskYok = QStringLiteral("backup disk not connected");
-
 // The mounted backup volume of the settings, or none after printing the refusal.
 std::optional<QString> birimBul(Baglam& b) {
     auto birim = Disk::birim(b.ayarlar.diskUUID);
@@ -59,8 +56,17 @@ int imajKur(Baglam& b) {
     const QString birim = b.arg(1);
     const std::optional<QString> uuid = Disk::birimUUID(birim);
     if (!uuid) return b.basarisiz(QStringLiteral("no volume is mounted at ") + birim);
+    // Backups look for the image at the volume's mount point; one made in a folder below it would
+    // never be found.
+    if (const std::optional<QString> kok = Disk::birim(uuid);
+        kok && QFileInfo(*kok).canonicalFilePath() != QFileInfo(birim).canonicalFilePath())
+        return b.basarisiz(QStringLiteral("%1 is a folder on the volume mounted at %2; give the mount point")
+                               .arg(birim, *kok));
     // The password comes as one line on standard input, never in the arguments.
     const QString parola = b.girdi.readLine();
+    if (Kurulum::parolaUzunlugu(parola) < Kurulum::parolaEnAz)
+        return b.basarisiz(
+            QStringLiteral("the password needs at least %1 characters").arg(Kurulum::parolaEnAz));
     Ayarlar ayarlar = b.ayarlar;
     // The name the system gives the volume's kind, unless the settings name another or an image of
     // the old default name is already there.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <unistd.h>
 
 namespace Kurulum {
@@ -39,6 +40,14 @@ QString kabukKelimesi(const QString& metin) {
 }
 
 } // namespace
+
+int parolaUzunlugu(const QString& parola) {
+    QTextBoundaryFinder sinir(QTextBoundaryFinder::Grapheme, parola);
+    int n = 0;
+    while (sinir.toNextBoundary() > 0)
+        ++n;
+    return n;
+}
 
 QString varsayilanImajAdi(const QString& birimYolu, Disk::ImajOrtami& ortam) {
     return ortam.arac.destek(birimYolu).hal == BirimDestegi::Hal::gocryptfs
@@ -136,9 +145,16 @@ std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
     if (birSeyVar(imajYolu(birimYolu, ayarlar))) return std::nullopt;
     // A volume that cannot take the image yet keeps the keyring as it was.
     if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
+    // One keyring item serves the settings whatever disk they name: a creation that fails puts back
+    // the password stored before, so the image in use until now still opens.
+    const Sonuc onceki = ortam.depo.bul(ayarlar.anahtar, ParolaDepolari::hesapAdi());
     if (!parolaKaydet(parola, ayarlar, ortam))
         return QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring.");
-    return imajOlustur(birimYolu, ayarlar, parola, ortam);
+    std::optional<QString> hata = imajOlustur(birimYolu, ayarlar, parola, ortam);
+    if (hata && onceki.kod == 0)
+        ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),
+                          onceki.cikti);
+    return hata;
 }
 
 } // namespace Kurulum

@@ -16,6 +16,11 @@ namespace Kurulum {
 // The label of the keyring item that holds the image password.
 inline constexpr const char* parolaEtiketi = "Dravik Ombrel";
 
+// The fewest characters a new image password has, counted as the user perceives them (extended
+// grapheme clusters, not bytes or UTF-16 units).
+inline constexpr int parolaEnAz = 8;
+int parolaUzunlugu(const QString& parola);
+
 // Stores `parola` as the keyring item of service `ayarlar.anahtar` and the user's account (label
 // "Dravik Ombrel"), replacing an item of the same service and account, then reads it back with
 // Disk::parola. True only when it was stored and reads back exactly equal. A password holding a line
@@ -58,7 +63,8 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
 // break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
 // is kept together with the password already stored for it; a volume that cannot take the image yet is
 // refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and only
-// then is the image created. None on success, else the text to show.
+// then is the image created; when that fails, the password stored before (if any) is put back. None
+// on success, else the text to show.
 std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 

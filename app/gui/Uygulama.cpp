@@ -453,7 +453,6 @@ int calistir(int argc, char** argv) {
         (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
         return std::optional<QString>();
     };
-    // The model's agent reads the same flag.
     adimlar.hazir = [] { Kurulum::hazir = true; };
     adimlar.guncelleyiciyiBaslat = [&guncellemePenceresi] {
         if (guncellemePenceresi) guncellemePenceresi->denetle(false);

@@ -14,7 +14,7 @@ Sonuc sonraki(std::deque<Sonuc>& liste) {
 Sonuc KayitImajAraci::olustur(const QString& imaj, const QString& parola) {
     kayit << QStringLiteral("olustur ") + imaj;
     parolalar << parola;
-    return {};
+    return sonraki(olusturSonuclari);
 }
 
 Sonuc KayitImajAraci::bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) {

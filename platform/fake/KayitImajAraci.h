@@ -19,6 +19,7 @@ public:
     Hal hal = Hal::yok;
     // Scripted results, used in order; when a list is empty the call succeeds.
     std::deque<Sonuc> baglaSonuclari;
+    std::deque<Sonuc> olusturSonuclari;
     std::deque<Sonuc> ayirSonuclari;
     // What baglamalar() lists, and the mount points that are dead.
     std::vector<ImajBaglamasi> listelenen;

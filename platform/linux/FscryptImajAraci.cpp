@@ -68,11 +68,20 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     const QByteArray yol = QFile::encodeName(imaj);
     if (::mkdir(yol.constData(), 0700) != 0 || ::chmod(yol.constData(), 0700) != 0)
         return {1, QStringLiteral("could not create %1").arg(imaj)};
-    Sonuc s = calistirici_.calistir(
-        fscrypt,
-        {QStringLiteral("encrypt"), kanonikImaj(imaj), QStringLiteral("--source=custom_passphrase"),
-         QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
-        parola);
+    // Protector names are unique on a volume and outlive their folder (one removed by hand, another
+    // user's image): the next free "Dravik Ombrel (n)" is taken then. The tool's refusal of a taken
+    // name decides, which reading the volume's `fscrypt status` would only guess at.
+    Sonuc s;
+    for (int n = 1; n <= 100; ++n) {
+        const QString ad =
+            n == 1 ? QStringLiteral("Dravik Ombrel") : QStringLiteral("Dravik Ombrel (%1)").arg(n);
+        s = calistirici_.calistir(
+            fscrypt,
+            {QStringLiteral("encrypt"), kanonikImaj(imaj), QStringLiteral("--source=custom_passphrase"),
+             QStringLiteral("--name=") + ad, QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
+            parola);
+        if (s.kod == 0 || !s.cikti.contains(QLatin1String("already a protector named"))) break;
+    }
     // The new image starts locked, like any other: its key never enters the kernel here.
     if (s.kod != 0) QDir(imaj).removeRecursively();
     return s;

@@ -45,8 +45,8 @@ TEST(DiskBekcisiTest, AMountOfTheBackupVolumeStartsTheAgentOnceAndOtherChangesDo
     QObject::connect(&bekci, &DiskBekcisi::baslatildi, [&](const QString& n) { nedenler << n; });
     QString gorulen = QStringLiteral("-");
     QObject::connect(&bekci, &DiskBekcisi::bakildi, [&](const QString& k) { gorulen = k; });
+    ASSERT_TRUE(bekle([&] { return bekci.hazirMi(); }));
     ASSERT_TRUE(bekci.izliyor());
-    QCoreApplication::processEvents();
 
     // Another volume comes and goes: no start.
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(baska).constData(), "tmpfs", 0, nullptr), 0);
@@ -74,6 +74,7 @@ TEST(DiskBekcisiTest, ThePeriodStartsTheAgentAndAMissingTableOnlyLeavesThePeriod
     ayar.ajaniBaslat = [&baslatma] { ++baslatma; };
     ayar.aralikMs = 1000;
     DiskBekcisi bekci(ayar);
+    ASSERT_TRUE(bekle([&] { return bekci.hazirMi(); }));
     EXPECT_FALSE(bekci.izliyor());
     QStringList nedenler;
     QObject::connect(&bekci, &DiskBekcisi::baslatildi, [&](const QString& n) { nedenler << n; });

@@ -106,6 +106,28 @@ TEST_F(KurulumTest, SetupNeverReplacesThePasswordOfAnExistingImage) {
     EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("yeni"));
 }
 
+// The keyring item serves whichever disk the settings name: setting up another disk must not take
+// the password of the image in use unless the new image is made.
+TEST_F(KurulumTest, AFailedCreationPutsBackThePasswordOfTheImageInUse) {
+    const struct {
+        const char* ad;
+        int olusturKodu;
+        QString kalan;
+    } durumlar[] = {
+        {"creation fails", 1, QStringLiteral("eski")},
+        {"creation succeeds", 0, QStringLiteral("yeni")},
+    };
+    for (const auto& d : durumlar) {
+        const QString birim = ortam.yol(QStringLiteral("birim-%1").arg(d.olusturKodu));
+        QDir().mkpath(birim);
+        depo.ogeler[anahtar()] = QStringLiteral("eski");
+        arac.olusturSonuclari = {{d.olusturKodu, QStringLiteral("there is already a protector")}};
+        const std::optional<QString> hata = Kurulum::imajKur(birim, ayarlar, QStringLiteral("yeni"), o);
+        EXPECT_EQ(hata.has_value(), d.olusturKodu != 0) << d.ad;
+        EXPECT_EQ(depo.ogeler[anahtar()], d.kalan) << d.ad;
+    }
+}
+
 // What the volume offers decides what setup does before anything is stored or created.
 TEST_F(KurulumTest, VolumeStateTable) {
     using H = BirimDestegi::Hal;
@@ -325,6 +347,55 @@ TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureComma
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// The command line's setup refuses what would leave an image no backup finds or one a guess opens,
+// before anything is stored, created or recorded.
+TEST(KurulumGercekTest, ImageCommandRefusesAFolderBelowTheMountPointAndAShortPassword) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString alt = birim.baglamaNoktasi() + QStringLiteral("/Yedekler");
+    QDir().mkpath(alt);
+    const QString uzun = QStringLiteral("sekiz karakter");
+    const struct {
+        const char* ad;
+        QString yol;
+        QString parola;
+        QString cikti;
+    } durumlar[] = {
+        {"a folder below the mount point", alt, uzun,
+         alt + " is a folder on the volume mounted at " + birim.baglamaNoktasi() +
+             "; give the mount point\n"},
+        {"no password", birim.baglamaNoktasi(), QString(), "the password needs at least 8 characters\n"},
+        {"seven characters", birim.baglamaNoktasi(), QStringLiteral("yedi ka"),
+         "the password needs at least 8 characters\n"},
+        // Fourteen UTF-16 units, seven characters as the user sees them.
+        {"seven accented characters", birim.baglamaNoktasi(), QStringLiteral("e\u0301").repeated(7),
+         "the password needs at least 8 characters\n"},
+        {"a folder that is no volume", ortam.yol("ev"), uzun,
+         "no volume is mounted at " + ortam.yol("ev") + "\n"},
+    };
+    QDir().mkpath(ortam.yol("ev"));
+    for (const auto& d : durumlar) {
+        ProgramIstegi istek{{}, {"--imaj-kur", d.yol}, {}, d.parola.toUtf8() + "\n"};
+        const ProgramSonucu s = programCalistir(istek);
+        EXPECT_EQ(s.kod, 1) << d.ad;
+        EXPECT_EQ(s.cikti.toStdString(), d.cikti.toStdString()) << d.ad;
+        EXPECT_EQ(
+            QDir(birim.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            (QStringList{"lost+found", "Yedekler"}))
+            << d.ad;
+        EXPECT_TRUE(QDir(alt).isEmpty()) << d.ad;
+        EXPECT_FALSE(QFileInfo::exists(Yol::ayarlar())) << d.ad;
+        const Sonuc bulunan = komut(QStringLiteral("/usr/bin/secret-tool"),
+                                    {QStringLiteral("lookup"), QStringLiteral("service"), Ayarlar().anahtar});
+        EXPECT_NE(bulunan.kod, 0) << d.ad << ": a password was stored";
+    }
+    EXPECT_EQ(Kurulum::parolaUzunlugu(QStringLiteral("sekiz ka")), 8);
 }
 
 // A FAT volume cannot hold backups: the setup refuses it before a password is stored or an image made.

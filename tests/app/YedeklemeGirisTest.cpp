@@ -144,6 +144,51 @@ TEST(YedeklemeGirisTest, UnreadableSettingsStopEveryRunWithAnErrorAResultAndANot
     }
 }
 
+// A manual backup that cannot begin says why and fails; the agent's pass, for which nothing to do is
+// the usual case, still ends quietly with 0. No disk is needed: each case stops before one is used.
+TEST(YedeklemeGirisTest, AManualBackupThatCannotBeginSaysWhyWhileTheAgentStaysQuiet) {
+    const struct {
+        const char* ad;
+        bool kaynak;
+        bool disk;
+        bool kilit;
+        int kod;
+        QString cikti;
+    } durumlar[] = {
+        {"no folder chosen", false, true, false, 1, "no folders to back up: list them in \"kaynaklar\" of "},
+        {"no disk chosen", true, false, false, 1,
+         "no backup disk chosen: set one up with --imaj-kur VOLUME\n"},
+        {"disk not connected", true, true, false, 1, "backup disk not connected\n"},
+        {"another run holds the lock", true, true, true, 2, "a backup is running\n"},
+    };
+    for (const auto& d : durumlar) {
+        GeciciOrtam o;
+        o.dosya("ev/Belgeler/a.txt", "a\n");
+        Ayarlar a;
+        if (d.kaynak) a.kaynaklar = {o.yol("ev/Belgeler")};
+        if (d.disk) a.diskUUID = QStringLiteral("00000000-0000-4000-8000-00000000abcd");
+        ASSERT_EQ(a.kaydet(), std::nullopt) << d.ad;
+        if (d.kilit) {
+            QDir().mkpath(Yol::kilit());
+            ASSERT_TRUE(Dosya::atomikYaz(Yol::kilit() + "/pid", QByteArray::number(::getpid()))) << d.ad;
+        }
+
+        const ProgramSonucu s = ombrel({"--yedekle"});
+        EXPECT_EQ(s.kod, d.kod) << d.ad;
+        // The folder refusal ends with the settings file's path, which only the run knows.
+        const QString beklenen = d.kaynak ? d.cikti : d.cikti + Yol::ayarlar() + "\n";
+        EXPECT_EQ(s.cikti.toStdString(), beklenen.toStdString()) << d.ad;
+        EXPECT_EQ(Dosya::oku(o.yol("ev/Belgeler/a.txt")), QStringLiteral("a\n")) << d.ad;
+
+        const ProgramSonucu ajan = ombrel({"--ajan"});
+        EXPECT_EQ(ajan.kod, 0) << d.ad;
+        EXPECT_TRUE(ajan.cikti.isEmpty()) << d.ad << ": " << ajan.cikti.toStdString();
+        if (d.kilit) {
+            EXPECT_TRUE(QFileInfo::exists(Yol::kilit() + "/pid")) << d.ad << ": the lock was taken";
+        }
+    }
+}
+
 TEST(YedeklemeGirisTest, SavingTheSettingsNeverOverwritesAnUnreadableFile) {
     for (const BozukAyar& b : bozukAyarlar) {
         GeciciOrtam o;

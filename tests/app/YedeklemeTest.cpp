@@ -231,7 +231,8 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     };
     pidYaz(getpid()); // a live holder
     ProgramSonucu s = ombrel({"--yedekle"});
-    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(s.kod, 2);
+    EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n");
     EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
     EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
     EXPECT_EQ(Dosya::oku(Yol::kilit() + "/pid"), QString::number(getpid()));

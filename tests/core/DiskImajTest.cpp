@@ -677,6 +677,23 @@ TEST_F(FscryptImajTest, NewImageTakesTheKindTheVolumeOffers) {
     }
 }
 
+// A protector keeps its name on the volume when its folder goes (removed by hand to start again, or
+// another image on the same disk): each new image still gets made, and opens with its own password.
+TEST_F(FscryptImajTest, ANewImageIsMadeWhereAnEarlierOnesProtectorNameIsTaken) {
+    const QString yeni = birim->baglamaNoktasi() + QStringLiteral("/Yeni");
+    Sonuc s = arac->olustur(yeni, QStringLiteral("ilk parola"));
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    ASSERT_TRUE(QDir(yeni).removeRecursively());
+
+    s = arac->olustur(yeni, QStringLiteral("ikinci parola"));
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(arac->tur(yeni), ImajTuru::fscrypt);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("ikinci parola"));
+    ASSERT_EQ(Disk::imajiBagla(yeni, ayarlar, false, o), std::nullopt);
+    EXPECT_TRUE(yazilabilir(Yol::mnt()));
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+}
+
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
 // the cipher files a little longer, is gone by then. Several rounds, since it often leaves in time.
 TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {

@@ -76,6 +76,7 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     genel->birimleriYenile();
     d.ajan.kuruluMu = false;
     sekmeler->setCurrentIndex(1);
+    p.findChild<QScrollArea*>(QStringLiteral("genelSayfasi"))->verticalScrollBar()->setValue(0);
     sekme(0, QStringLiteral("GenelAyarlar-bagliDegil"));
     sekme(1, QStringLiteral("KlasorAyarlari"));
     asagi("klasorSayfasi");
