@@ -8,6 +8,7 @@
 #include "tests/ui/server/SunucuPencereOrtami.h"
 #include "ui/server/SunucuGeriYukle.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,7 +56,13 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     o.dosya("ev/Belgeler/mektup.txt", "şimdiki\n");
 
     auto m = modelKur(ajan);
-    SunucuGeriYukle sayfa(*m);
+    const QString hedefKlasor = o.yol("kayit-yeri");
+    QDir().mkpath(hedefKlasor);
+    QStringList gosterilen;
+    SunucuIslemleri islemler;
+    islemler.klasorSec = [&](QWidget*) { return std::optional<QString>(hedefKlasor); };
+    islemler.goster = [&](const QString& yol) { gosterilen << yol; };
+    SunucuGeriYukle sayfa(*m, islemler);
     sayfa.resize(900, 560);
     sayfa.show();
     auto* liste = bul<QListWidget>(&sayfa, "snapshotListesi");
@@ -102,6 +109,14 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     EXPECT_TRUE(yerineKoy->isEnabled());
     EXPECT_TRUE(bul<QPushButton>(&sayfa, "farkliKaydet")->isEnabled());
     resimCek(&sayfa, "SunucuGeriYukle-klasor");
+
+    // Save As: the server's version into the chosen folder, shown in the file manager.
+    QTest::mouseClick(bul<QPushButton>(&sayfa, "farkliKaydet"), Qt::LeftButton);
+    BEKLE(!sayfa.calisiyor());
+    EXPECT_EQ(sayfa.hata(), std::nullopt);
+    EXPECT_EQ(gosterilen, QStringList{hedefKlasor + "/mektup.txt"});
+    EXPECT_EQ(Dosya::oku(hedefKlasor + "/mektup.txt"), "ilk\n");
+    EXPECT_TRUE(m->kayitlar().isEmpty()) << "a copy elsewhere is no replacement";
 
     // Replace: the server's version in place, the current one kept beside it and recorded.
     QTest::mouseClick(yerineKoy, Qt::LeftButton);
