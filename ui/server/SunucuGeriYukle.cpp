@@ -109,6 +109,7 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     bosAciklama_->setObjectName(QStringLiteral("secimYokAciklama"));
     bosAciklama_->setAlignment(Qt::AlignCenter);
     bosAciklama_->setWordWrap(true);
+    bosAciklama_->setForegroundRole(QPalette::PlaceholderText);
     bl->addWidget(bosSimge);
     bl->addWidget(bosBaslik);
     bl->addWidget(bosAciklama_);
