@@ -25,6 +25,7 @@
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/MenuSimgesi.h"
 #include "ui/main/PamDogrulama.h"
+#include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 
 #include <QAction>
@@ -355,7 +356,11 @@ int calistir(int argc, char** argv) {
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
+        if (!ayarlar) {
+            AyarlarOrtami o;
+            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
+            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
+        }
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();
