@@ -5,6 +5,7 @@
 #include "app/Yenilikler.h"
 #include "app/gui/Hakkinda.h"
 #include "app/gui/IzinEkrani.h"
+#include "app/gui/Uygulama.h"
 #include "core/Ayarlar.h"
 #include "core/Deneme.h"
 #include "core/Disk.h"
@@ -12,6 +13,9 @@
 #include "core/Komut.h"
 #include "ui/main/AnaPencere.h"
 #include "ui/main/MenuIcerigi.h"
+#include "ui/server/SunucuAyarlari.h"
+#include "ui/server/SunucuGeriYukle.h"
+#include "ui/server/SunucuKarti.h"
 #include "ui/settings/AyarlarOrtami.h"
 #include "ui/settings/GenelAyarlar.h"
 #include "ui/settings/KlasorAyarlari.h"
@@ -21,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
@@ -147,12 +152,27 @@ const std::vector<Sekme>& sekmeler() {
              [](Model& m) { return static_cast<QWidget*>(new KlasorAyarlari(m, sistemAyarlarOrtami())); }},
             {QStringLiteral("saklama"),
              [](Model& m) { return static_cast<QWidget*>(new SaklamaAyarlari(m)); }},
+            {QStringLiteral("sunucu"), [](Model& m) { return static_cast<QWidget*>(new SunucuAyarlari(m)); }},
+            {QStringLiteral("kart"),
+             [](Model& m) {
+                 // A grouped form of one section without header or footer, holding the card.
+                 auto* w = new QWidget;
+                 auto* l = new QVBoxLayout(w);
+                 auto* kutu = new QGroupBox(w);
+                 auto* kl = new QVBoxLayout(kutu);
+                 kl->addWidget(new SunucuKarti(m, {}, kutu));
+                 l->addWidget(kutu);
+                 l->addStretch(1);
+                 return w;
+             }},
+            {QStringLiteral("sunucuGeri"),
+             [](Model& m) { return static_cast<QWidget*>(new SunucuGeriYukle(m)); }},
         };
         for (const Bolum b : {Bolum::genel, Bolum::geriYukle, Bolum::sunucu, Bolum::kopyalar, Bolum::gunluk})
             l.push_back({QStringLiteral("ana-") + Bolumler::metin(b),
                          [b](Model& m) {
                              m.bolumAta(b);
-                             return static_cast<QWidget*>(new AnaPencere(m));
+                             return static_cast<QWidget*>(new AnaPencere(m, Uygulama::anaParcalari({})));
                          },
                          1100});
         l.push_back({QStringLiteral("kurtarma"), [](Model& m) {

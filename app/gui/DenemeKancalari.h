@@ -19,7 +19,8 @@ namespace Deneme {
 void baslat(const std::function<void()>& kapat, Model* m = nullptr);
 
 // The views a screenshot can show, by the value of OMBREL_EKRAN_SEKME: the settings tabs by their
-// names ("genel", "klasorler", "saklama", "kurtarma"), the main window on one of its sections
+// names ("genel", "klasorler", "saklama", "sunucu", "kurtarma"), the server's card ("kart") and
+// its restore page ("sunucuGeri"), the main window on one of its sections
 // ("ana-" and the section's word, "ana-gunluk"), the permissions screen ("izinler"), the tray's
 // panel ("menu") and About's credits ("hakkinda"). Any other value, or none, takes the Recovery
 // tab, the last.

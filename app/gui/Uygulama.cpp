@@ -22,13 +22,22 @@
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
+#include "ui/main/GeciciKopya.h"
+#include "ui/main/BolumBilgisi.h"
 #include "ui/main/MenuSimgesi.h"
+#include "ui/main/Sayfalar.h"
+#include "ui/server/SunucuGeriYukle.h"
+#include "ui/server/SunucuKarti.h"
+#include "ui/main/PamDogrulama.h"
+#include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QIcon>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -117,12 +126,8 @@ std::optional<QString> ekranEksik(const QProcessEnvironment& ortam) {
            QLatin1String(kullanim);
 }
 
-std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar, const AnaKomutlar& k,
-                                        const IzinEkrani::Eylemler& izinEylemleri,
-                                        AnaPencere::Parcalar parcalar) {
-    auto pencere = std::make_unique<QMainWindow>();
-    pencere->setObjectName(QStringLiteral("ana"));
-    pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
+AnaPencere::Parcalar anaParcalari(const AnaKomutlar& k, const IzinEkrani::Eylemler& izinEylemleri,
+                                  AnaPencere::Parcalar parcalar) {
     if (!parcalar.izinEkrani)
         parcalar.izinEkrani = [izinEylemleri](Model& model, QWidget* ust) {
             auto* ekran = new IzinEkrani(izinEylemleri, ust);
@@ -139,7 +144,28 @@ std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
                                       UygulamaBilgisi::tam(), ust));
         };
     if (!parcalar.genel.ayarlariAc) parcalar.genel.ayarlariAc = k.ayarlar;
-    pencere->setCentralWidget(new AnaPencere(m, std::move(parcalar), pencere.get()));
+    // The server's pieces, then the restore group's (which keeps the page it does not serve).
+    if (!parcalar.genel.sunucuKarti)
+        parcalar.genel.sunucuKarti = [](Model& model, QWidget* ust) {
+            return static_cast<QWidget*>(new SunucuKarti(model, {}, ust));
+        };
+    if (!parcalar.sayfa)
+        parcalar.sayfa = [](Model& model, Bolum b, QWidget* ust) -> QWidget* {
+            if (b == Bolum::sunucu) return new SunucuGeriYukle(model, {}, ust);
+            return new QLabel(BolumBilgisi::baslik(b), ust);
+        };
+    if (!parcalar.soruSayfasi) Sayfalar::ekle(parcalar);
+    return parcalar;
+}
+
+std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar, const AnaKomutlar& k,
+                                        const IzinEkrani::Eylemler& izinEylemleri,
+                                        AnaPencere::Parcalar parcalar) {
+    auto pencere = std::make_unique<QMainWindow>();
+    pencere->setObjectName(QStringLiteral("ana"));
+    pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
+    pencere->setCentralWidget(
+        new AnaPencere(m, anaParcalari(k, izinEylemleri, std::move(parcalar)), pencere.get()));
 
     QMenu* dosya = pencere->menuBar()->addMenu(QObject::tr("&File"));
     QAction* yedekle = eylem(dosya, "simdiYedekle", QObject::tr("Back Up Now"), k.simdiYedekle);
@@ -259,13 +285,29 @@ int calistir(int argc, char** argv) {
     };
 
     // The one model of every window; in test mode it grants the permissions unless told otherwise.
-    Model model;
+    // The backups open after the user's own password; "Save Here" asks for a folder.
+    PamDogrulama parola;
+    ModelOrtami ortam;
+    ortam.dogrulama = &parola;
+    ortam.klasorSec = []() -> std::optional<QString> {
+        const QString k = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(),
+                                                            QString(), QFileDialog::ShowDirsOnly);
+        if (k.isEmpty()) return std::nullopt;
+        return k;
+    };
+    // Temporary copies opened from the backups live only as long as the application.
+    GeciciKopya::temizle();
+    Model model(ortam);
 
     std::unique_ptr<QMainWindow> ana;
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
+        if (!ayarlar) {
+            AyarlarOrtami o;
+            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
+            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
+        }
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();
@@ -413,6 +455,7 @@ int calistir(int argc, char** argv) {
     tepsisizGoster();
 
     const int kod = uygulama.exec();
+    GeciciKopya::temizle();
     bekci.reset();
     Kapanis::bitir(kod);
     tek.sunucu.reset();

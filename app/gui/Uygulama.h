@@ -25,10 +25,15 @@ struct AnaKomutlar {
 };
 
 // Builds the main window (object name "ana", "Dravik Ombrel", 1100 by 720) with its menus around
-// the model's AnaPencere, and shows it unless `argumanlar` (the program's arguments) hold
-// "--gizli", the hidden start of the login item. Pieces left out of `parcalar` are this
-// application's own: the permissions screen (on `izinEylemleri`, redrawn as the model measures)
-// and the What's New sheet of the running version. Needs a QApplication.
+// the model's AnaPencere on anaParcalari, and shows it unless `argumanlar` (the program's
+// arguments) hold "--gizli", the hidden start of the login item. Needs a QApplication.
+// The main window's pieces: those given in `parcalar`, the rest this application's own (the
+// permissions screen on `izinEylemleri`, redrawn as the model measures; the What's New sheet of the
+// running version; the server's card and page; the restore group's pages and the backup question;
+// the overview's "Open Settings…" as `komutlar.ayarlar`).
+AnaPencere::Parcalar anaParcalari(const AnaKomutlar& komutlar, const IzinEkrani::Eylemler& izinEylemleri = {},
+                                  AnaPencere::Parcalar parcalar = {});
+
 std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
                                         const AnaKomutlar& komutlar = {},
                                         const IzinEkrani::Eylemler& izinEylemleri = {},

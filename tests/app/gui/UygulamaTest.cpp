@@ -56,6 +56,23 @@ TEST_F(UygulamaPenceresi, MainWindowIsShownUnlessStartedHidden) {
     EXPECT_EQ(pencereBul(QStringLiteral("ana")), nullptr);
 }
 
+TEST_F(UygulamaPenceresi, EverySectionShowsItsRealPage) {
+    const auto m = kur();
+    const auto ana = Uygulama::pencereKur(*m, {QStringLiteral("--gizli")});
+    auto* p = ana->findChild<AnaPencere*>(QStringLiteral("anaPencere"));
+    ASSERT_NE(p, nullptr);
+    const std::pair<Bolum, const char*> bolumler[] = {
+        {Bolum::genel, "GenelBakis"},       {Bolum::geriYukle, "GeriYukleGorunumu"},
+        {Bolum::sunucu, "SunucuGeriYukle"}, {Bolum::kopyalar, "KopyalarGorunumu"},
+        {Bolum::gunluk, "GunlukGorunumu"},
+    };
+    for (const auto& [b, sinif] : bolumler) {
+        m->bolumAta(b);
+        ASSERT_NE(p->sayfa(), nullptr) << sinif;
+        EXPECT_STREQ(p->sayfa()->metaObject()->className(), sinif);
+    }
+}
+
 TEST_F(UygulamaPenceresi, SettingsOpenFromTheMenuAndTheOverview) {
     kurulumYaz(false);
     const auto m = kur();
