@@ -6,6 +6,8 @@
 #include "app/Kurulum.h"
 #include "core/Disk.h"
 #include "core/Yol.h"
+#include "engine/Asama.h"
+#include "engine/Karar.h"
 #include "engine/YedeklemeCalistir.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
@@ -68,17 +70,17 @@ QStringList duzenSatirlari(const QString& yol) {
 }
 
 // The agent runs of this test's state folder still alive: "<exe> --ajan" with our OMBREL_DURUM.
-int canliAjanlar(const QString& durum) {
-    int n = 0;
+QList<pid_t> canliAjanlar(const QString& durum) {
+    QList<pid_t> l;
     const QByteArray arguman = QFile::encodeName(ombrelYolu()) + '\0' + "--ajan" + '\0';
     const QByteArray degisken = "OMBREL_DURUM=" + QFile::encodeName(durum) + '\0';
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         if (pid.toInt() <= 0) continue;
         if (bayt(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")) != arguman) continue;
         const QByteArray ortam = '\0' + bayt(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
-        if (ortam.contains('\0' + degisken)) ++n;
+        if (ortam.contains('\0' + degisken)) l << pid.toInt();
     }
-    return n;
+    return l;
 }
 
 } // namespace
@@ -100,11 +102,12 @@ TEST(DogrudanYedekTest, MountingTheBackupDiskMakesTheHiddenApplicationBackUpThro
     // Stored as the setup stores it, and readable there by another program.
     ASSERT_TRUE(Kurulum::parolaKaydet(TestDepo::parola, depo.ayarlar(), Disk::sistemImajOrtami()));
     const ProgramSonucu bulunan =
-        programCalistir({QStringLiteral("secret-tool"),
+        programCalistir({QStringLiteral("/usr/bin/secret-tool"),
                          {QStringLiteral("lookup"), QStringLiteral("service"), depo.ayarlar().anahtar},
                          {},
                          {}});
-    ASSERT_EQ(QString::fromUtf8(bulunan.cikti), TestDepo::parola) << bulunan.hata.toStdString();
+    ASSERT_EQ(QString::fromUtf8(bulunan.cikti), TestDepo::parola)
+        << bulunan.kod << " " << bulunan.hata.toStdString();
 
     ASSERT_TRUE(depo.loop().ayir());
     XSunucusu x;
@@ -124,34 +127,50 @@ TEST(DogrudanYedekTest, MountingTheBackupDiskMakesTheHiddenApplicationBackUpThro
     uygulama.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     uygulama.start(ombrelYolu(), {QStringLiteral("--gizli")});
     ASSERT_TRUE(uygulama.waitForStarted());
+    // On a failure, the application and the agent runs it started end with the test.
     struct Durdur {
         QProcess& p;
+        QString durum;
         ~Durdur() {
-            if (p.state() == QProcess::NotRunning) return;
-            p.kill();
-            p.waitForFinished();
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+            for (const pid_t ajan : canliAjanlar(durum))
+                ::kill(ajan, SIGKILL);
+            (void)QTest::qWaitFor([&] { return canliAjanlar(durum).isEmpty(); }, 10000);
         }
-    } durdur{uygulama};
+    } durdur{uygulama, ortam.durum()};
     const auto satirlar = [&] { return duzenSatirlari(gunluk); };
     const QString izliyor = QStringLiteral("dogrudan: disk izleniyor");
     ASSERT_TRUE(QTest::qWaitFor([&] { return satirlar().contains(izliyor); }, 30000))
         << satirlar().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(Yol::sonYedek()));
-    EXPECT_EQ(canliAjanlar(ortam.durum()), 0);
+    EXPECT_TRUE(canliAjanlar(ortam.durum()).isEmpty());
 
     ASSERT_TRUE(depo.loop().bagla());
     const QString basladi = QStringLiteral("dogrudan: ajan baslatildi (disk)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return satirlar().contains(basladi); }, 30000))
         << satirlar().join(QLatin1Char('|')).toStdString();
-    // The run is over once its outcome is written, the lock is free and no agent process is left.
-    const bool bitti = QTest::qWaitFor(
-        [&] {
-            return QFileInfo::exists(Yol::sonYedek()) && !Yedekleme::calisanPid() &&
-                   canliAjanlar(ortam.durum()) == 0;
+    // An automatic run asks first; the answer goes where the window writes the user's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            const auto a = Yedekleme::asamaOku();
+            return a && a->asama == Yedekleme::Asama::soru;
         },
-        120000);
+        60000))
+        << bayt(Yol::gunluk()).toStdString();
+    ASSERT_EQ(Yedekleme::kararYaz(Karar{KararIslemi::yedekle, {}}), std::nullopt);
+    // The run is over once the lock is free and no agent process is left.
+    const bool bitti = QTest::qWaitFor(
+        [&] { return !Yedekleme::calisanPid() && canliAjanlar(ortam.durum()).isEmpty(); }, 120000);
     ASSERT_TRUE(bitti) << bayt(Yol::gunluk()).toStdString();
     EXPECT_EQ(depo.daemonPid(), -1) << "the agent left the image attached";
+    const auto sonra = Yedekleme::asamaOku();
+    ASSERT_TRUE(sonra);
+    EXPECT_EQ(sonra->asama, Yedekleme::Asama::bosta);
+    EXPECT_EQ(sonra->sonuc, Yedekleme::KosuSonucu::bitti) << bayt(Yol::gunluk()).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Yol::sonYedek()));
 
     ::kill(static_cast<pid_t>(uygulama.processId()), SIGTERM);
     ASSERT_TRUE(uygulama.waitForFinished(20000));
@@ -159,13 +178,13 @@ TEST(DogrudanYedekTest, MountingTheBackupDiskMakesTheHiddenApplicationBackUpThro
     // One mount, one run.
     EXPECT_EQ(satirlar().count(basladi), 1) << satirlar().join(QLatin1Char('|')).toStdString();
 
-    // One dated copy, named in "son-yedek.txt", holds the folder.
+    // The last backup's date is recorded, and one dated copy holds the folder.
     const QString son = QString::fromUtf8(bayt(Yol::sonYedek()).trimmed());
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList kopyalar =
         QDir(Yol::yedekler()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(kopyalar.size(), 1) << kopyalar.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(!kopyalar.isEmpty() && son.contains(kopyalar.front())) << son.toStdString();
+    EXPECT_FALSE(son.isEmpty()) << "no date of the last backup";
     for (const char* dosya : {"/Belgeler/a.txt", "/Belgeler/alt/b.txt"})
         EXPECT_TRUE(!kopyalar.isEmpty() &&
                     QFileInfo::exists(Yol::yedekler() + "/" + kopyalar.front() + QString::fromLatin1(dosya)))
