@@ -159,6 +159,9 @@ void Model::bolumAta(Bolum deger) {
 void Model::soruAcikAta(bool deger) {
     if (degistir(soruAcik_, deger)) emit soruAcikDegisti();
 }
+void Model::kayitlarAta(const QList<GeriYukleme>& deger) {
+    if (degistir(kayitlar_, deger)) emit kayitlarDegisti();
+}
 void Model::acilisTeklifAta(bool deger) {
     if (degistir(acilisTeklif_, deger)) emit acilisTeklifDegisti();
 }

@@ -112,6 +112,8 @@ public:
     void bolumAta(Bolum deger);
     void soruAcikAta(bool deger);
     void acilisTeklifAta(bool deger);
+    // The restore records as read after a restore of the windows' own (the server's restore page).
+    void kayitlarAta(const QList<GeriYukleme>& deger);
 
     // --- The poller ---
 

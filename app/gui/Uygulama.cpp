@@ -22,10 +22,14 @@
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
+#include "ui/main/GeciciKopya.h"
 #include "ui/main/MenuSimgesi.h"
+#include "ui/main/PamDogrulama.h"
+#include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QIcon>
@@ -271,7 +275,19 @@ int calistir(int argc, char** argv) {
     };
 
     // The one model of every window; in test mode it grants the permissions unless told otherwise.
-    Model model;
+    // The backups open after the user's own password; "Save Here" asks for a folder.
+    PamDogrulama parola;
+    ModelOrtami ortam;
+    ortam.dogrulama = &parola;
+    ortam.klasorSec = []() -> std::optional<QString> {
+        const QString k = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(),
+                                                            QString(), QFileDialog::ShowDirsOnly);
+        if (k.isEmpty()) return std::nullopt;
+        return k;
+    };
+    // Temporary copies opened from the backups live only as long as the application.
+    GeciciKopya::temizle();
+    Model model(ortam);
 
     std::unique_ptr<QMainWindow> ana;
     auto yenilikleriAc = [&ana, &model] {
@@ -340,7 +356,11 @@ int calistir(int argc, char** argv) {
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model);
+        if (!ayarlar) {
+            AyarlarOrtami o;
+            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
+            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
+        }
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();
@@ -460,6 +480,7 @@ int calistir(int argc, char** argv) {
     tepsisizGoster();
 
     const int kod = uygulama.exec();
+    GeciciKopya::temizle();
     bekci.reset();
     Kapanis::bitir(kod);
     tek.sunucu.reset();

@@ -1,4 +1,5 @@
 #include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 #include "ui/settings/GenelAyarlar.h"
 #include "ui/settings/ImajOlustur.h"
@@ -47,6 +48,8 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     };
     d.ajan.kuruluMu = true;
 
+    Model* model = d.m.get();
+    d.o.sunucuSekmesi = [model] { return new SunucuAyarlari(*model); };
     AyarlarPenceresi p(*d.m, d.o);
     p.show();
     (void)QTest::qWaitForWindowExposed(&p);
@@ -83,7 +86,7 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     kaydet(&p, QStringLiteral("SaklamaAyarlari-seyreltmeKapali"));
     asagi("saklamaSayfasi");
     kaydet(&p, QStringLiteral("SaklamaAyarlari-alt"));
-    sekme(3, QStringLiteral("SunucuYeri"));
+    sekme(3, QStringLiteral("SunucuAyarlari-pencere"));
     auto* kurtarma = p.findChild<KurtarmaAyarlari*>();
     sekmeler->setCurrentIndex(4);
     (void)QTest::qWaitFor([&] { return !kurtarma->araniyor(); });

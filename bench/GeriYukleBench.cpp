@@ -1,0 +1,96 @@
+// The restore browser's readers against what a user would otherwise run: the first level of a
+// 100,000-entry folder of a dated copy (Dugum::oku: listing, status of each entry, the file
+// manager's order) against a bare readdir plus lstat of it, and the name search over a 200,000-file
+// copy (Arama::ara with a text that matches nothing, so the whole copy is walked) against
+// `find -name` of the same tree. Prints the times and their ratios (goal: at most 1.5).
+
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "ui/main/Arama.h"
+#include "ui/main/Dugum.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int tekrar = 5;
+
+template <class F> double ortanca(F islem) {
+    std::vector<double> sureler;
+    for (int i = 0; i < tekrar; ++i) {
+        const auto bas = std::chrono::steady_clock::now();
+        islem();
+        sureler.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - bas).count());
+    }
+    std::sort(sureler.begin(), sureler.end());
+    return sureler[sureler.size() / 2];
+}
+
+void dosyalar(const QString& klasor, int adet, const char* onek) {
+    QDir().mkpath(klasor);
+    const QByteArray k = QFile::encodeName(klasor);
+    for (int i = 0; i < adet; ++i) {
+        const QByteArray yol = k + "/" + onek + QByteArray::number(i) + ".txt";
+        const int fd = ::open(yol.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// One level: every name and its status, as a file manager reads a folder.
+size_t duzOku(const QByteArray& klasor) {
+    DIR* d = ::opendir(klasor.constData());
+    if (!d) return 0;
+    size_t n = 0;
+    struct stat st {};
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2]))) continue;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) ++n;
+    }
+    ::closedir(d);
+    return n;
+}
+
+} // namespace
+
+int main() {
+    QTemporaryDir gecici(QDir::tempPath() + QStringLiteral("/geri-yukle-bench-XXXXXX"));
+    qputenv("OMBREL_DURUM", QFile::encodeName(gecici.path()));
+    Yol::testIcinSifirla();
+    const QString kopya = Kopyalar::yeniAd();
+    const QString kok = Yol::yedekler() + QLatin1Char('/') + kopya;
+
+    // The first level of a folder of 100,000 entries.
+    dosyalar(kok + QStringLiteral("/Buyuk"), 100000, "dosya ");
+    const QByteArray buyuk = QFile::encodeName(kok + QStringLiteral("/Buyuk"));
+    size_t n1 = 0, n2 = 0;
+    const double dugum = ortanca([&] { n1 = Dugum::oku(kopya, QStringLiteral("Buyuk")).size(); });
+    const double duz = ortanca([&] { n2 = duzOku(buyuk); });
+    std::printf("first level of %zu entries: Dugum::oku %.1f ms, readdir+lstat %.1f ms (%zu), ratio %.2f\n",
+                n1, dugum, duz, n2, dugum / duz);
+
+    // A copy of 200,000 files in 200 folders (the 100,000 above among them).
+    for (int i = 0; i < 100; ++i)
+        dosyalar(kok + QStringLiteral("/Agac/k%1").arg(i), 1000, "belge ");
+    const double arama =
+        ortanca([&] { (void)Arama::ara(kopya, QStringLiteral("hic-eslesmeyen"), [] { return false; }); });
+    const double find = ortanca([&] {
+        QProcess p;
+        p.start(QStringLiteral("find"), {kok, QStringLiteral("-name"), QStringLiteral("*hic-eslesmeyen*")});
+        p.waitForFinished(-1);
+    });
+    std::printf("name search over 200,000 files: Arama::ara %.1f ms, find -name %.1f ms, ratio %.2f\n", arama,
+                find, arama / find);
+    return 0;
+}

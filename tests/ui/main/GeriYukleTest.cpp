@@ -1,0 +1,360 @@
+// The Restore page on a real image with three dated copies made by real backups: the locked state
+// and the unlock through the password check, the timeline's bars and selection, the lazily listed
+// tree, the name search, and every action of the version panel checked on disk afterwards.
+
+#include "ui/main/GeriYukleGorunumu.h"
+
+#include "core/GeriYukle.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "platform/YolKodu.h"
+#include "tests/ui/main/YedekliDepo.h"
+#include "ui/main/Arama.h"
+#include "ui/main/DugumModeli.h"
+#include "ui/main/SurumPaneli.h"
+#include "ui/main/ZamanCizelgesi.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class GeriYukleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        YEDEKLI_DEPO_YOKSA_ATLA(d);
+        m = d.model();
+        ASSERT_EQ(m->a().imaj, Disk::Baglanti::okuma);
+        ASSERT_EQ(m->kopyalar(), d.kopyalar());
+        sayfa = std::make_unique<GeriYukleGorunumu>(*m);
+        sayfa->resize(1100, 700);
+        sayfa->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sayfa.get()));
+        ASSERT_TRUE(bekle([&] { return sayfa->agacModeli()->kokHazir(); }));
+    }
+    template <class T> T* bul(const char* ad) {
+        T* w = sayfa->findChild<T*>(QLatin1String(ad));
+        EXPECT_NE(w, nullptr) << ad;
+        return w;
+    }
+    // Selects an item through the tree, listing its folders as a user's clicks would.
+    void agactaSec(const QString& id) {
+        auto* agac = bul<QTreeView>("agac");
+        DugumModeli* model = sayfa->agacModeli();
+        ASSERT_TRUE(bekle([&] { return model->kokHazir() && model->kopya() == sayfa->kopya(); }));
+        const QStringList parcalar = id.split('/');
+        for (int k = 1; k < parcalar.size(); ++k) {
+            const QString ust = QStringList(parcalar.mid(0, k)).join('/');
+            const QModelIndex i = model->bul(ust);
+            ASSERT_TRUE(i.isValid()) << ust.toStdString();
+            agac->expand(i);
+            ASSERT_TRUE(bekle([&] { return model->dugum(i)->okundu(); })) << ust.toStdString();
+        }
+        const QModelIndex i = model->bul(id);
+        ASSERT_TRUE(i.isValid()) << id.toStdString();
+        QSignalSpy geldi(sayfa.get(), &GeriYukleGorunumu::surumlerGeldi);
+        agac->setCurrentIndex(i);
+        ASSERT_EQ(sayfa->secim(), id);
+        ASSERT_TRUE(bekle([&] { return geldi.count() > 0; })) << id.toStdString();
+    }
+
+    YedekliDepo& d = YedekliDepo::al();
+    std::unique_ptr<Model> m;
+    std::unique_ptr<GeriYukleGorunumu> sayfa;
+};
+
+QStringList cocukAdlari(DugumModeli* model, const QModelIndex& ust) {
+    QStringList r;
+    for (int i = 0; i < model->rowCount(ust); ++i)
+        r << model->index(i, 0, ust).data(Qt::AccessibleTextRole).toString();
+    return r;
+}
+
+} // namespace
+
+TEST_F(GeriYukleTest, LockedStateUnlocksWithThePasswordReadOnly) {
+    // Detached, the page shows the locked state; a refused password leaves it so, a right one opens
+    // the image read-only.
+    for (const bool dogru : {false, true}) {
+        ASSERT_TRUE(d.imajiKapat());
+        auto model = d.model(false, dogru);
+        GeriYukleGorunumu kilitli(*model);
+        auto* durum = kilitli.findChild<QStackedWidget*>("geriYukleDurumu");
+        ASSERT_NE(durum, nullptr);
+        EXPECT_EQ(durum->currentWidget()->objectName(), "kilitli");
+        EXPECT_EQ(kilitli.findChild<QLabel*>("kilitliAciklama")->text(),
+                  "Unlock them with your password to browse every backup and restore files or folders.");
+        auto* ac = kilitli.findChild<QPushButton*>("kilidiAc");
+        ASSERT_TRUE(ac->isEnabled());
+        EXPECT_FALSE(kilitli.findChild<QToolButton*>("kilitle")->isVisibleTo(&kilitli));
+        QTest::mouseClick(ac, Qt::LeftButton);
+        model->isleriBekle();
+        if (!dogru) {
+            EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
+            EXPECT_EQ(durum->currentWidget()->objectName(), "kilitli");
+            continue;
+        }
+        EXPECT_EQ(model->a().imaj, Disk::Baglanti::okuma);
+        EXPECT_EQ(model->kopyalar(), d.kopyalar());
+        EXPECT_EQ(durum->currentWidget()->objectName(), "gozatma");
+        // Lock closes it again.
+        QTest::mouseClick(kilitli.findChild<QToolButton*>("kilitle"), Qt::LeftButton);
+        model->isleriBekle();
+        EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
+        EXPECT_EQ(durum->currentWidget()->objectName(), "kilitli");
+    }
+}
+
+TEST_F(GeriYukleTest, TimelineShowsEveryCopyAndMovesTheBrowsedCopy) {
+    auto* cizelge = bul<ZamanCizelgesi>("zamanCizelgesi");
+    EXPECT_EQ(cizelge->gosterilenAdlar(), d.kopyalar());
+    const QString yeni = d.kopyalar().back(), eski = d.kopyalar().front();
+    EXPECT_EQ(sayfa->kopya(), yeni);
+    EXPECT_EQ(bul<QLabel>("altBaslik")->text(), Kopyalar::goster(yeni));
+    EXPECT_FALSE(bul<QToolButton>("yeniKopya")->isEnabled());
+    EXPECT_TRUE(bul<QToolButton>("eskiKopya")->isEnabled());
+
+    // At the "All" scale every copy stands apart; a click on the oldest bar browses it.
+    QTest::mouseClick(bul<QToolButton>("olcek_tumu"), Qt::LeftButton);
+    EXPECT_EQ(m->olcek(), Olcek::tumu);
+    const auto x = cizelge->xKonumu(eski);
+    ASSERT_TRUE(x);
+    QTest::mouseClick(cizelge, Qt::LeftButton, {}, QPoint(int(*x), int(cizelge->cizimAlani().center().y())));
+    EXPECT_EQ(m->seciliKopya(), eski);
+    EXPECT_EQ(sayfa->kopya(), eski);
+    EXPECT_EQ(bul<QLabel>("altBaslik")->text(), Kopyalar::goster(eski));
+    EXPECT_FALSE(bul<QToolButton>("eskiKopya")->isEnabled());
+    ASSERT_TRUE(
+        bekle([&] { return sayfa->agacModeli()->kopya() == eski && sayfa->agacModeli()->kokHazir(); }));
+
+    // Older/Newer step through the list and stop at its ends.
+    sayfa->kaydir(1);
+    EXPECT_EQ(sayfa->kopya(), d.kopyalar()[1]);
+    sayfa->kaydir(5);
+    EXPECT_EQ(sayfa->kopya(), yeni);
+}
+
+TEST_F(GeriYukleTest, TreeListsFoldersFirstInNaturalOrder) {
+    DugumModeli* model = sayfa->agacModeli();
+    EXPECT_EQ(cocukAdlari(model, {}), QStringList{"Belgeler"});
+    const QModelIndex belgeler = model->bul("Belgeler");
+    ASSERT_TRUE(model->canFetchMore(belgeler));
+    bul<QTreeView>("agac")->expand(belgeler);
+    ASSERT_TRUE(bekle([&] { return model->dugum(belgeler)->okundu(); }));
+    const QStringList adlar = cocukAdlari(model, belgeler);
+    const QStringList beklenen{"alt",
+                               "geri",
+                               "Zeta",
+                               ".gizli",
+                               "a b \"q\".txt",
+                               "alt-bag",
+                               YolKodu::metin("caf\xe9 \xff.txt"),
+                               "dosya2.txt",
+                               "dosya10.txt",
+                               "foto.png",
+                               "iki\nsat\u0131r.txt",
+                               "rapor.txt",
+                               "R\u00e9sum\u00e9.txt"};
+    EXPECT_EQ(adlar, beklenen);
+    // A line break shows as its symbol, so the row holds the whole name.
+    EXPECT_EQ(model->bul("Belgeler/iki\nsat\u0131r.txt").data().toString(), "iki\u21b5sat\u0131r.txt");
+    // The link to a folder is a file; a dotfile is drawn dimmed; a folder opens on demand.
+    const QModelIndex bag = model->bul("Belgeler/alt-bag");
+    EXPECT_FALSE(model->hasChildren(bag));
+    EXPECT_TRUE(model->bul("Belgeler/.gizli").data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->bul("Belgeler/rapor.txt").data(Qt::ForegroundRole).isValid());
+    const QModelIndex alt = model->bul("Belgeler/alt");
+    EXPECT_TRUE(model->hasChildren(alt));
+    EXPECT_EQ(model->rowCount(alt), 0);
+    bul<QTreeView>("agac")->expand(alt);
+    ASSERT_TRUE(bekle([&] { return model->dugum(alt)->okundu(); }));
+    EXPECT_EQ(cocukAdlari(model, alt), QStringList{"derin.txt"});
+
+    // The readers refuse what is not a dated copy or leaves it.
+    EXPECT_TRUE(Dugum::oku(".devam", "").empty());
+    EXPECT_TRUE(Dugum::oku(d.kopyalar().back(), "../..").empty());
+    EXPECT_TRUE(Dugum::oku(d.kopyalar().back(), "Belgeler/alt-bag").empty());
+    EXPECT_EQ(Dugum::oku(d.kopyalar().back(), "Belgeler").size(), size_t(beklenen.size()));
+}
+
+TEST_F(GeriYukleTest, SearchFindsNamesWithoutCaseOrAccentsAndReturnsToTheTree) {
+    auto* alan = bul<QLineEdit>("aramaAlani");
+    auto* liste = bul<QListWidget>("sonuclar");
+    // Three quick edits start one enumeration, for the last text.
+    QTest::keyClicks(alan, "res");
+    QTest::keyClicks(alan, "u");
+    QTest::keyClicks(alan, "me");
+    EXPECT_TRUE(sayfa->ariyor());
+    ASSERT_TRUE(bekle([&] { return !sayfa->ariyor(); }));
+    EXPECT_EQ(sayfa->aramaSayisi(), 1);
+    ASSERT_TRUE(sayfa->sonuclar());
+    ASSERT_EQ(sayfa->sonuclar()->size(), 1u);
+    EXPECT_EQ(sayfa->sonuclar()->front()->id, "Belgeler/R\u00e9sum\u00e9.txt");
+    ASSERT_EQ(liste->count(), 1);
+    EXPECT_EQ(liste->item(0)->text(), "R\u00e9sum\u00e9.txt\nBelgeler");
+
+    // A name that is not UTF-8 is found too, and quotes are plain characters.
+    struct Durum {
+        QString metin;
+        QStringList idler;
+    } const durumlar[] = {
+        {"CAF", {"Belgeler/" + YolKodu::metin("caf\xe9 \xff.txt")}},
+        {"\"q\"", {"Belgeler/a b \"q\".txt"}},
+        {"derin", {"Belgeler/alt/derin.txt"}},
+        {"yok-boyle-bir-ad", {}},
+    };
+    for (const Durum& dd : durumlar) {
+        alan->setText(dd.metin);
+        ASSERT_TRUE(bekle([&] { return !sayfa->ariyor(); })) << dd.metin.toStdString();
+        QStringList idler;
+        for (const auto& n : *sayfa->sonuclar())
+            idler << n->id;
+        EXPECT_EQ(idler, dd.idler) << dd.metin.toStdString();
+    }
+    EXPECT_TRUE(sayfa->findChild<QLabel*>("sonucYok")->isVisibleTo(sayfa.get()));
+
+    // Choosing a result selects it for the version panel.
+    alan->setText("rapor");
+    ASSERT_TRUE(bekle([&] { return !sayfa->ariyor(); }));
+    ASSERT_EQ(liste->count(), 1);
+    liste->setCurrentRow(0);
+    EXPECT_EQ(sayfa->secim(), "Belgeler/rapor.txt");
+
+    // Blanks only: back to the tree; the selection stays.
+    alan->setText(" \t ");
+    EXPECT_FALSE(sayfa->sonuclar());
+    EXPECT_FALSE(sayfa->ariyor());
+    EXPECT_EQ(sayfa->secim(), "Belgeler/rapor.txt");
+}
+
+TEST_F(GeriYukleTest, SearchStopsAtItsCapAndWhenCancelled) {
+    const QString k = d.kopyalar().back();
+    // Every entry matches the empty-free text "e" often enough; a cancel after a few answers stops it.
+    const auto hepsi = Arama::ara(k, "t", [] { return false; });
+    ASSERT_GT(hepsi.size(), 5u);
+    int sorulan = 0;
+    const auto kesik = Arama::ara(k, "t", [&] { return ++sorulan > 3; });
+    EXPECT_LT(kesik.size(), hepsi.size());
+    EXPECT_LE(kesik.size(), 3u);
+    EXPECT_TRUE(Arama::ara("2020-01-01_000000", "t", [] { return false; }).empty());
+    EXPECT_TRUE(Arama::ara(".devam", "t", [] { return false; }).empty());
+    // A newer search supersedes an older one.
+    const quint64 eski = Arama::yeniArama();
+    EXPECT_TRUE(Arama::gecerli(eski));
+    Arama::yeniArama();
+    EXPECT_FALSE(Arama::gecerli(eski));
+    EXPECT_EQ(Arama::katla("R\u00c9SUM\u00c9"), "resume");
+}
+
+TEST_F(GeriYukleTest, VersionPanelListsVersionsAndHighlightsTheirCopies) {
+    auto* panel = bul<SurumPaneli>("surumPaneli");
+    EXPECT_TRUE(panel->findChild<QWidget*>("secimYok")->isVisibleTo(panel));
+    agactaSec("Belgeler/rapor.txt");
+    ASSERT_EQ(sayfa->surumler().size(), 3);
+    auto* liste = bul<QListWidget>("surumListesi");
+    ASSERT_EQ(liste->count(), 3);
+    EXPECT_EQ(liste->item(0)->text().section('\n', 0, 0), Kopyalar::goster(d.kopyalar()[2]));
+    EXPECT_EQ(bul<QLabel>("surumSayisi")->text(), "3 versions");
+    EXPECT_EQ(bul<QLabel>("ogeAdi")->text(), "rapor.txt");
+    EXPECT_EQ(bul<QLabel>("ogeYeri")->text(), "~/Belgeler/rapor.txt");
+    EXPECT_EQ(panel->secim()->kopya, d.kopyalar().back());
+    // Choosing the oldest version moves the browser to its copy.
+    liste->setCurrentRow(2);
+    EXPECT_EQ(m->seciliKopya(), d.kopyalar().front());
+    EXPECT_EQ(panel->secim()->kopya, d.kopyalar().front());
+    // A file held unchanged by all three copies is one version with a range.
+    agactaSec("Belgeler/dosya2.txt");
+    ASSERT_EQ(sayfa->surumler().size(), 1);
+    EXPECT_EQ(liste->item(0)->text().section('\n', 0, 0),
+              Kopyalar::goster(d.kopyalar().front()) + " \u2013 " + Kopyalar::goster(d.kopyalar().back()));
+    // The choice made for the report does not carry over: the browsed copy's version shows.
+    EXPECT_EQ(panel->secim()->kopya, d.kopyalar().front());
+    // A folder: every copy is a version, none highlighted, no copy to open.
+    agactaSec("Belgeler/alt");
+    EXPECT_EQ(sayfa->surumler().size(), 3);
+    EXPECT_FALSE(bul<QPushButton>("kopyaAc")->isEnabled());
+    EXPECT_TRUE(bul<QPushButton>("farkliKaydet")->isEnabled());
+    EXPECT_FALSE(bul<QLabel>("surumSayisi")->isVisibleTo(panel));
+    // A whole source folder has no place of its own to restore into.
+    agactaSec("Belgeler");
+    EXPECT_FALSE(bul<QPushButton>("geriYukle")->isEnabled());
+    EXPECT_EQ(bul<QLabel>("ogeYeri")->text(), "Belgeler");
+}
+
+TEST_F(GeriYukleTest, OpenACopyMakesAPrivateTemporaryCopy) {
+    agactaSec("Belgeler/rapor.txt");
+    auto* panel = bul<SurumPaneli>("surumPaneli");
+    QStringList acilan;
+    panel->aciciAta([&](const QString& yol) { acilan << yol; });
+    bul<QListWidget>("surumListesi")->setCurrentRow(1);
+    QTest::mouseClick(bul<QPushButton>("kopyaAc"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return !acilan.isEmpty(); }));
+    EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 2\n");
+    EXPECT_TRUE(QFileInfo(acilan[0]).fileName().startsWith("Ombrel-"));
+    EXPECT_TRUE(acilan[0].endsWith("-rapor.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(acilan[0]).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
+    struct Durum {
+        QString rel;
+        QByteArray eski; // what the chosen version holds
+    } const durumlar[] = {
+        {"Belgeler/rapor.txt", "rapor 1\n"},
+        {"Belgeler/a b \"q\".txt", "a b \"q\".txt\n"},
+        {"Belgeler/iki\nsat\u0131r.txt", "iki\nsat\u0131r.txt\n"},
+        {"Belgeler/" + YolKodu::metin("caf\xe9 \xff.txt"),
+         YolKodu::metin("caf\xe9 \xff.txt").toUtf8() + "\n"},
+    };
+    for (const Durum& dd : durumlar) {
+        const QString ad = dd.rel.section('/', -1);
+        const QString hedef = d.kaynak() + "/" + ad;
+        // What stands here now is not the copy's version.
+        YedekliDepo::yaz(hedef, "simdiki\n");
+        agactaSec(dd.rel);
+        auto* liste = bul<QListWidget>("surumListesi");
+        liste->setCurrentRow(liste->count() - 1);
+
+        // Save As: into the chosen folder under its own name, byte-exact.
+        QDir(d.secilen()).removeRecursively();
+        QDir().mkpath(d.secilen());
+        QTest::mouseClick(bul<QPushButton>("farkliKaydet"), Qt::LeftButton);
+        m->isleriBekle();
+        EXPECT_EQ(YedekliDepo::icerik(d.secilen() + "/" + ad), dd.eski) << dd.rel.toStdString();
+
+        // Restore after the confirmation: the version in place, the replaced file kept and recorded.
+        const qsizetype kayit = m->kayitlar().size();
+        QTest::mouseClick(bul<QPushButton>("geriYukle"), Qt::LeftButton);
+        auto* onay = sayfa->findChild<QMessageBox*>("geriYukleOnay");
+        ASSERT_NE(onay, nullptr);
+        EXPECT_EQ(onay->text(), "Restore this version?");
+        EXPECT_EQ(onay->informativeText(),
+                  "The current file is kept next to it with “(replaced <date>)” added to its name. "
+                  "You can undo this in Replaced Items.");
+        QTest::mouseClick(onay->findChild<QPushButton*>("geriYukleEvet"), Qt::LeftButton);
+        m->isleriBekle();
+        EXPECT_EQ(YedekliDepo::icerik(hedef), dd.eski) << dd.rel.toStdString();
+        ASSERT_EQ(m->kayitlar().size(), kayit + 1) << dd.rel.toStdString();
+        const GeriYukleme& g = m->kayitlar().back();
+        EXPECT_EQ(YolKodu::bayt(g.hedef), YolKodu::bayt(hedef));
+        ASSERT_TRUE(g.damgali);
+        EXPECT_EQ(YedekliDepo::icerik(*g.damgali), "simdiki\n");
+        EXPECT_TRUE(g.damgali->section('/', -1).contains("(replaced ")) << g.damgali->toStdString();
+        ASSERT_TRUE(m->mesaj());
+        EXPECT_TRUE(m->mesaj()->startsWith("“" + ad + "” was restored.")) << m->mesaj()->toStdString();
+        m->mesajAta(std::nullopt);
+    }
+}

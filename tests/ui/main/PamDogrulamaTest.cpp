@@ -1,0 +1,66 @@
+// The owner's proof by password: the dialog, a wrong then a right password, cancelling, and the
+// PAM check itself refusing a user who does not exist.
+
+#include "ui/main/PamDogrulama.h"
+
+#include "tests/ui/main/YedekliDepo.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDialog* soru() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "parolaSorusu" && w->isVisible()) return static_cast<QDialog*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
+    QStringList denenen;
+    PamDogrulama d([&](const QString& kullanici, const QString& parola) {
+        EXPECT_EQ(kullanici, PamDogrulama::kullanici());
+        denenen << parola;
+        return parola == "dogru parola";
+    });
+    QList<bool> cevaplar;
+    d.dogrula("open your backups", [&](bool c) { cevaplar << c; });
+    QDialog* s = soru();
+    ASSERT_NE(s, nullptr);
+    auto* alan = s->findChild<QLineEdit*>("parolaAlani");
+    EXPECT_EQ(alan->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(alan, "yanlis");
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+    EXPECT_TRUE(cevaplar.isEmpty());
+    EXPECT_TRUE(alan->text().isEmpty());
+    QTest::keyClicks(alan, "dogru parola");
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return !cevaplar.isEmpty(); }));
+    EXPECT_EQ(cevaplar, QList<bool>{true});
+    EXPECT_EQ(denenen, (QStringList{"yanlis", "dogru parola"}));
+    ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+    EXPECT_EQ(cevaplar.size(), 1);
+}
+
+TEST(PamDogrulamaTest, CancelAnswersFalse) {
+    PamDogrulama d([](const QString&, const QString&) { return true; });
+    QList<bool> cevaplar;
+    d.dogrula("open your backups", [&](bool c) { cevaplar << c; });
+    QDialog* s = soru();
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaIptal"), Qt::LeftButton);
+    EXPECT_EQ(cevaplar, QList<bool>{false});
+}
+
+TEST(PamDogrulamaTest, PamRefusesAnUnknownUserAndAnEmptyPassword) {
+    EXPECT_FALSE(PamDogrulama::pamDenetle("ombrel-olmayan-kullanici", "parola"));
+    EXPECT_FALSE(PamDogrulama::pamDenetle(PamDogrulama::kullanici(), QString()));
+}

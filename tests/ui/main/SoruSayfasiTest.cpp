@@ -1,0 +1,234 @@
+// The backup question: both layouts, the marks shared by the table and the grid, and every answer
+// reaching the agent's decision file through the model.
+
+#include "ui/main/SoruSayfasi.h"
+
+#include "core/Bayt.h"
+#include "engine/Karar.h"
+#include "engine/Ozet.h"
+#include "engine/Yedekleme.h"
+#include "tests/ui/main/YedekliDepo.h"
+#include "ui/main/Kucukresim.h"
+#include "ui/main/SilinenModeli.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+Ozet silmeliOzet(int adet, bool esik, std::optional<QString> sonYedek = std::nullopt) {
+    Ozet o;
+    for (int i = 0; i < adet; ++i)
+        o.silinen.push_back({i, QStringLiteral("Belgeler/sil/dosya %1.txt").arg(i), 1000.0 * (i + 1), 1.7e9});
+    o.silinenBayt = 1000.0 * adet;
+    o.yeni = 2;
+    o.degisen = 1;
+    o.esik = esik;
+    o.enCok = {{"Documents", 12, 1}, {"Photos", 3, 1}, {"Desktop", 1, 1}, {"Music", 1, 1}, {"Other", 1, 1}};
+    o.sonYedek = sonYedek;
+    return o;
+}
+
+// A model whose poller has read `o` as the waiting summary.
+std::unique_ptr<Model> ozetliModel(const std::optional<Ozet>& o, bool otomatikCikar = true) {
+    if (o) {
+        EXPECT_FALSE(o->yaz());
+    }
+    auto m = testModeli();
+    Ayarlar a = m->ayarlar();
+    a.otomatikCikar = otomatikCikar;
+    m->ayarlarAta(a);
+    m->yenile();
+    m->isleriBekle();
+    EXPECT_EQ(m->ozet(), o);
+    m->soruAcikAta(true);
+    return m;
+}
+
+template <class T> T* bul(QWidget& w, const char* ad) {
+    T* r = w.findChild<T*>(QLatin1String(ad));
+    EXPECT_NE(r, nullptr) << ad;
+    return r;
+}
+
+} // namespace
+
+TEST(SoruSayfasiTest, PlainViewTextsAndAnswers) {
+    struct Durum {
+        const char* dugme; // nullptr: a key
+        Qt::Key tus;
+        KararIslemi islem;
+    } const durumlar[] = {
+        {"simdiDegil", Qt::Key_unknown, KararIslemi::iptal},
+        {"diskiCikar", Qt::Key_unknown, KararIslemi::cikar},
+        {"onayla", Qt::Key_unknown, KararIslemi::yedekle},
+        {nullptr, Qt::Key_Escape, KararIslemi::iptal},
+        {nullptr, Qt::Key_Return, KararIslemi::yedekle},
+    };
+    for (const Durum& d : durumlar) {
+        GeciciOrtam ortam;
+        auto m = ozetliModel(std::nullopt);
+        SoruSayfasi sayfa(*m);
+        sayfa.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+        EXPECT_EQ(sayfa.width(), 460);
+        EXPECT_EQ(bul<QLabel>(sayfa, "sonYedek")->text(), "This will be the first backup.");
+        EXPECT_EQ(bul<QLabel>(sayfa, "sayilar")->text(),
+                  "0 new and 0 changed files since the last backup. Nothing was deleted.");
+        EXPECT_NE(sayfa.findChild<QLabel*>("cikarmaNotu"), nullptr);
+        if (d.dugme)
+            QTest::mouseClick(bul<QPushButton>(sayfa, d.dugme), Qt::LeftButton);
+        else
+            QTest::keyClick(&sayfa, d.tus);
+        const auto k = Yedekleme::kararOku();
+        ASSERT_TRUE(k) << (d.dugme ? d.dugme : "key");
+        EXPECT_EQ(k->islem, d.islem) << (d.dugme ? d.dugme : "key");
+        EXPECT_TRUE(k->sec.empty());
+        EXPECT_FALSE(m->soruAcik());
+        EXPECT_FALSE(sayfa.isVisible());
+    }
+    // Closing the window is no answer; without automatic eject there is no eject note.
+    GeciciOrtam ortam;
+    auto m = ozetliModel(std::nullopt, false);
+    SoruSayfasi sayfa(*m);
+    sayfa.show();
+    EXPECT_EQ(sayfa.findChild<QLabel*>("cikarmaNotu"), nullptr);
+    sayfa.close();
+    EXPECT_TRUE(sayfa.isVisible());
+    EXPECT_FALSE(Yedekleme::kararOku());
+}
+
+TEST(SoruSayfasiTest, DeletedFilesViewHeaderAndLayouts) {
+    struct Durum {
+        bool esik;
+        const char* baslik;
+    } const durumlar[] = {{true, "Many files were deleted"}, {false, "Files were deleted on this Mac"}};
+    for (const Durum& d : durumlar) {
+        GeciciOrtam ortam;
+        auto m = ozetliModel(silmeliOzet(4, d.esik));
+        SoruSayfasi sayfa(*m);
+        sayfa.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+        EXPECT_EQ(sayfa.width(), 780);
+        EXPECT_GE(sayfa.height(), 560);
+        EXPECT_EQ(bul<QLabel>(sayfa, "soruBaslik")->text(), d.baslik);
+        EXPECT_EQ(bul<QLabel>(sayfa, "silinenMetni")->text(),
+                  "4 files (" + Bayt::metin(4000) +
+                      ") were deleted since the last backup. They stay in your older backups; the new backup "
+                      "will not contain them.");
+        EXPECT_EQ(bul<QLabel>(sayfa, "enCokMetni")->text(),
+                  "Mostly in: Documents (12), Photos (3), Desktop (1)");
+        EXPECT_EQ(sayfa.findChild<QPushButton*>("diskiCikar"), nullptr);
+        EXPECT_FALSE(sayfa.izgara());
+        EXPECT_TRUE(bul<QTableView>(sayfa, "silinenTablosu")->isVisible());
+        EXPECT_EQ(bul<QLabel>(sayfa, "ipucu")->text(), "Double-click opens a copy from the backup.");
+        QTest::mouseClick(bul<QToolButton>(sayfa, "izgaraDugmesi"), Qt::LeftButton);
+        EXPECT_TRUE(bul<QListView>(sayfa, "kucukResimler")->isVisible());
+        EXPECT_EQ(bul<QLabel>(sayfa, "ipucu")->text(), "Click a picture to mark it for restoring.");
+    }
+    // The grid first when the variable is present, even empty.
+    GeciciOrtam ortam;
+    ortam.ayarla("OMBREL_IZGARA", QString());
+    auto m = ozetliModel(silmeliOzet(1, false));
+    SoruSayfasi sayfa(*m);
+    EXPECT_TRUE(sayfa.izgara());
+}
+
+TEST(SoruSayfasiTest, MarksAreSharedAndReachTheDecision) {
+    GeciciOrtam ortam;
+    auto m = ozetliModel(silmeliOzet(5, false));
+    SoruSayfasi sayfa(*m);
+    sayfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+    auto* tablo = bul<QTableView>(sayfa, "silinenTablosu");
+    auto* onayla = bul<QPushButton>(sayfa, "onayla");
+    auto* hepsi = bul<QPushButton>(sayfa, "hepsiniIsaretle");
+    EXPECT_EQ(onayla->text(), "Back Up");
+    EXPECT_EQ(hepsi->text(), "Mark All");
+    // A checkbox in the table shows as marked in the grid; a click there unmarks it.
+    QAbstractItemModel* model = tablo->model();
+    ASSERT_TRUE(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(sayfa.sec(), QSet<qint64>{1});
+    EXPECT_EQ(onayla->text(), "Restore 1 and Back Up");
+    QTest::mouseClick(bul<QToolButton>(sayfa, "izgaraDugmesi"), Qt::LeftButton);
+    auto* izgara = bul<QListView>(sayfa, "kucukResimler");
+    EXPECT_TRUE(izgara->model()->index(1, 1).data(SilinenModeli::isaretRolu).toBool());
+    const QRect hucre = izgara->visualRect(izgara->model()->index(1, 1));
+    ASSERT_FALSE(hucre.isEmpty());
+    QTest::mouseClick(izgara->viewport(), Qt::LeftButton, {}, hucre.center());
+    EXPECT_TRUE(sayfa.sec().isEmpty());
+    EXPECT_EQ(model->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    QTest::mouseClick(izgara->viewport(), Qt::LeftButton, {},
+                      izgara->visualRect(izgara->model()->index(3, 1)).center());
+    EXPECT_EQ(sayfa.sec(), QSet<qint64>{3});
+    // Mark All with some marked marks all; then Unmark All empties.
+    QTest::mouseClick(hepsi, Qt::LeftButton);
+    EXPECT_EQ(sayfa.sec().size(), 5);
+    EXPECT_EQ(hepsi->text(), "Unmark All");
+    QTest::mouseClick(hepsi, Qt::LeftButton);
+    EXPECT_TRUE(sayfa.sec().isEmpty());
+    // The table's selection drives the menu's marks, not the row under the pointer.
+    sayfa.izgaraAta(false);
+    tablo->selectRow(0);
+    tablo->selectionModel()->select(model->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tablo->selectionModel()->select(model->index(4, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(sayfa.secili(), (QSet<qint64>{0, 2, 4}));
+    QTest::mouseClick(hepsi, Qt::LeftButton);
+    QTest::mouseClick(hepsi, Qt::LeftButton);
+    for (int r : {0, 2, 4})
+        model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(onayla->text(), "Restore 3 and Back Up");
+    QTest::keyClick(&sayfa, Qt::Key_Return);
+    const auto k = Yedekleme::kararOku();
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->islem, KararIslemi::yedekle);
+    EXPECT_EQ(k->sec, (std::vector<qint64>{0, 2, 4}));
+    EXPECT_FALSE(m->soruAcik());
+}
+
+TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
+    YedekliDepo& d = YedekliDepo::al();
+    YEDEKLI_DEPO_YOKSA_ATLA(d);
+    Ozet o;
+    o.silinen = {{0, "Belgeler/foto.png", 500, 1.7e9}, {1, "Belgeler/rapor.txt", 8, 1.7e9}};
+    o.silinenBayt = 508;
+    o.sonYedek = d.kopyalar().back();
+    ASSERT_FALSE(o.yaz());
+    auto m = d.model();
+    m->yenile();
+    m->isleriBekle();
+    m->soruAcikAta(true);
+    SoruSayfasi sayfa(*m);
+    sayfa.izgaraAta(true);
+    sayfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+    auto* izgara = bul<QListView>(sayfa, "kucukResimler");
+    // The picture's thumbnail is its image, made in the background.
+    const QModelIndex foto = izgara->model()->index(0, 1);
+    ASSERT_TRUE(bekle([&] {
+        const QIcon s = foto.data(Qt::UserRole).value<QIcon>();
+        return s.cacheKey() != Kucukresim::yerTutucu().cacheKey() && !s.isNull() &&
+               s.pixmap(110).toImage().pixelColor(55, 55).red() > 150;
+    }));
+    // Open a Copy on the selected row copies it from the last backup.
+    QStringList acilan;
+    sayfa.aciciAta([&](const QString& y) { acilan << y; });
+    sayfa.izgaraAta(false);
+    bul<QTableView>(sayfa, "silinenTablosu")->selectRow(1);
+    sayfa.kopyasiniAc();
+    ASSERT_TRUE(bekle([&] { return !acilan.isEmpty(); }));
+    EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 3\n");
+    QTest::keyClick(&sayfa, Qt::Key_Escape);
+    const auto k = Yedekleme::kararOku();
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->islem, KararIslemi::iptal);
+    QFile::remove(Ozet::yol());
+    QFile::remove(Yedekleme::kararYolu());
+}

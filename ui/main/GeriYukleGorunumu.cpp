@@ -1,0 +1,407 @@
+#include "ui/main/GeriYukleGorunumu.h"
+
+#include "app/Model.h"
+#include "core/GeriYukle.h"
+#include "core/Kopyalar.h"
+#include "ui/main/Arama.h"
+#include "ui/main/DugumModeli.h"
+#include "ui/main/SurumPaneli.h"
+#include "ui/main/ZamanCizelgesi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A page of the unavailable-content kind: an icon, a title, a description and, optionally, a button.
+QWidget* bosSayfa(const QString& ad, const QString& simge, const QString& baslik, QLabel** aciklama,
+                  const QString& metin, QWidget* ust) {
+    auto* s = new QWidget(ust);
+    s->setObjectName(ad);
+    s->setMinimumSize(560, 320);
+    auto* d = new QVBoxLayout(s);
+    d->addStretch();
+    auto* i = new QLabel(s);
+    i->setPixmap(QIcon::fromTheme(simge).pixmap(56));
+    i->setAlignment(Qt::AlignCenter);
+    auto* b = new QLabel(baslik, s);
+    b->setObjectName(ad + QStringLiteral("Baslik"));
+    QFont f = b->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    b->setFont(f);
+    b->setAlignment(Qt::AlignCenter);
+    auto* a = new QLabel(metin, s);
+    a->setObjectName(ad + QStringLiteral("Aciklama"));
+    a->setAlignment(Qt::AlignCenter);
+    a->setWordWrap(true);
+    a->setForegroundRole(QPalette::PlaceholderText);
+    d->addWidget(i);
+    d->addWidget(b);
+    d->addWidget(a);
+    if (aciklama) *aciklama = a;
+    return s;
+}
+
+// Spaces and tabs at both ends go; line breaks stay.
+QString kirp(const QString& t) {
+    qsizetype bas = 0, son = t.size();
+    while (bas < son && (t[bas] == QLatin1Char(' ') || t[bas] == QLatin1Char('\t')))
+        ++bas;
+    while (son > bas && (t[son - 1] == QLatin1Char(' ') || t[son - 1] == QLatin1Char('\t')))
+        --son;
+    return t.mid(bas, son - bas);
+}
+
+} // namespace
+
+GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
+    setObjectName(QStringLiteral("geriYukleGorunumu"));
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    duzen->setSpacing(0);
+
+    // The header row: title and copy, the scale, older/newer, lock, the search field.
+    auto* ustSatir = new QWidget(this);
+    ustSatir->setObjectName(QStringLiteral("geriYukleAraclar"));
+    auto* us = new QHBoxLayout(ustSatir);
+    us->setContentsMargins(12, 8, 12, 8);
+    auto* basliklar = new QVBoxLayout();
+    basliklar->setSpacing(0);
+    auto* baslik = new QLabel(tr("Restore"), ustSatir);
+    QFont bf = baslik->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.25);
+    bf.setBold(true);
+    baslik->setFont(bf);
+    altBaslik_ = new QLabel(ustSatir);
+    altBaslik_->setObjectName(QStringLiteral("altBaslik"));
+    altBaslik_->setForegroundRole(QPalette::PlaceholderText);
+    basliklar->addWidget(baslik);
+    basliklar->addWidget(altBaslik_);
+    us->addLayout(basliklar);
+    us->addSpacing(12);
+    olcekler_ = new QWidget(ustSatir);
+    olcekler_->setObjectName(QStringLiteral("olcekler"));
+    olcekler_->setToolTip(tr("Timeline zoom; you can also pinch on the trackpad"));
+    olcekler_->setAccessibleName(tr("Zoom"));
+    auto* od = new QHBoxLayout(olcekler_);
+    od->setContentsMargins(0, 0, 0, 0);
+    od->setSpacing(0);
+    olcekGrubu_ = new QButtonGroup(this);
+    const std::pair<Olcek, QString> olcekler[] = {{Olcek::gun, tr("Day")},
+                                                  {Olcek::hafta, tr("Week")},
+                                                  {Olcek::ay, tr("Month")},
+                                                  {Olcek::yil, tr("Year")},
+                                                  {Olcek::tumu, tr("All")}};
+    for (const auto& [o, ad] : olcekler) {
+        auto* d = new QToolButton(olcekler_);
+        d->setObjectName(QStringLiteral("olcek_") + Bolumler::metin(o));
+        d->setText(ad);
+        d->setCheckable(true);
+        od->addWidget(d);
+        olcekGrubu_->addButton(d, int(o));
+    }
+    connect(olcekGrubu_, &QButtonGroup::idClicked, this, [this](int id) { m_.olcekAta(Olcek(id)); });
+    us->addWidget(olcekler_);
+    us->addStretch();
+    auto dugme = [&](const char* ad, const QString& metin, const QString& simge) {
+        auto* d = new QToolButton(ustSatir);
+        d->setObjectName(QLatin1String(ad));
+        d->setText(metin);
+        d->setToolTip(metin);
+        d->setAccessibleName(metin);
+        d->setIcon(QIcon::fromTheme(simge));
+        d->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        us->addWidget(d);
+        return d;
+    };
+    eski_ = dugme("eskiKopya", tr("Older Backup"), QStringLiteral("go-previous"));
+    yeni_ = dugme("yeniKopya", tr("Newer Backup"), QStringLiteral("go-next"));
+    kilitle_ = dugme("kilitle", tr("Lock"), QStringLiteral("changes-prevent"));
+    kilitle_->setToolTip(tr("Close the backup"));
+    connect(eski_, &QToolButton::clicked, this, [this] { kaydir(-1); });
+    connect(yeni_, &QToolButton::clicked, this, [this] { kaydir(1); });
+    connect(kilitle_, &QToolButton::clicked, this, [this] { m_.kilitle(); });
+    auto* eskiKisayol = new QAction(this);
+    eskiKisayol->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    connect(eskiKisayol, &QAction::triggered, this, [this] { kaydir(-1); });
+    auto* yeniKisayol = new QAction(this);
+    yeniKisayol->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    connect(yeniKisayol, &QAction::triggered, this, [this] { kaydir(1); });
+    addAction(eskiKisayol);
+    addAction(yeniKisayol);
+    arama_ = new QLineEdit(ustSatir);
+    arama_->setObjectName(QStringLiteral("aramaAlani"));
+    arama_->setPlaceholderText(tr("Search this backup"));
+    arama_->setAccessibleName(tr("Search this backup"));
+    arama_->setClearButtonEnabled(true);
+    arama_->setMinimumWidth(200);
+    us->addWidget(arama_);
+    duzen->addWidget(ustSatir);
+
+    durum_ = new QStackedWidget(this);
+    durum_->setObjectName(QStringLiteral("geriYukleDurumu"));
+    duzen->addWidget(durum_, 1);
+
+    // Locked.
+    QWidget* kilitli = bosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
+                                tr("Your backups are locked"), &kilitAciklama_, QString(), durum_);
+    auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
+    ac->setObjectName(QStringLiteral("kilidiAc"));
+    ac->setDefault(true);
+    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
+    kilidiAc_ = ac;
+    auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
+    kd->addWidget(ac, 0, Qt::AlignHCenter);
+    kd->addStretch();
+    durum_->addWidget(kilitli);
+
+    // No copy yet.
+    QWidget* bos =
+        bosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
+                 nullptr, tr("The first backup appears here when it is complete."), durum_);
+    static_cast<QVBoxLayout*>(bos->layout())->addStretch();
+    durum_->addWidget(bos);
+
+    // Browsing: timeline and tree (or results) beside the version panel.
+    auto* bolme = new QSplitter(Qt::Horizontal, durum_);
+    bolme->setObjectName(QStringLiteral("gozatma"));
+    bolme->setChildrenCollapsible(false);
+    auto* sol = new QWidget(bolme);
+    sol->setMinimumHeight(320);
+    auto* sd = new QVBoxLayout(sol);
+    sd->setContentsMargins(0, 0, 0, 0);
+    sd->setSpacing(0);
+    auto* cizelgeKutusu = new QWidget(sol);
+    auto* ck = new QVBoxLayout(cizelgeKutusu);
+    ck->setContentsMargins(16, 10, 16, 10);
+    cizelge_ = new ZamanCizelgesi(false, 120, cizelgeKutusu);
+    ck->addWidget(cizelge_);
+    sd->addWidget(cizelgeKutusu);
+    auto* ayrac = new QFrame(sol);
+    ayrac->setFrameShape(QFrame::HLine);
+    ayrac->setFrameShadow(QFrame::Sunken);
+    sd->addWidget(ayrac);
+    gorunum_ = new QStackedWidget(sol);
+    agac_ = new QTreeView(gorunum_);
+    agac_->setObjectName(QStringLiteral("agac"));
+    agac_->setHeaderHidden(true);
+    agac_->setUniformRowHeights(true);
+    agac_->setSelectionMode(QAbstractItemView::SingleSelection);
+    model_ = new DugumModeli(this);
+    agac_->setModel(model_);
+    gorunum_->addWidget(agac_);
+    auto* sonucSayfasi = new QWidget(gorunum_);
+    auto* ss = new QVBoxLayout(sonucSayfasi);
+    ss->setContentsMargins(0, 0, 0, 0);
+    sonucListesi_ = new QListWidget(sonucSayfasi);
+    sonucListesi_->setObjectName(QStringLiteral("sonuclar"));
+    sonucListesi_->setTextElideMode(Qt::ElideMiddle);
+    ss->addWidget(sonucListesi_);
+    sonucYok_ = new QLabel(sonucListesi_);
+    sonucYok_->setObjectName(QStringLiteral("sonucYok"));
+    sonucYok_->setAlignment(Qt::AlignCenter);
+    sonucYok_->setWordWrap(true);
+    sonucYok_->setForegroundRole(QPalette::PlaceholderText);
+    suruyor_ = new QLabel(tr("Searching…"), sonucSayfasi);
+    suruyor_->setObjectName(QStringLiteral("aramaSuruyor"));
+    suruyor_->setAlignment(Qt::AlignCenter);
+    ss->addWidget(suruyor_);
+    gorunum_->addWidget(sonucSayfasi);
+    sd->addWidget(gorunum_, 1);
+    panel_ = new SurumPaneli(m_, bolme);
+    panel_->setMinimumWidth(300);
+    panel_->setMaximumWidth(560);
+    bolme->addWidget(sol);
+    bolme->addWidget(panel_);
+    bolme->setStretchFactor(0, 1);
+    bolme->setSizes({600, 360});
+    durum_->addWidget(bolme);
+
+    gecikme_ = new QTimer(this);
+    gecikme_->setSingleShot(true);
+    gecikme_->setInterval(300);
+
+    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
+    connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
+            });
+    connect(sonucListesi_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* s) {
+        if (s) secimAta(s->data(Qt::UserRole).toString());
+    });
+    connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
+    for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
+                        &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
+        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
+    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
+
+    // The test and screenshot presets.
+    if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
+    yenile();
+    surumleriYukle();
+    if (qEnvironmentVariableIsSet("OMBREL_ARAMA")) arama_->setText(qEnvironmentVariable("OMBREL_ARAMA"));
+}
+
+QString GeriYukleGorunumu::kopya() const {
+    if (m_.seciliKopya()) return *m_.seciliKopya();
+    return m_.kopyalar().isEmpty() ? QString() : m_.kopyalar().back();
+}
+
+void GeriYukleGorunumu::secimAta(const std::optional<QString>& secim) {
+    if (secim == secim_) return;
+    secim_ = secim;
+    surumleriYukle();
+    yenile();
+}
+
+void GeriYukleGorunumu::kaydir(int adim) {
+    const QStringList& k = m_.kopyalar();
+    const qsizetype i = k.indexOf(kopya());
+    if (i < 0) return;
+    m_.seciliKopyaAta(k[std::clamp<qsizetype>(i + adim, 0, k.size() - 1)]);
+}
+
+void GeriYukleGorunumu::yenile() {
+    const Anlik& a = m_.a();
+    const bool acik = a.imaj != Disk::Baglanti::yok;
+    const bool kopyaVar = !m_.kopyalar().isEmpty();
+    const QString k = kopya();
+    altBaslik_->setText(acik && !k.isEmpty() ? Kopyalar::goster(k) : QString());
+    for (QWidget* w : {olcekler_, static_cast<QWidget*>(eski_), static_cast<QWidget*>(yeni_),
+                       static_cast<QWidget*>(kilitle_)})
+        w->setVisible(acik && kopyaVar);
+    if (auto* d = olcekGrubu_->button(int(m_.olcek()))) d->setChecked(true);
+    eski_->setEnabled(kopyaVar && k != m_.kopyalar().front());
+    yeni_->setEnabled(kopyaVar && k != m_.kopyalar().back());
+    kilitle_->setEnabled(!a.calisiyor);
+
+    if (!acik) {
+        kilitAciklama_->setText(a.diskBagli ? tr("Unlock them with your password to browse every backup and "
+                                                 "restore files or folders.")
+                                            : tr("Connect the backup disk to browse your backups."));
+        kilidiAc_->setEnabled(a.diskBagli && a.imajVar && !m_.mesgul());
+        durum_->setCurrentIndex(0);
+        return;
+    }
+    if (!kopyaVar) {
+        durum_->setCurrentIndex(1);
+        return;
+    }
+    durum_->setCurrentIndex(2);
+    if (k != gosterilenKopya_ || ilk_) kopyaDegisti();
+    QSet<QString> vurgulu;
+    for (const Surum& v : surumler_)
+        if (!v.klasor) vurgulu.insert(v.kopya);
+    cizelge_->ayarla(m_.bilgiler(), k, vurgulu, m_.olcek());
+    panel_->ayarla(secim_, k, surumler_);
+}
+
+void GeriYukleGorunumu::kopyaDegisti() {
+    ilk_ = false;
+    gosterilenKopya_ = kopya();
+    model_->kopyaAta(gosterilenKopya_);
+    if (!kirp(arama_->text()).isEmpty()) ara();
+}
+
+void GeriYukleGorunumu::ara() {
+    const QString t = kirp(arama_->text());
+    if (t.isEmpty()) {
+        Arama::yeniArama();
+        gecikme_->stop();
+        sonuclar_.reset();
+        ariyor_ = false;
+        sonuclariGoster();
+        return;
+    }
+    ariyor_ = true;
+    if (!sonuclar_) sonuclar_.emplace();
+    const quint64 no = Arama::yeniArama();
+    aramaNo_ = no;
+    const QString k = kopya();
+    gecikme_->disconnect();
+    connect(gecikme_, &QTimer::timeout, this, [this, no, k, t] {
+        if (!Arama::gecerli(no)) return;
+        ++aramaSayisi_;
+        QPointer<GeriYukleGorunumu> ben(this);
+        (void)QtConcurrent::run([ben, no, k, t] {
+            auto r = Arama::ara(k, t, [no] { return !Arama::gecerli(no); });
+            QMetaObject::invokeMethod(
+                qApp,
+                [ben, no, r = std::move(r)] {
+                    // Only the newest search shows its results and ends the waiting.
+                    if (!ben || !Arama::gecerli(no) || ben->aramaNo_ != no) return;
+                    ben->sonuclar_ = r;
+                    ben->ariyor_ = false;
+                    ben->sonuclariGoster();
+                    emit ben->aramaBitti();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    gecikme_->start();
+    sonuclariGoster();
+}
+
+void GeriYukleGorunumu::sonuclariGoster() {
+    if (!sonuclar_) {
+        gorunum_->setCurrentWidget(agac_);
+        return;
+    }
+    gorunum_->setCurrentIndex(1);
+    const QSignalBlocker durdur(sonucListesi_);
+    sonucListesi_->clear();
+    for (const Dugum::Ptr& d : *sonuclar_) {
+        const QString ust = d->id.left(std::max<qsizetype>(0, d->id.lastIndexOf(QLatin1Char('/'))));
+        auto* s = new QListWidgetItem(
+            QIcon::fromTheme(d->klasor ? QStringLiteral("folder") : QStringLiteral("text-x-generic")),
+            Dugum::gorunenAd(d->ad) + QLatin1Char('\n') + Dugum::gorunenAd(ust), sonucListesi_);
+        s->setData(Qt::UserRole, d->id);
+        s->setToolTip(d->id);
+        if (d->id == secim_) s->setSelected(true);
+    }
+    sonucYok_->setText(tr("No Results for “%1”").arg(kirp(arama_->text())));
+    sonucYok_->setVisible(sonuclar_->empty() && !ariyor_);
+    sonucYok_->resize(sonucListesi_->viewport()->size());
+    suruyor_->setVisible(ariyor_);
+}
+
+void GeriYukleGorunumu::surumleriYukle() {
+    const QString anahtar =
+        secim_.value_or(QString()) + QLatin1Char('\n') + QString::number(m_.kopyalar().size());
+    surumAnahtari_ = anahtar;
+    if (!secim_) {
+        surumler_.clear();
+        yenile();
+        return;
+    }
+    QPointer<GeriYukleGorunumu> ben(this);
+    (void)QtConcurrent::run([ben, anahtar, rel = *secim_] {
+        QList<Surum> r = GeriYukle::surumler(rel);
+        QMetaObject::invokeMethod(
+            qApp,
+            [ben, anahtar, r = std::move(r)] {
+                // A late answer for an earlier selection is dropped.
+                if (!ben || ben->surumAnahtari_ != anahtar) return;
+                ben->surumler_ = r;
+                ben->yenile();
+                emit ben->surumlerGeldi();
+            },
+            Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The Restore page: the timeline of dated copies, the browsed copy's folder tree (or the results of
+// a name search in it) and the version panel of the selected item. It browses only while the image
+// is attached (unlocked read-only by this process, or by the agent during a backup); otherwise it
+// shows the locked state with the unlock button. Folders are listed, searched and the versions
+// found on worker threads; the image is never written here.
+
+#include "core/Surum.h"
+#include "ui/main/Dugum.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class DugumModeli;
+class Model;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class SurumPaneli;
+class ZamanCizelgesi;
+
+class GeriYukleGorunumu final : public QWidget {
+    Q_OBJECT
+public:
+    explicit GeriYukleGorunumu(Model& model, QWidget* ust = nullptr);
+
+    // The browsed copy: the selected one, else the newest, else "".
+    QString kopya() const;
+    const std::optional<QString>& secim() const { return secim_; }
+    void secimAta(const std::optional<QString>& secim);
+    // The search results (none in tree mode) and whether a search waits or runs.
+    const std::optional<std::vector<Dugum::Ptr>>& sonuclar() const { return sonuclar_; }
+    bool ariyor() const { return ariyor_; }
+    const QList<Surum>& surumler() const { return surumler_; }
+    // Searches started (past their delay) so far.
+    int aramaSayisi() const { return aramaSayisi_; }
+    DugumModeli* agacModeli() const { return model_; }
+    // Moves the browsed copy one step older (-1) or newer (+1).
+    void kaydir(int adim);
+
+signals:
+    // The versions of the selected item came back.
+    void surumlerGeldi();
+    // A search's results were shown.
+    void aramaBitti();
+
+private:
+    void yenile();
+    void kopyaDegisti();
+    void ara();
+    void surumleriYukle();
+    void sonuclariGoster();
+
+    Model& m_;
+    QString gosterilenKopya_;
+    bool ilk_ = true;
+    std::optional<QString> secim_;
+    QList<Surum> surumler_;
+    QString surumAnahtari_;
+    std::optional<std::vector<Dugum::Ptr>> sonuclar_;
+    bool ariyor_ = false;
+    quint64 aramaNo_ = 0;
+    int aramaSayisi_ = 0;
+
+    QLabel* altBaslik_ = nullptr;
+    QLineEdit* arama_ = nullptr;
+    QWidget* olcekler_ = nullptr;
+    QButtonGroup* olcekGrubu_ = nullptr;
+    QToolButton* eski_ = nullptr;
+    QToolButton* yeni_ = nullptr;
+    QToolButton* kilitle_ = nullptr;
+    QStackedWidget* durum_ = nullptr;
+    QLabel* kilitAciklama_ = nullptr;
+    QWidget* kilidiAc_ = nullptr;
+    ZamanCizelgesi* cizelge_ = nullptr;
+    QStackedWidget* gorunum_ = nullptr;
+    QTreeView* agac_ = nullptr;
+    DugumModeli* model_ = nullptr;
+    QListWidget* sonucListesi_ = nullptr;
+    QLabel* sonucYok_ = nullptr;
+    QLabel* suruyor_ = nullptr;
+    QTimer* gecikme_ = nullptr;
+    SurumPaneli* panel_ = nullptr;
+};

@@ -1,0 +1,167 @@
+#include "ui/main/Onizleme.h"
+
+#include "core/Bayt.h"
+#include "platform/YolKodu.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Yukleme {
+    Onizleme::Tur tur = Onizleme::Tur::bilgi;
+    QImage resim;
+    QString metin;
+    QString simge;
+    QString bilgi;
+};
+
+// Opens the file by its exact bytes; a closed file when it cannot be opened.
+bool ac(QFile& dosya, const QString& yol) {
+    const int fd = ::open(YolKodu::bayt(yol).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    if (!dosya.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+Yukleme yukle(const QString& yol, const QSize& alan) {
+    Yukleme y;
+    const QString ad = yol.mid(yol.lastIndexOf(QLatin1Char('/')) + 1);
+    QFile dosya;
+    struct stat st {};
+    const bool var = ::lstat(YolKodu::bayt(yol).constData(), &st) == 0;
+    const QMimeDatabase mimeler;
+    QMimeType tur = mimeler.mimeTypeForFile(ad, QMimeDatabase::MatchExtension);
+    if (var && S_ISREG(st.st_mode) && ac(dosya, yol)) {
+        const QByteArray bas = dosya.peek(4096);
+        const QMimeType icerik = mimeler.mimeTypeForFileNameAndData(ad, bas);
+        if (icerik.isValid()) tur = icerik;
+        if (tur.name().startsWith(QLatin1String("image/"))) {
+            QImageReader okuyucu(&dosya);
+            okuyucu.setAutoTransform(true);
+            const QSize boy = okuyucu.size();
+            if (boy.isValid() && !alan.isEmpty())
+                okuyucu.setScaledSize(boy.scaled(alan, Qt::KeepAspectRatio));
+            const QImage resim = okuyucu.read();
+            if (!resim.isNull()) {
+                y.tur = Onizleme::Tur::resim;
+                y.resim = resim;
+                return y;
+            }
+            dosya.seek(0);
+        }
+        if (tur.inherits(QStringLiteral("text/plain"))) {
+            y.tur = Onizleme::Tur::metin;
+            y.metin = QString::fromUtf8(dosya.read(Onizleme::metinSiniri));
+            return y;
+        }
+    }
+    y.tur = Onizleme::Tur::bilgi;
+    y.simge = tur.iconName();
+    QStringList satirlar{ad};
+    if (var) {
+        satirlar << tur.comment();
+        satirlar << Bayt::metin(double(st.st_size));
+        satirlar << QLocale().toString(QDateTime::fromSecsSinceEpoch(st.st_mtime), QLocale::ShortFormat);
+    }
+    y.bilgi = satirlar.join(QLatin1Char('\n'));
+    return y;
+}
+
+} // namespace
+
+Onizleme::Onizleme(QWidget* ust) : QStackedWidget(ust) {
+    setObjectName(QStringLiteral("onizleme"));
+    bos_ = new QWidget(this);
+    bos_->setObjectName(QStringLiteral("onizlemeBos"));
+    resim_ = new QLabel(this);
+    resim_->setObjectName(QStringLiteral("onizlemeResim"));
+    resim_->setAlignment(Qt::AlignCenter);
+    metin_ = new QPlainTextEdit(this);
+    metin_->setObjectName(QStringLiteral("onizlemeMetin"));
+    metin_->setReadOnly(true);
+    metin_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* bilgi = new QWidget(this);
+    bilgi->setObjectName(QStringLiteral("onizlemeBilgi"));
+    auto* duzen = new QVBoxLayout(bilgi);
+    bilgiSimge_ = new QLabel(bilgi);
+    bilgiSimge_->setAlignment(Qt::AlignCenter);
+    bilgiMetin_ = new QLabel(bilgi);
+    bilgiMetin_->setObjectName(QStringLiteral("onizlemeBilgiMetni"));
+    bilgiMetin_->setAlignment(Qt::AlignCenter);
+    bilgiMetin_->setWordWrap(true);
+    bilgiMetin_->setForegroundRole(QPalette::PlaceholderText);
+    duzen->addStretch();
+    duzen->addWidget(bilgiSimge_);
+    duzen->addWidget(bilgiMetin_);
+    duzen->addStretch();
+    addWidget(bos_);
+    addWidget(resim_);
+    addWidget(metin_);
+    addWidget(bilgi);
+}
+
+void Onizleme::yolAta(const std::optional<QString>& yol) {
+    if (yol == yol_) return;
+    yol_ = yol;
+    const quint64 nesil = ++nesil_;
+    if (!yol) {
+        tur_ = Tur::bos;
+        yukleniyor_ = false;
+        setCurrentWidget(bos_);
+        return;
+    }
+    yukleniyor_ = true;
+    const QSize alan = size().isEmpty() ? QSize(360, 220) : size();
+    QPointer<Onizleme> ben(this);
+    (void)QtConcurrent::run([ben, nesil, yol = *yol, alan] {
+        Yukleme y = yukle(yol, alan * 2);
+        QMetaObject::invokeMethod(
+            qApp,
+            [ben, nesil, y = std::move(y)] {
+                if (!ben || ben->nesil_ != nesil) return;
+                Onizleme& o = *ben;
+                o.tur_ = y.tur;
+                o.yukleniyor_ = false;
+                switch (y.tur) {
+                case Tur::resim: {
+                    QPixmap p = QPixmap::fromImage(y.resim);
+                    p.setDevicePixelRatio(2);
+                    o.resim_->setPixmap(p);
+                    o.setCurrentWidget(o.resim_);
+                    break;
+                }
+                case Tur::metin:
+                    o.metin_->setPlainText(y.metin);
+                    o.setCurrentWidget(o.metin_);
+                    break;
+                default:
+                    o.bilgiSimge_->setPixmap(
+                        QIcon::fromTheme(y.simge, QIcon::fromTheme(QStringLiteral("text-x-generic")))
+                            .pixmap(64));
+                    o.bilgiMetin_->setText(y.bilgi);
+                    o.setCurrentIndex(3);
+                    break;
+                }
+                emit o.yuklendi();
+            },
+            Qt::QueuedConnection);
+    });
+}

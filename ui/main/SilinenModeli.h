@@ -1,0 +1,52 @@
+#pragma once
+// The deleted files of the backup question as one model for the table and the thumbnail grid, so
+// that a mark set in one shows in the other: column 0 the mark (checkable), 1 the file (name, its
+// folder, its thumbnail), 2 the size, 3 the modification time. Rows keep the summary's order.
+
+#include "engine/Ozet.h"
+
+#include <QAbstractTableModel>
+#include <QSet>
+#include <optional>
+
+class Kucukresim;
+
+class SilinenModeli final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int yolRolu = Qt::UserRole + 1;    // the file's path in the copy
+    static constexpr int iRolu = Qt::UserRole + 2;      // its index in the summary
+    static constexpr int boyRolu = Qt::UserRole + 3;    // its size text
+    static constexpr int isaretRolu = Qt::UserRole + 4; // marked (bool)
+
+    SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust = nullptr);
+
+    // The files, and the dated copy that still holds them (none: no thumbnails, no copies).
+    void ayarla(const std::vector<SilinenDosya>& dosyalar, const std::optional<QString>& sonYedek);
+    const std::vector<SilinenDosya>& dosyalar() const { return dosyalar_; }
+    // The path of file `i` in the last copy, or none.
+    std::optional<QString> yedekYolu(qint64 i) const;
+
+    const QSet<qint64>& sec() const { return sec_; }
+    void secAta(const QSet<qint64>& sec);
+    void degistir(qint64 i);
+
+    int rowCount(const QModelIndex& ust = {}) const override;
+    int columnCount(const QModelIndex& ust = {}) const override;
+    QVariant data(const QModelIndex& i, int rol) const override;
+    bool setData(const QModelIndex& i, const QVariant& deger, int rol) override;
+    Qt::ItemFlags flags(const QModelIndex& i) const override;
+    QVariant headerData(int bolum, Qt::Orientation yon, int rol) const override;
+
+signals:
+    void secDegisti();
+
+private:
+    void resimHazir(const QString& yol);
+
+    Kucukresim& kucuk_;
+    Kucukresim& buyuk_;
+    std::vector<SilinenDosya> dosyalar_;
+    std::optional<QString> sonYedek_;
+    QSet<qint64> sec_;
+};

@@ -1,0 +1,265 @@
+#include "ui/main/SurumPaneli.h"
+
+#include "app/Model.h"
+#include "core/Bayt.h"
+#include "core/GeriYukle.h"
+#include "core/Kopyalar.h"
+#include "ui/main/Dugum.h"
+#include "ui/main/GeciciKopya.h"
+#include "ui/main/Onizleme.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QStackedLayout>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* cizgi(QWidget* ust) {
+    auto* c = new QFrame(ust);
+    c->setFrameShape(QFrame::HLine);
+    c->setFrameShadow(QFrame::Sunken);
+    return c;
+}
+
+QString evKisalt(const QString& yol) {
+    const QString ev = QDir::homePath();
+    if (yol == ev) return QStringLiteral("~");
+    if (yol.startsWith(ev + QLatin1Char('/'))) return QLatin1Char('~') + yol.mid(ev.size());
+    return yol;
+}
+
+} // namespace
+
+SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
+    setObjectName(QStringLiteral("surumPaneli"));
+    acici_ = [](const QString& yol) { QDesktopServices::openUrl(QUrl::fromLocalFile(yol)); };
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    sayfalar_ = new QStackedWidget(this);
+    duzen->addWidget(sayfalar_);
+
+    // Nothing selected.
+    auto* bos = new QWidget(sayfalar_);
+    bos->setObjectName(QStringLiteral("secimYok"));
+    auto* bd = new QVBoxLayout(bos);
+    auto* bosSimge = new QLabel(bos);
+    bosSimge->setPixmap(QIcon::fromTheme(QStringLiteral("system-search")).pixmap(48));
+    bosSimge->setAlignment(Qt::AlignCenter);
+    auto* bosBaslik = new QLabel(tr("Select a file or folder"), bos);
+    bosBaslik->setObjectName(QStringLiteral("secimYokBaslik"));
+    QFont bf = bosBaslik->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.3);
+    bf.setBold(true);
+    bosBaslik->setFont(bf);
+    bosBaslik->setAlignment(Qt::AlignCenter);
+    auto* bosMetin = new QLabel(tr("A preview and its versions appear here. On the timeline, the backups in "
+                                   "which it changed turn orange."),
+                                bos);
+    bosMetin->setWordWrap(true);
+    bosMetin->setAlignment(Qt::AlignCenter);
+    bosMetin->setForegroundRole(QPalette::PlaceholderText);
+    bd->addStretch();
+    bd->addWidget(bosSimge);
+    bd->addWidget(bosBaslik);
+    bd->addWidget(bosMetin);
+    bd->addStretch();
+    sayfalar_->addWidget(bos);
+
+    // An item.
+    auto* oge = new QWidget(sayfalar_);
+    oge->setObjectName(QStringLiteral("ogeBilgisi"));
+    auto* od = new QVBoxLayout(oge);
+    od->setContentsMargins(0, 0, 0, 0);
+    od->setSpacing(0);
+    auto* onizlemeKutusu = new QWidget(oge);
+    onizlemeKutusu->setFixedHeight(220);
+    auto* ok = new QStackedLayout(onizlemeKutusu);
+    ok->setStackingMode(QStackedLayout::StackAll);
+    onizleme_ = new Onizleme(onizlemeKutusu);
+    klasorSimgesi_ = new QLabel(onizlemeKutusu);
+    klasorSimgesi_->setObjectName(QStringLiteral("klasorSimgesi"));
+    klasorSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("folder")).pixmap(64));
+    klasorSimgesi_->setAlignment(Qt::AlignCenter);
+    klasorSimgesi_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ok->addWidget(klasorSimgesi_);
+    ok->addWidget(onizleme_);
+    od->addWidget(onizlemeKutusu);
+    od->addWidget(cizgi(oge));
+    auto* aciklama = new QWidget(oge);
+    auto* ad = new QVBoxLayout(aciklama);
+    ad->setSpacing(4);
+    ad_ = new QLabel(aciklama);
+    ad_->setObjectName(QStringLiteral("ogeAdi"));
+    QFont af = ad_->font();
+    af.setPointSizeF(af.pointSizeF() * 1.2);
+    af.setWeight(QFont::DemiBold);
+    ad_->setFont(af);
+    ad_->setWordWrap(true);
+    ad_->setTextFormat(Qt::PlainText);
+    yer_ = new QLabel(aciklama);
+    yer_->setObjectName(QStringLiteral("ogeYeri"));
+    yer_->setForegroundRole(QPalette::PlaceholderText);
+    yer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    yer_->setTextFormat(Qt::PlainText);
+    yer_->setWordWrap(true);
+    sayi_ = new QLabel(aciklama);
+    sayi_->setObjectName(QStringLiteral("surumSayisi"));
+    QPalette sp = sayi_->palette();
+    sp.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    sayi_->setPalette(sp);
+    ad->addWidget(ad_);
+    ad->addWidget(yer_);
+    ad->addWidget(sayi_);
+    od->addWidget(aciklama);
+    liste_ = new QListWidget(oge);
+    liste_->setObjectName(QStringLiteral("surumListesi"));
+    liste_->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->setSpacing(3);
+    od->addWidget(liste_, 1);
+    od->addWidget(cizgi(oge));
+    auto* dugmeler = new QHBoxLayout();
+    dugmeler->setContentsMargins(8, 8, 8, 8);
+    ac_ = new QPushButton(tr("Open a Copy"), oge);
+    ac_->setObjectName(QStringLiteral("kopyaAc"));
+    kaydet_ = new QPushButton(tr("Save As…"), oge);
+    kaydet_->setObjectName(QStringLiteral("farkliKaydet"));
+    geriYukle_ = new QPushButton(tr("Restore…"), oge);
+    geriYukle_->setObjectName(QStringLiteral("geriYukle"));
+    geriYukle_->setDefault(true);
+    dugmeler->addWidget(ac_);
+    dugmeler->addWidget(kaydet_);
+    dugmeler->addStretch();
+    dugmeler->addWidget(geriYukle_);
+    od->addLayout(dugmeler);
+    sayfalar_->addWidget(oge);
+
+    connect(liste_, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto secilen = liste_->selectedItems();
+        if (secilen.isEmpty()) return;
+        const QString id = secilen.front()->data(Qt::UserRole).toString();
+        if (id == secili_) return;
+        secili_ = id;
+        for (const Surum& v : surumler_) {
+            if (v.kopya != id) continue;
+            // A version the browsed copy does not hold moves the browser to its first copy.
+            if (kopya_ < v.kopya || v.sonKopya < kopya_) m_.seciliKopyaAta(v.kopya);
+            break;
+        }
+        yenile();
+    });
+    connect(ac_, &QPushButton::clicked, this, [this] {
+        if (const auto s = secim(); s && rel_) kopyasiniAc(s->kopya, *rel_);
+    });
+    connect(kaydet_, &QPushButton::clicked, this, [this] {
+        if (const auto s = secim(); s && rel_) m_.farkliKaydet(s->kopya, *rel_);
+    });
+    connect(geriYukle_, &QPushButton::clicked, this, &SurumPaneli::onayla);
+    connect(&m_, &Model::ayarlarDegisti, this, &SurumPaneli::yenile);
+    yenile();
+}
+
+void SurumPaneli::ayarla(const std::optional<QString>& rel, const QString& kopya,
+                         const QList<Surum>& surumler) {
+    // A choice made for another item never carries over to this one.
+    if (rel != rel_) secili_.reset();
+    rel_ = rel;
+    kopya_ = kopya;
+    surumler_ = surumler;
+    yenile();
+}
+
+std::optional<Surum> SurumPaneli::secim() const {
+    if (surumler_.isEmpty()) return std::nullopt;
+    if (secili_)
+        for (const Surum& v : surumler_)
+            if (v.kopya == *secili_) return v;
+    for (const Surum& v : surumler_)
+        if (v.kopya <= kopya_ && kopya_ <= v.sonKopya) return v;
+    return std::nullopt;
+}
+
+void SurumPaneli::yenile() {
+    if (!rel_) {
+        sayfalar_->setCurrentIndex(0);
+        onizleme_->yolAta(std::nullopt);
+        return;
+    }
+    sayfalar_->setCurrentIndex(1);
+    const std::optional<Surum> s = secim();
+    const bool dosya = s && !s->klasor;
+    onizleme_->yolAta(dosya ? GeriYukle::kopyaYolu(s->kopya, *rel_) : std::nullopt);
+    klasorSimgesi_->setVisible(s && s->klasor);
+    ad_->setText(Dugum::gorunenAd(rel_->mid(rel_->lastIndexOf(QLatin1Char('/')) + 1)));
+    const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
+    yer_->setText(Dugum::gorunenAd(macYolu ? evKisalt(*macYolu) : *rel_));
+    sayi_->setVisible(dosya && !surumler_.isEmpty());
+    sayi_->setText(tr("%1 versions").arg(surumler_.size()));
+
+    {
+        const QSignalBlocker durdur(liste_);
+        liste_->clear();
+        const QLocale yerel;
+        for (const Surum& v : surumler_) {
+            const QString ilk = v.kopya == v.sonKopya ? Kopyalar::goster(v.kopya)
+                                                      : tr("%1 – %2").arg(Kopyalar::goster(v.kopya),
+                                                                          Kopyalar::goster(v.sonKopya));
+            const QString ikinci =
+                v.klasor
+                    ? tr("Folder")
+                    : tr("%1 · modified %2")
+                          .arg(Bayt::metin(v.boy),
+                               yerel.toString(QDateTime::fromSecsSinceEpoch(qint64(v.zaman)),
+                                              yerel.dateFormat(QLocale::ShortFormat) + QStringLiteral(", ") +
+                                                  yerel.timeFormat(QLocale::ShortFormat)));
+            auto* satir = new QListWidgetItem(ilk + QLatin1Char('\n') + ikinci, liste_);
+            satir->setData(Qt::UserRole, v.kopya);
+            if (secili_ && v.kopya == *secili_) satir->setSelected(true);
+        }
+    }
+    ac_->setEnabled(dosya);
+    kaydet_->setEnabled(s.has_value());
+    geriYukle_->setEnabled(s && macYolu);
+}
+
+void SurumPaneli::onayla() {
+    const auto s = secim();
+    if (!s || !rel_) return;
+    auto* kutu = new QMessageBox(QMessageBox::Question, QStringLiteral("Dravik Ombrel"),
+                                 tr("Restore this version?"), QMessageBox::Cancel, this);
+    kutu->setInformativeText(s->klasor ? tr("The current folder is kept next to it with “(replaced <date>)” "
+                                            "added to its name. Files added to the folder later are copied "
+                                            "into the restored folder too.")
+                                       : tr("The current file is kept next to it with “(replaced <date>)” "
+                                            "added to its name. You can undo this in Replaced Items."));
+    kutu->setObjectName(QStringLiteral("geriYukleOnay"));
+    kutu->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* evet = kutu->addButton(tr("Restore"), QMessageBox::AcceptRole);
+    evet->setObjectName(QStringLiteral("geriYukleEvet"));
+    kutu->setDefaultButton(evet);
+    const QString rel = *rel_;
+    connect(evet, &QPushButton::clicked, this, [this, rel] {
+        // The version still shown when the answer comes.
+        if (const auto simdi = secim(); simdi && rel_ == rel) m_.yerineKoy(simdi->kopya, rel);
+    });
+    kutu->open();
+}
+
+void SurumPaneli::kopyasiniAc(const QString& kopya, const QString& rel) {
+    const auto kaynak = GeriYukle::kopyaYolu(kopya, rel);
+    if (!kaynak) return;
+    GeciciKopya::ac(this, *kaynak, [this](const QString& hedef) {
+        acici_(hedef);
+        emit kopyaAcildi(hedef);
+    });
+}

@@ -1,1 +1,0 @@
-// The window views of this group join as they are built.

@@ -1,0 +1,415 @@
+#include "ui/server/SunucuGeriYukle.h"
+
+#include "app/Model.h"
+#include "core/GeriYukle.h"
+#include "server/Sunucu.h"
+#include "ui/server/Arka.h"
+#include "ui/server/SunucuBicim.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <variant>
+
+namespace {
+
+QWidget* bekleme(const QString& metin, const char* ad) {
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(ad));
+    auto* l = new QHBoxLayout(w);
+    auto* donen = new QProgressBar;
+    donen->setRange(0, 0);
+    donen->setTextVisible(false);
+    donen->setFixedWidth(metin.isEmpty() ? 120 : 40);
+    l->addStretch();
+    l->addWidget(donen);
+    if (!metin.isEmpty()) {
+        auto* y = new QLabel(metin);
+        y->setForegroundRole(QPalette::PlaceholderText);
+        l->addWidget(y);
+    }
+    l->addStretch();
+    return w;
+}
+
+// The path above `yol` as the platform deletes a last path component ("/a/b" -> "/a", "/a" -> "/").
+QString ustKlasor(const QString& yol) {
+    QString y = yol;
+    while (y.size() > 1 && y.endsWith(QLatin1Char('/')))
+        y.chop(1);
+    const qsizetype i = y.lastIndexOf(QLatin1Char('/'));
+    if (i < 0) return QString();
+    if (i == 0) return QStringLiteral("/");
+    return y.left(i);
+}
+
+// The hidden "yazan:" tags say which program wrote a snapshot; the rest are the user's.
+QString snapshotAltSatiri(const Snapshot& s) {
+    QStringList etiketler;
+    for (const QString& t : s.tags.value_or(QStringList()))
+        if (!t.startsWith(QLatin1String("yazan:"))) etiketler << t;
+    return etiketler.join(QStringLiteral(", ")) + QStringLiteral(" · ") + s.hostname;
+}
+
+} // namespace
+
+SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* ust)
+    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
+    setObjectName(QStringLiteral("sunucuGeriYukle"));
+    setWindowTitle(tr("Restore from Server"));
+    setMinimumSize(640, 520);
+    auto* dis = new QVBoxLayout(this);
+    dis->setContentsMargins(0, 0, 0, 0);
+    auto* bolucu = new QSplitter(Qt::Horizontal, this);
+    bolucu->setChildrenCollapsible(false);
+    dis->addWidget(bolucu);
+
+    sol_ = new QStackedWidget;
+    sol_->setMinimumWidth(220);
+    sol_->setMaximumWidth(320);
+    // The list's only row while it loads, at its top.
+    auto* okunuyor = new QWidget;
+    auto* ol = new QVBoxLayout(okunuyor);
+    ol->setContentsMargins(0, 0, 0, 0);
+    ol->addWidget(bekleme(tr("Reading the server…"), "snapshotlarOkunuyor"));
+    ol->addStretch();
+    sol_->addWidget(okunuyor);
+    snapshotlar_ = new QListWidget;
+    snapshotlar_->setObjectName(QStringLiteral("snapshotListesi"));
+    snapshotlar_->setAccessibleName(tr("Backups on the server"));
+    snapshotlar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    snapshotlar_->setWordWrap(true);
+    sol_->addWidget(snapshotlar_);
+    bolucu->addWidget(sol_);
+
+    sag_ = new QStackedWidget;
+    sag_->setMinimumWidth(380);
+    auto* bos = new QWidget;
+    bos->setObjectName(QStringLiteral("secimYok"));
+    auto* bl = new QVBoxLayout(bos);
+    bl->addStretch();
+    auto* bosSimge = new QLabel;
+    bosSimge->setAlignment(Qt::AlignCenter);
+    bosSimge->setPixmap(SunucuBicim::simge(QStringLiteral("server.rack"), bosSimge).pixmap(48, 48));
+    auto* bosBaslik = new QLabel(tr("Choose a Backup"));
+    bosBaslik->setObjectName(QStringLiteral("secimYokBaslik"));
+    bosBaslik->setAlignment(Qt::AlignCenter);
+    QFont bf = bosBaslik->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.4);
+    bf.setBold(true);
+    bosBaslik->setFont(bf);
+    bosAciklama_ = new QLabel;
+    bosAciklama_->setObjectName(QStringLiteral("secimYokAciklama"));
+    bosAciklama_->setAlignment(Qt::AlignCenter);
+    bosAciklama_->setWordWrap(true);
+    bosAciklama_->setForegroundRole(QPalette::PlaceholderText);
+    bl->addWidget(bosSimge);
+    bl->addWidget(bosBaslik);
+    bl->addWidget(bosAciklama_);
+    bl->addStretch();
+    sag_->addWidget(bos);
+
+    auto* acik = new QWidget;
+    acik->setObjectName(QStringLiteral("snapshotAcik"));
+    auto* al = new QVBoxLayout(acik);
+    al->setSpacing(8);
+    al->setContentsMargins(12, 12, 12, 12);
+    auto* baslik = new QHBoxLayout;
+    yukari_ = new QToolButton;
+    yukari_->setObjectName(QStringLiteral("yukari"));
+    yukari_->setIcon(SunucuBicim::simge(QStringLiteral("chevron.left"), yukari_));
+    yukari_->setArrowType(Qt::LeftArrow);
+    yukari_->setAccessibleName(tr("Up one folder"));
+    klasorYolu_ = new QLabel;
+    klasorYolu_->setObjectName(QStringLiteral("klasorYolu"));
+    klasorYolu_->setForegroundRole(QPalette::PlaceholderText);
+    klasorYolu_->setMinimumWidth(1);
+    baslik->addWidget(yukari_);
+    baslik->addWidget(klasorYolu_, 1);
+    al->addLayout(baslik);
+    klasorYigini_ = new QStackedWidget;
+    klasorYigini_->addWidget(bekleme(QString(), "klasorOkunuyor"));
+    ogeler_ = new QListWidget;
+    ogeler_->setObjectName(QStringLiteral("klasorListesi"));
+    ogeler_->setAccessibleName(tr("Items of the folder"));
+    ogeler_->setSelectionMode(QAbstractItemView::SingleSelection);
+    klasorYigini_->addWidget(ogeler_);
+    al->addWidget(klasorYigini_, 1);
+    hataEtiketi_ = new QLabel;
+    hataEtiketi_->setObjectName(QStringLiteral("geriYukleHatasi"));
+    hataEtiketi_->setWordWrap(true);
+    hataEtiketi_->setStyleSheet(QStringLiteral("color: #d73027;"));
+    al->addWidget(hataEtiketi_);
+    auto* alt = new QHBoxLayout;
+    donen_ = new QProgressBar;
+    donen_->setObjectName(QStringLiteral("geriYukleCalisiyor"));
+    donen_->setRange(0, 0);
+    donen_->setTextVisible(false);
+    donen_->setFixedWidth(40);
+    farkliKaydet_ = new QPushButton(tr("Save As…"));
+    farkliKaydet_->setObjectName(QStringLiteral("farkliKaydet"));
+    yerineKoy_ = new QPushButton(tr("Replace"));
+    yerineKoy_->setObjectName(QStringLiteral("yerineKoy"));
+    yerineKoy_->setDefault(true);
+    alt->addStretch();
+    alt->addWidget(donen_);
+    alt->addWidget(farkliKaydet_);
+    alt->addWidget(yerineKoy_);
+    al->addLayout(alt);
+    sag_->addWidget(acik);
+    bolucu->addWidget(sag_);
+    bolucu->setStretchFactor(1, 1);
+    bolucu->setSizes({240, 520});
+
+    connect(snapshotlar_, &QListWidget::itemSelectionChanged, this, &SunucuGeriYukle::secildi);
+    connect(ogeler_, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto secilen = ogeler_->selectedItems();
+        oge_ = secilen.isEmpty() ? std::nullopt
+                                 : std::optional<QString>(secilen.first()->data(Qt::UserRole).toString());
+        durumGuncelle();
+    });
+    connect(ogeler_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* o) {
+        const Snapshot* s = snapshot();
+        if (!s || !o->data(Qt::UserRole + 1).toBool()) return;
+        ac(*s, o->data(Qt::UserRole).toString());
+    });
+    connect(yukari_, &QToolButton::clicked, this, [this] {
+        const Snapshot* s = snapshot();
+        if (const auto u = this->ust(); s && u) ac(*s, *u);
+    });
+    connect(yerineKoy_, &QPushButton::clicked, this, &SunucuGeriYukle::yerineKoy);
+    connect(farkliKaydet_, &QPushButton::clicked, this, &SunucuGeriYukle::farkliKaydet);
+    listeGoster();
+    durumGuncelle();
+}
+
+void SunucuGeriYukle::showEvent(QShowEvent* olay) {
+    QWidget::showEvent(olay);
+    yukle();
+}
+
+const Snapshot* SunucuGeriYukle::snapshot() const {
+    if (!secili_ || !liste_) return nullptr;
+    for (const Snapshot& s : *liste_)
+        if (s.id == *secili_) return &s;
+    return nullptr;
+}
+
+std::optional<QString> SunucuGeriYukle::rel(const QString& yol) const {
+    for (const KaynakAdi& k : m_.ayarlar().kaynakAdlari())
+        if (yol.startsWith(k.yol + QLatin1Char('/')))
+            return k.ad + QLatin1Char('/') + yol.mid(k.yol.size() + 1);
+    return std::nullopt;
+}
+
+std::optional<QString> SunucuGeriYukle::ust() const {
+    const Snapshot* s = snapshot();
+    if (!s || s->paths.contains(klasor_)) return std::nullopt;
+    return ustKlasor(klasor_);
+}
+
+void SunucuGeriYukle::yukle() {
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    const int no = ++listeIstegi_;
+    using Okuma = std::pair<std::optional<QList<Snapshot>>, std::optional<QString>>;
+    Arka::calistir(
+        this,
+        [s]() -> Okuma {
+            auto liste = Sunucu::snapshotlar(s);
+            // The reason of a failed list is asked here too: it reaches the network.
+            if (!liste) return {std::nullopt, Sunucu::denetle(s).ileti};
+            return {liste, std::nullopt};
+        },
+        [this, no](const Okuma& o) {
+            if (no != listeIstegi_) return;
+            liste_ = o.first.value_or(QList<Snapshot>());
+            listeHatasi_ = o.first ? std::nullopt : o.second;
+            if (!o.first) hataAta(o.second);
+            listeGoster();
+            emit isBitti();
+        });
+}
+
+void SunucuGeriYukle::listeGoster() {
+    sol_->setCurrentIndex(liste_ ? 1 : 0);
+    {
+        const QSignalBlocker b(snapshotlar_);
+        snapshotlar_->clear();
+        if (liste_)
+            for (auto it = liste_->crbegin(); it != liste_->crend(); ++it) {
+                // The row widget draws the two lines in two styles; the item carries them for
+                // accessibility.
+                auto* o = new QListWidgetItem;
+                o->setData(Qt::AccessibleTextRole, SunucuBicim::snapshotZamani(it->time) + QLatin1Char('\n') +
+                                                       snapshotAltSatiri(*it));
+                o->setData(Qt::UserRole, it->id);
+                o->setToolTip(it->paths.join(QLatin1Char('\n')));
+                snapshotlar_->addItem(o);
+                auto* w = new QWidget;
+                auto* l = new QVBoxLayout(w);
+                l->setContentsMargins(6, 4, 6, 4);
+                l->setSpacing(1);
+                auto* ust = new QLabel(SunucuBicim::snapshotZamani(it->time));
+                auto* alt = new QLabel(snapshotAltSatiri(*it));
+                alt->setForegroundRole(QPalette::PlaceholderText);
+                QFont f = alt->font();
+                f.setPointSizeF(f.pointSizeF() * 0.85);
+                alt->setFont(f);
+                l->addWidget(ust);
+                l->addWidget(alt);
+                o->setSizeHint(w->sizeHint());
+                snapshotlar_->setItemWidget(o, w);
+                if (secili_ == it->id) o->setSelected(true);
+            }
+    }
+    durumGuncelle();
+}
+
+void SunucuGeriYukle::secildi() {
+    const auto secilen = snapshotlar_->selectedItems();
+    secili_ = secilen.isEmpty() ? std::nullopt
+                                : std::optional<QString>(secilen.first()->data(Qt::UserRole).toString());
+    if (const Snapshot* s = snapshot())
+        ac(*s, s->paths.isEmpty() ? QString() : s->paths.first());
+    else
+        durumGuncelle();
+}
+
+void SunucuGeriYukle::ac(const Snapshot& snapshot, const QString& klasor) {
+    klasor_ = klasor;
+    acikSnapshot_ = snapshot.id;
+    icerik_.reset();
+    oge_.reset();
+    hataAta(std::nullopt);
+    icerikGoster();
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    const QString id = snapshot.id;
+    Arka::calistir(
+        this, [s, id, klasor] { return Sunucu::icerik(s, id, klasor); },
+        [this, id, klasor](const std::optional<QList<SunucuOge>>& sonuc) {
+            // A late answer for a folder or snapshot no longer shown is dropped: the same path in
+            // another snapshot holds other items.
+            if (klasor_ != klasor || acikSnapshot_ != id) return;
+            icerik_ = sonuc.value_or(QList<SunucuOge>());
+            if (!sonuc) hataAta(tr("The server could not be read."));
+            icerikGoster();
+            emit isBitti();
+        });
+}
+
+void SunucuGeriYukle::icerikGoster() {
+    klasorYolu_->setText(klasorYolu_->fontMetrics().elidedText(klasor_, Qt::ElideLeft, 420));
+    klasorYolu_->setToolTip(klasor_);
+    klasorYigini_->setCurrentIndex(icerik_ ? 1 : 0);
+    {
+        const QSignalBlocker b(ogeler_);
+        ogeler_->clear();
+        if (icerik_)
+            for (const SunucuOge& o : *icerik_) {
+                const QString simge = o.klasor() ? QStringLiteral("folder") : QStringLiteral("doc");
+                auto* satir = new QListWidgetItem(SunucuBicim::simge(simge), o.name);
+                satir->setData(Qt::UserRole, o.path);
+                satir->setData(Qt::UserRole + 1, o.klasor());
+                satir->setData(Qt::UserRole + 2, simge);
+                ogeler_->addItem(satir);
+            }
+    }
+    durumGuncelle();
+}
+
+void SunucuGeriYukle::hataAta(const std::optional<QString>& metin) {
+    hata_ = metin;
+    durumGuncelle();
+}
+
+void SunucuGeriYukle::durumGuncelle() {
+    const bool acik = snapshot() != nullptr;
+    sag_->setCurrentIndex(acik ? 1 : 0);
+    // The reason of a failed list shows in the placeholder, where the user looks when nothing is listed.
+    QString aciklama = tr("Backups on the server, newest first. Double-click a folder to open it.");
+    if (listeHatasi_)
+        aciklama = *listeHatasi_;
+    else if (liste_ && liste_->isEmpty())
+        aciklama = tr("There are no backups on the server yet.");
+    bosAciklama_->setText(aciklama);
+    bosAciklama_->setStyleSheet(listeHatasi_ ? QStringLiteral("color: #d73027;") : QString());
+    yukari_->setEnabled(ust().has_value());
+    hataEtiketi_->setVisible(hata_.has_value());
+    hataEtiketi_->setText(hata_.value_or(QString()));
+    donen_->setVisible(calisiyor_);
+    farkliKaydet_->setEnabled(oge_ && !calisiyor_);
+    yerineKoy_->setEnabled(oge_ && rel(*oge_) && !calisiyor_);
+}
+
+void SunucuGeriYukle::yerineKoy() {
+    const Snapshot* sn = snapshot();
+    if (!sn || !oge_ || calisiyor_) return;
+    const auto r = rel(*oge_);
+    if (!r) return;
+    calisiyor_ = true;
+    hataAta(std::nullopt);
+    const Ayarlar ayarlar = m_.ayarlar();
+    const Snapshot snapshot = *sn;
+    const QString ad = QFileInfo(*oge_).fileName();
+    using Sonuc = std::pair<std::variant<GeriYukleme, GeriYukle::Sorun>, QList<GeriYukleme>>;
+    Model* m = &m_;
+    QPointer<SunucuGeriYukle> kendi(this);
+    // Bound to the model: a restore that ends after the page went away still updates the records
+    // and says how it ended.
+    Arka::calistir(
+        &m_,
+        [ayarlar, snapshot, rel = *r]() -> Sonuc {
+            auto sonuc = Sunucu::yerineKoy(ayarlar, snapshot, rel);
+            return {sonuc, GeriYukle::kayitlar()};
+        },
+        [kendi, m, ad](const Sonuc& s) {
+            m->kayitlarAta(s.second);
+            if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&s.first)) {
+                if (kendi) kendi->hataAta(sorun->mesaj());
+            } else {
+                m->mesajAta(tr("“%1” was put back from the server. The current version was kept next to it.")
+                                .arg(ad));
+            }
+            if (kendi) {
+                kendi->calisiyor_ = false;
+                kendi->durumGuncelle();
+                emit kendi->isBitti();
+            }
+        });
+    durumGuncelle();
+}
+
+void SunucuGeriYukle::farkliKaydet() {
+    const Snapshot* sn = snapshot();
+    if (!sn || !oge_ || calisiyor_) return;
+    const auto r = rel(*oge_);
+    if (!r) return;
+    const Snapshot snapshot = *sn;
+    const std::optional<QString> klasor = islemler_.klasorSec(this);
+    if (!klasor || klasor->isEmpty()) return;
+    calisiyor_ = true;
+    hataAta(std::nullopt);
+    const Ayarlar ayarlar = m_.ayarlar();
+    auto goster = islemler_.goster;
+    Arka::calistir(
+        this,
+        [ayarlar, snapshot, rel = *r, k = *klasor] {
+            return Sunucu::farkliKaydet(ayarlar, snapshot, rel, k);
+        },
+        [this, goster](const std::variant<QString, GeriYukle::Sorun>& sonuc) {
+            calisiyor_ = false;
+            if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&sonuc))
+                hataAta(sorun->mesaj());
+            else
+                goster(std::get<QString>(sonuc));
+            durumGuncelle();
+            emit isBitti();
+        });
+}

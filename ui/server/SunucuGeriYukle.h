@@ -1,0 +1,92 @@
+#pragma once
+// The page "Restore from Server": the repository's snapshots newest first, the folders of the chosen
+// snapshot, and one item brought back either in place (the current item is kept beside it and
+// recorded with the replaced items) or as a copy into a chosen folder. Listing and restoring are
+// the server engine's, run on the thread pool; the page holds only what it shows.
+
+#include "server/Snapshot.h"
+#include "server/SunucuOge.h"
+#include "ui/server/SunucuIslemleri.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class Model;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+class SunucuGeriYukle final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SunucuGeriYukle(Model& m, SunucuIslemleri islemler = {}, QWidget* ust = nullptr);
+
+    // Loads the snapshot list; runs on every appearance of the page.
+    void yukle();
+    // Shows the folder `klasor` of `snapshot`.
+    void ac(const Snapshot& snapshot, const QString& klasor);
+    // "Replace" and "Save As…" with the open snapshot and the selected item.
+    void yerineKoy();
+    void farkliKaydet();
+
+    // The source-relative path ("<source name>/<rest>") of a path in a snapshot: the first source
+    // folder that is a prefix of it followed by "/"; none when no source holds it (a source folder
+    // itself included).
+    std::optional<QString> rel(const QString& yol) const;
+    // The folder the up button opens: none when no snapshot is open or the folder is one of the
+    // snapshot's own paths.
+    std::optional<QString> ust() const;
+
+    const std::optional<QList<Snapshot>>& liste() const { return liste_; }
+    const QString& klasor() const { return klasor_; }
+    const std::optional<QList<SunucuOge>>& icerik() const { return icerik_; }
+    const std::optional<QString>& hata() const { return hata_; }
+    bool calisiyor() const { return calisiyor_; }
+
+signals:
+    // A piece of background work has come back and been shown.
+    void isBitti();
+
+protected:
+    void showEvent(QShowEvent* olay) override;
+
+private:
+    const Snapshot* snapshot() const;
+    void secildi();
+    void hataAta(const std::optional<QString>& metin);
+    void durumGuncelle();
+    void listeGoster();
+    void icerikGoster();
+
+    Model& m_;
+    SunucuIslemleri islemler_;
+    std::optional<QList<Snapshot>> liste_;
+    std::optional<QString> secili_;
+    QString klasor_;
+    QString acikSnapshot_; // the snapshot whose folder klasor_ is; a late listing of another is dropped
+    std::optional<QList<SunucuOge>> icerik_;
+    std::optional<QString> oge_;
+    bool calisiyor_ = false;
+    std::optional<QString> hata_;
+    std::optional<QString> listeHatasi_; // why the snapshot list could not be read
+    int listeIstegi_ = 0;
+
+    QStackedWidget* sol_;
+    QListWidget* snapshotlar_;
+    QStackedWidget* sag_;
+    QLabel* bosAciklama_;
+    QToolButton* yukari_;
+    QLabel* klasorYolu_;
+    QStackedWidget* klasorYigini_;
+    QListWidget* ogeler_;
+    QLabel* hataEtiketi_;
+    QProgressBar* donen_;
+    QPushButton* farkliKaydet_;
+    QPushButton* yerineKoy_;
+};

@@ -1,0 +1,460 @@
+#include "ui/server/SunucuSayfasiGorunumu.h"
+
+#include "app/Model.h"
+#include "core/Gunluk.h"
+#include "server/DepoParola.h"
+#include "server/Ssh.h"
+#include "server/Sunucu.h"
+#include "ui/server/Arka.h"
+#include "ui/server/SunucuBicim.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QLabel* metin(QWidget* ust, const QString& yazi, const char* ad) {
+    auto* l = new QLabel(yazi, ust);
+    l->setObjectName(QString::fromLatin1(ad));
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* ikincil(QWidget* ust, const QString& yazi, const char* ad) {
+    QLabel* l = metin(ust, yazi, ad);
+    l->setForegroundRole(QPalette::PlaceholderText);
+    return l;
+}
+
+QString sifreKaydedilemedi() {
+    return QObject::tr("The password could not be saved in the keyring.");
+}
+
+// Stores `parola` for the repository and runs `dene`; when that fails, the password stored before
+// (if any) is put back, so that a failed attempt never costs the user a working password.
+std::optional<QString> parolaIleDene(const QString& depo, const QString& parola,
+                                     const std::function<std::optional<QString>()>& dene) {
+    const std::optional<QString> onceki = DepoParola::oku(depo);
+    if (!DepoParola::kaydet(depo, parola)) return sifreKaydedilemedi();
+    std::optional<QString> hata = dene();
+    if (hata && onceki && *onceki != parola) DepoParola::kaydet(depo, *onceki);
+    return hata;
+}
+
+} // namespace
+
+SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitti bitti,
+                                             SunucuIslemleri islemler, QWidget* ust)
+    : QDialog(ust), m_(m), sayfa_(sayfa), bitti_(std::move(bitti)),
+      islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
+    setObjectName(QStringLiteral("sunucuSayfasi_") + SunucuSayfalari::metin(sayfa));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(520);
+    const SunucuAyari s = m_.ayarlar().sunucu;
+
+    auto* dikey = new QVBoxLayout(this);
+    dikey->setSpacing(14);
+    dikey->setContentsMargins(24, 24, 24, 24);
+    blok_ = new QVBoxLayout;
+    blok_->setSpacing(14);
+    dikey->addLayout(blok_);
+
+    struct Baslik {
+        const char* metin;
+        const char* simge;
+    };
+    const Baslik basliklar[] = {{"Check the Server", "checkmark.seal"},
+                                {"Upload Key to Server", "key"},
+                                {"Create New Repository", "externaldrive.badge.plus"},
+                                {"Connect to Existing Repository", "link"}};
+    const Baslik& b = basliklar[int(sayfa)];
+    auto* baslikSatiri = new QHBoxLayout;
+    auto* simge = new QLabel(this);
+    simge->setObjectName(QStringLiteral("sayfaSimgesi"));
+    simge->setPixmap(SunucuBicim::simge(QString::fromLatin1(b.simge), simge).pixmap(24, 24));
+    QLabel* baslik = metin(this, tr(b.metin), "sayfaBasligi");
+    QFont bf = baslik->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.5);
+    bf.setWeight(QFont::DemiBold);
+    baslik->setFont(bf);
+    baslikSatiri->addWidget(simge);
+    baslikSatiri->addWidget(baslik, 1);
+    blok_->addLayout(baslikSatiri);
+
+    const QFont sabit = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto parolaAlani = [&](const QString& etiket) {
+        auto* satir = new QHBoxLayout;
+        auto* l = new QLabel(etiket, this);
+        parola_ = new QLineEdit(this);
+        parola_->setObjectName(QStringLiteral("parolaAlani"));
+        parola_->setEchoMode(QLineEdit::Password);
+        parola_->setAccessibleName(etiket);
+        l->setBuddy(parola_);
+        satir->addWidget(l);
+        satir->addWidget(parola_, 1);
+        blok_->addLayout(satir);
+        connect(parola_, &QLineEdit::textChanged, this, &SunucuSayfasiGorunumu::durumGuncelle);
+    };
+
+    switch (sayfa) {
+    case SunucuSayfasi::kimlik: {
+        blok_->addWidget(
+            metin(this,
+                  tr("Ombrel remembers the server's identity. If it ever changes, backups stop until "
+                     "you check it again."),
+                  "sayfaMetni"));
+        bilgiEtiketi_ = metin(this, QString(), "parmakIzi");
+        bilgiEtiketi_->setFont(sabit);
+        bilgiEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        bilgiEtiketi_->hide();
+        blok_->addWidget(bilgiEtiketi_);
+        if (s.storageBox())
+            blok_->addWidget(ikincil(
+                this,
+                tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
+                "storageBoxNotu"));
+        break;
+    }
+    case SunucuSayfasi::anahtar:
+        blok_->addWidget(
+            metin(this, tr("The password of %1 is used once and not stored.").arg(s.adres), "sayfaMetni"));
+        parolaAlani(tr("Server password"));
+        break;
+    case SunucuSayfasi::yeni: {
+        blok_->addWidget(
+            metin(this,
+                  tr("The backup on the server is encrypted with this password. Write it down or "
+                     "keep it in a password manager: if this computer is lost, only this password "
+                     "opens the backup."),
+                  "sayfaMetni"));
+        uretilen_ = DepoParola::uret();
+        auto* satir = new QHBoxLayout;
+        QLabel* p = metin(this, uretilen_, "uretilenParola");
+        p->setWordWrap(false);
+        QFont pf = sabit;
+        pf.setPointSizeF(pf.pointSizeF() * 1.2);
+        p->setFont(pf);
+        p->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* kopyala = new QPushButton(tr("Copy"), this);
+        kopyala->setObjectName(QStringLiteral("kopyala"));
+        kopyala->setAutoDefault(false);
+        connect(kopyala, &QPushButton::clicked, this, [this] {
+            auto* veri = new QMimeData;
+            veri->setText(uretilen_);
+            // Clipboard managers keep no history of a text marked this way.
+            veri->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+            QApplication::clipboard()->setMimeData(veri);
+        });
+        satir->addWidget(p);
+        satir->addStretch();
+        satir->addWidget(kopyala);
+        blok_->addLayout(satir);
+        break;
+    }
+    case SunucuSayfasi::bagla: {
+        blok_->addWidget(
+            metin(this,
+                  tr("Use a repository that another computer or another program already backs up "
+                     "to. Data that is already there is not uploaded again."),
+                  "sayfaMetni"));
+        parolaAlani(tr("Repository password"));
+        bulunanKutusu_ = new QWidget(this);
+        bulunanKutusu_->setObjectName(QStringLiteral("bulunan"));
+        auto* bk = new QVBoxLayout(bulunanKutusu_);
+        bk->setContentsMargins(0, 0, 0, 0);
+        bk->setSpacing(6);
+        bulunanSayisi_ = metin(bulunanKutusu_, QString(), "bulunanSayisi");
+        QFont kf = bulunanSayisi_->font();
+        kf.setBold(true);
+        bulunanSayisi_->setFont(kf);
+        bk->addWidget(bulunanSayisi_);
+        bulunanSatirlari_ = new QVBoxLayout;
+        bulunanSatirlari_->setSpacing(2);
+        bk->addLayout(bulunanSatirlari_);
+        kendiAdi_ = new QRadioButton(bulunanKutusu_);
+        kendiAdi_->setObjectName(QStringLiteral("hostKendi"));
+        baskaAdi_ = new QRadioButton(bulunanKutusu_);
+        baskaAdi_->setObjectName(QStringLiteral("hostBaska"));
+        kendiAdi_->setChecked(true);
+        bk->addWidget(kendiAdi_);
+        bk->addWidget(baskaAdi_);
+        devam_ = metin(bulunanKutusu_, QString(), "devamSatiri");
+        bk->addWidget(devam_);
+        connect(kendiAdi_, &QRadioButton::toggled, this, &SunucuSayfasiGorunumu::durumGuncelle);
+        bulunanKutusu_->hide();
+        blok_->addWidget(bulunanKutusu_);
+        break;
+    }
+    }
+
+    hataEtiketi_ = metin(this, QString(), "sayfaHatasi");
+    hataEtiketi_->setStyleSheet(QStringLiteral("color: #d73027;"));
+    hataEtiketi_->hide();
+    dikey->addWidget(hataEtiketi_);
+
+    auto* dugmeler = new QHBoxLayout;
+    iptal_ = new QPushButton(tr("Cancel"), this);
+    iptal_->setObjectName(QStringLiteral("iptal"));
+    iptal_->setAutoDefault(false);
+    donen_ = new QProgressBar(this);
+    donen_->setObjectName(QStringLiteral("sayfaCalisiyor"));
+    donen_->setRange(0, 0);
+    donen_->setTextVisible(false);
+    donen_->setFixedWidth(48);
+    donen_->hide();
+    tamam_ = new QPushButton(this);
+    tamam_->setObjectName(QStringLiteral("tamam"));
+    tamam_->setDefault(true);
+    dugmeler->addWidget(iptal_);
+    dugmeler->addStretch();
+    dugmeler->addWidget(donen_);
+    dugmeler->addWidget(tamam_);
+    dikey->addLayout(dugmeler);
+    // QDialog answers Escape with reject(), which closes the sheet.
+    connect(iptal_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tamam_, &QPushButton::clicked, this, &SunucuSayfasiGorunumu::tamam);
+    durumGuncelle();
+
+    if (sayfa == SunucuSayfasi::kimlik) {
+        arka([s] { return Ssh::sunucuAnahtari(s); },
+             [](SunucuSayfasiGorunumu* kendi, const std::optional<Ssh::SunucuAnahtari>& k) {
+                 if (!kendi) return;
+                 if (!k) {
+                     kendi->hataAta(tr("The server could not be reached."));
+                     return;
+                 }
+                 kendi->satirlar_ = k->satirlar;
+                 kendi->bilgi_ = k->parmakIzi;
+                 kendi->bilgiEtiketi_->setText(k->parmakIzi);
+                 kendi->bilgiEtiketi_->show();
+                 kendi->durumGuncelle();
+             });
+    }
+}
+
+SunucuSayfasiGorunumu::~SunucuSayfasiGorunumu() {
+    // The typed password does not outlive the sheet in its widget.
+    if (parola_) parola_->clear();
+}
+
+template <class Is, class Son> void SunucuSayfasiGorunumu::arka(Is is, Son son) {
+    calisiyor_ = true;
+    hataAta(std::nullopt);
+    durumGuncelle();
+    QPointer<SunucuSayfasiGorunumu> kendi(this);
+    Arka::calistir(&m_, std::move(is), [kendi, son = std::move(son)](auto sonuc) mutable {
+        if (kendi) {
+            kendi->calisiyor_ = false;
+            kendi->durumGuncelle();
+        }
+        son(kendi.data(), sonuc);
+    });
+}
+
+QString SunucuSayfasiGorunumu::tamamAdi() const {
+    switch (sayfa_) {
+    case SunucuSayfasi::kimlik:
+        return tr("Trust This Server");
+    case SunucuSayfasi::anahtar:
+        return tr("Upload");
+    case SunucuSayfasi::yeni:
+        return tr("Create");
+    case SunucuSayfasi::bagla:
+        break;
+    }
+    return bulunan_ ? tr("Use This Repository") : tr("Connect");
+}
+
+bool SunucuSayfasiGorunumu::tamamKapali() const {
+    switch (sayfa_) {
+    case SunucuSayfasi::kimlik:
+        return !satirlar_;
+    case SunucuSayfasi::yeni:
+        return false;
+    case SunucuSayfasi::anahtar:
+    case SunucuSayfasi::bagla:
+        break;
+    }
+    return parola_->text().isEmpty();
+}
+
+void SunucuSayfasiGorunumu::hataAta(const std::optional<QString>& metin) {
+    hata_ = metin;
+    hataEtiketi_->setText(metin.value_or(QString()));
+    hataEtiketi_->setVisible(metin.has_value());
+    boyutla();
+}
+
+void SunucuSayfasiGorunumu::boyutla() {
+    // The width stays 520; the height follows what the sheet shows now, once the layout has
+    // taken in the change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int h = heightForWidth(520);
+            resize(520, h > 0 ? h : sizeHint().height());
+        },
+        Qt::QueuedConnection);
+}
+
+void SunucuSayfasiGorunumu::durumGuncelle() {
+    boyutla();
+    tamam_->setText(tamamAdi());
+    tamam_->setEnabled(!calisiyor_ && !tamamKapali());
+    donen_->setVisible(calisiyor_);
+    if (devam_)
+        devam_->setText(
+            tr("Ombrel continues as “%1”. If another program also writes to this repository, turn it off.")
+                .arg(devamAdi()));
+}
+
+QString SunucuSayfasiGorunumu::devamAdi() const {
+    if (baskaHost_ && baskaAdi_->isChecked()) return *baskaHost_;
+    return m_.ayarlar().sunucu.hostAdi();
+}
+
+void SunucuSayfasiGorunumu::bulunanGoster() {
+    const QList<Snapshot>& liste = *bulunan_;
+    bulunanSayisi_->setText(tr("%1 backups found.").arg(liste.size()));
+    const qsizetype ilk = std::max<qsizetype>(0, liste.size() - 4);
+    for (qsizetype i = liste.size() - 1; i >= ilk; --i) {
+        const Snapshot& sn = liste[i];
+        QLabel* l =
+            ikincil(bulunanKutusu_,
+                    SunucuBicim::snapshotZamani(sn.time) + QStringLiteral(" · ") + sn.hostname +
+                        QStringLiteral(" · ") + sn.tags.value_or(QStringList()).join(QStringLiteral(", ")),
+                    "bulunanSatiri");
+        bulunanSatirlari_->addWidget(l);
+    }
+    // Connecting never takes another computer's name unasked: retention groups snapshots by host,
+    // so writing under that name thins that computer's snapshots. The user chooses.
+    const QString bizim = m_.ayarlar().sunucu.hostAdi();
+    const bool bizimVar =
+        std::any_of(liste.begin(), liste.end(), [&](const Snapshot& s) { return s.hostname == bizim; });
+    baskaHost_.reset();
+    if (!bizimVar)
+        for (auto it = liste.rbegin(); it != liste.rend(); ++it)
+            if (!it->hostname.isEmpty() && it->hostname != bizim) {
+                baskaHost_ = it->hostname;
+                break;
+            }
+    kendiAdi_->setVisible(baskaHost_.has_value());
+    baskaAdi_->setVisible(baskaHost_.has_value());
+    if (baskaHost_) {
+        kendiAdi_->setText(tr("Back up as “%1”, beside the backups of “%2”").arg(bizim, *baskaHost_));
+        baskaAdi_->setText(tr("Continue the backups of “%1”: this computer replaces it").arg(*baskaHost_));
+    }
+    bulunanKutusu_->show();
+    // The found list belongs to the password of the first step; it is not checked again.
+    parola_->setReadOnly(true);
+    durumGuncelle();
+}
+
+void SunucuSayfasiGorunumu::bittiVeKapat(const std::optional<QString>& metin) {
+    if (bitti_) bitti_(metin);
+}
+
+void SunucuSayfasiGorunumu::tamam() {
+    if (calisiyor_ || tamamKapali()) return;
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    Model* m = &m_;
+    switch (sayfa_) {
+    case SunucuSayfasi::kimlik: {
+        if (auto hata = Ssh::sunucuyuOnayla(*satirlar_)) {
+            hataAta(*hata);
+            return;
+        }
+        Gunluk::yaz(QStringLiteral("Server identity confirmed: ") + bilgi_.value_or(QString()));
+        bittiVeKapat(std::nullopt);
+        m_.kaydet();
+        accept();
+        return;
+    }
+    case SunucuSayfasi::anahtar: {
+        const QString parola = parola_->text();
+        auto yukle = islemler_.anahtarYukle;
+        arka([s, parola, yukle] { return yukle(s, parola); },
+             [bitti = bitti_](SunucuSayfasiGorunumu* kendi, const std::optional<QString>& hata) {
+                 if (hata) {
+                     if (kendi) kendi->hataAta(*hata);
+                     return;
+                 }
+                 if (bitti) bitti(tr("Key uploaded."));
+                 if (kendi) kendi->accept();
+             });
+        return;
+    }
+    case SunucuSayfasi::yeni: {
+        const QString parola = uretilen_;
+        arka([s, parola] { return parolaIleDene(s.depo(), parola, [s] { return Sunucu::olustur(s); }); },
+             [m, bitti = bitti_](SunucuSayfasiGorunumu* kendi, const std::optional<QString>& hata) {
+                 if (hata) {
+                     if (kendi) kendi->hataAta(*hata);
+                     return;
+                 }
+                 Ayarlar a = m->ayarlar();
+                 a.sunucu.etkin = true;
+                 m->ayarlarAta(a);
+                 m->kaydet();
+                 if (bitti)
+                     bitti(
+                         tr("Repository created. The first backup runs at the next scheduled time, or click "
+                            "Back Up to Server Now."));
+                 if (kendi) kendi->accept();
+             });
+        return;
+    }
+    case SunucuSayfasi::bagla:
+        break;
+    }
+
+    if (!bulunan_) {
+        const QString parola = parola_->text();
+        using Bulunan = std::pair<std::optional<QList<Snapshot>>, std::optional<QString>>;
+        arka(
+            [s, parola]() -> Bulunan {
+                std::optional<QList<Snapshot>> liste;
+                auto hata = parolaIleDene(s.depo(), parola, [&]() -> std::optional<QString> {
+                    const Sunucu::Denetim d = Sunucu::denetle(s);
+                    if (d.ileti) return d.ileti;
+                    liste = Sunucu::snapshotlar(s).value_or(QList<Snapshot>());
+                    return std::nullopt;
+                });
+                return {liste, hata};
+            },
+            [](SunucuSayfasiGorunumu* kendi, const Bulunan& b) {
+                if (!kendi) return;
+                if (b.second) {
+                    kendi->hataAta(*b.second);
+                    return;
+                }
+                kendi->bulunan_ = b.first.value_or(QList<Snapshot>());
+                kendi->bulunanGoster();
+            });
+        return;
+    }
+
+    Ayarlar kopya = m_.ayarlar();
+    Sunucu::sahiplen(kopya, *bulunan_);
+    if (baskaHost_ && baskaAdi_->isChecked()) {
+        kopya.sunucu.host = *baskaHost_;
+        Gunluk::yaz(QStringLiteral("Server: this computer continues the backups of host ") + *baskaHost_);
+    }
+    kopya.sunucu.etkin = true;
+    m_.ayarlarAta(kopya);
+    m_.kaydet();
+    bittiVeKapat(
+        tr("Connected as “%1”. The next backup only uploads what changed.").arg(kopya.sunucu.hostAdi()));
+    accept();
+}
