@@ -431,7 +431,9 @@ int calistir(int argc, char** argv) {
             QObject::connect(bekci.get(), &DiskBekcisi::baslatildi, [](const QString& neden) {
                 Deneme::yaz(QStringLiteral("dogrudan: ajan baslatildi (") + neden + QLatin1Char(')'));
             });
-            Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor"));
+            // Written once the first look is done: a mount from here on starts the agent.
+            QObject::connect(bekci.get(), &DiskBekcisi::hazir,
+                             [] { Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor")); });
         });
         izleyici->setFuture(
             QtConcurrent::run([] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); }));

@@ -8,6 +8,7 @@
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/DerinDosya.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,28 +56,12 @@ void sembolik(const QString& hedef, const QString& yol) {
 
 // Writes a file at any depth and with any bytes in its name, creating its folders one at a time.
 void baytYaz(const QString& yol, const QByteArray& veri) {
-    const qsizetype kesme = yol.lastIndexOf('/');
-    const Klasor ust = Klasor::ac(yol.left(kesme), true);
-    ASSERT_TRUE(ust.acik()) << ust.hata();
-    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    ASSERT_EQ(::write(fd, veri.constData(), veri.size()), veri.size());
-    ::close(fd);
+    DerinDosya::yaz(yol, veri);
 }
 
 // The contents of a file at any depth, or "<missing>".
 QByteArray baytOku(const QString& yol) {
-    const qsizetype kesme = yol.lastIndexOf('/');
-    const Klasor ust = Klasor::ac(yol.left(kesme));
-    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return QByteArray("<missing>");
-    QByteArray r;
-    char tampon[4096];
-    for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;)
-        r.append(tampon, n);
-    ::close(fd);
-    return r;
+    return DerinDosya::oku(yol);
 }
 
 // A state folder with a "mounted image" (a plain folder at Yol::mnt()), one source folder stored as

@@ -1,5 +1,7 @@
 #include "ui/main/ZamanGeometri.h"
 
+#include "ui/main/BolumBilgisi.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -14,24 +16,8 @@ double saniye(const KopyaBilgisi& b) {
 
 } // namespace
 
-std::optional<double> sure(Olcek olcek) {
-    switch (olcek) {
-    case Olcek::gun:
-        return 86400;
-    case Olcek::hafta:
-        return 604800;
-    case Olcek::ay:
-        return 2678400;
-    case Olcek::yil:
-        return 31622400;
-    case Olcek::tumu:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 double tabanGorunur(Olcek olcek, const Aralik& aralik) {
-    if (const auto p = sure(olcek)) return *p * 1.08;
+    if (const auto p = BolumBilgisi::sure(olcek)) return *p * 1.08;
     return aralik.genislik();
 }
 
@@ -54,7 +40,7 @@ double enEski(const std::vector<KopyaBilgisi>& bilgiler) {
 Aralik aralik(const std::vector<KopyaBilgisi>& bilgiler, Olcek olcek) {
     const double hi = enYeni(bilgiler);
     const double lo = enEski(bilgiler);
-    const double p = sure(olcek).value_or(std::max(hi - lo, 3600.0));
+    const double p = BolumBilgisi::sure(olcek).value_or(std::max(hi - lo, 3600.0));
     double s = olcek == Olcek::tumu ? lo : std::max(lo, hi - 40 * p);
     s = std::min(s, hi - p);
     return {s - 0.04 * p, hi + 0.04 * p};

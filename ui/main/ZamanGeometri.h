@@ -24,8 +24,7 @@ struct Aralik {
     bool operator==(const Aralik&) const = default;
 };
 
-// The period of a scale in seconds (none for `tumu`) and its visible span at zoom factor 1.
-std::optional<double> sure(Olcek olcek);
+// The visible span of a scale at zoom factor 1 (its period is `BolumBilgisi::sure`).
 double tabanGorunur(Olcek olcek, const Aralik& aralik);
 
 // The newest and oldest copy moments: 1970-01-01 for both without copies.

@@ -8,6 +8,7 @@
 #include "platform/SahipDogrulama.h"
 #include "platform/YolKodu.h"
 #include "tests/support/Program.h"
+#include "tests/support/DerinDosya.h"
 
 #include <QDir>
 #include <QImage>
@@ -77,26 +78,11 @@ void YedekliDepo::kaldir() {
 }
 
 void YedekliDepo::yaz(const QString& yol, const QByteArray& veri) {
-    const qsizetype kesme = yol.lastIndexOf('/');
-    const Klasor ust = Klasor::ac(yol.left(kesme), true);
-    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    (void)!::write(fd, veri.constData(), size_t(veri.size()));
-    ::close(fd);
+    DerinDosya::yaz(yol, veri);
 }
 
 QByteArray YedekliDepo::icerik(const QString& yol) {
-    const qsizetype kesme = yol.lastIndexOf('/');
-    const Klasor ust = Klasor::ac(yol.left(kesme));
-    const int fd = ::openat(ust.fd(), YolKodu::bayt(yol.mid(kesme + 1)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return QByteArray("<missing>");
-    QByteArray r;
-    char tampon[4096];
-    for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;)
-        r.append(tampon, n);
-    ::close(fd);
-    return r;
+    return DerinDosya::oku(yol);
 }
 
 YedekliDepo::YedekliDepo() : ortam_(std::make_unique<GeciciOrtam>()) {
