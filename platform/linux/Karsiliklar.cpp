@@ -22,6 +22,10 @@ constexpr Karsilik tablo[] = {
      "Check the permissions and the owner of these files (Properties in Files, or ls -l) so that your "
      "user can read them, then back up again."},
     {"System Settings › General › Login Items", "Startup Applications"},
+    {"this Mac", "this computer"},
+    {"This Mac", "This computer"},
+    {"a new Mac", "a new computer"},
+    {"another Mac", "another computer"},
     {"The Mac", "This computer"},
     {"the Mac", "this computer"},
     {"Mac", "this computer"},

@@ -4,6 +4,7 @@
 #include "core/GeriYukle.h"
 #include "ui/main/Dugum.h"
 #include "ui/main/Kucukresim.h"
+#include "platform/Karsiliklar.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -71,7 +72,7 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
     case isaretRolu:
         return sec_.contains(d.i);
     case Qt::ToolTipRole:
-        return i.column() == 0 ? tr("Bring this file back to the Mac") : d.yol;
+        return i.column() == 0 ? Karsiliklar::metin(tr("Bring this file back to the Mac")) : d.yol;
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/Kucukresim.h"
 #include "ui/main/SilinenModeli.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -214,7 +215,8 @@ void SoruSayfasi::kur() {
     simge->setPixmap(
         QIcon::fromTheme(o.esik ? QStringLiteral("dialog-error") : QStringLiteral("user-trash-full"))
             .pixmap(40));
-    auto* baslik = etiket(o.esik ? tr("Many files were deleted") : tr("Files were deleted on this Mac"),
+    auto* baslik = etiket(o.esik ? tr("Many files were deleted")
+                                 : Karsiliklar::metin(tr("Files were deleted on this Mac")),
                           "soruBaslik", icerik_, 1.3);
     QFont f = baslik->font();
     f.setWeight(o.esik ? QFont::Bold : QFont::DemiBold);

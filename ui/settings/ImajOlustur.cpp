@@ -2,6 +2,7 @@
 
 #include "app/Model.h"
 #include "ui/settings/Form.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -87,9 +88,9 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     auto* uyariIkonu = new QLabel;
     uyariIkonu->setPixmap(Form::simge(QStringLiteral("exclamationmark.triangle")).pixmap(16, 16));
     Form::simgeAdiKoy(uyariIkonu, QStringLiteral("exclamationmark.triangle"));
-    auto* uyariMetni =
-        new QLabel(tr("Write the password down or keep it in a password manager. If this Mac is lost, "
-                      "only this password opens the backup on another Mac."));
+    auto* uyariMetni = new QLabel(Karsiliklar::metin(
+        tr("Write the password down or keep it in a password manager. If this Mac is lost, "
+           "only this password opens the backup on another Mac.")));
     uyariMetni->setWordWrap(true);
     QPalette up = uyariMetni->palette();
     up.setColor(QPalette::WindowText, QColor(0xc2, 0x5e, 0x00));

@@ -4,6 +4,7 @@
 #include "ui/settings/CubukluListe.h"
 #include "ui/settings/Form.h"
 #include "ui/settings/KisaltilmisEtiket.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 #include <QFileIconProvider>
@@ -51,11 +52,12 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     dis->addWidget(Form::sayfa(this, QStringLiteral("kurtarmaSayfasi"), &sutun));
 
     // 1. Restore first.
-    Form::Bolum b1 = Form::bolum(sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
-                                 tr("On a new Mac these folders come back first, so you can start working "
-                                    "before everything is restored; "
-                                    "the rest follows. Only folders inside the backed-up folders. If you are "
-                                    "not sure, leave it empty."));
+    Form::Bolum b1 = Form::bolum(
+        sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
+        Karsiliklar::metin(tr("On a new Mac these folders come back first, so you can start working "
+                              "before everything is restored; "
+                              "the rest follows. Only folders inside the backed-up folders. If you are "
+                              "not sure, leave it empty.")));
     oncelik_ = new CubukluListe;
     oncelik_->setObjectName(QStringLiteral("oncelikListesi"));
     oncelik_->setFixedHeight(90);
@@ -79,12 +81,13 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     });
 
     // 2. Programs.
-    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
-                                 tr("Ombrel finds the programs on this Mac by itself and writes the list "
-                                    "into every backup. Nothing is "
-                                    "installed now: on a new Mac you decide whether to install all, some or "
-                                    "none of them. If you are not "
-                                    "sure, leave the list as it is."));
+    Form::Bolum b2 = Form::bolum(
+        sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
+        Karsiliklar::metin(tr("Ombrel finds the programs on this Mac by itself and writes the list "
+                              "into every backup. Nothing is "
+                              "installed now: on a new Mac you decide whether to install all, some or "
+                              "none of them. If you are not "
+                              "sure, leave the list as it is.")));
     programBolumu_ = b2.kutu;
     araniyorSatiri_ = new QWidget;
     araniyorSatiri_->setObjectName(QStringLiteral("programAraniyor"));
@@ -158,9 +161,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     // 4. Advanced.
     Form::Bolum b4 = Form::bolum(
         sutun, QStringLiteral("gelismisBolumu"), QString(),
-        tr("After every backup the disk gets the Ombrel installer and recovery instructions next to the "
-           "encrypted "
-           "image, so a new Mac can be restored without the internet. They contain no passwords."));
+        Karsiliklar::metin(
+            tr("After every backup the disk gets the Ombrel installer and recovery instructions next to the "
+               "encrypted "
+               "image, so a new Mac can be restored without the internet. They contain no passwords.")));
     auto* ac = new QToolButton;
     ac->setObjectName(QStringLiteral("gelismis"));
     ac->setText(tr("Advanced"));
@@ -180,7 +184,8 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
               &Ayarlar::oncelikListesi));
     iv->addWidget(
         satir(QStringLiteral("kurulumBetigi"), tr("Setup script"),
-              tr("A script run on a new Mac after the files are back. Ombrel asks before running it."),
+              Karsiliklar::metin(
+                  tr("A script run on a new Mac after the files are back. Ombrel asks before running it.")),
               &Ayarlar::kurulumBetigi));
     icerik->setVisible(false);
     b4.dikey->addWidget(icerik);

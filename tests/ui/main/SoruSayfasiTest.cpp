@@ -107,7 +107,7 @@ TEST(SoruSayfasiTest, DeletedFilesViewHeaderAndLayouts) {
     struct Durum {
         bool esik;
         const char* baslik;
-    } const durumlar[] = {{true, "Many files were deleted"}, {false, "Files were deleted on this Mac"}};
+    } const durumlar[] = {{true, "Many files were deleted"}, {false, "Files were deleted on this computer"}};
     for (const Durum& d : durumlar) {
         GeciciOrtam ortam;
         auto m = ozetliModel(silmeliOzet(4, d.esik));
