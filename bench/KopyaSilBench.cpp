@@ -7,6 +7,7 @@
 //
 // Usage: kopya_sil_bench [files] [rounds] [work folder]
 
+#include "bench/KopyaAgaci.h"
 #include "core/Kopyalar.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -21,46 +22,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-constexpr int klasorBasina = 100;
-
-bool dosyaYaz(const std::string& yol, int no) {
-    int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string icerik = "dosya " + std::to_string(no) + "\n";
-    bool tamam = ::write(fd, icerik.data(), icerik.size()) == static_cast<ssize_t>(icerik.size());
-    ::close(fd);
-    return tamam;
-}
-
-// The previous copy: `sayi` files in folders "k<i>/<j>".
-bool oncekiYap(const std::string& kopya, int sayi) {
-    if (::mkdir(kopya.c_str(), 0755) != 0) return false;
-    for (int i = 0; i < sayi; ++i) {
-        const std::string klasor = kopya + "/k" + std::to_string(i / klasorBasina);
-        if (i % klasorBasina == 0 && ::mkdir(klasor.c_str(), 0755) != 0) return false;
-        if (!dosyaYaz(klasor + "/d" + std::to_string(i % klasorBasina), i)) return false;
-    }
-    return true;
-}
-
-// A later copy with the same layout: every tenth file new, the others hard links to `onceki`.
-bool sonrakiYap(const std::string& kopya, const std::string& onceki, int sayi) {
-    if (::mkdir(kopya.c_str(), 0755) != 0) return false;
-    for (int i = 0; i < sayi; ++i) {
-        const std::string alt = "/k" + std::to_string(i / klasorBasina);
-        if (i % klasorBasina == 0 && ::mkdir((kopya + alt).c_str(), 0755) != 0) return false;
-        const std::string ad = alt + "/d" + std::to_string(i % klasorBasina);
-        bool tamam =
-            i % 10 == 0 ? dosyaYaz(kopya + ad, -i) : ::link((onceki + ad).c_str(), (kopya + ad).c_str()) == 0;
-        if (!tamam) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication uygulama(argc, argv);
@@ -79,7 +40,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(kok);
     const std::string k = kok.toStdString();
     const std::string onceki = k + "/2024-01-01_000000";
-    if (!oncekiYap(onceki, sayi)) {
+    if (!KopyaAgaci::yap(onceki, std::string(), sayi, 0)) {
         std::perror("kopya_sil_bench: previous copy");
         return 2;
     }
@@ -89,7 +50,7 @@ int main(int argc, char** argv) {
         const QString ad = QStringLiteral("2024-01-02_%1").arg(t, 6, 10, QLatin1Char('0'));
         const std::string a = k + "/" + ad.toStdString();
         const std::string b = k + "/rm-" + std::to_string(t);
-        if (!sonrakiYap(a, onceki, sayi) || !sonrakiYap(b, onceki, sayi)) {
+        if (!KopyaAgaci::yap(a, onceki, sayi, 10) || !KopyaAgaci::yap(b, onceki, sayi, 10)) {
             std::perror("kopya_sil_bench: later copy");
             return 2;
         }

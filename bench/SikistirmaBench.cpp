@@ -8,6 +8,7 @@
 //
 // Usage: sikistirma_bench [files per copy] [rounds] [work folder]
 
+#include "bench/KopyaAgaci.h"
 #include "core/Ayarlar.h"
 #include "core/DiskImaj.h"
 #include "core/Komut.h"
@@ -26,33 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int klasorBasina = 100;
-
-bool dosyaYaz(const std::string& yol, int no) {
-    int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string icerik = "dosya " + std::to_string(no) + "\n";
-    bool tamam = ::write(fd, icerik.data(), icerik.size()) == static_cast<ssize_t>(icerik.size());
-    ::close(fd);
-    return tamam;
-}
-
-// Copy number `no` of `sayi` files; every tenth file new, the others hard links to `onceki` (none
-// for the first copy, whose files are all new).
-bool kopyaYap(const std::string& kopya, const std::string& onceki, int sayi, int no) {
-    if (::mkdir(kopya.c_str(), 0755) != 0) return false;
-    for (int i = 0; i < sayi; ++i) {
-        const std::string alt = "/k" + std::to_string(i / klasorBasina);
-        if (i % klasorBasina == 0 && ::mkdir((kopya + alt).c_str(), 0755) != 0) return false;
-        const std::string ad = alt + "/d" + std::to_string(i % klasorBasina);
-        const bool yeni = onceki.empty() || i % 10 == no % 10;
-        if (!(yeni ? dosyaYaz(kopya + ad, no * sayi + i)
-                   : ::link((onceki + ad).c_str(), (kopya + ad).c_str()) == 0))
-            return false;
-    }
-    return true;
-}
 
 template <typename F> double enIyi(int tur, F islem) {
     double en = 1e300;
@@ -98,7 +72,7 @@ int main(int argc, char** argv) {
     for (int h = 0; h < 2; ++h) {
         for (; yapilan < hedefler[h]; ++yapilan) {
             const std::string kopya = kok + "/2024-01-01_" + std::to_string(100000 + yapilan);
-            if (!kopyaYap(kopya, onceki, sayi, yapilan)) {
+            if (!KopyaAgaci::yap(kopya, onceki, sayi, yapilan)) {
                 std::perror("sikistirma_bench: copy");
                 return 2;
             }

@@ -17,6 +17,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/YerelSshd.h"
 #include "platform/Surec.h"
+#include "tests/support/DosyaUret.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -40,39 +41,6 @@ const QString ulasilamaz = QStringLiteral("The server could not be reached. Ombr
 
 QJsonArray dizi(const ProgramSonucu& s) {
     return QJsonDocument::fromJson(s.cikti).array();
-}
-
-// A file of `mib` MiB that does not compress or deduplicate.
-void rastgele(const QString& yol, int mib) {
-    QDir().mkpath(QFileInfo(yol).path());
-    QFile f(yol);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < mib; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-}
-
-bool doluDosya(const QString& klasor) {
-    QDirIterator it(klasor, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (QFileInfo(it.next()).size() > 0) return true;
-    return false;
-}
-
-// A child of `ebeveyn` running the program named `ad` (the kernel's short name), or -1.
-pid_t cocukPid(pid_t ebeveyn, const QByteArray& ad) {
-    for (const QString& p : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f("/proc/" + p + "/stat");
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray satir = f.readAll();
-        const qsizetype ac = satir.indexOf('('), kapa = satir.lastIndexOf(')');
-        if (ac < 0 || kapa < 0 || satir.mid(ac + 1, kapa - ac - 1) != ad) continue;
-        const QList<QByteArray> alanlar = satir.mid(kapa + 2).split(' ');
-        if (alanlar.size() > 1 && alanlar[1].toInt() == ebeveyn) return p.toInt();
-    }
-    return -1;
 }
 
 } // namespace
@@ -344,7 +312,7 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
 // ends, instead of uploading on with no one to stop it or record its result.
 TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
     ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
-    rastgele(kaynak + "/buyuk.bin", 300);
+    DosyaUret::rastgele(kaynak + "/buyuk.bin", 300);
     // Orphans become this process's children, so restic's end can be waited for and its status read.
     const bool oncekiSahip = Surec::yetimSahibi(true);
     SurecIstegi istek;
@@ -360,7 +328,7 @@ TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
     // restic, once its first pack is on the server.
     pid_t restic = -1;
     while (restic < 0 && Surec::var(ajan)) {
-        if (doluDosya(ayarlar.sunucu.depoYolu + "/data")) restic = cocukPid(ajan, "restic");
+        if (DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/data")) restic = cocukSurec(ajan, "restic");
         if (restic < 0) QThread::msleep(20);
     }
     ASSERT_GT(restic, 0) << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
@@ -372,7 +340,7 @@ TEST_F(SunucuKomutlariTest, ResticEndsWithTheAgentAndLeavesNoLock) {
     Surec::grubuTopla(restic); // its ssh
     Surec::yetimSahibi(oncekiSahip);
     EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 130) << durum;
-    EXPECT_FALSE(doluDosya(ayarlar.sunucu.depoYolu + "/locks"));
+    EXPECT_FALSE(DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/locks"));
 }
 
 // OpenSSH's SFTP server answers a full disk with its generic failure, which alone would read as a
@@ -390,7 +358,7 @@ TEST_F(SunucuKomutlariTest, AFullServerDiskReadsAsFull) {
     ayarlar.oncelikKlasorler.clear();
     ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
     ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
-    rastgele(kaynak + "/buyuk.bin", 40);
+    DosyaUret::rastgele(kaynak + "/buyuk.bin", 40);
 
     // restic retries each refused write for about a minute before it gives up.
     EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);

@@ -14,6 +14,7 @@
 #include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/OzelVeriYolu.h"
+#include "tests/support/DosyaUret.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -43,25 +44,6 @@ const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
     return Dosya::oku(Yol::gunluk()).value_or(QString());
-}
-
-// A file of `mib` MiB that does not compress or deduplicate, so that restic uploads all of it.
-void rastgeleDosya(const QString& yol, int mib) {
-    QFile f(yol);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray parca(1 << 20, '\0');
-    for (int i = 0; i < mib; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(parca.data()), parca.size() / 4);
-        f.write(parca);
-    }
-}
-
-// True when the folder holds a non-empty file somewhere below it.
-bool doluDosyaVar(const QString& klasor) {
-    QDirIterator it(klasor, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (QFileInfo(it.next()).size() > 0) return true;
-    return false;
 }
 
 } // namespace
@@ -280,7 +262,7 @@ TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
 TEST_F(SunucuYedekDepoTest, SigtermDuringABackupStopsCleanly) {
     olustur();
     // Enough data that the stage is still running when the signals arrive.
-    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 200);
+    DosyaUret::rastgele(o.yol("ev/Belgeler/buyuk.bin"), 200);
     SunucuDurum once;
     once.sonBasari = 1000;
     once.ilkKosuHizli = true;
@@ -339,7 +321,7 @@ TEST_F(SunucuYedekDepoTest, MissingSourcesEndTheRunBeforeAnyBackup) {
 // would fail as "locked" before it ever reached the maintenance that runs unlock.
 TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     olustur();
-    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
+    DosyaUret::rastgele(o.yol("ev/Belgeler/buyuk.bin"), 100);
     ASSERT_EQ(g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, {}).kod, 0);
     auto kilitDosyasiVar = [&] {
         for (const QFileInfo& k : QDir(ayarlar.sunucu.depoYolu + "/locks").entryInfoList(QDir::Files))
@@ -373,9 +355,9 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
 // old snapshots would stay unthinned until the weekly maintenance.
 TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingThinned) {
     olustur();
-    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), 100);
+    DosyaUret::rastgele(o.yol("ev/Belgeler/buyuk.bin"), 100);
     const Sonuc s = g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, [&] {
-        if (doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks"))
+        if (DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/locks"))
             for (const auto& c : Cocuklar::calisanlar())
                 if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
         return false;
@@ -426,7 +408,7 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
     auto bekle = bitisBekleyici(tutan);
     ASSERT_FALSE(tutan->baslat());
     ::close(boru[0]);
-    while (!doluDosyaVar(ayarlar.sunucu.depoYolu + "/locks") && tutan->calisiyor())
+    while (!DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/locks") && tutan->calisiyor())
         QThread::msleep(20);
     ASSERT_TRUE(tutan->calisiyor());
 
@@ -451,11 +433,12 @@ TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     ayarlar.oncelikKlasorler.clear();
     kaydet();
     constexpr int mib = 48;
-    rastgeleDosya(o.yol("ev/Belgeler/buyuk.bin"), mib);
+    DosyaUret::rastgele(o.yol("ev/Belgeler/buyuk.bin"), mib);
     bool dur = false;
     g.dur = [&] { return dur; };
     satirArasi = [&](const QStringList&, const QString&) {
-        if (!dur && doluDosyaVar(ayarlar.sunucu.depoYolu + "/data")) dur = true; // a pack is on the server
+        if (!dur && DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/data"))
+            dur = true; // a pack is on the server
     };
     EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
     ASSERT_TRUE(dur);
