@@ -16,6 +16,7 @@
 //
 // Usage: model_bench [minutes of ticks] [log MiB] [work folder]
 
+#include "bench/Olcer.h"
 #include "app/Model.h"
 
 #include "core/Dosya.h"
@@ -38,24 +39,6 @@
 namespace {
 
 constexpr int dakikadaTik = 40; // ticks of 1.5 s in a minute
-
-double threadCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double surecCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-bool yaz(const QString& yol, const QByteArray& icerik) {
-    QDir().mkpath(QFileInfo(yol).absolutePath());
-    QFile f(yol);
-    return f.open(QIODevice::WriteOnly) && f.write(icerik) == icerik.size();
-}
 
 // A log of about `mib` MiB in the log's own line form.
 bool gunlukYaz(const QString& yol, int mib) {
@@ -84,7 +67,7 @@ Olcum olc(int tikler, const AnlikOrtami& anlik) {
     Model m(o);
     m.isleriBekle();
     Olcum r;
-    const double ana0 = threadCpu(), surec0 = surecCpu();
+    const double ana0 = Olcer::ipCpu(), surec0 = Olcer::surecCpu();
     QElapsedTimer toplam;
     toplam.start();
     for (int i = 0; i < tikler; ++i) {
@@ -95,8 +78,8 @@ Olcum olc(int tikler, const AnlikOrtami& anlik) {
         m.isleriBekle();
     }
     r.tikBasina = double(toplam.nsecsElapsed()) / 1e9 / tikler;
-    r.anaCpu = threadCpu() - ana0;
-    r.isciCpu = surecCpu() - surec0 - r.anaCpu;
+    r.anaCpu = Olcer::ipCpu() - ana0;
+    r.isciCpu = Olcer::surecCpu() - surec0 - r.anaCpu;
     return r;
 }
 
@@ -151,17 +134,18 @@ int main(int argc, char** argv) {
         hatalar +=
             "rsync: [sender] send_files failed to open \"/home/k/kilitli.db\": Permission denied (13)\n";
     const bool tamam =
-        gunlukYaz(Yol::gunluk(), mib) && yaz(Yol::sonHatalar(), hatalar) &&
-        yaz(Yol::asama(), "esitleme\t1766134800\t" + QByteArray::number(pid) + "\n") &&
-        yaz(Yol::kilit() + QStringLiteral("/pid"), QByteArray::number(pid) + "\n") &&
-        yaz(Yol::isKlasoru() + QStringLiteral("/ozet.json"),
-            R"({"silinen":[],"silinenKlasor":[],"silinenBayt":0,"yeni":1200,"degisen":300,
+        gunlukYaz(Yol::gunluk(), mib) && Olcer::yaz(Yol::sonHatalar(), hatalar) &&
+        Olcer::yaz(Yol::asama(), "esitleme\t1766134800\t" + QByteArray::number(pid) + "\n") &&
+        Olcer::yaz(Yol::kilit() + QStringLiteral("/pid"), QByteArray::number(pid) + "\n") &&
+        Olcer::yaz(Yol::isKlasoru() + QStringLiteral("/ozet.json"),
+                   R"({"silinen":[],"silinenKlasor":[],"silinenBayt":0,"yeni":1200,"degisen":300,
                "aktarilacakBayt":8000000000,"oge":1500,"enCok":[],"esik":false,"elle":false})") &&
-        yaz(Yol::isKlasoru() + QStringLiteral("/baslangic"), "1000\n") &&
-        yaz(Yol::sonYedek(), "19.12.2026 09:00\n") && yaz(d + QStringLiteral("/gecmis.json"), gecmis) &&
-        yaz(d + QStringLiteral("/sunucu-durum.json"),
-            R"({"tur":"basari","baslik":"Server backup done","aciklama":"","ilkKosuHizli":false})") &&
-        yaz(Yol::ayarlar(), R"({"diskUUID":"0000-BENCH","kaynaklar":["/home/k/Belgeler"]})");
+        Olcer::yaz(Yol::isKlasoru() + QStringLiteral("/baslangic"), "1000\n") &&
+        Olcer::yaz(Yol::sonYedek(), "19.12.2026 09:00\n") &&
+        Olcer::yaz(d + QStringLiteral("/gecmis.json"), gecmis) &&
+        Olcer::yaz(d + QStringLiteral("/sunucu-durum.json"),
+                   R"({"tur":"basari","baslik":"Server backup done","aciklama":"","ilkKosuHizli":false})") &&
+        Olcer::yaz(Yol::ayarlar(), R"({"diskUUID":"0000-BENCH","kaynaklar":["/home/k/Belgeler"]})");
     if (!tamam) {
         std::fprintf(stderr, "model_bench: the state folder could not be written\n");
         return 2;

@@ -10,6 +10,7 @@
 //
 // Usage: pencere_bench [idle seconds, default 60] [log MiB, default 100] [work folder]
 
+#include "bench/Olcer.h"
 #include "app/Model.h"
 #include "core/Dosya.h"
 #include "core/Kopyalar.h"
@@ -36,18 +37,6 @@
 
 namespace {
 
-double surecCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-bool yaz(const QString& yol, const QByteArray& icerik) {
-    QDir().mkpath(QFileInfo(yol).absolutePath());
-    QFile f(yol);
-    return f.open(QIODevice::WriteOnly) && f.write(icerik) == icerik.size();
-}
-
 void durumKur() {
     Ayarlar a;
     a.diskUUID = QStringLiteral("0000-bench");
@@ -64,7 +53,7 @@ void durumKur() {
                                                 {QStringLiteral("Resimler"), 1.2e10}};
         gecmis.append(k.toJson());
     }
-    yaz(Kopyalar::gecmisYolu(), QJsonDocument(gecmis).toJson());
+    Olcer::yaz(Kopyalar::gecmisYolu(), QJsonDocument(gecmis).toJson());
     YedekSonucu s;
     s.baslik = QStringLiteral("Backup completed");
     s.aciklama = QStringLiteral("Everything was copied.");
@@ -108,11 +97,11 @@ int main(int argc, char** argv) {
         t.start();
         while (t.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        const double cpu0 = surecCpu();
+        const double cpu0 = Olcer::surecCpu();
         t.restart();
         QTimer::singleShot(saniye * 1000, &uygulama, &QCoreApplication::quit);
         uygulama.exec();
-        const double cpu = surecCpu() - cpu0, duvar = double(t.elapsed()) / 1000.0;
+        const double cpu = Olcer::surecCpu() - cpu0, duvar = double(t.elapsed()) / 1000.0;
         std::printf("%s: %.3f s of CPU over %.1f s = %.3f %% of one core%s, %d ticks\n",
                     pencereli ? "idle window with the overview" : "the model alone", cpu, duvar,
                     100.0 * cpu / duvar, pencereli ? " (goal < 1 %)" : "", m.sayac());
