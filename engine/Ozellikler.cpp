@@ -22,6 +22,17 @@ bool kopyalanirMi(const QByteArray& ad, bool yonetici) {
 
 namespace {
 
+// The source-relative path of an item that an rsync list line sends or changes ("" for the source
+// itself), or none for a deletion and for what is not an item line.
+std::optional<QString> listelenenYol(const QString& satir) {
+    const std::optional<Yedekleme::Satir> g = Yedekleme::satirCoz(satir);
+    if (!g || g->kod == QLatin1String("del")) return std::nullopt;
+    QString goreli = g->yol;
+    if (goreli.endsWith(QLatin1Char('/'))) goreli.chop(1);
+    if (goreli == QLatin1String(".")) goreli.clear();
+    return goreli;
+}
+
 KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici, bool ozetle) {
     QStringList yerler;
     for (const QString& a : atla) {
@@ -68,11 +79,9 @@ bool atlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& on
     if (durum.secenekler.isEmpty()) return true;
     if (!onceki || onceki->ozet != durum.ozet) return false;
     for (const QString& s : prova.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const std::optional<Yedekleme::Satir> g = Yedekleme::satirCoz(s);
-        if (!g || g->kod == QLatin1String("del")) continue;
-        QString goreli = g->yol;
-        if (goreli.endsWith(QLatin1Char('/'))) goreli.chop(1);
-        if (goreli == QLatin1String(".")) goreli.clear();
+        const std::optional<QString> listelenen = listelenenYol(s);
+        if (!listelenen) continue;
+        const QString& goreli = *listelenen;
         const std::optional<QString> asil =
             goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
         // A path that cannot be placed is not judged: the options stay.
@@ -120,11 +129,9 @@ std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const Q
                             bool yonetici) {
     std::vector<Eksik> r;
     for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const std::optional<Yedekleme::Satir> g = Yedekleme::satirCoz(s);
-        if (!g || g->kod == QLatin1String("del")) continue;
-        QString goreli = g->yol;
-        if (goreli.endsWith(QLatin1Char('/'))) goreli.chop(1);
-        if (goreli == QLatin1String(".")) goreli.clear();
+        const std::optional<QString> listelenen = listelenenYol(s);
+        if (!listelenen) continue;
+        const QString& goreli = *listelenen;
         const std::optional<QString> asil =
             goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
         const std::optional<QString> kopyasi =
