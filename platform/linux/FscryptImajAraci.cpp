@@ -131,6 +131,8 @@ Sonuc FscryptImajAraci::ayir(const QString& hedef, bool tembel) {
 }
 
 Sonuc FscryptImajAraci::kilitle(const QString& klasor) {
+    // Inodes still being written back hold the key and leave the folder incompletely locked.
+    ::sync();
     Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("lock"), klasor, QStringLiteral("--quiet")});
     // The lock's own status is not the proof: "incompletely locked" leaves the files that are still
     // open readable, and a folder locked meanwhile by someone else answers with an error. The key

@@ -379,7 +379,11 @@ protected:
     GeciciOrtam ortam;
     std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
     KayitParolaDeposu depo; // the tests give the password through OMBREL_TEST_PAROLA
-    Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {}};
+    // The real tools need the pause between two tries that the product gives them (shorter here):
+    // a key still held by inodes in writeback lets go a moment later.
+    Disk::ImajOrtami o{*arac, depo, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                       }};
     Ayarlar ayarlar;
     std::unique_ptr<LoopBirim> birim; // fscrypt needs a volume that encrypts
     std::unique_ptr<TestImaji> imaj;
