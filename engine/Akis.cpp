@@ -245,6 +245,8 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         return 0;
     }
 
+    // A new recovery archive, when the disk needs one, is built beside the attach, dry run and copy.
+    (void)::Kurtulus::dmgHazirla(birim);
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
         YedekSonucu r =

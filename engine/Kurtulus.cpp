@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <unistd.h>
 
 namespace Kurtulus {
@@ -86,18 +88,27 @@ QString ilkDoluSatir(const QString& metin) {
     return {};
 }
 
-// Whether the record, the checksum file and the archive on the disk match the running build.
+// The checksum file's first line, a comment that `sha256sum -c` skips: the build that wrote the
+// archive and the archive's length in bytes ("# Dravik Ombrel 1.2(57), 4830211 bytes").
+QString dmgBasligi(qint64 boy) {
+    return QStringLiteral("# Dravik Ombrel ") + surumYapi() + QStringLiteral(", ") + QString::number(boy) +
+           QStringLiteral(" bytes");
+}
+
+// Whether the archive on the disk is the one the running build writes: the disk's checksum file says
+// so itself (its heading names this build and the archive's length, its line names the archive), so
+// neither another state folder nor another disk written in between makes it be written again.
 bool dmgGuncel(const QString& birim) {
-    const std::optional<QString> kayit = Dosya::oku(dmgKaydi());
-    if (!kayit) return false;
-    const QStringList parca = kayit->split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parca.size() != 2 || parca[0] != surumYapi()) return false;
-    const std::optional<QString> ozet =
-        Dosya::oku(birim + QLatin1Char('/') + dmgAdi() + QStringLiteral(".sha256"));
+    const QString arsiv = birim + QLatin1Char('/') + dmgAdi();
+    const std::optional<QString> ozet = Dosya::oku(arsiv + QStringLiteral(".sha256"));
     if (!ozet) return false;
-    const QStringList ozetParca = ozet->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (ozetParca.isEmpty() || ozetParca[0] != parca[1]) return false;
-    return QFileInfo::exists(birim + QLatin1Char('/') + dmgAdi());
+    const QStringList satirlar = ozet->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (satirlar.size() != 2) return false;
+    const QFileInfo bilgi(arsiv);
+    if (!bilgi.isFile() || satirlar[0] != dmgBasligi(bilgi.size())) return false;
+    static const QRegularExpression satir(QStringLiteral("^[0-9a-f]{64}  (.+)$"));
+    const QRegularExpressionMatch m = satir.match(satirlar[1]);
+    return m.hasMatch() && m.captured(1) == dmgAdi();
 }
 
 // Moves a README that this system did not write out of the way, never onto an existing file: the
@@ -284,7 +295,16 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     return r;
 }
 
-std::optional<QString> dmgYaz(const QString& birim) {
+namespace {
+
+// Where the archive is built before it is copied to the disk: in the state folder, which a run's
+// reset of its work folder leaves alone while the archive is built beside it.
+QString yapimYeri() {
+    return Yol::durum() + QStringLiteral("/kurtulus-arsivi.tar.gz");
+}
+
+// Builds the archive of the install prefix with /usr/bin/tar at `yapilan`. Gives none or an error text.
+std::optional<QString> arsivYap(const QString& yapilan) {
     const QString ad = dmgAdi();
     // Outside an install prefix the executable's folder's parent is some shared folder (a build
     // tree, /usr): archiving it would copy the wrong thing, or far too much.
@@ -294,10 +314,7 @@ std::optional<QString> dmgYaz(const QString& birim) {
     const QStringList parcalar = Paket::uygulamaParcalari();
     if (parcalar.isEmpty())
         return ad + QStringLiteral(": the install prefix holds nothing of the application");
-
-    const QString isK = Yol::isKlasoru();
-    QDir().mkpath(isK);
-    const QString yapilan = isK + QLatin1Char('/') + ad;
+    QDir().mkpath(QFileInfo(yapilan).absolutePath());
     QFile::remove(yapilan);
     // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as they are.
     QStringList arg{QStringLiteral("-czf"),
@@ -308,11 +325,70 @@ std::optional<QString> dmgYaz(const QString& birim) {
                     QStringLiteral("--")};
     arg << parcalar;
     const Sonuc s = komut(QStringLiteral("/usr/bin/tar"), arg);
+    if (s.kod != 0) {
+        QFile::remove(yapilan);
+        return QStringLiteral("tar: ") + s.cikti.trimmed().right(200);
+    }
+    return std::nullopt;
+}
+
+// The archive being built ahead by dmgHazirla: which build and prefix it is of, where it goes, and
+// the build's outcome.
+struct Hazirlanan {
+    QString surum, onek, yol;
+    std::shared_future<std::optional<QString>> sonuc;
+};
+
+struct Hazirlik {
+    std::mutex kilit;
+    std::optional<Hazirlanan> hazirlanan;
+    // A build never taken (a run that ended before its finishing step) leaves no archive behind.
+    ~Hazirlik() {
+        if (!hazirlanan) return;
+        hazirlanan->sonuc.wait();
+        QFile::remove(hazirlanan->yol);
+    }
+};
+
+Hazirlik& hazirlik() {
+    static Hazirlik h;
+    return h;
+}
+
+// The archive built ahead for the running build at `yapilan`, taken (waited for) once: its outcome,
+// or none when no such build was started.
+std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan) {
+    std::optional<Hazirlanan> h;
+    {
+        std::lock_guard l(hazirlik().kilit);
+        h.swap(hazirlik().hazirlanan);
+    }
+    if (!h || h->surum != surumYapi() || h->onek != Paket::onek() || h->yol != yapilan) return std::nullopt;
+    return h->sonuc.get();
+}
+
+} // namespace
+
+std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim) {
+    if (!Paket::paketten() || dmgGuncel(birim)) return {};
+    const QString yapilan = yapimYeri();
+    std::lock_guard l(hazirlik().kilit);
+    if (hazirlik().hazirlanan && hazirlik().hazirlanan->yol == yapilan) return hazirlik().hazirlanan->sonuc;
+    Hazirlanan h{surumYapi(), Paket::onek(), yapilan, {}};
+    h.sonuc = std::async(std::launch::async, [yapilan] { return arsivYap(yapilan); }).share();
+    hazirlik().hazirlanan = h;
+    return h.sonuc;
+}
+
+std::optional<QString> dmgYaz(const QString& birim) {
+    const QString ad = dmgAdi();
+    const QString yapilan = yapimYeri();
+    std::optional<std::optional<QString>> onceden = hazirlananiAl(yapilan);
     struct Sil {
         QString yol;
         ~Sil() { QFile::remove(yol); }
     } sil{yapilan};
-    if (s.kod != 0) return QStringLiteral("tar: ") + s.cikti.trimmed().right(200);
+    if (auto hata = onceden ? *onceden : arsivYap(yapilan)) return hata;
 
     const QString gecici = birim + QStringLiteral("/.") + ad + QStringLiteral(".yaziliyor");
     const QString hedef = birim + QLatin1Char('/') + ad;
@@ -321,7 +397,9 @@ std::optional<QString> dmgYaz(const QString& birim) {
     if (!hata) hata = yeniden(gecici, hedef);
     if (!hata)
         hata = duzYaz(hedef + QStringLiteral(".sha256"),
-                      (ozet + QStringLiteral("  ") + ad + QLatin1Char('\n')).toUtf8());
+                      (dmgBasligi(QFileInfo(hedef).size()) + QLatin1Char('\n') + ozet + QStringLiteral("  ") +
+                       ad + QLatin1Char('\n'))
+                          .toUtf8());
     if (hata) {
         QFile::remove(gecici);
         return ad + QStringLiteral(": ") + *hata;

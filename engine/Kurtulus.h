@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QString>
+#include <future>
 #include <optional>
 
 namespace Kurtulus {
@@ -58,7 +59,8 @@ QString dmgAdi();
 QString okuAdi();
 // Version and build, "1.2(57)".
 QString surumYapi();
-// The record of the last archive written: the state folder + "/kurtulus-dmg.txt".
+// The record of the last archive this computer wrote ("1.2(57) <sha256>"): the state folder +
+// "/kurtulus-dmg.txt". Whether a disk's archive is current is read from the disk's checksum file.
 QString dmgKaydi();
 // The README's first line, which marks it as the system's own.
 QString isaret();
@@ -69,17 +71,26 @@ bool bizimMi(const QString& ilkSatir);
 // A text as one POSIX shell word in single quotes, safe to paste whatever it holds.
 QString tirnak(const QString& metin);
 
-// Writes the README and, when the version, build or the files on the disk call for it, the archive
-// and its checksum on the disk mounted at `birim`. A README on the disk that this system did not
-// write is first moved aside, never overwritten. Gives none on success, otherwise an error text.
-// Never throws.
+// Writes the README and, unless the disk's checksum file names the running build and the length of
+// the archive beside it, the archive and its checksum on the disk mounted at `birim`. A README on the disk
+// that this system did not write is first moved aside, never overwritten. Gives none on success, otherwise an
+// error text. Never throws.
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
                                const std::optional<QString>& imajBirimAdi);
 
-// Builds the archive of the install prefix with /usr/bin/tar in the work folder, copies it to the
+// Starts building the archive of the running build in the state folder, beside the caller, when the
+// disk's archive is not current and the application runs from an install prefix, so that the
+// finishing step only copies it; the next dmgYaz of this build takes it (waiting for it if need be).
+// Gives the build's outcome (none or an error text), or an empty future when nothing was started.
+// A build that is never taken is waited for when the process ends.
+std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
+
+// Builds the archive of the install prefix with /usr/bin/tar in the state folder (or takes the one
+// dmgHazirla built), copies it to the
 // disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
-// form `sha256sum -c` checks in the disk's root) and the record. Refuses when the application does
+// form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
+// archive's length) and the record. Refuses when the application does
 // not run from an install prefix. Gives none or an error text.
 std::optional<QString> dmgYaz(const QString& birim);
 

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -56,12 +57,33 @@ public:
     }
 
     QString arsiv() const { return disk + QLatin1Char('/') + Kurtulus::dmgAdi(); }
-    // Replaces the archive's bytes with a marker that only a rebuild removes (the rule never reads
-    // the archive itself, only the record and the checksum file).
-    void bayat() const { ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi(), "stale"); }
-    bool yenilendi() const {
-        auto b = Dosya::oku(arsiv());
-        return QFile::exists(arsiv()) && b != QStringLiteral("stale");
+    // Replaces the archive's bytes with as many marker bytes, which only a rebuild removes (the rule
+    // reads the checksum file and the archive's length, never its bytes).
+    void bayat(const QString& d = {}) const {
+        const QString yol = (d.isEmpty() ? disk : d) + QLatin1Char('/') + Kurtulus::dmgAdi();
+        QFile f(yol);
+        const qint64 boy = f.size();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(boy, 's'));
+    }
+    bool yenilendi(const QString& d = {}) const {
+        QFile f((d.isEmpty() ? disk : d) + QLatin1Char('/') + Kurtulus::dmgAdi());
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray b = f.readAll();
+        return b != QByteArray(b.size(), 's');
+    }
+    // The SHA-256 that the disk's checksum file gives for the archive.
+    QString ozet() const {
+        const QStringList satirlar =
+            Dosya::oku(arsiv() + QStringLiteral(".sha256"))->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return satirlar.isEmpty() ? QString() : satirlar.last().left(64);
+    }
+    // Nothing of the archive's making is left on this computer.
+    bool yapimKalmadi() const {
+        return !QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()) &&
+               QDir(Yol::durum())
+                   .entryList({QStringLiteral("*.tar.gz")}, QDir::Files | QDir::Hidden)
+                   .isEmpty();
     }
     QStringList diskteki() const {
         return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -98,9 +120,12 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
         QStringLiteral(
             "Dravik-Ombrel/bin/dravik-ombrel,Dravik-Ombrel/share/dravik-ombrel/,"
             "Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md,Dravik-Ombrel/share/dravik-ombrel/Info.json"));
-    const QString ozet = Dosya::oku(arsiv() + QStringLiteral(".sha256"))->left(64);
-    EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet);
-    EXPECT_FALSE(QFile::exists(Yol::isKlasoru() + QLatin1Char('/') + Kurtulus::dmgAdi()));
+    EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi()), QStringLiteral("1.2(57) ") + ozet());
+    EXPECT_TRUE(
+        Dosya::oku(arsiv() + QStringLiteral(".sha256"))
+            ->startsWith(
+                QStringLiteral("# Dravik Ombrel 1.2(57), %1 bytes\n").arg(QFileInfo(arsiv()).size())));
+    EXPECT_TRUE(yapimKalmadi());
 
     // Same build: the archive stays (even with changed bytes), only the README is written again.
     bayat();
@@ -129,10 +154,24 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         {"checksum file deleted",
          [](KurtulusTest& t) { QFile::remove(t.arsiv() + QStringLiteral(".sha256")); }},
         {"archive deleted", [](KurtulusTest& t) { QFile::remove(t.arsiv()); }},
-        {"record of three pieces",
+        {"checksum file of another build",
          [](KurtulusTest& t) {
-             t.ortam.dosya(QStringLiteral("durum/kurtulus-dmg.txt"),
-                           Dosya::oku(Kurtulus::dmgKaydi())->toUtf8() + " x");
+             QString metin = *Dosya::oku(t.arsiv() + QStringLiteral(".sha256"));
+             metin.replace(QStringLiteral("1.2(57)"), QStringLiteral("1.2(56)"));
+             t.ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"),
+                           metin.toUtf8());
+         }},
+        {"checksum file without the build (an older program's)",
+         [](KurtulusTest& t) {
+             t.ortam.dosya(
+                 QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"),
+                 (t.ozet() + QStringLiteral("  ") + Kurtulus::dmgAdi() + QLatin1Char('\n')).toUtf8());
+         }},
+        {"archive of another length",
+         [](KurtulusTest& t) {
+             QFile f(t.arsiv());
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("s");
          }},
         {"checksum of another archive",
          [](KurtulusTest& t) {
@@ -148,10 +187,58 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
         d.boz(*this);
         ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
         EXPECT_TRUE(yenilendi());
-        EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1),
-                  Dosya::oku(arsiv() + QStringLiteral(".sha256"))->left(64));
+        EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1), ozet());
         EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
     }
+}
+
+// The disk's own checksum file says whether its archive is current: a state folder that never wrote
+// it (a first run, a new installation) and another disk written in between leave it as it is.
+TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainFromAnotherStateFolderOrAfterAnotherDisk) {
+    const QString ikinci = ortam.yol(QStringLiteral("disk2"));
+    QDir().mkpath(ikinci);
+    Ayarlar a;
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt), std::nullopt);
+    bayat();
+    bayat(ikinci);
+    // Backups alternate between the two disks.
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_FALSE(yenilendi());
+    EXPECT_FALSE(yenilendi(ikinci));
+    // A state folder of its own, with no record of any archive.
+    QFile::remove(Kurtulus::dmgKaydi());
+    QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_FALSE(yenilendi());
+    EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+}
+
+// The archive is built beside the copy: the finishing step writes the one built ahead, with no tar
+// run of its own after the copy, and only once.
+TEST_F(KurtulusTest, AnArchiveBuiltAheadIsTheOneWritten) {
+    const QString uye = QStringLiteral("Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md");
+    auto icerik = [&] {
+        return komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-xzOf"), arsiv(), uye}).cikti;
+    };
+    std::shared_future<std::optional<QString>> onceden = Kurtulus::dmgHazirla(disk);
+    ASSERT_TRUE(onceden.valid());
+    EXPECT_EQ(onceden.get(), std::nullopt);
+    // Changed after the archive was built: what is written is what was built ahead.
+    ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "later\n");
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(icerik(), QStringLiteral("changes\n"));
+    Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                          {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    EXPECT_TRUE(yapimKalmadi());
+    // The disk's archive is current: nothing is built ahead.
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
+    // The build ahead was taken: an archive needed again is built from the prefix as it is now.
+    QFile::remove(arsiv());
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(icerik(), QStringLiteral("later\n"));
 }
 
 TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
@@ -160,6 +247,7 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
     EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
 }
