@@ -1,62 +1,120 @@
 #!/usr/bin/env bash
-# Disk backup against bare rsync: a generated tree of 50,000 files of mixed sizes is backed up by
-# `dravik-ombrel --yedekle` twice (first run, unchanged run) into a store of each kind on one ext4
-# volume with the `encrypt` feature: an fscrypt-encrypted folder and a gocryptfs folder. The floor is
-# one bare `rsync -a` and one bare `rsync -a --link-dest` onto the plain volume without encryption,
-# in the same run; the gocryptfs store is also measured against the same bare copies into its own
-# mounted image. The tree holds hard links and attributes, and the bare copies are also made with the
-# metadata options of our copy, to show what keeping them costs by itself. Prints seconds, peak
-# memory and the ratios. Needs root (loop device, bind mounts, FUSE).
-# Usage: bench/yedekleme.sh [files] [build folder]
+# Disk backup against bare rsync, run the way a person's program runs: no test mode, each store made
+# with `--imaj-kur` (the password on standard input, kept in the keyring) and backed up with
+# `dravik-ombrel --yedekle` twice (first run, unchanged run). A generated tree of N files of mixed
+# sizes goes into the store the program makes on the volume for the user running it (fscrypt where
+# the volume is ready for it and the program can attach it, gocryptfs otherwise) and, beside it, into
+# a gocryptfs store. The floor is one bare `rsync -a` and one bare `rsync -a --link-dest` onto the same
+# plain volume, in the same run; the gocryptfs store is also measured against the same bare copies
+# into its own mounted image, and the bare copies are also made with the metadata options of our copy
+# to show what keeping them costs by itself. Also: the fixed cost of a run (a store of its own backing
+# up one small file), the time of each stage of every run, seconds, peak memory and the ratios.
+#
+# Usage: bench/yedekleme.sh [files] [build folder] [volume]
+#   Without a volume it needs root and makes its own (an 8 GiB ext4 loop volume with the `encrypt`
+#   feature, prepared with `fscrypt setup --all-users`). With VOLUME (the mount point of an ext4
+#   volume the user may write, such as a user-session disk prepared once by the administrator step)
+#   it runs as the user who calls it. The passwords go into a keyring of its own, in a private D-Bus
+#   session. OMBREL_BENCH_GOCRYPTFS=0 leaves the gocryptfs store out (200,000 files through FUSE
+#   take an hour).
 set -euo pipefail
 dosya="${1:-50000}"
+[ -n "$dosya" ] || dosya=50000
 insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+birim="${3:-}"
 exe="$insa/bin/dravik-ombrel"
 [ -x "$exe" ] || { echo "skipped: $exe is not built"; exit 0; }
-[ "$(id -u)" -eq 0 ] || { echo "needs root (loop device, bind mounts and FUSE); skipped"; exit 0; }
-fscrypt_var=1
-[ -x /usr/bin/fscrypt ] && [ -e /etc/fscrypt.conf ] || fscrypt_var=0
+if [ -z "$birim" ] && [ "$(id -u)" -ne 0 ]; then
+  echo "needs root to make its volume (or give the mount point of one); skipped"
+  exit 0
+fi
+
+# The keyring: always a private D-Bus session with gnome-keyring unlocked, so that the stores'
+# passwords never touch the keyring of the user running it.
+if [ -z "${OMBREL_BENCH_OTURUM:-}" ]; then
+  anahtarlik="$(mktemp -d /tmp/ombrel-bench-anahtarlik-XXXXXX)"
+  trap 'rm -rf "$anahtarlik"' EXIT
+  # shellcheck disable=SC2016
+  # A bus with no services to start: a notification service that cannot run here (no display)
+  # would be started and fail at every message.
+  cat > "$anahtarlik/oturum.conf" <<XML
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$anahtarlik</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+XML
+  OMBREL_BENCH_OTURUM=1 XDG_RUNTIME_DIR="$anahtarlik" XDG_DATA_HOME="$anahtarlik/veri" \
+    dbus-run-session --config-file="$anahtarlik/oturum.conf" -- bash -c '
+      printf bench-anahtarlik | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+      k=$!
+      for _ in $(seq 1 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+          string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+        sleep 0.1
+      done
+      bash "$0" "$@"; d=$?
+      kill "$k" 2>/dev/null; exit $d' "$0" "$dosya" "$insa" "$birim"
+  exit $?
+fi
 
 t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
 loop=""
+kendiBirimi=0
+[ -z "$birim" ] && { kendiBirimi=1; birim="$t/disk"; }
 temizle() {
   mountpoint -q "$t/bare" && fusermount3 -u "$t/bare" || true
-  for d in "$t"/durum-*/imaj; do
-    mountpoint -q "$d" && { fusermount3 -u "$d" 2>/dev/null || umount "$d"; } || true
+  for v in "$t"/veri-*; do
+    [ -d "$v" ] && XDG_DATA_HOME="$v" "$exe" --kapat >/dev/null 2>&1 || true
   done
-  [ -d "$t/disk/Ombrel" ] && fscrypt lock "$t/disk/Ombrel" --all-users --quiet 2>/dev/null || true
-  sleep 0.5
-  mountpoint -q "$t/disk" && umount "$t/disk" || true
-  [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
+  if [ "$kendiBirimi" = 1 ]; then
+    sleep 0.5
+    mountpoint -q "$birim" && umount "$birim" || true
+    [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
+  else
+    rm -rf "$birim/duz" "$birim"/Ombrel-bench-* "$birim"/.Ombrel-bench-* 2>/dev/null || true
+  fi
   rm -rf "$t"
 }
 trap temizle EXIT
+mkdir -p "$t/bare" "$t/kaynak" "$t/kucuk"
+echo tek > "$t/kucuk/dosya.txt"
 
-export OMBREL_TEST_PAROLA="bench" OMBREL_BILDIRIM_YOK=1
-uuid="$(tr a-z A-Z < /proc/sys/kernel/random/uuid)"
-mkdir -p "$t/disk" "$t/bare" "$t/kaynak"
-truncate -s 8G "$t/disk.img"
-loop="$(losetup --find --show "$t/disk.img")"
-mkfs.ext4 -q -O encrypt -U "$uuid" "$loop"
-mount "$loop" "$t/disk"
-
-# One state folder per store, each with settings that name its image.
-durum() { # name image-name
-  mkdir -p "$t/durum-$1"
-  cat > "$t/durum-$1/ayarlar.json" <<JSON
-{ "diskUUID": "$uuid", "imajAdi": "$2", "kaynaklar": ["$t/kaynak"], "otomatikCikar": false, "seyrelt": false }
-JSON
-}
-mkdir "$t/disk/Ombrel.gocryptfs"
-printf bench | gocryptfs -init -q -nosyslog -- "$t/disk/Ombrel.gocryptfs" >/dev/null
-durum gocryptfs Ombrel.gocryptfs
-if [ "$fscrypt_var" = 1 ]; then
-  fscrypt setup "$t/disk" --all-users --quiet >/dev/null
-  mkdir -m 0700 "$t/disk/Ombrel"
-  printf bench | fscrypt encrypt "$t/disk/Ombrel" --source=custom_passphrase --name=bench --quiet
-  fscrypt lock "$t/disk/Ombrel" --quiet
-  durum fscrypt Ombrel
+if [ "$kendiBirimi" = 1 ]; then
+  mkdir -p "$birim"
+  truncate -s 8G "$t/disk.img"
+  loop="$(losetup --find --show "$t/disk.img")"
+  mkfs.ext4 -q -O encrypt "$loop"
+  mount "$loop" "$birim"
+  # The administrator step that readies a volume for the native store.
+  [ -e /etc/fscrypt.conf ] && fscrypt setup "$birim" --all-users --quiet >/dev/null
 fi
+
+# One state folder per store (the program's own, below XDG_DATA_HOME), each with settings naming
+# its image and its source; the image is made by the program.
+magaza() { # name image-name source -> prints the image's path
+  local v="$t/veri-$1"
+  mkdir -p "$v"
+  local d
+  d="$(XDG_DATA_HOME="$v" "$exe" --durum-klasoru)"
+  mkdir -p "$d"
+  cat > "$d/ayarlar.json" <<JSON
+{ "imajAdi": "$2", "kaynaklar": ["$3"], "otomatikCikar": false, "seyrelt": false }
+JSON
+  printf 'bench-parola\n' | XDG_DATA_HOME="$v" "$exe" --imaj-kur "$birim"
+}
+tur() { # image path -> fscrypt | gocryptfs
+  if [ -e "$1/gocryptfs.conf" ]; then echo gocryptfs; else echo fscrypt; fi
+}
+yerli="$(magaza yerli Ombrel-bench-yerli "$t/kaynak")"
+yerliTur="$(tur "$yerli")"
+sabit="$(magaza sabit Ombrel-bench-sabit "$t/kucuk")"
+gocryptfs_var="${OMBREL_BENCH_GOCRYPTFS:-1}"
+[ "$yerliTur" = gocryptfs ] && gocryptfs_var=0
+[ "$gocryptfs_var" = 1 ] && magaza gocryptfs Ombrel-bench-g.gocryptfs "$t/kaynak" >/dev/null
 
 # Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders. The metadata the
 # copy keeps is there too, so that its cost shows: one file in fifty is a second hard link to the file
@@ -84,7 +142,45 @@ sync
 
 olc() { # command... -> "seconds peakKiB"
   /usr/bin/time -f "%e %M" -o "$t/olcum" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; cat "$t/olcum" >&2; }
-  cat "$t/olcum"
+  tail -1 "$t/olcum"
+}
+yedekle() { # store-name -> "seconds peakKiB"
+  olc env XDG_DATA_HOME="$t/veri-$1" "$exe" --yedekle
+}
+# The time of each stage of a run, from the stage file the run keeps ("asama" in its state folder):
+# read every 10 ms, each change stamped. The first span is the program's start before its first
+# stage, the last ("bosta") the detaching and exit after the run.
+asamaIzle() { # stage-file record-file stage-before-the-run
+  local s onceki="$3" bos
+  exec {bos}<> <(:)
+  while :; do
+    if read -r s _ 2>/dev/null < "$1" && [ "$s" != "$onceki" ]; then
+      echo "$EPOCHREALTIME $s" >> "$2"
+      onceki="$s"
+    fi
+    read -r -t 0.01 -u "$bos" _ || true
+  done
+}
+asamali() { # store-name label -> "seconds peakKiB"; the stages go to $t/asamalar
+  local d kayit="$t/asama-$1-$2" izci bas son onceki=""
+  d="$(XDG_DATA_HOME="$t/veri-$1" "$exe" --durum-klasoru)"
+  : > "$kayit"
+  # The stage the last run ended in is not this run's.
+  read -r onceki _ 2>/dev/null < "$d/asama" || true
+  asamaIzle "$d/asama" "$kayit" "$onceki" &
+  izci=$!
+  bas="$EPOCHREALTIME"
+  yedekle "$1"
+  son="$EPOCHREALTIME"
+  kill "$izci"
+  wait "$izci" 2>/dev/null || true
+  awk -v bas="$bas" -v son="$son" -v ad="$2" '
+    { t[NR] = $1; a[NR] = $2 }
+    END {
+      printf "  %-14s start %.2f", ad, (NR ? t[1] : son) - bas
+      for (i = 1; i <= NR; i++) printf " | %s %.2f", a[i], (i < NR ? t[i + 1] : son) - t[i]
+      printf "\n"
+    }' "$kayit" >> "$t/asamalar"
 }
 oran() { echo "$1 / $2" | bc -l; }
 
@@ -93,52 +189,55 @@ oran() { echo "$1 / $2" | bc -l; }
 ek=(-H -A -X --sparse)
 
 # The floor: the same tree onto the plain volume, without encryption.
-mkdir -p "$t/disk/duz"
-read -r zeminS zeminM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/disk/duz/yalin/")
-read -r zeminBS zeminBM < <(olc /usr/bin/rsync -a --link-dest="$t/disk/duz/yalin" "$t/kaynak/" "$t/disk/duz/bagli/")
-read -r zeminEkS zeminEkM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/disk/duz/ek-yalin/")
-read -r zeminEkBS zeminEkBM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/disk/duz/ek-yalin" "$t/kaynak/" "$t/disk/duz/ek-bagli/")
+mkdir -p "$birim/duz"
+read -r zeminS zeminM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$birim/duz/yalin/")
+read -r zeminBS zeminBM < <(olc /usr/bin/rsync -a --link-dest="$birim/duz/yalin" "$t/kaynak/" "$birim/duz/bagli/")
+read -r zeminEkS zeminEkM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$birim/duz/ek-yalin/")
+read -r zeminEkBS zeminEkBM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$birim/duz/ek-yalin" "$t/kaynak/" "$birim/duz/ek-bagli/")
 
-if [ "$fscrypt_var" = 1 ]; then
-  read -r fIlkS fIlkM < <(OMBREL_DURUM="$t/durum-fscrypt" olc "$exe" --yedekle)
-  read -r fIkiS fIkiM < <(OMBREL_DURUM="$t/durum-fscrypt" olc "$exe" --yedekle)
+: > "$t/asamalar"
+read -r yIlkS yIlkM < <(asamali yerli "first run")
+read -r yIkiS yIkiM < <(asamali yerli "unchanged run")
+# The fixed cost of a run: the same steps for one small file, first run and unchanged run.
+read -r sIlkS sIlkM < <(asamali sabit "fixed, first")
+read -r sIkiS sIkiM < <(asamali sabit "fixed, again")
+
+if [ "$gocryptfs_var" = 1 ]; then
+  read -r gIlkS gIlkM < <(yedekle gocryptfs)
+  read -r gIkiS gIkiM < <(yedekle gocryptfs)
+  printf 'bench-parola' | gocryptfs -q -nosyslog -- "$birim/Ombrel-bench-g.gocryptfs" "$t/bare" >/dev/null
+  read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
+  read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
+  read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
+  read -r ekBaglaS ekBaglaM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli/")
 fi
-if [ "$fscrypt_var" = 1 ]; then
-  # The fixed cost of each run: the passphrase hashing of one unlock (argon2id, as tuned by fscrypt setup).
-  read -r acS acM < <(olc sh -c 'printf bench | fscrypt unlock "$1" --quiet' sh "$t/disk/Ombrel")
-  fscrypt lock "$t/disk/Ombrel" --quiet
-fi
-read -r gIlkS gIlkM < <(OMBREL_DURUM="$t/durum-gocryptfs" olc "$exe" --yedekle)
-read -r gIkiS gIkiM < <(OMBREL_DURUM="$t/durum-gocryptfs" olc "$exe" --yedekle)
 
-printf bench | gocryptfs -q -- "$t/disk/Ombrel.gocryptfs" "$t/bare" >/dev/null
-read -r yalinS yalinM < <(olc /usr/bin/rsync -a "$t/kaynak/" "$t/bare/yalin/")
-read -r baglaS baglaM < <(olc /usr/bin/rsync -a --link-dest="$t/bare/yalin" "$t/kaynak/" "$t/bare/bagli/")
-read -r ekYalinS ekYalinM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$t/bare/ek-yalin/")
-read -r ekBaglaS ekBaglaM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$t/bare/ek-yalin" "$t/kaynak/" "$t/bare/ek-bagli/")
-
-printf "files: %s\n" "$dosya"
+printf "files: %s, as %s (uid %s), volume %s\n" "$dosya" "$(id -un)" "$(id -u)" "$birim"
 printf "floor (plain volume):  bare rsync -a %6.2f s  %7d KiB   bare rsync -a --link-dest %6.2f s  %7d KiB\n" \
   "$zeminS" "$zeminM" "$zeminBS" "$zeminBM"
-if [ "$fscrypt_var" = 1 ]; then
-  printf "fscrypt   first run:     %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.3)\n" \
-    "$fIlkS" "$fIlkM" "$(oran "$fIlkS" "$zeminS")"
-  printf "fscrypt   unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.5)\n" \
-    "$fIkiS" "$fIkiM" "$(oran "$fIkiS" "$zeminBS")"
-  printf "fscrypt   of each run, one unlock alone: %6.2f s  %7d KiB (passphrase hashing; without it: first %.2f, unchanged %.2f)\n" \
-    "$acS" "$acM" "$(oran "$(echo "$fIlkS - $acS" | bc -l)" "$zeminS")" "$(oran "$(echo "$fIkiS - $acS" | bc -l)" "$zeminBS")"
-else
-  echo "fscrypt: skipped (no /usr/bin/fscrypt or /etc/fscrypt.conf; scripts/setup makes both)"
+printf "%-9s first run:     %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.3)\n" \
+  "$yerliTur" "$yIlkS" "$yIlkM" "$(oran "$yIlkS" "$zeminS")"
+printf "%-9s unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.5)\n" \
+  "$yerliTur" "$yIkiS" "$yIkiM" "$(oran "$yIkiS" "$zeminBS")"
+printf "%-9s fixed cost of a run (one small file): first %.2f s  %d KiB, unchanged %.2f s  %d KiB\n" \
+  "$yerliTur" "$sIlkS" "$sIlkM" "$sIkiS" "$sIkiM"
+printf "%-9s without the fixed cost: first %.2f, unchanged %.2f\n" "$yerliTur" \
+  "$(oran "$(echo "$yIlkS - $sIlkS" | bc -l)" "$zeminS")" "$(oran "$(echo "$yIkiS - $sIkiS" | bc -l)" "$zeminBS")"
+echo "$yerliTur stages, seconds (prova: the dry run; esitleme: the copy; budama: thinning and the recipe; kurtulus: the disk's recovery files):"
+cat "$t/asamalar"
+if [ "$gocryptfs_var" = 1 ]; then
+  printf "gocryptfs first run:     %6.2f s  %7d KiB   ratio to the floor %.2f; to bare rsync -a in the image (%6.2f s) %.2f (goal <= 1.2)\n" \
+    "$gIlkS" "$gIlkM" "$(oran "$gIlkS" "$zeminS")" "$yalinS" "$(oran "$gIlkS" "$yalinS")"
+  printf "gocryptfs unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f; to bare --link-dest in the image (%6.2f s) %.2f (goal <= 2.2)\n" \
+    "$gIkiS" "$gIkiM" "$(oran "$gIkiS" "$zeminBS")" "$baglaS" "$(oran "$gIkiS" "$baglaS")"
 fi
-printf "gocryptfs first run:     %6.2f s  %7d KiB   ratio to the floor %.2f; to bare rsync -a in the image (%6.2f s) %.2f (goal <= 1.2)\n" \
-  "$gIlkS" "$gIlkM" "$(oran "$gIlkS" "$zeminS")" "$yalinS" "$(oran "$gIlkS" "$yalinS")"
-printf "gocryptfs unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f; to bare --link-dest in the image (%6.2f s) %.2f (goal <= 2.2)\n" \
-  "$gIkiS" "$gIkiM" "$(oran "$gIkiS" "$zeminBS")" "$baglaS" "$(oran "$gIkiS" "$baglaS")"
 printf "metadata options (%s) alone, bare rsync with them against bare rsync without:\n" "${ek[*]}"
 printf "  plain volume: -a %6.2f s  %7d KiB  ratio %.2f;  -a --link-dest %6.2f s  %7d KiB  ratio %.2f\n" \
   "$zeminEkS" "$zeminEkM" "$(oran "$zeminEkS" "$zeminS")" "$zeminEkBS" "$zeminEkBM" "$(oran "$zeminEkBS" "$zeminBS")"
-printf "  gocryptfs:    -a %6.2f s  %7d KiB  ratio %.2f;  -a --link-dest %6.2f s  %7d KiB  ratio %.2f\n" \
-  "$ekYalinS" "$ekYalinM" "$(oran "$ekYalinS" "$yalinS")" "$ekBaglaS" "$ekBaglaM" "$(oran "$ekBaglaS" "$baglaS")"
+if [ "$gocryptfs_var" = 1 ]; then
+  printf "  gocryptfs:    -a %6.2f s  %7d KiB  ratio %.2f;  -a --link-dest %6.2f s  %7d KiB  ratio %.2f\n" \
+    "$ekYalinS" "$ekYalinM" "$(oran "$ekYalinS" "$yalinS")" "$ekBaglaS" "$ekBaglaM" "$(oran "$ekBaglaS" "$baglaS")"
+fi
 if [ -n "${OMBREL_BENCH_GUNLUK:-}" ]; then
-  cat "$t"/durum-*/gunluk.log
+  for v in "$t"/veri-*; do cat "$v/Dravik Ombrel/gunluk.log" 2>/dev/null || true; done
 fi
