@@ -270,7 +270,7 @@ int calistir(int argc, char** argv) {
     std::unique_ptr<Guncelleyici> guncelleyici;
     QPointer<GuncellemePenceresi> guncellemePenceresi;
     if (Guncelleyici::etkin()) {
-        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::varsayilan());
+        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::pencereAyari());
         guncellemePenceresi = new GuncellemePenceresi(*guncelleyici);
     }
     bool yenidenBaslat = false;
@@ -306,6 +306,8 @@ int calistir(int argc, char** argv) {
         if (!ayarlar) {
             AyarlarOrtami o;
             o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
+            // The end of an uninstall quits as every quit does: children stopped, the image detached.
+            o.cik = [] { Kapanis::sonlandir(); };
             ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
         }
         ayarlar->show();
