@@ -110,7 +110,8 @@ TEST(GeciciKopyaTest, ALinkAForeignFolderOrAnOpenFolderIsRefusedAndNothingBehind
         EXPECT_TRUE(QFile::exists(kurban));
         EXPECT_EQ(QDir(kurbanKlasoru).entryList(QDir::Files), QStringList{"belge.txt"});
         if (d.kabul) {
-            EXPECT_TRUE(QDir(k).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            EXPECT_TRUE(
+                QDir(k).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
         } else {
             EXPECT_EQ(kip(k), once); // left as it stood
             EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or("").contains("temporary copies is refused"));
