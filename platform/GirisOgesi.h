@@ -24,7 +24,7 @@ public:
     virtual bool guncel(const QString& etiket, const QString& calistirilabilir) = 0;
 
     // Writes the wanted file atomically, creating its folder. The error's text on failure, and
-    // then the previous file is whole.
+    // then the previous file is whole; a path the session cannot start (one holding "%") is refused.
     virtual std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) = 0;
 
     // Unloads the item from the running session before its file goes (nothing to do on Linux,
