@@ -47,7 +47,8 @@ std::optional<QString> ac(const AcilisOrtami& o) {
     karariKaydet();
     const QString etiket = Yol::girisEtiketi();
     if (o.oge.guncel(etiket, o.calistirilabilir)) return std::nullopt;
-    if (auto hata = o.oge.yaz(etiket, o.calistirilabilir)) return QStringLiteral("autostart file could not be written: ") + *hata;
+    if (auto hata = o.oge.yaz(etiket, o.calistirilabilir))
+        return QStringLiteral("autostart file could not be written: ") + *hata;
     Gunluk::yaz(QStringLiteral("Açılışta başlat: açık"));
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ std::optional<QString> heartbeat(const QJsonObject& ayarlar) {
 // The settings that hold what the user wrote or where a server is: free texts (notes, lists), the
 // commands and scripts run before a backup or at setup (a password or token may be in them), and the
 // server's addresses. The report keeps their place and length, never their text.
-const char* const serbestAlanlar[] = {"notMetni", "kurtulusNotu", "oncelikListesi", "kurulumBetigi", "onceKomut"};
+const char* const serbestAlanlar[] = {"notMetni", "kurtulusNotu", "oncelikListesi", "kurulumBetigi",
+                                      "onceKomut"};
 const char* const sunucuAlanlari[] = {"adres", "heartbeat", "host", "depoYolu"};
 
 QString gizlenmis(const QString& deger) {

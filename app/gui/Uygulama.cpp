@@ -197,6 +197,13 @@ std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
     return pencere;
 }
 
+AyarlarOrtami ayarlarOrtami(Model& m) {
+    AyarlarOrtami o;
+    o.sunucuSekmesi = [&m] { return new SunucuAyarlari(m); };
+    o.cik = [] { Kapanis::sonlandir(); };
+    return o;
+}
+
 MenuDurumu menuDurumu(const Model& m) {
     const Anlik& a = m.a();
     MenuDurumu d;
@@ -303,13 +310,7 @@ int calistir(int argc, char** argv) {
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) {
-            AyarlarOrtami o;
-            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
-            // The end of an uninstall quits as every quit does: children stopped, the image detached.
-            o.cik = [] { Kapanis::sonlandir(); };
-            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
-        }
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model, ayarlarOrtami(model));
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();

@@ -38,7 +38,8 @@ std::optional<QString> XdgGirisOgesi::yaz(const QString& etiket, const QString& 
     // The file would be right ("%%" stands for "%"), but GLib's sessions refuse to load an autostart
     // entry whose Exec line holds a "%" outside a field code: nothing would open at login.
     if (calistirilabilir.contains(QLatin1Char('%')))
-        return QStringLiteral("the desktop session cannot start a program at login whose path holds \"%\": %1")
+        return QStringLiteral(
+                   "the desktop session cannot start a program at login whose path holds \"%\": %1")
             .arg(calistirilabilir);
     if (!QDir().mkpath(klasor_)) return QStringLiteral("Could not create the folder %1").arg(klasor_);
     const QByteArray veri = istenen(etiket, calistirilabilir);

@@ -110,18 +110,20 @@ TEST(DestekRaporuTest, FreeTextsCommandsAndAddressesOfTheSettingsAreHidden) {
                            Yol::ayarlar()),
               std::nullopt);
     const QString r = DestekRaporu::metin(an);
-    for (const char* gizli : {"OPENSSH", "4711", "parola123", "abc123", "tez.docx", "u1.example.org", "gizli-depo",
-                              "evdeki-makine", "token"})
+    for (const char* gizli : {"OPENSSH", "4711", "parola123", "abc123", "tez.docx", "u1.example.org",
+                              "gizli-depo", "evdeki-makine", "token"})
         EXPECT_FALSE(r.contains(QString::fromLatin1(gizli))) << gizli << "\n" << r.toStdString();
     struct {
         const char* alan;
         qsizetype uzunluk;
-    } const beklenen[] = {{"notMetni", anahtar.size()}, {"kurtulusNotu", 8},  {"onceKomut", 31},
-                          {"kurulumBetigi", 19},        {"oncelikListesi", 8}, {"adres", 17},
-                          {"depoYolu", 10},             {"host", 13}};
+    } const beklenen[] = {
+        {"notMetni", anahtar.size()}, {"kurtulusNotu", 8}, {"onceKomut", 31}, {"kurulumBetigi", 19},
+        {"oncelikListesi", 8},        {"adres", 17},       {"depoYolu", 10},  {"host", 13}};
     for (const auto& b : beklenen)
-        EXPECT_TRUE(r.contains(QStringLiteral("\"%1\": \"(hidden, %2 characters)\"").arg(b.alan).arg(b.uzunluk)))
-            << b.alan << "\n" << r.toStdString();
+        EXPECT_TRUE(
+            r.contains(QStringLiteral("\"%1\": \"(hidden, %2 characters)\"").arg(b.alan).arg(b.uzunluk)))
+            << b.alan << "\n"
+            << r.toStdString();
     // The shape stays: the paths, the switches and the numbers as they stand.
     EXPECT_TRUE(r.contains("/ev/belgeler"));
     EXPECT_TRUE(r.contains("\"seyrelt\": true"));

@@ -329,6 +329,25 @@ TEST_F(GuncellemeTest, AFailedUndoDeletesNothingAndTheNextStartPutsTheOldVersion
     }
 }
 
+// The window application's engine logs a failed check; the command line's prints it instead.
+TEST_F(GuncellemeTest, TheWindowApplicationsEngineLogsAFailedCheck) {
+    sunucu.koy("/akis.xml", {"not a feed"});
+    ortam.ayarla("OMBREL_ONEK", onek);
+    ortam.ayarla("OMBREL_FEED", sunucu.adres("/akis.xml"));
+    for (bool pencere : {false, true}) {
+        SCOPED_TRACE(pencere);
+        QFile::remove(Yol::gunluk());
+        Guncelleyici motor(pencere ? Guncelleyici::pencereAyari() : Guncelleyici::varsayilan());
+        motor.denetle();
+        ASSERT_EQ(bekle(motor, {Guncelleyici::Asama::basarisiz, Guncelleyici::Asama::bosta}),
+                  Guncelleyici::Asama::basarisiz);
+        EXPECT_EQ(Dosya::oku(Yol::gunluk())
+                      .value_or("")
+                      .contains("Güncelleme denetlenemedi: the update feed is not"),
+                  pencere);
+    }
+}
+
 // A new version that hangs in its start check is taken as not starting after the limit, and the old
 // one comes back.
 TEST_F(GuncellemeTest, ANewVersionThatHangsIsUndoneAfterTheLimit) {
