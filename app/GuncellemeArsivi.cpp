@@ -511,6 +511,8 @@ std::optional<QString> yerlestir(const QString& yeni, const QString& onek, Calis
         const QString yp = yeni + QLatin1Char('/') + p, o = onek + QLatin1Char('/') + p;
         const bool yVar = DosyaSistemi::durum(yp).has_value(), oVar = DosyaSistemi::durum(o).has_value();
         if (!yVar && !oVar) continue;
+        if (yVar && DosyaSistemi::durum(yp)->bag)
+            return geriDon(QStringLiteral("the update's %1 is a link, not the part itself").arg(p));
         Adim a;
         a.takas = yVar && oVar;
         a.a = yVar ? yp : o;

@@ -467,6 +467,13 @@ TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
              t.paketle();
          },
          "version 0, not the 2 the feed offers"},
+        {"a part that is a link",
+         [](GuncellemeTest& t) {
+             QDir(t.yeniAgac + "/lib").rename("dravik-ombrel", "gercek");
+             QFile::link("gercek", t.yeniAgac + "/lib/dravik-ombrel");
+             t.paketle();
+         },
+         "lib/dravik-ombrel is a link"},
         {"a feed length beyond any update",
          [](GuncellemeTest& t) { t.paketle(), t.uzunlukFarki = Guncelleyici::enUzunArsiv; },
          "more than an update may have"},
@@ -621,18 +628,7 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
     QObject::connect(&motor, &Guncelleyici::bulundu, [&] { motor.kur(); });
     QString hata;
     QObject::connect(&motor, &Guncelleyici::basarisiz, [&](const QString& h) { hata = h; });
-    // Runs the event loop until the engine reaches one of the stages (a hung engine fails the test).
-    auto bekle = [&](std::initializer_list<Guncelleyici::Asama> hedef) {
-        QEventLoop dongu;
-        QTimer emniyet;
-        QObject::connect(&emniyet, &QTimer::timeout, &dongu, &QEventLoop::quit);
-        QObject::connect(&motor, &Guncelleyici::asamaDegisti, &dongu, [&](Guncelleyici::Asama a) {
-            if (std::find(hedef.begin(), hedef.end(), a) != hedef.end()) dongu.quit();
-        });
-        emniyet.start(60000);
-        dongu.exec();
-        return motor.asama();
-    };
+    auto bekle = [&](std::initializer_list<Guncelleyici::Asama> hedef) { return ::bekle(motor, hedef); };
     const auto gunluk = [&] {
         return Dosya::oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
     };

@@ -24,23 +24,25 @@ namespace {
 
 const char* const ad = "gecici";
 
-// The folder opened by descriptor (O_NOFOLLOW), or -1 with the reason: created when missing, and
-// taken only as a folder of the user's with mode 0700.
-int klasoruAc(QString& neden) {
+// The folder opened by descriptor (O_NOFOLLOW), or -1 with the reason (empty when `olustur` is false
+// and there is no folder: nothing to do): created when missing and `olustur`, and taken only as a
+// folder of the user's with mode 0700.
+int klasoruAc(QString& neden, bool olustur) {
     const QString durum = Yol::durum();
-    if (!Dosya::ozelKlasor(durum)) {
+    if (olustur && !Dosya::ozelKlasor(durum)) {
         neden = QStringLiteral("the state folder cannot be made");
         return -1;
     }
     const int ust = ::open(QFile::encodeName(durum).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ust < 0) {
-        neden = QString::fromLocal8Bit(std::strerror(errno));
+        if (olustur) neden = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
-    const bool yeni = ::mkdirat(ust, ad, 0700) == 0;
+    const bool yeni = olustur && ::mkdirat(ust, ad, 0700) == 0;
     const int fd = ::openat(ust, ad, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int hata = errno;
     ::close(ust);
+    if (fd < 0 && hata == ENOENT && !olustur) return -1;
     if (fd < 0) {
         neden = hata == ELOOP || hata == ENOTDIR ? QStringLiteral("it is a link or no folder")
                                                  : QString::fromLocal8Bit(std::strerror(hata));
@@ -105,7 +107,7 @@ void bosalt(int fd) {
 
 std::optional<QString> klasor() {
     QString neden;
-    const int fd = klasoruAc(neden);
+    const int fd = klasoruAc(neden, true);
     if (fd < 0) {
         reddet(neden);
         return std::nullopt;
@@ -115,9 +117,13 @@ std::optional<QString> klasor() {
 }
 
 void temizle() {
+    // Creates nothing: after an uninstall the state folder stays gone.
     QString neden;
-    const int fd = klasoruAc(neden);
-    if (fd < 0) return reddet(neden);
+    const int fd = klasoruAc(neden, false);
+    if (fd < 0) {
+        if (!neden.isEmpty()) reddet(neden);
+        return;
+    }
     bosalt(fd);
 }
 

@@ -16,7 +16,7 @@ namespace GeciciKopya {
 // is written there and the refusal is logged once per reason).
 std::optional<QString> klasor();
 // Empties the folder, never following a link: a link inside is removed, not what it points to. A
-// folder that klasor() refuses is left untouched.
+// folder that klasor() refuses is left untouched; a missing one (or state folder) is not created.
 void temizle();
 // The path a copy of `kaynak` gets: "Ombrel-", six upper-case hex digits of a new UUID, "-" and
 // the item's own name. None when the folder is refused.

@@ -40,6 +40,10 @@ TEST(GeciciKopyaTest, TheFolderIsAPrivateFolderOfTheStateFolderEvenWithoutARunti
     ASSERT_TRUE(hedef.has_value());
     EXPECT_TRUE(hedef->startsWith(*k + "/Ombrel-")) << hedef->toStdString();
     EXPECT_TRUE(hedef->endsWith("-Resim.png"));
+    // Emptying makes nothing: after an uninstall moved the state folder away, it stays away.
+    ASSERT_TRUE(QDir(Yol::durum()).removeRecursively());
+    GeciciKopya::temizle();
+    EXPECT_FALSE(QFileInfo::exists(Yol::durum()));
 }
 
 // What stands at the folder's place is taken only as a folder of the user's with mode 0700; a
