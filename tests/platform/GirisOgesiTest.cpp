@@ -76,6 +76,8 @@ TEST(GirisOgesiTest, APathWithAPercentSignIsRefused) {
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->contains("path holds \"%\": /opt/100%/bin/dravik-ombrel")) << hata->toStdString();
     EXPECT_FALSE(QFile::exists(oge.yol(etiket)));
+    EXPECT_EQ(oge.yolHatasi("/opt/100%/bin/dravik-ombrel"), hata);
+    EXPECT_EQ(oge.yolHatasi("/opt/Dravik Ombrel/bin/dravik-ombrel"), std::nullopt);
 }
 
 TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
