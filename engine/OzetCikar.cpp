@@ -29,8 +29,9 @@ std::optional<Durum> durum(const QString& yol) {
     struct stat st {};
     if (::lstat(YolKodu::bayt(yol).constData(), &st) != 0) return std::nullopt;
     const double boy = static_cast<double>(st.st_size);
+    // A small file kept inside its inode has no blocks of its own: it still takes up to one.
     return Durum{boy, static_cast<qint64>(st.st_mtim.tv_sec),
-                 std::min(boy, static_cast<double>(st.st_blocks) * 512.0)};
+                 std::min(boy, std::max(static_cast<double>(st.st_blocks) * 512.0, 4096.0))};
 }
 
 // The sort key of a copy path: canonically equivalent forms (a composed "ü" and "u" with a combining
