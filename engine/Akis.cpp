@@ -256,8 +256,6 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         return 0;
     }
 
-    // A new recovery archive, when the disk needs one, is built beside the attach, dry run and copy.
-    (void)::Kurtulus::dmgHazirla(birim);
     if (auto hata = Disk::imajiBagla(imaj, ayarlar, false)) {
         const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
         YedekSonucu r =
@@ -455,6 +453,8 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     // the copy and is ready when the recipe is written.
     std::future<::Kurtulus::ProgramListesi> programlar =
         std::async(std::launch::async, [&ayarlar] { return ::Kurtulus::programListesi(ayarlar); });
+    // So is a new recovery archive, when the disk needs one.
+    (void)::Kurtulus::dmgHazirla(birim);
     QElapsedTimer kopyaSuresi;
     kopyaSuresi.start();
     QStringList atlanan;

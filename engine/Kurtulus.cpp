@@ -17,10 +17,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -297,14 +300,25 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
 
 namespace {
 
+const QString tarYolu = QStringLiteral("/usr/bin/tar");
+const QString gzipYolu = QStringLiteral("/usr/bin/gzip");
+
+// The uncompressed archive that gzip turns into `yapilan` ("….tar.gz" without ".gz").
+QString duzArsiv(const QString& yapilan) {
+    return yapilan.chopped(3);
+}
+
 // Where the archive is built before it is copied to the disk: in the state folder, which a run's
 // reset of its work folder leaves alone while the archive is built beside it.
 QString yapimYeri() {
     return Yol::durum() + QStringLiteral("/kurtulus-arsivi.tar.gz");
 }
 
-// Builds the archive of the install prefix with /usr/bin/tar at `yapilan`. Gives none or an error text.
-std::optional<QString> arsivYap(const QString& yapilan) {
+// Builds the archive of the install prefix at `yapilan`: /usr/bin/tar writes the plain archive
+// beside it, then /usr/bin/gzip compresses it into place. Two children of this process, not tar's
+// own compressor: a run stopped by a signal to its process group leaves no orphan behind. Stops
+// between the steps once `birak` is set. Gives none or an error text.
+std::optional<QString> arsivYap(const QString& yapilan, const std::atomic<bool>* birak = nullptr) {
     const QString ad = dmgAdi();
     // Outside an install prefix the executable's folder's parent is some shared folder (a build
     // tree, /usr): archiving it would copy the wrong thing, or far too much.
@@ -315,19 +329,29 @@ std::optional<QString> arsivYap(const QString& yapilan) {
     if (parcalar.isEmpty())
         return ad + QStringLiteral(": the install prefix holds nothing of the application");
     QDir().mkpath(QFileInfo(yapilan).absolutePath());
+    const QString duz = duzArsiv(yapilan);
     QFile::remove(yapilan);
+    QFile::remove(duz);
     // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as they are.
-    QStringList arg{QStringLiteral("-czf"),
-                    yapilan,
+    QStringList arg{QStringLiteral("-cf"),
+                    duz,
                     QStringLiteral("-C"),
                     Paket::onek(),
                     QStringLiteral("--transform=s,^,") + ustKlasor + QStringLiteral("/,S"),
                     QStringLiteral("--")};
     arg << parcalar;
-    const Sonuc s = komut(QStringLiteral("/usr/bin/tar"), arg);
+    Sonuc s = komut(tarYolu, arg);
+    if (s.kod == 0 && birak && *birak) s = {1, QStringLiteral("stopped")};
+    if (s.kod == 0) {
+        s = komut(gzipYolu, {QStringLiteral("-n"), QStringLiteral("-f"), QStringLiteral("--"), duz});
+        if (s.kod != 0) s.cikti = QStringLiteral("gzip: ") + s.cikti;
+    } else {
+        s.cikti = QStringLiteral("tar: ") + s.cikti;
+    }
     if (s.kod != 0) {
+        QFile::remove(duz);
         QFile::remove(yapilan);
-        return QStringLiteral("tar: ") + s.cikti.trimmed().right(200);
+        return s.cikti.trimmed().right(200);
     }
     return std::nullopt;
 }
@@ -337,20 +361,29 @@ std::optional<QString> arsivYap(const QString& yapilan) {
 struct Hazirlanan {
     QString surum, onek, yol;
     std::shared_future<std::optional<QString>> sonuc;
+    std::shared_ptr<std::atomic<bool>> birak = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct Hazirlik {
     std::mutex kilit;
     std::optional<Hazirlanan> hazirlanan;
-    // A build never taken (a run that ended before its finishing step) leaves no archive behind.
+    // A build never taken (a run that stopped or failed before its finishing step) is ended and
+    // leaves no archive behind.
     ~Hazirlik() {
         if (!hazirlanan) return;
+        *hazirlanan->birak = true;
+        const QString duz = duzArsiv(hazirlanan->yol);
+        for (const auto& c : Cocuklar::calisanlar())
+            if (c->istek().argumanlar.contains(duz)) c->sinyal(SIGTERM);
         hazirlanan->sonuc.wait();
+        QFile::remove(duz);
         QFile::remove(hazirlanan->yol);
     }
 };
 
 Hazirlik& hazirlik() {
+    // The registry of running children is made first, so that it outlives this at the process's end.
+    (void)Cocuklar::calisanlar();
     static Hazirlik h;
     return h;
 }
@@ -375,7 +408,9 @@ std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim) {
     std::lock_guard l(hazirlik().kilit);
     if (hazirlik().hazirlanan && hazirlik().hazirlanan->yol == yapilan) return hazirlik().hazirlanan->sonuc;
     Hazirlanan h{surumYapi(), Paket::onek(), yapilan, {}};
-    h.sonuc = std::async(std::launch::async, [yapilan] { return arsivYap(yapilan); }).share();
+    h.sonuc = std::async(std::launch::async, [yapilan, birak = h.birak] {
+                  return arsivYap(yapilan, birak.get());
+              }).share();
     hazirlik().hazirlanan = h;
     return h.sonuc;
 }
