@@ -107,9 +107,9 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
     tablo_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tablo_->horizontalHeader()->setMinimumSectionSize(60);
     tablo_->setColumnWidth(1, 130);
-    tablo_->setColumnWidth(2, 150);
+    tablo_->setColumnWidth(2, 140);
     tablo_->setColumnWidth(3, 80);
-    tablo_->setColumnWidth(4, 130);
+    tablo_->setColumnWidth(4, 110);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     sayfalar_->addWidget(tablo_);
 

@@ -6,6 +6,7 @@
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "ui/main/Bicim.h"
 #include "ui/main/KayitModeli.h"
 
 #include <QDir>
@@ -103,6 +104,15 @@ TEST(KopyalarTest, FilterOrderSelectionAndTheirButtons) {
     EXPECT_EQ(satirIdleri(), (QStringList{"ayni1", "c-yeni", "c-eski", "eski"}));
     EXPECT_EQ(model->index(3, 1).data(Qt::UserRole).toInt(), int(KayitModeli::Yas::eski));
     EXPECT_EQ(model->index(0, 2).data().toString(), Kopyalar::goster("2025-03-01_101500"));
+    // The age in named relative time, as the status cards write it.
+    EXPECT_EQ(model->index(0, 1).data().toString(), Bicim::goreli(simdi - 86400, simdi));
+    EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("1 month ago"));
+    // Age, Version from, Size, Status.
+    auto* tablo = sayfa.findChild<QTableView*>("degistirilenler");
+    EXPECT_EQ(tablo->columnWidth(1), 130);
+    EXPECT_EQ(tablo->columnWidth(2), 140);
+    EXPECT_EQ(tablo->columnWidth(3), 80);
+    EXPECT_EQ(tablo->columnWidth(4), 110);
     QTest::mouseClick(sayfa.findChild<QToolButton*>("bitenleriGoster"), Qt::LeftButton);
     EXPECT_EQ(satirIdleri(), (QStringList{"ayni1", "bitti", "kopyasiz", "c-yeni", "c-eski", "eski"}));
 
@@ -148,6 +158,15 @@ TEST(KopyalarTest, FilterOrderSelectionAndTheirButtons) {
     EXPECT_EQ(onay->text(), "Move 2 kept copies to the Trash?");
     onay->reject();
     EXPECT_EQ(sayfa.secim(), (QSet<QString>{"ayni1", "c-yeni"}));
+}
+
+TEST(KopyalarTest, AgeOfARestoreMadeHoursAgoNamesTheHours) {
+    GeciciOrtam ortam;
+    const QString a = ortam.dosya("ev/a (replaced 1).txt", "a");
+    ASSERT_FALSE(GeriYukle::kaydet({kayit("saat", simdi - 2 * 3600 - 60, ortam.ev() + "/a.txt", a)}));
+    auto m = testModeli();
+    KopyalarGorunumu sayfa(*m, {}, [] { return simdi; });
+    EXPECT_EQ(sayfa.kayitModeli()->index(0, 1).data().toString(), QStringLiteral("2 hours ago"));
 }
 
 TEST(KopyalarTest, EmptyPageWithoutWaitingItems) {
