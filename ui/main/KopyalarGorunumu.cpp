@@ -81,13 +81,20 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
                              "“(replaced <date>)” in its name. Those copies are listed here so you can clean "
                              "them up."),
                           bos);
+    ba->setObjectName(QStringLiteral("kopyaYokAciklama"));
     ba->setWordWrap(true);
     ba->setAlignment(Qt::AlignCenter);
     ba->setForegroundRole(QPalette::PlaceholderText);
     ba->setMaximumWidth(520);
     bd->addWidget(simge);
     bd->addWidget(bb);
-    bd->addWidget(ba, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: a wrapped text aligned in its cell is given the
+    // height of its one-line hint and is cut; in a row of its own it gets the height of its lines.
+    auto* aciklamaSatiri = new QHBoxLayout;
+    aciklamaSatiri->addStretch(0);
+    aciklamaSatiri->addWidget(ba, 1);
+    aciklamaSatiri->addStretch(0);
+    bd->addLayout(aciklamaSatiri);
     bd->addStretch();
     sayfalar_->addWidget(bos);
 

@@ -10,6 +10,7 @@
 #include "ui/main/KayitModeli.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -174,6 +175,20 @@ TEST(KopyalarTest, EmptyPageWithoutWaitingItems) {
     auto m = testModeli();
     KopyalarGorunumu sayfa(*m);
     EXPECT_EQ(sayfa.findChild<QStackedWidget*>()->currentWidget()->objectName(), "kopyaYok");
+    // The description shows whole, its lines centred, at the narrowest and a wide page.
+    sayfa.show();
+    auto* aciklama = sayfa.findChild<QLabel*>("kopyaYokAciklama");
+    ASSERT_NE(aciklama, nullptr);
+    for (const QSize boy : {QSize(420, 320), QSize(1000, 500)}) {
+        sayfa.resize(boy);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(boy.width());
+        EXPECT_GE(aciklama->height(), aciklama->heightForWidth(aciklama->width()));
+        EXPECT_GT(aciklama->width(), 300);
+        EXPECT_LE(aciklama->width(), 520);
+        const int orta = aciklama->mapTo(&sayfa, aciklama->rect().center()).x();
+        EXPECT_NEAR(orta, sayfa.width() / 2, 2);
+    }
 }
 
 TEST(KopyalarGercekTest, UndoPutsTheKeptItemBackAndTrashMovesIt) {
