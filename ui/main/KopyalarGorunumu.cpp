@@ -12,9 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStringList&)> goster,
                                    std::function<double()> simdi, QWidget* ust)
@@ -159,6 +161,16 @@ void KopyalarGorunumu::yenile() {
     const QSet<QString> onceki = secim_;
     model_->ayarla(m_.kayitlar(), hepsi_);
     sayfalar_->setCurrentIndex(model_->rowCount() == 0 ? 0 : 1);
+    // "Version from" and "Status" keep their set widths unless a row's text needs more: the
+    // locale's date of a copy carries its seconds, and a text is never cut to an ellipsis.
+    for (const int sutun : {2, 4}) {
+        int gereken = tablo_->columnWidth(sutun);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            gereken = std::max(
+                gereken, tablo_->fontMetrics().horizontalAdvance(model_->index(r, sutun).data().toString()) +
+                             2 * tablo_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+        tablo_->setColumnWidth(sutun, gereken);
+    }
     // The selection survives the reset, pruned to the rows on show.
     secimAta(onceki);
 }

@@ -108,10 +108,12 @@ TEST(KopyalarTest, FilterOrderSelectionAndTheirButtons) {
     // The age in named relative time, as the status cards write it.
     EXPECT_EQ(model->index(0, 1).data().toString(), Bicim::goreli(simdi - 86400, simdi));
     EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("1 month ago"));
-    // Age, Version from, Size, Status.
+    // Age, Version from, Size, Status at their set widths, a date at least as wide as its text.
     auto* tablo = sayfa.findChild<QTableView*>("degistirilenler");
     EXPECT_EQ(tablo->columnWidth(1), 130);
-    EXPECT_EQ(tablo->columnWidth(2), 140);
+    EXPECT_GE(tablo->columnWidth(2), 140);
+    EXPECT_GT(tablo->columnWidth(2),
+              tablo->fontMetrics().horizontalAdvance(model->index(0, 2).data().toString()));
     EXPECT_EQ(tablo->columnWidth(3), 80);
     EXPECT_EQ(tablo->columnWidth(4), 110);
     QTest::mouseClick(sayfa.findChild<QToolButton*>("bitenleriGoster"), Qt::LeftButton);
@@ -168,6 +170,26 @@ TEST(KopyalarTest, AgeOfARestoreMadeHoursAgoNamesTheHours) {
     auto m = testModeli();
     KopyalarGorunumu sayfa(*m, {}, [] { return simdi; });
     EXPECT_EQ(sayfa.kayitModeli()->index(0, 1).data().toString(), QStringLiteral("2 hours ago"));
+}
+
+TEST(KopyalarTest, AVersionDateWiderThanItsSetWidthWidensItsColumn) {
+    GeciciOrtam ortam;
+    const QString a = ortam.dosya("ev/a (replaced 1).txt", "a");
+    const QString b = ortam.dosya("ev/b (replaced 1).txt", "b");
+    const GeriYukleme bir = kayit("bir", simdi - 3600, ortam.ev() + "/a.txt", a);
+    ASSERT_FALSE(GeriYukle::kaydet({bir}));
+    auto m = testModeli();
+    KopyalarGorunumu sayfa(*m, {}, [] { return simdi; });
+    auto* tablo = sayfa.findChild<QTableView*>("degistirilenler");
+    ASSERT_GE(tablo->columnWidth(2), 140);
+    // A larger font, as a desktop's own may be: the date no longer fits.
+    QFont f = tablo->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    tablo->setFont(f);
+    m->kayitlarAta({bir, kayit("iki", simdi - 60, ortam.ev() + "/b.txt", b)});
+    const int en = tablo->fontMetrics().horizontalAdvance(sayfa.kayitModeli()->index(0, 2).data().toString());
+    ASSERT_GT(en, 150);
+    EXPECT_GT(tablo->columnWidth(2), en);
 }
 
 TEST(KopyalarTest, EmptyPageWithoutWaitingItems) {
