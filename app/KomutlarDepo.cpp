@@ -86,6 +86,10 @@ int kapat(Baglam& b) {
         return YedekCalisiyor;
     }
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    // Closed only once the store holds nothing open: an fscrypt key that an earlier process left in
+    // the kernel (its attachment gone) is removed now.
+    if (auto birim = Disk::birim(b.ayarlar.diskUUID))
+        if (auto hata = Disk::kilidiBitir(imajYolu(b, *birim))) return b.basarisiz(*hata);
     return Basari;
 }
 

@@ -130,7 +130,12 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
     if (birSeyVar(yol)) return std::nullopt;
     if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
     Sonuc s = ortam.arac.olustur(yol, parola);
-    if (s.kod == 0) return std::nullopt;
+    if (s.kod == 0) {
+        // The daily key, while the password is at hand: every later attach skips the password's
+        // hashing. Without it the password still opens the image (and the first attach adds it).
+        if (ortam.arac.tur(yol) == ImajTuru::fscrypt) Disk::anahtarVer(yol, ayarlar, parola, ortam);
+        return std::nullopt;
+    }
     QString metin = s.cikti.trimmed();
     if (metin.isEmpty()) metin = QStringLiteral("create failed (%1)").arg(s.kod);
     return metin;

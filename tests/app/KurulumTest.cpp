@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -417,4 +418,113 @@ TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
     EXPECT_TRUE(depo.kayit.isEmpty()) << depo.kayit.join(", ").toStdString();
     EXPECT_TRUE(arac.kayit.isEmpty()) << arac.kayit.join(", ").toStdString();
     EXPECT_EQ(icerik(), once);
+}
+
+namespace {
+
+// Runs `program` as the ordinary user 65534 with the test's environment and `ek` variables.
+ProgramSonucu kullaniciOlarak(const QString& program, const QStringList& argumanlar,
+                              QHash<QString, std::optional<QString>> ek = {}, const QByteArray& girdi = {}) {
+    ProgramIstegi istek;
+    istek.program = QStringLiteral("/usr/bin/setpriv");
+    istek.argumanlar = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), program} +
+                       argumanlar;
+    istek.ortam = std::move(ek);
+    istek.girdi = girdi;
+    return programCalistir(istek);
+}
+
+bool kilitli(const QString& klasor) {
+    return komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("status"), klasor})
+        .cikti.contains(QStringLiteral("\nUnlocked: No"));
+}
+
+} // namespace
+
+// An ordinary user's store on a volume prepared once by the administrator: the user makes it, and
+// the program running as that user attaches it writable and read-only, writes and reads it and
+// locks it again, with no root at any step. A file held open keeps the key: that user's --kapat then
+// fails, and the next --kapat (another process) finishes the lock.
+TEST(KurulumGercekTest, AnOrdinaryUserAttachesWritesReadsAndLocksTheirStoreWithoutRoot) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = TestImaji::kullanilamaz(ImajTuru::fscrypt)) GTEST_SKIP() << neden->toStdString();
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::hazirlik);
+    ASSERT_EQ(arac->hazirla(birim.baglamaNoktasi()).kod, 0); // the administrator's one step
+    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+
+    // The user's own store, made with cheap hashing (the machine's costs are for people).
+    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
+    struct Kilitle {
+        QString yol;
+        ~Kilitle() {
+            komut(QStringLiteral("/usr/bin/fscrypt"),
+                  {QStringLiteral("lock"), yol, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+        }
+    } kilitle{imaj};
+    Ayarlar ayarlar;
+    ayarlar.diskUUID = birim.uuid();
+    ayarlar.imajAdi = QStringLiteral("Ombrel");
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    const QString parola = QStringLiteral("kullanici parolasi");
+    // The folders above the volume and the state folder are open to the user, as a home folder and
+    // /media/USER are; the device reads as udev's links would tell its UUID (blkid probes it here).
+    ::chmod(QFile::encodeName(birim.gecici()).constData(), 0755);
+    struct AygitIzni {
+        QByteArray aygit;
+        struct stat once {};
+        explicit AygitIzni(const QString& a) : aygit(QFile::encodeName(a)) {
+            ::stat(aygit.constData(), &once);
+            ::chmod(aygit.constData(), (once.st_mode & 07777) | 0004);
+        }
+        ~AygitIzni() { ::chmod(aygit.constData(), once.st_mode & 07777); }
+    } aygitIzni(birim.aygit());
+    ASSERT_EQ(komut(QStringLiteral("/usr/bin/chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"),
+                                                       ortam.kok(), birim.baglamaNoktasi()})
+                  .kod,
+              0);
+    ASSERT_EQ(
+        kullaniciOlarak(QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-m"), QStringLiteral("700"), imaj})
+            .kod,
+        0);
+    ProgramSonucu s = kullaniciOlarak(
+        QStringLiteral("/usr/bin/fscrypt"),
+        {QStringLiteral("encrypt"), imaj, QStringLiteral("--source=custom_passphrase"),
+         QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
+        {{QStringLiteral("FSCRYPT_CONF"), TestImaji::ucuzAyarDosyasi()}}, parola.toUtf8() + "\n");
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+
+    const QHash<QString, std::optional<QString>> gizli{{QStringLiteral("OMBREL_TEST_PAROLA"), parola}};
+    s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--ac"), QStringLiteral("--yaz")}, gizli);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    const QString dosya = Yol::mnt() + QStringLiteral("/deneme.txt");
+    s = kullaniciOlarak(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("echo veri > \"$1\""), QStringLiteral("sh"), dosya});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli).kod, 0);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_TRUE(kilitli(imaj));
+
+    s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--ac")}, gizli);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    s = kullaniciOlarak(QStringLiteral("/bin/cat"), {dosya});
+    EXPECT_EQ(s.cikti, QByteArrayLiteral("veri\n"));
+    {
+        QFile acik(dosya);
+        ASSERT_TRUE(acik.open(QIODevice::ReadOnly));
+        s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli);
+        EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
+        EXPECT_FALSE(kilitli(imaj));
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma); // the lock is owed, and says so
+    }
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli).kod, 0);
+    EXPECT_TRUE(kilitli(imaj));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }
