@@ -1,7 +1,9 @@
 #include "core/DiskImaj.h"
 
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Komut.h"
+#include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
@@ -18,8 +20,10 @@
 #include <csignal>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
+#include <variant>
 
 using Hal = KayitImajAraci::Hal;
 
@@ -751,6 +755,59 @@ TEST_F(FscryptImajTest, TheDailyKeyOpensTheFolderAndThePasswordStillDoes) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// What the window does with its read-only attachment (the copies, their figures, a file's versions,
+// reading a file for its preview, saving a copy of it elsewhere) never writes into the store: the
+// kernel reports no change to any file or folder of it meanwhile.
+TEST_P(GercekImajTest, BrowsingTheReadOnlyAttachmentNeverWritesIntoTheStore) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    for (const char* kopya : {"2024-03-05_143000", "2024-03-06_143000"}) {
+        const QString k =
+            Yol::yedekler() + QLatin1Char('/') + QLatin1String(kopya) + QStringLiteral("/Belgeler");
+        ASSERT_TRUE(QDir().mkpath(k));
+        QFile f(k + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kopya);
+    }
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+
+    // Every folder of the store as the disk holds it.
+    const QString izlenen = imaj->yol();
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const uint32_t olaylar = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                             IN_MOVED_TO | IN_DELETE_SELF;
+    QStringList klasorler{izlenen};
+    QDirIterator it(izlenen, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        klasorler << it.next();
+    for (const QString& k : klasorler)
+        ASSERT_GE(::inotify_add_watch(fd, QFile::encodeName(k).constData(), olaylar), 0) << k.toStdString();
+
+    EXPECT_EQ(Kopyalar::liste().size(), 2);
+    EXPECT_EQ(Kopyalar::bilgiler().size(), 2u);
+    EXPECT_EQ(GeriYukle::surumler(QStringLiteral("Belgeler/a.txt")).size(), 2);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + QStringLiteral("/2024-03-06_143000/Belgeler/a.txt")),
+              QStringLiteral("2024-03-06_143000"));
+    QDir().mkpath(ortam.yol("disari"));
+    EXPECT_TRUE(std::holds_alternative<QString>(GeriYukle::farkliKaydet(
+        QStringLiteral("2024-03-05_143000"), QStringLiteral("Belgeler/a.txt"), ortam.yol("disari"))));
+
+    char tampon[4096];
+    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    QStringList degisen;
+    for (ssize_t i = 0; n > 0 && i < n;) {
+        const auto* olay = reinterpret_cast<const inotify_event*>(tampon + i);
+        degisen << QStringLiteral("%1 %2")
+                       .arg(olay->mask, 0, 16)
+                       .arg(QString::fromUtf8(olay->len ? olay->name : ""));
+        i += static_cast<ssize_t>(sizeof(inotify_event) + olay->len);
+    }
+    ::close(fd);
+    EXPECT_EQ(degisen, QStringList());
+    EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
