@@ -3,6 +3,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
+#include "platform/fake/KayitCalistirici.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/AnahtarlikOturumu.h"
@@ -145,12 +146,18 @@ TEST_F(KurulumTest, VolumeStateTable) {
     } durumlar[] = {
         {"gocryptfs", {H::gocryptfs, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel.gocryptfs"},
         {"fscrypt", {H::fscrypt, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel"},
-        // The feature is the user's decision: said with its command, nothing stored or created.
+        // As root the feature is turned on as part of the one preparation, then the image is made.
         {"kapali",
          {H::kapali, tune2fs},
-         std::nullopt,
-         {},
-         "/usr/sbin/tune2fs -O encrypt /dev/sdb1",
+         Sonuc{0, {}},
+         {"hazirla BIRIM", "olustur BIRIM/Ombrel"},
+         "",
+         "Ombrel"},
+        {"kapali, busy",
+         {H::kapali, tune2fs},
+         Sonuc{1, "unmount: umount: target is busy\n"},
+         {"hazirla BIRIM"},
+         "unmount: umount: target is busy",
          "Ombrel"},
         {"hazirlik",
          {H::hazirlik, hazirlik},
@@ -194,9 +201,19 @@ TEST_F(KurulumTest, VolumeStateTable) {
     }
 }
 
-// The administrator's commands go through pkexec one by one, each with its own arguments, and the
-// first that fails ends the run with its words.
-TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFailure) {
+// The administrator's step is one pkexec call of the program's own helper mode, so the password is
+// asked once for every step; pkexec's own refusals mean it never ran, the helper's failure names its
+// step, and no raw words reach the sentence shown.
+TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed) {
+    if (!Kurulum::yoneticiSorulabilir()) {
+        KayitCalistirici c;
+        const auto h =
+            Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, QStringLiteral("/p"));
+        ASSERT_TRUE(h.has_value());
+        EXPECT_TRUE(h->calismadi); // no pkexec on this machine: nothing is run
+        EXPECT_TRUE(c.cagrilar.isEmpty());
+        GTEST_SKIP() << "no pkexec here: only its absence is tried";
+    }
     struct Kayit final : Calistirici {
         QStringList cagrilar;
         std::deque<Sonuc> sonuclar;
@@ -208,23 +225,35 @@ TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFai
             return s;
         }
     };
-    const BirimDestegi d{BirimDestegi::Hal::hazirlik,
-                         {{"/usr/bin/fscrypt", "setup", "--quiet"},
-                          {"/usr/bin/fscrypt", "setup", "/media/u/Disk 1", "--all-users", "--quiet"}}};
+    const QString birim = QStringLiteral("/media/u/Disk 1");
     Kayit c;
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, c), std::nullopt);
+    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, QStringLiteral("/opt/o/bin/dravik-ombrel")),
+              std::nullopt);
     EXPECT_EQ(c.cagrilar,
-              (QStringList{"/usr/bin/pkexec|/usr/bin/fscrypt|setup|--quiet",
-                           "/usr/bin/pkexec|/usr/bin/fscrypt|setup|/media/u/Disk 1|--all-users|--quiet"}));
-
-    Kayit red;
-    red.sonuclar = {Sonuc{126, "Error executing command as another user: Not authorized\n"}};
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, red),
-              QStringLiteral("Error executing command as another user: Not authorized"));
-    EXPECT_EQ(red.cagrilar.size(), 1);
-    Kayit sessiz;
-    sessiz.sonuclar = {Sonuc{}, Sonuc{1, {}}};
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, sessiz), QStringLiteral("/usr/bin/fscrypt failed (1)"));
+              QStringList{"/usr/bin/pkexec|/opt/o/bin/dravik-ombrel|--birim-hazirla|/media/u/Disk 1"});
+    const struct {
+        Sonuc sonuc;
+        bool calismadi;
+        const char* adim;
+    } durumlar[] = {
+        {{126, "Error executing command as another user: Not authorized\n"}, true, ""},
+        {{127, "Error executing command as another user: No authentication agent found.\n"}, true, ""},
+        {{1, "unmount: umount: /media/u/Disk 1: target is busy.\n"}, false, "unmount"},
+        {{1, "encrypt: tune2fs: Bad magic number\n"}, false, "encrypt"},
+        {{1, "setup: fscrypt: permission denied\n"}, false, "setup"},
+    };
+    for (const auto& d : durumlar) {
+        Kayit k;
+        k.sonuclar = {d.sonuc};
+        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, QStringLiteral("/p"));
+        ASSERT_TRUE(h.has_value()) << d.sonuc.cikti.toStdString();
+        EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
+        EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
+        const QString metin = Kurulum::hazirlikMetni(*h);
+        EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
+                     metin.contains(QStringLiteral("Error executing")))
+            << metin.toStdString();
+    }
 }
 
 TEST(KurulumMetinTest, AdministratorCommandsAreLinesAShellTakes) {
@@ -300,9 +329,9 @@ TEST(KurulumGercekTest, CreatedImageAttachesWithTheStoredPassword) {
         if (b.kaynak == QFileInfo(imaj).canonicalFilePath()) o.arac.ayir(b.hedef, false);
 }
 
-// The command line's setup on a real volume of each kind: one that encrypts is prepared and gets an
-// fscrypt image named "Ombrel" that attaches; one whose feature is off gets the command that turns
-// it on, and nothing is created.
+// The command line's setup as root on a real volume of each kind: one that encrypts, and one whose
+// feature is off (unmounted, turned on, mounted again in its place), are prepared and get an fscrypt
+// image named "Ombrel" that attaches.
 TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureCommand) {
     GeciciOrtam ortam;
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
@@ -315,24 +344,26 @@ TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureComma
     LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
                      false);
     ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
-    ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
-    ProgramSonucu s = programCalistir(istek);
-    EXPECT_EQ(s.kod, 1);
-    EXPECT_TRUE(s.cikti.contains("/usr/sbin/tune2fs -O encrypt " + kapali.aygit().toUtf8()))
-        << s.cikti.toStdString();
-    EXPECT_EQ(QDir(kapali.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"lost+found"});
-
-    LoopBirim birim;
-    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
-    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
     struct Kilitle {
         QString yol;
         ~Kilitle() {
             komut(QStringLiteral("/usr/bin/fscrypt"),
                   {QStringLiteral("lock"), yol, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
         }
-    } kilitle{imaj};
+    } kilitleKapali{kapali.baglamaNoktasi() + QStringLiteral("/Ombrel")};
+    ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
+    ProgramSonucu s = programCalistir(istek);
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_TRUE(kapali.bagli());
+    QStringList icerik =
+        QDir(kapali.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    icerik.sort();
+    EXPECT_EQ(icerik, (QStringList{".fscrypt", "Ombrel", "lost+found"}));
+
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
+    Kilitle kilitle{imaj};
     istek.argumanlar = {"--imaj-kur", birim.baglamaNoktasi()};
     s = programCalistir(istek);
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
