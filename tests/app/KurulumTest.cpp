@@ -481,12 +481,20 @@ TEST(KurulumGercekTest, AnOrdinaryUserAttachesWritesReadsAndLocksTheirStoreWitho
     GeciciOrtam ortam;
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     if (auto neden = TestImaji::kullanilamaz(ImajTuru::fscrypt)) GTEST_SKIP() << neden->toStdString();
-    LoopBirim birim;
+    // An ordinary ext4 disk, its encryption feature off, mounted where a desktop mounts it.
+    LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                    false);
     ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
     std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
-    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::hazirlik);
-    ASSERT_EQ(arac->hazirla(birim.baglamaNoktasi()).kod, 0); // the administrator's one step
+    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::kapali);
+    // The administrator's one step, as pkexec runs it: the program's helper mode, as root.
+    ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), birim.baglamaNoktasi()});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    ASSERT_TRUE(birim.bagli());
     ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+    // The helper refuses an ordinary user.
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--birim-hazirla"), birim.baglamaNoktasi()}).kod,
+              1);
 
     // The user's own store, made with cheap hashing (the machine's costs are for people).
     const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
@@ -522,7 +530,7 @@ TEST(KurulumGercekTest, AnOrdinaryUserAttachesWritesReadsAndLocksTheirStoreWitho
         kullaniciOlarak(QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-m"), QStringLiteral("700"), imaj})
             .kod,
         0);
-    ProgramSonucu s = kullaniciOlarak(
+    s = kullaniciOlarak(
         QStringLiteral("/usr/bin/fscrypt"),
         {QStringLiteral("encrypt"), imaj, QStringLiteral("--source=custom_passphrase"),
          QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
