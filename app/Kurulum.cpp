@@ -1,6 +1,7 @@
 #include "app/Kurulum.h"
 
 #include "core/Disk.h"
+#include "core/Gunluk.h"
 #include "engine/Kurtulus.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,10 @@ namespace {
 bool satirSonuVar(const QString& parola) {
     return parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r'));
 }
+
+// The administrator's steps, as a preparation's failure names them.
+const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
+                          QStringLiteral("setup")};
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
@@ -135,6 +140,25 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
     return QCoreApplication::translate("Kurulum",
                                        "The disk is ready for encryption, but setting up its fscrypt "
                                        "metadata failed. Try again; the files on the disk are unchanged.");
+}
+
+QString penceredeHata(const QString& metin, const QString& birimYolu) {
+    const QStringList kendi{
+        satirSonuHatasi(),
+        QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring."),
+        QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                   "Its password was not changed."),
+    };
+    if (kendi.contains(metin) || metin == Disk::birimSorunu(birimYolu).value_or(QString()) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This ext4 volume")) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This volume can encrypt")))
+        return metin;
+    Gunluk::yaz(QStringLiteral("ERROR: creating the encrypted backup failed: ") + metin);
+    for (const QString& a : adimlar)
+        if (metin.startsWith(a + QStringLiteral(": "))) return hazirlikMetni({false, a, metin});
+    return QCoreApplication::translate("Kurulum",
+                                       "The encrypted folder could not be made on the disk. The log says "
+                                       "what the encryption tool answered.");
 }
 
 QString gocryptfsSecimi() {

@@ -62,6 +62,11 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
 // The sentence that tells the user what came of a preparation, without any program's raw words.
 QString hazirlikMetni(const HazirlikHatasi& hata);
 
+// What a window shows for a text of imajKur on the volume at `birimYolu`: this program's own
+// sentences as they are; a program's raw words (the image tool's, a preparation step's) become a
+// sentence saying what failed, and the raw words go to the log.
+QString penceredeHata(const QString& metin, const QString& birimYolu);
+
 // The one sentence on what choosing a gocryptfs store over the disk's own encryption means.
 QString gocryptfsSecimi();
 

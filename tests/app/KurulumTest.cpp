@@ -1,5 +1,6 @@
 #include "app/Kurulum.h"
 
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
@@ -566,4 +567,29 @@ TEST(KurulumGercekTest, AnOrdinaryUserAttachesWritesReadsAndLocksTheirStoreWitho
     EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli).kod, 0);
     EXPECT_TRUE(kilitli(imaj));
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// The sheet shows this program's own sentences as they are; a program's raw words become a sentence
+// saying what failed, and go to the log.
+TEST(KurulumMetinTest, AWindowGetsSentencesAndTheLogGetsTheToolsWords) {
+    GeciciOrtam ortam;
+    const QString birim = ortam.yol("birim");
+    QDir().mkpath(birim);
+    const QString kendi = QStringLiteral("The password could not be stored in the keyring.");
+    EXPECT_EQ(Kurulum::penceredeHata(kendi, birim), kendi);
+    const struct {
+        QString ham;
+        QString icinde;
+    } hamlar[] = {
+        {QStringLiteral("[ERROR] fscrypt encrypt: open /x: permission denied"),
+         QStringLiteral("could not be made")},
+        {QStringLiteral("unmount: umount: /media/u/D: target is busy."),
+         QStringLiteral("could not be unmounted")},
+    };
+    for (const auto& h : hamlar) {
+        const QString metin = Kurulum::penceredeHata(h.ham, birim);
+        EXPECT_TRUE(metin.contains(h.icinde)) << metin.toStdString();
+        EXPECT_FALSE(metin.contains(QStringLiteral("[ERROR]")) || metin.contains(QStringLiteral("umount:")));
+        EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains(h.ham));
+    }
 }

@@ -132,8 +132,10 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
         };
     if (!o.yoneticiSorulabilir) o.yoneticiSorulabilir = [] { return Kurulum::yoneticiSorulabilir(); };
     if (!o.imajKur)
-        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) {
-            return Kurulum::imajKur(b.yol, a, p);
+        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) -> std::optional<QString> {
+            const std::optional<QString> hata = Kurulum::imajKur(b.yol, a, p);
+            if (!hata) return std::nullopt;
+            return Kurulum::penceredeHata(*hata, b.yol);
         };
     if (!o.panel) o.panel = dosyaPaneli;
     if (!o.uyari) o.uyari = uyariKutusu;
