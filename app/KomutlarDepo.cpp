@@ -15,6 +15,7 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
+#include "platform/Paket.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ int imajKur(Baglam& b) {
     if (!ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs")) && !QFileInfo::exists(imajYolu(b, birim)) &&
         ::geteuid() != 0 && (hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik)) {
         const auto hata = Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(),
-                                                         QCoreApplication::applicationFilePath());
+                                                         Paket::calistirilabilir());
         if (hata && !hata->calismadi) {
             Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed at ") + hata->adim +
                         QStringLiteral(": ") + hata->metin);

@@ -7,6 +7,7 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Programlar.h"
+#include "platform/Paket.h"
 
 #include <QApplication>
 #include <QFile>
@@ -123,7 +124,7 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
     if (!o.yoneticiOlarakHazirla)
         o.yoneticiOlarakHazirla = [](const Birim& b) -> std::optional<QString> {
             const auto hata = Kurulum::yoneticiOlarakHazirla(b.yol, sistemCalistiricisi(),
-                                                             QCoreApplication::applicationFilePath());
+                                                             Paket::calistirilabilir());
             if (!hata) return std::nullopt;
             // The program's own words go to the log; the window says what they mean.
             Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed (%1): %2")
