@@ -92,8 +92,8 @@ int imajKur(Baglam& b) {
     const auto hal = arac.destek(birim).hal;
     if (!ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs")) && !QFileInfo::exists(imajYolu(b, birim)) &&
         ::geteuid() != 0 && (hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik)) {
-        const auto hata = Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(),
-                                                         Paket::calistirilabilir());
+        const auto hata =
+            Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(), Paket::calistirilabilir());
         if (hata && !hata->calismadi) {
             Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed at ") + hata->adim +
                         QStringLiteral(": ") + hata->metin);

@@ -123,8 +123,8 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
     if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
     if (!o.yoneticiOlarakHazirla)
         o.yoneticiOlarakHazirla = [](const Birim& b) -> std::optional<QString> {
-            const auto hata = Kurulum::yoneticiOlarakHazirla(b.yol, sistemCalistiricisi(),
-                                                             Paket::calistirilabilir());
+            const auto hata =
+                Kurulum::yoneticiOlarakHazirla(b.yol, sistemCalistiricisi(), Paket::calistirilabilir());
             if (!hata) return std::nullopt;
             // The program's own words go to the log; the window says what they mean.
             Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed (%1): %2")
