@@ -2,12 +2,18 @@
 // 100,000-entry folder of a dated copy (Dugum::oku: listing, status of each entry, the file
 // manager's order) against a bare readdir plus lstat of it, and the name search over a 200,000-file
 // copy (Arama::ara with a text that matches nothing, so the whole copy is walked) against
-// `find -name` of the same tree. Prints the times and their ratios (goal: at most 1.5).
+// `find -name` of the same tree. Prints the times and their ratios (goal: at most 1.5). The first
+// level is measured in the C locale and in a language's (en_US, through ICU; also on one thread),
+// with the part of its cost that is the listing itself (names and kinds) and the rest (nodes, sort).
 
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "platform/Klasor.h"
 #include "ui/main/Arama.h"
 #include "ui/main/Dugum.h"
+
+#include <QLocale>
+#include <QThreadPool>
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +30,7 @@
 
 namespace {
 
-constexpr int tekrar = 5;
+constexpr int tekrar = 7;
 
 template <class F> double ortanca(F islem) {
     std::vector<double> sureler;
@@ -74,11 +80,20 @@ int main() {
     // The first level of a folder of 100,000 entries.
     dosyalar(kok + QStringLiteral("/Buyuk"), 100000, "dosya ");
     const QByteArray buyuk = QFile::encodeName(kok + QStringLiteral("/Buyuk"));
-    size_t n1 = 0, n2 = 0;
-    const double dugum = ortanca([&] { n1 = Dugum::oku(kopya, QStringLiteral("Buyuk")).size(); });
-    const double duz = ortanca([&] { n2 = duzOku(buyuk); });
-    std::printf("first level of %zu entries: Dugum::oku %.1f ms, readdir+lstat %.1f ms (%zu), ratio %.2f\n",
-                n1, dugum, duz, n2, dugum / duz);
+    const Klasor klasor = Klasor::ac(kok + QStringLiteral("/Buyuk"));
+    const int isler = QThreadPool::globalInstance()->maxThreadCount();
+    for (const auto& [yerel, tek] : {std::pair{"C", false}, {"en_US", false}, {"en_US", true}}) {
+        QLocale::setDefault(QLocale(QLatin1String(yerel)));
+        QThreadPool::globalInstance()->setMaxThreadCount(tek ? 1 : isler);
+        size_t n1 = 0, n2 = 0;
+        const double duz = ortanca([&] { n2 = duzOku(buyuk); });
+        const double dugum = ortanca([&] { n1 = Dugum::oku(kopya, QStringLiteral("Buyuk")).size(); });
+        const double girdiler = ortanca([&] { (void)klasor.girdiler(); });
+        std::printf(
+            "first level of %zu entries (%s locale%s): Dugum::oku %.1f ms, readdir+lstat %.1f ms (%zu), "
+            "ratio %.2f; of it: names and kinds %.1f ms, nodes and sort %.1f ms\n",
+            n1, yerel, tek ? ", one thread" : "", dugum, duz, n2, dugum / duz, girdiler, dugum - girdiler);
+    }
 
     // A copy of 200,000 files in 200 folders (the 100,000 above among them).
     for (int i = 0; i < 100; ++i)

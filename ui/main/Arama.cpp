@@ -3,6 +3,7 @@
 #include "core/GeriYukle.h"
 #include "platform/Klasor.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Arama {
@@ -19,8 +20,11 @@ struct Arayan {
     bool bitti = false;
 
     void gez(const Klasor& klasor, const QString& onek, int derinlik) {
-        const auto adlar = klasor.adlar();
+        auto adlar = klasor.adlar();
         if (!adlar) return;
+        // The system lists a folder in an order of its own (a hash of the names, or of their
+        // encrypted forms); sorted by code point, every search of the same copy walks it alike.
+        std::sort(adlar->begin(), adlar->end());
         for (const QString& ad : *adlar) {
             if (bitti) return;
             if (int(sonuc.size()) >= enCok || iptal()) {
