@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -436,4 +439,61 @@ TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
         EXPECT_TRUE(m->mesaj()->startsWith("“" + ad + "” was restored.")) << m->mesaj()->toStdString();
         m->mesajAta(std::nullopt);
     }
+}
+
+TEST_F(GeriYukleTest, StressRunWalksTheSelectionAndResizesTheWindowEverySeventhStep) {
+    // In test mode with a pause in OMBREL_STRES the page walks its selection through the first
+    // levels of the browsed copy, logging each step, and every seventh step resizes its window.
+    const QString gunluk = d.ortam().yol("stres.log");
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", gunluk);
+    d.ortam().ayarla("OMBREL_STRES", "1");
+    auto satirlar = [&] {
+        QFile f(gunluk);
+        QStringList r;
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        for (const QString& s : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            r << s.section(' ', 1);
+        return r;
+    };
+    {
+        QWidget pencere;
+        pencere.setWindowTitle("Dravik Ombrel");
+        auto* l = new QVBoxLayout(&pencere);
+        auto* stresli = new GeriYukleGorunumu(*m, &pencere);
+        l->addWidget(stresli);
+        pencere.resize(1100, 720);
+        pencere.show();
+        ASSERT_TRUE(bekle([&] { return satirlar().filter("genislik ").size() >= 2; }));
+        const QStringList s = satirlar();
+        const QStringList secimler = s.filter(QRegularExpression("^sec "));
+        ASSERT_GE(secimler.size(), 11);
+        // None first, then the top-level folder, its first child and that child's children.
+        const auto ilk = Dugum::oku(sayfa->kopya(), "Belgeler");
+        ASSERT_FALSE(ilk.empty());
+        EXPECT_EQ(secimler[0], "sec -");
+        EXPECT_EQ(secimler[1], "sec Belgeler");
+        EXPECT_EQ(secimler[2], "sec " + ilk[0]->id);
+        const auto torun = Dugum::oku(sayfa->kopya(), ilk[0]->id);
+        if (!torun.empty()) {
+            EXPECT_EQ(secimler[3], "sec " + torun[0]->id);
+        }
+        // Step 3 and step 10 resize to the first two widths, keeping the height.
+        const QStringList genislikler = s.filter("genislik ");
+        EXPECT_TRUE(genislikler[0].startsWith("genislik 820.0 → ")) << genislikler[0].toStdString();
+        EXPECT_TRUE(genislikler[1].startsWith("genislik 900.0 → ")) << genislikler[1].toStdString();
+        EXPECT_TRUE(genislikler[0].contains(" (pencere en küçük ")) << genislikler[0].toStdString();
+        EXPECT_EQ(s.indexOf(genislikler[0]) - 1, s.indexOf(secimler[3]));
+        EXPECT_EQ(pencere.height(), 720);
+        EXPECT_GE(pencere.width(), 820);
+        // The main thread's longest stall is logged with every resize.
+        EXPECT_EQ(s.filter("ana iş parçacığı en uzun ara ").size(), genislikler.size());
+    }
+    d.ortam().ayarla("OMBREL_STRES", std::nullopt);
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, EveryStateIsAtLeast520High) {
+    for (const char* ad : {"kilitli", "kopyaYok"})
+        EXPECT_GE(bul<QWidget>(ad)->minimumHeight(), 520) << ad;
+    EXPECT_GE(bul<QWidget>("gozatma")->minimumSizeHint().height(), 520);
 }
