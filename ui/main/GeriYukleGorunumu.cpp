@@ -289,6 +289,12 @@ QString GeriYukleGorunumu::kopya() const {
 void GeriYukleGorunumu::secimAta(const std::optional<QString>& secim) {
     if (secim == secim_) return;
     secim_ = secim;
+    // The tree highlights the selected item where it is listed, and nothing else.
+    const QModelIndex i = secim_ ? model_->bul(*secim_) : QModelIndex();
+    if (i.isValid())
+        agac_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    else
+        agac_->selectionModel()->clear();
     surumleriYukle();
     yenile();
 }
