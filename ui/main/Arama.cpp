@@ -23,8 +23,12 @@ struct Arayan {
         auto adlar = klasor.adlar();
         if (!adlar) return;
         // The system lists a folder in an order of its own (a hash of the names, or of their
-        // encrypted forms); sorted by code point, every search of the same copy walks it alike.
-        std::sort(adlar->begin(), adlar->end());
+        // encrypted forms); sorted, every search of the same copy walks it alike: without regard
+        // to case, names equal that way by their code points.
+        std::sort(adlar->begin(), adlar->end(), [](const QString& a, const QString& b) {
+            const int k = a.compare(b, Qt::CaseInsensitive);
+            return k != 0 ? k < 0 : a < b;
+        });
         for (const QString& ad : *adlar) {
             if (bitti) return;
             if (int(sonuc.size()) >= enCok || iptal()) {

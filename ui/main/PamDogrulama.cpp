@@ -69,8 +69,6 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     pencere->setWindowModality(Qt::WindowModal);
     pencere->setMinimumWidth(380);
     auto* duzen = new QVBoxLayout(pencere);
-    // The dialog grows with its wrapped text and the lines that appear later, never cutting them.
-    duzen->setSizeConstraint(QLayout::SetMinimumSize);
     auto* metin = new QLabel(
         yedek ? QObject::tr("Dravik Ombrel wants to %1. Enter the password you log in with, or the backup's "
                             "password.")
@@ -133,6 +131,7 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
         hata->hide();
         durumMetni->setText(QObject::tr("Checking the password…"));
         durum->show();
+        // The dialog grows with the line that appeared, never cutting its wrapped text.
         pencere->adjustSize();
         const QString parola = alan->text();
         QPointer<QDialog> p(pencere);
