@@ -52,9 +52,13 @@ std::optional<QString> parolaylaSaltBagla(const QString& imaj, const Ayarlar& ay
         if (*test != parola) return QStringLiteral("wrong password");
     }
     YazilanParola depo(parola);
-    Disk::ImajOrtami o{
-        sistem.arac,  depo, sistem.calistirici, sistem.durum, sistem.ayirmaDenemesi, sistem.ayirmaBeklemesi,
-        sistem.bosYer};
+    Disk::ImajOrtami o{.arac = sistem.arac,
+                       .depo = depo,
+                       .calistirici = sistem.calistirici,
+                       .durum = sistem.durum,
+                       .ayirmaDenemesi = sistem.ayirmaDenemesi,
+                       .ayirmaBeklemesi = sistem.ayirmaBeklemesi,
+                       .bosYer = sistem.bosYer};
     return Disk::imajiBagla(imaj, ayarlar, true, o);
 }
 
