@@ -7,8 +7,9 @@
 # a gocryptfs store. The floor is one bare `rsync -a` and one bare `rsync -a --link-dest` onto the same
 # plain volume, in the same run; the gocryptfs store is also measured against the same bare copies
 # into its own mounted image, and the bare copies are also made with the metadata options of our copy
-# to show what keeping them costs by itself. Also: the fixed cost of a run (a store of its own backing
-# up one small file), the time of each stage of every run, seconds, peak memory and the ratios.
+# to show what keeping them costs by itself. Also: the time of each stage of every run, the fixed
+# cost of a run (all but the dry run and the copy, the stages that walk the tree), seconds, peak
+# memory and the ratios.
 #
 # Usage: bench/yedekleme.sh [files] [build folder] [volume]
 #   Without a volume it needs root and makes its own (an 8 GiB ext4 loop volume with the `encrypt`
@@ -80,8 +81,7 @@ temizle() {
   rm -rf "$t"
 }
 trap temizle EXIT
-mkdir -p "$t/bare" "$t/kaynak" "$t/kucuk"
-echo tek > "$t/kucuk/dosya.txt"
+mkdir -p "$t/bare" "$t/kaynak"
 
 if [ "$kendiBirimi" = 1 ]; then
   mkdir -p "$birim"
@@ -111,7 +111,6 @@ tur() { # image path -> fscrypt | gocryptfs
 }
 yerli="$(magaza yerli Ombrel-bench-yerli "$t/kaynak")"
 yerliTur="$(tur "$yerli")"
-sabit="$(magaza sabit Ombrel-bench-sabit "$t/kucuk")"
 gocryptfs_var="${OMBREL_BENCH_GOCRYPTFS:-1}"
 [ "$yerliTur" = gocryptfs ] && gocryptfs_var=0
 [ "$gocryptfs_var" = 1 ] && magaza gocryptfs Ombrel-bench-g.gocryptfs "$t/kaynak" >/dev/null
@@ -178,9 +177,15 @@ asamali() { # store-name label -> "seconds peakKiB"; the stages go to $t/asamala
     { t[NR] = $1; a[NR] = $2 }
     END {
       printf "  %-14s start %.2f", ad, (NR ? t[1] : son) - bas
-      for (i = 1; i <= NR; i++) printf " | %s %.2f", a[i], (i < NR ? t[i + 1] : son) - t[i]
+      walk = 0
+      for (i = 1; i <= NR; i++) {
+        d = (i < NR ? t[i + 1] : son) - t[i]
+        if (a[i] == "prova" || a[i] == "esitleme") walk += d
+        printf " | %s %.2f", a[i], d
+      }
       printf "\n"
-    }' "$kayit" >> "$t/asamalar"
+      printf "%.3f\n", son - bas - walk > "/dev/stderr"
+    }' "$kayit" >> "$t/asamalar" 2> "$t/sabit-$1-${2// /-}"
 }
 oran() { echo "$1 / $2" | bc -l; }
 
@@ -196,11 +201,16 @@ read -r zeminEkS zeminEkM < <(olc /usr/bin/rsync -a "${ek[@]}" "$t/kaynak/" "$bi
 read -r zeminEkBS zeminEkBM < <(olc /usr/bin/rsync -a "${ek[@]}" --link-dest="$birim/duz/ek-yalin" "$t/kaynak/" "$birim/duz/ek-bagli/")
 
 : > "$t/asamalar"
-read -r yIlkS yIlkM < <(asamali yerli "first run")
-read -r yIkiS yIkiM < <(asamali yerli "unchanged run")
-# The fixed cost of a run: the same steps for one small file, first run and unchanged run.
-read -r sIlkS sIlkM < <(asamali sabit "fixed, first")
-read -r sIkiS sIkiM < <(asamali sabit "fixed, again")
+asamali yerli "first run" > "$t/ilk"
+read -r yIlkS yIlkM < "$t/ilk"
+asamali yerli "unchanged run" > "$t/iki"
+read -r yIkiS yIkiM < "$t/iki"
+# Whether the first run wrote the recovery archive (a volume that holds a current one keeps it).
+arsivYazildi=no
+grep -q "Recovery: .* written" "$t/veri-yerli/Dravik Ombrel/gunluk.log" 2>/dev/null && arsivYazildi=yes
+# The fixed cost of a run: all of it but the dry run and the copy, the two stages that walk the tree.
+sIlkS="$(cat "$t/sabit-yerli-first-run")"
+sIkiS="$(cat "$t/sabit-yerli-unchanged-run")"
 
 if [ "$gocryptfs_var" = 1 ]; then
   read -r gIlkS gIlkM < <(yedekle gocryptfs)
@@ -215,12 +225,12 @@ fi
 printf "files: %s, as %s (uid %s), volume %s\n" "$dosya" "$(id -un)" "$(id -u)" "$birim"
 printf "floor (plain volume):  bare rsync -a %6.2f s  %7d KiB   bare rsync -a --link-dest %6.2f s  %7d KiB\n" \
   "$zeminS" "$zeminM" "$zeminBS" "$zeminBM"
-printf "%-9s first run:     %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.3)\n" \
-  "$yerliTur" "$yIlkS" "$yIlkM" "$(oran "$yIlkS" "$zeminS")"
+printf "%-9s first run:     %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.3); recovery archive written: %s\n" \
+  "$yerliTur" "$yIlkS" "$yIlkM" "$(oran "$yIlkS" "$zeminS")" "$arsivYazildi"
 printf "%-9s unchanged run: %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.5)\n" \
   "$yerliTur" "$yIkiS" "$yIkiM" "$(oran "$yIkiS" "$zeminBS")"
-printf "%-9s fixed cost of a run (one small file): first %.2f s  %d KiB, unchanged %.2f s  %d KiB\n" \
-  "$yerliTur" "$sIlkS" "$sIlkM" "$sIkiS" "$sIkiM"
+printf "%-9s fixed cost of a run (all but the dry run and the copy): first %.2f s, unchanged %.2f s\n" \
+  "$yerliTur" "$sIlkS" "$sIkiS"
 printf "%-9s without the fixed cost: first %.2f, unchanged %.2f\n" "$yerliTur" \
   "$(oran "$(echo "$yIlkS - $sIlkS" | bc -l)" "$zeminS")" "$(oran "$(echo "$yIkiS - $sIkiS" | bc -l)" "$zeminBS")"
 echo "$yerliTur stages, seconds (prova: the dry run; esitleme: the copy; budama: thinning and the recipe; kurtulus: the disk's recovery files):"
