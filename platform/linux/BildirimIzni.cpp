@@ -9,7 +9,10 @@ namespace {
 
 class DBusBildirimIzni final : public BildirimIzni {
 public:
-    bool izinli() override {
+    // No service asks the user anything: a service that is there shows what it is sent.
+    bool izinli() override { return servisVar(); }
+
+    bool servisVar() override {
         const QString ad = QStringLiteral("org.freedesktop.Notifications");
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected() || !bus.interface()) return false;

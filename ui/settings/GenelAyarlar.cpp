@@ -112,8 +112,11 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     bildirimAcik_ =
         Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("bildirimAcik"));
     bildirimDugmesi_ = dugme(tr("Allow"), QStringLiteral("bildirimDugmesi"));
-    b3.satirlar->addRow(tr("Notifications"),
-                        yigin({bildirimAcik_, bildirimDugmesi_}, QStringLiteral("bildirimSatiri")));
+    bildirimYok_ = Form::ikincil(
+        tr("No notification service is running: Ombrel shows its messages in its window"), false, true);
+    bildirimYok_->setObjectName(QStringLiteral("bildirimYok"));
+    b3.satirlar->addRow(tr("Notifications"), yigin({bildirimAcik_, bildirimDugmesi_, bildirimYok_},
+                                                   QStringLiteral("bildirimSatiri")));
     ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),
                              QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
     ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
@@ -279,8 +282,10 @@ void GenelAyarlar::yenile() {
     const IzinDurumu& izin = m_.izin();
     tamDiskAcik_->setVisible(izin.tamDisk);
     tamDiskDugmesi_->setVisible(!izin.tamDisk);
+    const bool servisYok = !izin.bildirim && !izin.bildirimServisi;
     bildirimAcik_->setVisible(izin.bildirim);
-    bildirimDugmesi_->setVisible(!izin.bildirim);
+    bildirimDugmesi_->setVisible(!izin.bildirim && !servisYok);
+    bildirimYok_->setVisible(servisYok);
     {
         const QSignalBlocker engel(acilis_);
         acilis_->setChecked(m_.acilis());
