@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QDBusConnection;
+
 class BildirimIzni {
 public:
     virtual ~BildirimIzni() = default;
@@ -16,6 +18,9 @@ public:
     virtual bool servisVar() { return true; }
 };
 
-// org.freedesktop.Notifications on the session bus: there, and allowed, when the name has an owner or
-// the bus can start one. Thread-safe.
+// org.freedesktop.Notifications on the session bus: there, and allowed, when the name has an owner, or
+// when the bus can start a service for it and the start succeeds (asked at most once, for 5 s).
+// Thread-safe.
 BildirimIzni& sistemBildirimIzni();
+// The same on the bus `bus`.
+std::unique_ptr<BildirimIzni> veriYoluBildirimIzni(const QDBusConnection& bus);

@@ -86,7 +86,8 @@ TEST_F(KurtulusDepoTest, TheRecoveryFilesAreWrittenOnRequestAndTheImageIsDetache
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << Dosya::oku(Yol::gunluk()).value_or("").toStdString();
     // What the run wrote goes, so that only the command can bring it back.
     const QString kok = depo->birim();
-    const QStringList kokDosyalari = {kok + "/" + Kurtulus::dmgAdi(), kok + "/" + Kurtulus::dmgAdi() + ".sha256",
+    const QStringList kokDosyalari = {kok + "/" + Kurtulus::dmgAdi(),
+                                      kok + "/" + Kurtulus::dmgAdi() + ".sha256",
                                       kok + "/" + Kurtulus::okuAdi()};
     for (const QString& f : kokDosyalari)
         QFile::remove(f);
