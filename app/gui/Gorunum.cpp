@@ -193,8 +193,10 @@ QRect ortasi(const QSize& boy, const QWidget* uzerine) {
 
 void uzerindeAc(QWidget* pencere, const QWidget* uzerine) {
     if (!pencere) return;
-    // The frame is known once the window manager framed the window; before that, its contents.
-    const QSize boy = pencere->isVisible() ? pencere->frameGeometry().size() : pencere->size();
+    // The frame is known once the window manager framed the window; before that, it is taken to be
+    // the one around `uzerine`, so that the title bar too stays on the screen.
+    QSize boy = pencere->frameGeometry().size();
+    if (boy == pencere->size() && uzerine) boy += uzerine->frameGeometry().size() - uzerine->size();
     pencere->move(ortasi(boy, uzerine).topLeft());
 }
 

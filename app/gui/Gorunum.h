@@ -57,7 +57,8 @@ void yenidenAc(const QStringList& argumanlar);
 // centre when `uzerine` is missing or hidden), moved back inside the available area of that screen
 // when it would reach past an edge. `boy` is the window's own frame size.
 QRect ortasi(const QSize& boy, const QWidget* uzerine);
-// Moves `pencere` to ortasi() of `uzerine`.
+// Moves `pencere` (its frame) to ortasi() of `uzerine`; a window not framed yet is counted with a
+// frame like that of `uzerine`.
 void uzerindeAc(QWidget* pencere, const QWidget* uzerine);
 
 // The message box's width for its title and text: at least what Qt gives it, a floor that keeps a

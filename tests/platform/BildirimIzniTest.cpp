@@ -53,7 +53,8 @@ TEST(BildirimIzniTest, AServiceWhoseStartFailsIsNoService) {
     EXPECT_FALSE(izin->izinli());
     EXPECT_FALSE(izin->servisVar());
     // Started later by the desktop: found by its name.
-    ASSERT_TRUE(y.yol->sun(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+    ASSERT_TRUE(y.yol->sun(QStringLiteral("org.freedesktop.Notifications"),
+                           QStringLiteral("/org/freedesktop/Notifications"),
                            [] { return std::make_unique<SahteBildirimServisi>(); }));
     EXPECT_TRUE(izin->servisVar());
     EXPECT_TRUE(izin->izinli());

@@ -231,6 +231,28 @@ TEST_F(GenelAyarlarTest, PermissionRowsShowOnOrTheButtonThatFixesThem) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return acilanlar.contains(QStringLiteral("bildirim")); }));
 }
 
+// Without a notification service there is nothing to allow: the row says so instead of "Allow".
+TEST_F(GenelAyarlarTest, NoNotificationServiceIsSaidInPlaceOfTheButton) {
+    ortam.ayarla("OMBREL_IZIN_DENE", QStringLiteral("1"));
+    bildirimIzni.izin = false;
+    bildirimIzni.servis = false;
+    m->yenile();
+    m->isleriBekle();
+    ASSERT_FALSE(m->izin().bildirimServisi);
+    EXPECT_TRUE(bul("bildirimYok")->isVisible());
+    EXPECT_EQ(bul<QLabel>("bildirimYok")->text(),
+              QStringLiteral("No notification service is running: Ombrel shows its messages in its window"));
+    EXPECT_FALSE(bul("bildirimDugmesi")->isVisible());
+    EXPECT_FALSE(bul("bildirimAcik")->isVisible());
+    // A service that starts later: "On".
+    bildirimIzni.izin = true;
+    bildirimIzni.servis = true;
+    m->yenile();
+    m->isleriBekle();
+    EXPECT_TRUE(bul("bildirimAcik")->isVisible());
+    EXPECT_FALSE(bul("bildirimYok")->isVisible());
+}
+
 TEST_F(GenelAyarlarTest, VersionAndDataRowsShowTheProgramAndItsStateFolder) {
     EXPECT_FALSE(bul<QLabel>("surum")->text().isEmpty());
     EXPECT_TRUE(bul<QLabel>("surum")->textInteractionFlags() & Qt::TextSelectableByMouse);
