@@ -44,15 +44,10 @@ struct Kancalar {
     ~Kancalar() {
         if (m) m->isleriBekle();
     }
-    void baslat() { Deneme::baslat([] {}, m.get()); }
-    QStringList satirlar() const {
-        QFile f(o.yol(QStringLiteral("duzen.log")));
-        QStringList l;
-        if (!f.open(QIODevice::ReadOnly)) return l;
-        for (const QByteArray& s : f.readAll().split('\n'))
-            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-        return l;
+    void baslat() {
+        Deneme::baslat([] {}, m.get());
     }
+    QStringList satirlar() const { return duzenSatirlari(o.yol(QStringLiteral("duzen.log"))); }
     bool bekle(const QString& satir, int ms = 10000) const {
         return QTest::qWaitFor([&] { return satirlar().contains(satir); }, ms);
     }
@@ -177,8 +172,9 @@ TEST(AcilisKancalariTest, TheColumnWatchLogsNewSplittersAndChangedMinimumWidths)
     Deneme::sutunlariIzle();
     QStringList l1 = h.satirlar();
     ASSERT_EQ(l1.size(), 2) << l1.join('|').toStdString();
-    const QRegularExpression sutun(QStringLiteral("^sutun (\\d+)/(\\d) QWidget çerçeve=\\((\\d+)\\.0, (\\d+)\\.0\\) "
-                                                  "min=(\\d+)\\.0 kısıt=0$"));
+    const QRegularExpression sutun(
+        QStringLiteral("^sutun (\\d+)/(\\d) QWidget çerçeve=\\((\\d+)\\.0, (\\d+)\\.0\\) "
+                       "min=(\\d+)\\.0 kısıt=0$"));
     const auto m0 = sutun.match(l1[0]), m1 = sutun.match(l1[1]);
     ASSERT_TRUE(m0.hasMatch()) << l1[0].toStdString();
     ASSERT_TRUE(m1.hasMatch()) << l1[1].toStdString();
@@ -226,17 +222,19 @@ TEST(AcilisKancalariTest, TheViewTreeNamesEachWidgetWithItsPlaceAndScrollState) 
     EXPECT_TRUE(satirlar.contains(QStringLiteral(" QScrollArea 40 200 stil=0 gizle=true dik=true")))
         << satirlar.join('\n').toStdString();
     // The area's own vertical bar, shown for content taller than the area.
-    const QRegularExpression cubuk(
-        QStringLiteral("^ +QScrollBar \\d+ \\d+ gizli=false alfa=1\\.0 en=\\d+ topuz=0\\.\\d\\d etkin=true$"));
-    EXPECT_TRUE(std::any_of(satirlar.begin(), satirlar.end(), [&](const QString& s) { return cubuk.match(s).hasMatch(); }))
-        << satirlar.join('\n').toStdString();
+    const QRegularExpression cubuk(QStringLiteral(
+        "^ +QScrollBar \\d+ \\d+ gizli=false alfa=1\\.0 en=\\d+ topuz=0\\.\\d\\d etkin=true$"));
+    EXPECT_TRUE(std::any_of(satirlar.begin(), satirlar.end(), [&](const QString& s) {
+        return cubuk.match(s).hasMatch();
+    })) << satirlar.join('\n').toStdString();
     // Below depth 12 (the chain's last plain widget) only the deep bar is printed.
     const QString girinti(12, QLatin1Char(' '));
     int derinSatir = 0;
     for (const QString& s : satirlar) {
         if (!s.startsWith(girinti + QLatin1Char(' '))) continue;
         ++derinSatir;
-        EXPECT_TRUE(s.trimmed().startsWith(QLatin1String("QScrollBar 0 50 gizli=false alfa=1.0 en=14 topuz=")))
+        EXPECT_TRUE(
+            s.trimmed().startsWith(QLatin1String("QScrollBar 0 50 gizli=false alfa=1.0 en=14 topuz=")))
             << s.toStdString();
     }
     EXPECT_EQ(derinSatir, 1) << satirlar.join('\n').toStdString();

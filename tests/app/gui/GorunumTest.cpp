@@ -24,14 +24,7 @@ struct Ortam {
         Gorunum::izle();
     }
     ~Ortam() { Gorunum::pencereAc = nullptr; }
-    QStringList satirlar() const {
-        QFile f(o.yol(QStringLiteral("duzen.log")));
-        QStringList l;
-        if (!f.open(QIODevice::ReadOnly)) return l;
-        for (const QByteArray& s : f.readAll().split('\n'))
-            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-        return l;
-    }
+    QStringList satirlar() const { return duzenSatirlari(o.yol(QStringLiteral("duzen.log"))); }
 };
 
 } // namespace

@@ -137,14 +137,7 @@ public:
         }
     }
     QString gunluk() const { return o_.yol(QStringLiteral("duzen.log")); }
-    QStringList satirlar() const {
-        QFile f(gunluk());
-        QStringList l;
-        if (!f.open(QIODevice::ReadOnly)) return l;
-        for (const QByteArray& s : f.readAll().split('\n'))
-            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-        return l;
-    }
+    QStringList satirlar() const { return duzenSatirlari(gunluk()); }
     bool bekle(const QString& satir, int ms = 20000) const {
         return QTest::qWaitFor([&] { return satirlar().contains(satir); }, ms);
     }
