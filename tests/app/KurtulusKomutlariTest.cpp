@@ -116,6 +116,32 @@ TEST_F(KurtulusDepoTest, TheRecoveryFilesAreWrittenOnRequestAndTheImageIsDetache
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
 }
 
+// The window's browsing holds the image attached read-only and a file in it open: compacting first
+// detaches, and when that fails it prints the detach error, compacts nothing and leaves the image
+// as it was; once the file is closed the same command compacts.
+TEST_F(KurtulusDepoTest, CompactingStopsAtAFailedDetach) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << Dosya::oku(Yol::gunluk()).value_or("").toStdString();
+    ProgramSonucu s = ombrel({"--ac"});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    auto acik = std::make_unique<QFile>(Yol::mnt() + "/_son-yedek.txt");
+    ASSERT_TRUE(acik->open(QIODevice::ReadOnly));
+
+    s = ombrel({"--sikistir"});
+    EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
+    EXPECT_FALSE(s.cikti.startsWith("sıkıştırıldı")) << s.cikti.toStdString();
+    EXPECT_FALSE(s.cikti.trimmed().isEmpty()) << "the detach error is printed";
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or("").contains("UYARI: imaj ayrılamadı: "));
+
+    acik.reset();
+    s = ombrel({"--sikistir"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("sıkıştırıldı")) << s.cikti.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
 // A backup holds the lock: the command refuses before it touches the image.
 TEST_F(KurtulusDepoTest, ARunningBackupRefusesTheRecoveryFiles) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
