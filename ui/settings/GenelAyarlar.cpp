@@ -66,7 +66,7 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     // 1. The backup disk.
     Form::Bolum b1 =
         Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
-                    tr("Only an encrypted file is created on the disk; the disk itself is not erased or "
+                    tr("Only an encrypted folder is created on the disk; the disk itself is not erased or "
                        "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
     disk_ = new QComboBox;
     disk_->setObjectName(QStringLiteral("diskSecici"));

@@ -253,6 +253,16 @@ TEST_F(GenelAyarlarTest, NoNotificationServiceIsSaidInPlaceOfTheButton) {
     EXPECT_FALSE(bul("bildirimYok")->isVisible());
 }
 
+// The store on this system is a folder (an fscrypt folder or a gocryptfs cipher folder), never a file.
+TEST_F(GenelAyarlarTest, TheDiskSectionSaysAFolderIsCreated) {
+    QStringList metinler;
+    for (auto* l : sekme()->findChildren<QLabel*>())
+        metinler << l->text();
+    const QString hepsi = metinler.join(QLatin1Char('\n'));
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Only an encrypted folder is created on the disk"))) << hepsi.toStdString();
+    EXPECT_FALSE(hepsi.contains(QStringLiteral("encrypted file"))) << hepsi.toStdString();
+}
+
 TEST_F(GenelAyarlarTest, VersionAndDataRowsShowTheProgramAndItsStateFolder) {
     EXPECT_FALSE(bul<QLabel>("surum")->text().isEmpty());
     EXPECT_TRUE(bul<QLabel>("surum")->textInteractionFlags() & Qt::TextSelectableByMouse);
