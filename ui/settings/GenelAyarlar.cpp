@@ -115,6 +115,9 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     bildirimYok_ = Form::ikincil(
         tr("No notification service is running: Ombrel shows its messages in its window"), false, true);
     bildirimYok_->setObjectName(QStringLiteral("bildirimYok"));
+    // Wide enough for the sentence in two lines: a wrapping label asks only for a narrow column.
+    bildirimYok_->setMinimumWidth(bildirimYok_->fontMetrics().horizontalAdvance(bildirimYok_->text()) / 2 +
+                                  24);
     b3.satirlar->addRow(tr("Notifications"), yigin({bildirimAcik_, bildirimDugmesi_, bildirimYok_},
                                                    QStringLiteral("bildirimSatiri")));
     ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),

@@ -259,7 +259,8 @@ TEST_F(GenelAyarlarTest, TheDiskSectionSaysAFolderIsCreated) {
     for (auto* l : sekme()->findChildren<QLabel*>())
         metinler << l->text();
     const QString hepsi = metinler.join(QLatin1Char('\n'));
-    EXPECT_TRUE(hepsi.contains(QStringLiteral("Only an encrypted folder is created on the disk"))) << hepsi.toStdString();
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Only an encrypted folder is created on the disk")))
+        << hepsi.toStdString();
     EXPECT_FALSE(hepsi.contains(QStringLiteral("encrypted file"))) << hepsi.toStdString();
 }
 
