@@ -198,6 +198,13 @@ std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
     return pencere;
 }
 
+AyarlarOrtami ayarlarOrtami(Model& m) {
+    AyarlarOrtami o;
+    o.sunucuSekmesi = [&m] { return new SunucuAyarlari(m); };
+    o.cik = [] { Kapanis::sonlandir(); };
+    return o;
+}
+
 MenuDurumu menuDurumu(const Model& m) {
     const Anlik& a = m.a();
     MenuDurumu d;
@@ -276,7 +283,7 @@ int calistir(int argc, char** argv) {
     std::unique_ptr<Guncelleyici> guncelleyici;
     QPointer<GuncellemePenceresi> guncellemePenceresi;
     if (Guncelleyici::etkin()) {
-        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::varsayilan());
+        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::pencereAyari());
         guncellemePenceresi = new GuncellemePenceresi(*guncelleyici);
     }
     bool yenidenBaslat = false;
@@ -304,11 +311,7 @@ int calistir(int argc, char** argv) {
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar, &ana] {
-        if (!ayarlar) {
-            AyarlarOrtami o;
-            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
-            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
-        }
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model, ayarlarOrtami(model));
         // Each opening comes over the main window, wholly on its screen.
         if (!ayarlar->isVisible()) Gorunum::uzerindeAc(ayarlar.get(), ana.get());
         ayarlar->show();
