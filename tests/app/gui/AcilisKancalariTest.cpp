@@ -3,7 +3,6 @@
 
 #include "app/gui/DenemeKancalari.h"
 
-#include "app/Model.h"
 #include "app/gui/Gorunum.h"
 #include "app/gui/Kapanis.h"
 #include "core/Disk.h"
@@ -28,24 +27,16 @@
 
 namespace {
 
-// Test mode on a private state folder with a layout log, and these hook variables; a model that
-// measures nothing by itself for the hooks to hold.
+// Test mode on a private state folder with a layout log, and these hook variables.
 struct Kancalar {
     GeciciOrtam o;
-    std::unique_ptr<Model> m;
     explicit Kancalar(const QHash<QString, QString>& degiskenler = {}) {
         o.ayarla("OMBREL_DUZEN_GUNLUGU", o.yol(QStringLiteral("duzen.log")));
         for (auto it = degiskenler.begin(); it != degiskenler.end(); ++it)
             o.ayarla(it.key().toUtf8().constData(), it.value());
-        ModelOrtami mo;
-        mo.zamanlayici = false;
-        m = std::make_unique<Model>(std::move(mo));
-    }
-    ~Kancalar() {
-        if (m) m->isleriBekle();
     }
     void baslat() {
-        Deneme::baslat([] {}, m.get());
+        Deneme::baslat([] {});
     }
     QStringList satirlar() const { return duzenSatirlari(o.yol(QStringLiteral("duzen.log"))); }
     bool bekle(const QString& satir, int ms = 10000) const {
