@@ -2,6 +2,7 @@
 
 #include "core/Disk.h"
 #include "engine/Kurtulus.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -149,7 +150,8 @@ std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
     // the password stored before, so the image in use until now still opens.
     const Sonuc onceki = ortam.depo.bul(ayarlar.anahtar, ParolaDepolari::hesapAdi());
     if (!parolaKaydet(parola, ayarlar, ortam))
-        return QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring.");
+        return Karsiliklar::metin(
+            QCoreApplication::translate("Kurulum", "The password could not be saved in the Keychain."));
     std::optional<QString> hata = imajOlustur(birimYolu, ayarlar, parola, ortam);
     if (hata && onceki.kod == 0)
         ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),

@@ -387,6 +387,12 @@ QString anlam(int kod, const QString& cikti) {
         {{"Connection refused", "timed out", "Network is unreachable"},
          "The server could not be reached. Ombrel tries again later."},
         {{"no space left", "Disk quota exceeded"}, "The server is full."},
+        // No snapshot of that id: a listing or restore of a snapshot thinned away meanwhile.
+        {{"no matching ID found", "no snapshot found"}, "This backup is no longer on the server."},
+        // An established connection that broke off (the network gone, the server restarted): ssh
+        // or the SFTP layer ends and restic names the broken transport.
+        {{"connection lost", "closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
+         "The connection to the server was lost. Ombrel tries again later."},
     };
     for (const Satir& s : tablo)
         for (const char* m : s.metinler)

@@ -44,7 +44,8 @@ TEST(ResticTest, GlobalOptionsInOrder) {
     // The known-hosts path reaches ssh through the variable that every restic run carries.
     const QString ssh = "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o "
                         "UserKnownHostsFile=${OMBREL_SSH_BILINENLER} -o GlobalKnownHostsFile=/dev/null "
-                        "-o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
+                        "-o StrictHostKeyChecking=yes -o ServerAliveInterval=15 -o ServerAliveCountMax=3 "
+                        "-o ConnectTimeout=20";
     auto csv = [](QString s) { return "\"" + s.replace("\"", "\"\"") + "\""; };
 
     const QStringList yeni = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::Surum{0, 19, 1});

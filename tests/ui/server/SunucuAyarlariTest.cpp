@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,14 +129,20 @@ TEST_F(SunucuAyarlariTest, ScheduleHeartbeatAndWarningReachTheSettingsFile) {
     s.heartbeat = "https://ornek.org/ping";
     auto m = model(s);
     SunucuAyarlari tab(*m);
+    QSignalSpy cevap(&tab, &SunucuAyarlari::isBitti);
     tab.resize(560, 1100);
     tab.show();
     auto* gelismis = bul<QToolButton>(&tab, "gelismis");
     EXPECT_FALSE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
     QTest::mouseClick(gelismis, Qt::LeftButton);
     EXPECT_TRUE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
-    // The folders uploaded first come from the pool.
-    BEKLE(!bul<QLabel>(&tab, "calismaSeti")->text().isEmpty());
+    BEKLE(cevap.count() > 0); // the keyring's and the key's answers from the pool
+    // Linux's words for a connection that costs by volume, and no row of the folders uploaded first.
+    const QString olculu = bul<QCheckBox>(&tab, "olculuBekle")->text();
+    EXPECT_EQ(olculu, "Wait on a metered connection (hotspot, mobile data, or set as metered)");
+    for (const QLabel* l : tab.findChildren<QLabel*>())
+        EXPECT_NE(l->text(), "Uploaded first");
+    EXPECT_EQ(tab.findChild<QLabel*>("calismaSeti"), nullptr);
     resimCek(&tab, "SunucuAyarlari-gelismis");
 
     // Clearing the heartbeat removes the key; a typed one is kept as typed.
