@@ -13,6 +13,10 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -22,6 +26,7 @@
 #include <QThreadPool>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -244,4 +249,48 @@ TEST(SunucuSayfasiTest, SheetWordsReadBack) {
         EXPECT_EQ(SunucuSayfalari::coz(SunucuSayfalari::metin(s)), s);
     EXPECT_EQ(SunucuSayfalari::coz("Kimlik"), std::nullopt);
     EXPECT_EQ(SunucuSayfalari::coz(""), std::nullopt);
+}
+
+// The generated repository password leaves the sheet only marked as a secret: through the button,
+// the label's own menu and the copy keys; the label cannot be selected (a selection is an unmarked
+// copy, on X11 at once).
+TEST_F(SunucuAyarlariTest, EveryCopyOfTheGeneratedPasswordIsMarkedSecret) {
+    SunucuAyari s;
+    s.adres = "u@h";
+    auto m = model(s);
+    SunucuSayfasiGorunumu sayfa(*m, SunucuSayfasi::yeni, [](const std::optional<QString>&) {});
+    sayfa.show();
+    sayfa.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sayfa)); // shortcuts reach the active window only
+    auto* etiket = bul<QLabel>(&sayfa, "uretilenParola");
+    const QString parola = etiket->text();
+    ASSERT_FALSE(parola.isEmpty());
+    EXPECT_EQ(etiket->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard),
+              Qt::TextInteractionFlags());
+    auto isaretli = [&] {
+        const QMimeData* v = QApplication::clipboard()->mimeData();
+        return v && v->text() == parola && v->data("x-kde-passwordManagerHint") == "secret";
+    };
+    auto* eylem = etiket->findChild<QAction*>("parolayiKopyala");
+    ASSERT_TRUE(eylem);
+    EXPECT_TRUE(etiket->actions().contains(eylem)); // the label's menu
+    struct Yol {
+        const char* ad;
+        std::function<void()> kopyala;
+    } const yollar[] = {
+        {"button", [&] { QTest::mouseClick(bul<QPushButton>(&sayfa, "kopyala"), Qt::LeftButton); }},
+        {"menu", [&] { eylem->trigger(); }},
+        {"keys",
+         [&] {
+             QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &sayfa,
+                                QKeySequence::Copy);
+         }},
+    };
+    for (const Yol& y : yollar) {
+        SCOPED_TRACE(y.ad);
+        QApplication::clipboard()->setText("baska");
+        y.kopyala();
+        EXPECT_TRUE(isaretli());
+    }
+    sayfa.reject();
 }

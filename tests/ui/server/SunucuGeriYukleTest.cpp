@@ -181,6 +181,11 @@ TEST_F(SunucuGeriYukleTest, AnUnreachableServerSaysWhyInThePlaceholder) {
     sayfa.resize(900, 560);
     sayfa.show();
     EXPECT_TRUE(bul<QWidget>(&sayfa, "snapshotlarOkunuyor")->isVisible());
+    // Its title drawn on the page, in the main window's title style, as every page draws its own.
+    auto* baslik = bul<QLabel>(&sayfa, "sayfaBasligi");
+    EXPECT_TRUE(baslik->isVisible());
+    EXPECT_EQ(baslik->text(), "Restore from Server");
+    EXPECT_GT(baslik->font().pointSizeF(), sayfa.font().pointSizeF());
     resimCek(&sayfa, "SunucuGeriYukle-okunuyor");
     BEKLE(sayfa.liste().has_value());
     EXPECT_TRUE(sayfa.liste()->isEmpty());
