@@ -79,10 +79,11 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     sayfaBasligi->setFont(Yazi::yazi(font(), Yazi::Stil::baslik3, true));
     bs->addWidget(sayfaBasligi);
     bs->addStretch(1);
+    baslikSatiri->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     dis->addWidget(baslikSatiri);
     auto* bolucu = new QSplitter(Qt::Horizontal, this);
     bolucu->setChildrenCollapsible(false);
-    dis->addWidget(bolucu);
+    dis->addWidget(bolucu, 1);
 
     sol_ = new QStackedWidget;
     sol_->setMinimumWidth(220);
