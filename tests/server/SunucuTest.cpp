@@ -19,6 +19,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -361,4 +365,32 @@ TEST_F(SunucuTest, FailedListingsGiveTheirReason) {
     neden.clear();
     EXPECT_FALSE(Sunucu::icerik(ayarlar.sunucu, "abcdef", "/", &neden));
     EXPECT_EQ(neden, "This backup is no longer on the server.");
+}
+
+// A server that goes away in the middle of a restore: the run ends at the first sign of it, not after
+// restic's minutes of retries over a transport that never connects again, and says why.
+TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < veri.size(); i += 4096) // unlike blocks, so restic stores them all
+        std::memcpy(veri.data() + i, &i, sizeof i);
+    o.dosya("ev/Belgeler/buyuk.bin", veri);
+    yedekle();
+    const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->first();
+    const QString hedef = o.yol("geri");
+    std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
+    std::atomic<bool> bitti = false;
+    std::thread is([&] {
+        // restic creates the file before its first block arrives: it is still reading then.
+        sonuc = Sunucu::indir(ayarlar.sunucu, sn.id, kaynak + "/buyuk.bin", hedef);
+        bitti = true;
+    });
+    while (!bitti && !QFileInfo::exists(hedef + kaynak + "/buyuk.bin"))
+        QThread::msleep(5);
+    EXPECT_GE(sshd->oturumlariKes(), 1);
+    is.join();
+    ASSERT_TRUE(sonuc);
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin,
+              "The connection to the server was lost. Ombrel tries again later.");
 }
