@@ -402,7 +402,7 @@ QString anlam(int kod, const QString& cikti) {
         // An established connection that broke off (the network gone, the server restarted): ssh
         // or the SFTP layer ends and restic names the broken transport.
         {{"connection lost", "closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
-         "The connection to the server was lost. Ombrel tries again later."},
+         "The connection to the server was lost."},
     };
     for (const Satir& s : tablo)
         for (const char* m : s.metinler)

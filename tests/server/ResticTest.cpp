@@ -150,14 +150,11 @@ TEST(ResticTest, MessageTable) {
         {1, "write: no space left on device", "The server is full."},
         // A connection that broke off after it was made: sshd gone, the network silent past the
         // keep-alives, the SFTP layer's own word.
-        {1, "Connection to 127.0.0.1 closed by remote host.",
-         "The connection to the server was lost. Ombrel tries again later."},
-        {1, "Timeout, server 127.0.0.1 not responding.",
-         "The connection to the server was lost. Ombrel tries again later."},
+        {1, "Connection to 127.0.0.1 closed by remote host.", "The connection to the server was lost."},
+        {1, "Timeout, server 127.0.0.1 not responding.", "The connection to the server was lost."},
         {1, "Load(<data/4e6b5a>, 0, 0) returned error, retrying after 720ms: connection lost",
-         "The connection to the server was lost. Ombrel tries again later."},
-        {1, "client_loop: send disconnect: Broken pipe",
-         "The connection to the server was lost. Ombrel tries again later."},
+         "The connection to the server was lost."},
+        {1, "client_loop: send disconnect: Broken pipe", "The connection to the server was lost."},
         {1, "Ignoring \"abc\": no matching ID found for prefix \"abc\"",
          "This backup is no longer on the server."},
         {1, "permission denied", "The server backup failed."},

@@ -391,6 +391,5 @@ TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
     is.join();
     ASSERT_TRUE(sonuc);
     ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
-    EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin,
-              "The connection to the server was lost. Ombrel tries again later.");
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
 }
