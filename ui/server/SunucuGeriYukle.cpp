@@ -51,12 +51,11 @@ QString ustKlasor(const QString& yol) {
     return y.left(i);
 }
 
-// The hidden "yazan:" tags say which program wrote a snapshot; the rest are the user's.
+// The hidden "yazan:" and "makine:" tags say which program and which computer wrote a snapshot;
+// the rest are the user's.
 QString snapshotAltSatiri(const Snapshot& s) {
-    QStringList etiketler;
-    for (const QString& t : s.tags.value_or(QStringList()))
-        if (!t.startsWith(QLatin1String("yazan:"))) etiketler << t;
-    return etiketler.join(QStringLiteral(", ")) + QStringLiteral(" · ") + s.hostname;
+    return SunucuBicim::etiketler(s.tags.value_or(QStringList()), false).join(QStringLiteral(", ")) +
+           QStringLiteral(" · ") + s.hostname;
 }
 
 } // namespace

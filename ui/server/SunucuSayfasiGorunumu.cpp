@@ -345,11 +345,12 @@ void SunucuSayfasiGorunumu::bulunanGoster() {
     const qsizetype ilk = std::max<qsizetype>(0, liste.size() - 4);
     for (qsizetype i = liste.size() - 1; i >= ilk; --i) {
         const Snapshot& sn = liste[i];
-        QLabel* l =
-            ikincil(bulunanKutusu_,
-                    SunucuBicim::snapshotZamani(sn.time) + QStringLiteral(" · ") + sn.hostname +
-                        QStringLiteral(" · ") + sn.tags.value_or(QStringList()).join(QStringLiteral(", ")),
-                    "bulunanSatiri");
+        QLabel* l = ikincil(
+            bulunanKutusu_,
+            SunucuBicim::snapshotZamani(sn.time) + QStringLiteral(" · ") + sn.hostname +
+                QStringLiteral(" · ") +
+                SunucuBicim::etiketler(sn.tags.value_or(QStringList()), true).join(QStringLiteral(", ")),
+            "bulunanSatiri");
         bulunanSatirlari_->addWidget(l);
     }
     // Connecting never takes another computer's name unasked: retention groups snapshots by host,

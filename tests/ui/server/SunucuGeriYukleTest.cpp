@@ -68,7 +68,7 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     auto* liste = bul<QListWidget>(&sayfa, "snapshotListesi");
     BEKLE(sayfa.liste().has_value());
     ASSERT_EQ(liste->count(), 2);
-    // Newest first; the second line names the host, the hidden "yazan:" tag left out.
+    // Newest first; the second line names the host, the hidden "yazan:" and "makine:" tags left out.
     EXPECT_TRUE(liste->item(0)->data(Qt::AccessibleTextRole).toString().endsWith("\n · baska-pc"))
         << liste->item(0)->data(Qt::AccessibleTextRole).toString().toStdString();
     EXPECT_TRUE(
