@@ -18,6 +18,38 @@ namespace {
 // Thrown by Baglam::arg and caught by yurut on the same thread: the command ends with status 64.
 struct EksikArgumanHatasi {};
 
+// A value with every byte of a name that is not UTF-8 (a lone U+DC80..U+DCFF, as YolKodu carries it)
+// written as the four characters "\xNN": JSON readers that hold to the standard refuse lone
+// surrogates.
+QJsonValue katiJson(const QJsonValue& deger) {
+    if (deger.isString()) {
+        const QString metin = deger.toString();
+        QString r;
+        for (qsizetype i = 0; i < metin.size(); ++i) {
+            const int bayt = YolKodu::kacisBayti(metin, i);
+            if (bayt >= 0)
+                r += QStringLiteral("\\x%1").arg(bayt, 2, 16, QLatin1Char('0'));
+            else
+                r += metin.at(i);
+        }
+        return r;
+    }
+    if (deger.isArray()) {
+        QJsonArray a;
+        for (const QJsonValue& v : deger.toArray())
+            a.append(katiJson(v));
+        return a;
+    }
+    if (deger.isObject()) {
+        QJsonObject o;
+        const QJsonObject kaynak = deger.toObject();
+        for (auto it = kaynak.begin(); it != kaynak.end(); ++it)
+            o.insert(katiJson(it.key()).toString(), katiJson(it.value()));
+        return o;
+    }
+    return deger;
+}
+
 } // namespace
 
 const QString yedekCalisiyor = QStringLiteral("a backup is running");
@@ -41,7 +73,8 @@ int Baglam::basarisiz(const QString& metin) const {
     return Basarisiz;
 }
 
-void Baglam::json(const QJsonValue& deger) const {
+void Baglam::json(const QJsonValue& girilen) const {
+    const QJsonValue deger = katiJson(girilen);
     QJsonDocument d;
     if (deger.isArray())
         d = QJsonDocument(deger.toArray());

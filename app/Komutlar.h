@@ -33,8 +33,8 @@ struct Baglam {
     // Prints an operation's error text on the output stream; gives 1.
     int basarisiz(const QString& metin) const;
     // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed. A byte
-    // of a name that is not UTF-8 (carried as YolKodu carries it) is written as "\udcNN", which
-    // Qt's reader gives back.
+    // of a name that is not UTF-8 (carried as YolKodu carries it) is written as the text "\xNN" (two
+    // lowercase hex digits), which every JSON reader takes; the bytes stay inside the program.
     void json(const QJsonValue& deger) const;
     // Prints a path and a line feed, byte for byte as the file system names it.
     void yol(const QString& yol) const;

@@ -8,6 +8,7 @@
 #include "core/Gunluk.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
+#include "engine/YedekSonucu.h"
 #include "engine/YedeklemeCalistir.h"
 #include "server/SunucuYedekKosul.h"
 
@@ -74,7 +75,16 @@ int ajan(Baglam& b) {
 int yedekle(Baglam& b) {
     if (auto durum = durumKlasoruYazilamaz(b)) return *durum;
     if (auto durum = elleBaslayamaz(b)) return *durum;
-    return Yedekleme::calistir(true);
+    const std::optional<YedekSonucu> once = YedekSonucu::oku();
+    const int durum = Yedekleme::calistir(true);
+    // A run that saved nothing says why where it was asked for, not only in its result and log.
+    const std::optional<YedekSonucu> r = YedekSonucu::oku();
+    if (durum != 0 && r && (!once || r->zaman != once->zaman)) {
+        QString metin = r->baslik + QStringLiteral(": ") + r->aciklama;
+        if (r->oneri) metin += QLatin1Char(' ') + *r->oneri;
+        b.cikti << metin << "\n";
+    }
+    return durum;
 }
 
 int cikar(Baglam& b) {

@@ -30,6 +30,14 @@ std::optional<QString> birimBul(Baglam& b) {
     return birim;
 }
 
+// A backup or server run holds the lock: prints the refusal and gives its status; else none. Whatever
+// the store command would change or restore would land in that run's copy.
+std::optional<int> calisiyorsa(Baglam& b) {
+    if (!Kilit::sahibi()) return std::nullopt;
+    b.cikti << yedekCalisiyor << "\n";
+    return YedekCalisiyor;
+}
+
 QString imajYolu(const Baglam& b, const QString& birim) {
     return birim + QLatin1Char('/') + b.ayarlar.imajAdi;
 }
@@ -47,6 +55,8 @@ int ac(Baglam& b) {
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
+    if (yaz)
+        if (auto durum = calisiyorsa(b)) return *durum;
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
     b.yol(Yol::mnt());
     return Basari;
@@ -106,6 +116,7 @@ int surumler(Baglam& b) {
 
 int yerineKoy(Baglam& b) {
     const QString kopya = b.arg(1), rel = b.arg(2);
+    if (auto durum = calisiyorsa(b)) return *durum;
     auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, b.ayarlar);
     if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
     b.json(std::get<GeriYukleme>(r).toJson());
@@ -136,10 +147,7 @@ int copeAt(Baglam& b) {
 }
 
 int kopyaSil(Baglam& b) {
-    if (Kilit::sahibi()) {
-        b.cikti << yedekCalisiyor << "\n";
-        return YedekCalisiyor;
-    }
+    if (auto durum = calisiyorsa(b)) return *durum;
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     const QString ad = b.arg(1);
@@ -166,10 +174,7 @@ int kopyaSil(Baglam& b) {
 }
 
 int sikistir(Baglam& b) {
-    if (Kilit::sahibi()) {
-        b.cikti << yedekCalisiyor << "\n";
-        return YedekCalisiyor;
-    }
+    if (auto durum = calisiyorsa(b)) return *durum;
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     if (Disk::imajDurumu() != Disk::Baglanti::yok)
@@ -181,10 +186,7 @@ int sikistir(Baglam& b) {
 }
 
 int kurtulusYaz(Baglam& b) {
-    if (Kilit::sahibi()) {
-        b.cikti << yedekCalisiyor << "\n";
-        return YedekCalisiyor;
-    }
+    if (auto durum = calisiyorsa(b)) return *durum;
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);

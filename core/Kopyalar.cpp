@@ -492,6 +492,13 @@ QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya
     if (adlar.isEmpty()) return {};
     QSet<QString> tut = tutulacaklar(adlar, saklama);
     if (yeniKopya) tut.insert(*yeniKopya);
+    // The files deleted on the computer since a recent copy are, by the run's own question, kept in
+    // the older copies: those of the last day before the newest copy all stay.
+    std::optional<QDateTime> enYeni;
+    for (const QString& ad : adlar)
+        if (auto t = tarih(ad); t && (!enYeni || *t > *enYeni)) enYeni = t;
+    for (const QString& ad : adlar)
+        if (auto t = tarih(ad); t && enYeni && t->secsTo(*enYeni) < tazeSure) tut.insert(ad);
     QStringList silinen;
     for (const QString& ad : adlar) {
         if (tut.contains(ad)) continue;

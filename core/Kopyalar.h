@@ -67,8 +67,13 @@ std::vector<KopyaBilgisi> gecmis();
 // all). The newest copy is always kept; names that are not dated names never are. Pure.
 QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama);
 
+// The copies made less than this many seconds before the newest copy are never thinned away: the
+// backup question promises that files deleted since then stay in the older copies.
+inline constexpr qint64 tazeSure = 24 * 3600;
+
 // Deletes every copy of Yol::yedekler() that the retention rule does not keep, oldest first, and
-// gives the deleted names. `yeniKopya`, the copy just made, is kept whatever its name sorts as.
+// gives the deleted names. `yeniKopya`, the copy just made, is kept whatever its name sorts as, and so
+// is every copy made less than `tazeSure` before the newest one.
 // A copy that cannot be deleted is logged ("HATA: kopya silinemedi <name>: <error>") and skipped.
 QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya = std::nullopt);
 

@@ -198,6 +198,17 @@ void koptugundaDurdur() {
         if (!c->bekle(5000)) c->sinyal(SIGKILL);
 }
 
+// The moment a finished copy is named after: now, or in test mode the seconds since 1970 that
+// OMBREL_SAAT gives, so that tests can place runs minutes apart within one hour.
+QDateTime kopyaAni() {
+    if (auto saat = Deneme::ayar(QStringLiteral("OMBREL_SAAT"))) {
+        bool tamam = false;
+        const qint64 saniye = saat->toLongLong(&tamam, 10);
+        if (tamam) return QDateTime::fromSecsSinceEpoch(saniye);
+    }
+    return QDateTime::currentDateTime();
+}
+
 // The places no source may carry into a copy: the state folder (a home folder holds it; its lock,
 // work files and log would land in every copy and read as deleted in the next run), the image's
 // mount point and the backup disk.
@@ -404,12 +415,17 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         Gunluk::yaz(QStringLiteral("ERROR: not enough space (") + Bayt::metin(gereken) +
                     QStringLiteral(" needed, ") + Bayt::metin(Disk::bosYer(Yol::mnt())) +
                     QStringLiteral(" free)"));
-        yazVeBildir(Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
-                                      Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free")));
+        const YedekSonucu r =
+            Siniflama::yerYok(Bayt::metin(gereken) + QStringLiteral(" needed, ") +
+                                  Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free"),
+                              D1);
+        r.yaz();
         sonuc() = KosuSonucu::hata;
-        const int durum = cikar(ayarlar, birim, imaj, !D1.isEmpty(), std::nullopt);
+        // One notification for the result and the eject, which follows the eject setting.
+        cikar(ayarlar, birim, imaj, !D1.isEmpty(),
+              r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString()));
         ayirBagliysa();
-        return durum;
+        return 1;
     }
 
     asama(Asama::esitleme);
@@ -501,6 +517,18 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         const qint64 hataBasi = QFileInfo(hataDosyasi).size();
         const QString liste = isK() + QStringLiteral("/esitle-%1.txt").arg(k);
         Sonuc s = komut(rsyncYolu, argumanlar, std::nullopt, liste, hataDosyasi);
+        // Folders are made anew in every copy, never linked, so a run without the attribute options
+        // gives them none: a second pass over the folders alone, with the options, sets theirs. It
+        // calls into the image once per folder, not once per item.
+        if (ayniOzellikler && s.kod == 0) {
+            QStringList klasorler{QStringLiteral("-8"),
+                                  QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt")};
+            klasorler << kaynakIciHaric(P, kendiYerlerimiz(birim)) << QStringLiteral("--include=*/")
+                      << QStringLiteral("--exclude=*") << rsyncTemel() << ozellik.secenekler
+                      << P + QLatin1Char('/') << Yol::devam() + QLatin1Char('/') + N + QLatin1Char('/');
+            s = komut(rsyncYolu, klasorler, std::nullopt, isK() + QStringLiteral("/klasorler-%1.txt").arg(k),
+                      hataDosyasi);
+        }
         // What rsync set but the image cannot give back; it lists such an item again in every run with
         // the options, and without them the items linked to the last copy lack what they lacked there.
         const std::vector<Ozellikler::Eksik> bunda =
@@ -571,7 +599,7 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
     QStringList D2;
     bool bitti = false;
     if (kopyaDurumu == 0) {
-        const QString ad = Kopyalar::siradakiAd();
+        const QString ad = Kopyalar::siradakiAd(kopyaAni());
         const QString hedef = Yol::yedekler() + QLatin1Char('/') + ad;
         if (auto hata = DosyaSistemi::tasi(Yol::devam(), hedef)) {
             Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);

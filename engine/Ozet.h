@@ -41,7 +41,7 @@ struct Ozet {
     double silinenBayt = 0;
     qint64 yeni = 0;
     qint64 degisen = 0;
-    double aktarilacakBayt = 0;
+    double aktarilacakBayt = 0;      // room the new and changed files need: a sparse file's data only
     std::optional<double> hazirBayt; // already present in the unfinished copy; none when nothing was
     qint64 oge = 0;                  // itemized entries that are not deletions
     std::vector<EnCok> enCok;        // at most five

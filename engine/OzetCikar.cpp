@@ -21,13 +21,17 @@ namespace {
 struct Durum {
     double boy = 0;
     qint64 saniye = 0;
+    double yer = 0; // bytes the data takes: the length, or less for a file with holes
 };
 
 // The item's own status, not following a final symbolic link; none when it cannot be read.
 std::optional<Durum> durum(const QString& yol) {
     struct stat st {};
     if (::lstat(YolKodu::bayt(yol).constData(), &st) != 0) return std::nullopt;
-    return Durum{static_cast<double>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec)};
+    const double boy = static_cast<double>(st.st_size);
+    // A small file kept inside its inode has no blocks of its own: it still takes up to one.
+    return Durum{boy, static_cast<qint64>(st.st_mtim.tv_sec),
+                 std::min(boy, std::max(static_cast<double>(st.st_blocks) * 512.0, 4096.0))};
 }
 
 // The sort key of a copy path: canonically equivalent forms (a composed "ü" and "u" with a combining
@@ -110,10 +114,11 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
             auto st = durum(*kaynakYolu);
             if (!st) continue;
             auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
+            // The copy keeps the holes of a sparse file: the room it needs is the data's.
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else
-                z.aktarilacakBayt += st->boy;
+                z.aktarilacakBayt += st->yer;
         }
     }
 

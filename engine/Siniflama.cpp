@@ -220,12 +220,17 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     return r;
 }
 
-YedekSonucu yerYok(const QString& teknik) {
+YedekSonucu yerYok(const QString& teknik, const QStringList& silinen) {
     YedekSonucu r;
     r.tur = SonucTuru::dikkat;
     r.baslik = tr("Not enough space on the backup disk");
-    r.aciklama = tr("Ombrel deleted the oldest backups it could, but the new backup still does not fit. Your "
-                    "existing backups are untouched.");
+    r.aciklama = silinen.isEmpty()
+                     ? tr("The new backup does not fit on the backup disk. No old backup was deleted; your "
+                          "existing backups are untouched.")
+                     : tr("The new backup does not fit on the backup disk, even after deleting the %1 oldest "
+                          "backups (%2). Your other backups are untouched.")
+                           .arg(silinen.size())
+                           .arg(silinen.join(QStringLiteral(", ")));
     r.oneri = tr("Delete other files from the disk (for example ISO files) or use a larger disk.");
     r.teknik = teknik;
     r.zaman = YedekSonucu::simdi();

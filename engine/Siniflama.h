@@ -50,8 +50,9 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
                            const QStringList& kaynaklar = {},
                            const std::vector<Ozellikler::Eksik>& eksik = {});
 
-// The not-enough-room result with the given technical text. Not written.
-YedekSonucu yerYok(const QString& teknik);
+// The not-enough-room result with the given technical text; `silinen` names the old copies deleted
+// to make room (none: the text says that none was). Not written.
+YedekSonucu yerYok(const QString& teknik, const QStringList& silinen = {});
 
 // The result of a copy cut off because the image's attachment went away while it ran: no dated copy
 // was made. `teknik` is the technical text. Not written.

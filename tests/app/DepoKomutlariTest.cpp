@@ -254,12 +254,13 @@ TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
     ortam.dosya("ev/Belgeler/degisen.txt", "üçüncü\n");
     s = ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}});
     ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
-    // The first copy shares its hour with the second, the old ones share a day: the older of each goes.
-    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("Retention: deleted 2 old backup(s)"));
+    // The old ones share a day: the older goes. The first copy shares its hour with the second but was
+    // made within the day before it, so it stays.
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("Retention: deleted 1 old backup(s): 2024-01-01_000000"));
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
     const QStringList kalan = Kopyalar::liste();
     ASSERT_EQ(ombrel({"--kapat"}).kod, 0);
-    EXPECT_EQ(kalan.size(), 2) << kalan.join(' ').toStdString();
+    EXPECT_EQ(kalan.size(), 3) << kalan.join(' ').toStdString();
     EXPECT_EQ(kalan.filter("2024-01-01_120000").size(), 1) << kalan.join(' ').toStdString();
 
     // Locked, the disk tells neither the names nor the contents: not the image folder as listed, not

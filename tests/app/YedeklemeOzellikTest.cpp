@@ -192,3 +192,64 @@ TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold)
               durum(Yol::yedekler() + "/" + l[1] + "/Belgeler/baglar/h01").st_ino);
     ombrel({"--kapat"});
 }
+
+// Folders are made anew in every copy, never linked: whatever a later run leaves out to go faster,
+// every copy holds the folders' access and default lists and attributes that the first copy held, or
+// its result names them. A file capability is held too, or named.
+TEST_P(YedeklemeOzellikTest, EveryCopyHoldsTheFoldersAttributesOrNamesThem) {
+    GeciciOrtam ortam;
+    const QString kaynak = ortam.yol("ev/Belgeler");
+    ortam.dosya("ev/Belgeler/a.txt", "a\n");
+    const QString klasor = kaynak + "/paylasilan";
+    ortam.dosya("ev/Belgeler/paylasilan/b.txt", "b\n");
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    a.otomatikCikar = false;
+    a.seyrelt = false;
+    TestDepo depo(ortam, a, 256, GetParam());
+    TEST_DEPOSU_YOKSA_ATLA(depo);
+    if (!ozellikKoy(klasor, "user.ombrel.renk", "mavi"))
+        GTEST_SKIP() << "the source takes no user attributes";
+    ASSERT_TRUE(ozellikKoy(klasor, "system.posix_acl_access", erisimListesi())) << strerror(errno);
+    ASSERT_TRUE(ozellikKoy(klasor, "system.posix_acl_default", erisimListesi())) << strerror(errno);
+    const QString yetenekli = ortam.dosya("ev/Belgeler/yetenekli", "#!/bin/sh\n");
+    if (!ozellikKoy(yetenekli, "security.capability", yetenek))
+        GTEST_SKIP() << "a file capability cannot be set here: " << strerror(errno);
+
+    // The first run, an unchanged one, and one with a new file and nothing else changed.
+    for (int tur = 1; tur <= 3; ++tur) {
+        if (tur == 3) ortam.dosya("ev/Belgeler/yeni.txt", "yeni\n");
+        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    }
+    auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    ASSERT_TRUE(sonuc);
+    const QStringList atlanan = sonuc->toObject().value("atlanan").toVariant().toStringList();
+    const auto adlandi = [&](const QString& yol, const char* ad) {
+        for (const QString& s : atlanan)
+            if (s.startsWith(yol + " (") && s.contains(QLatin1String(ad))) return true;
+        return false;
+    };
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 3);
+    for (const QString& ad : l) {
+        SCOPED_TRACE(ad.toStdString());
+        const QString k = Yol::yedekler() + "/" + ad + "/Belgeler";
+        struct Beklenen {
+            QString asil, kopya;
+            const char* ad;
+            QByteArray deger;
+        } const beklenenler[] = {
+            {klasor, k + "/paylasilan", "user.ombrel.renk", "mavi"},
+            {klasor, k + "/paylasilan", "system.posix_acl_access", erisimListesi()},
+            {klasor, k + "/paylasilan", "system.posix_acl_default", erisimListesi()},
+            {yetenekli, k + "/yetenekli", "security.capability", yetenek},
+        };
+        for (const Beklenen& b : beklenenler)
+            EXPECT_TRUE(ozellik(b.kopya, b.ad) == b.deger || adlandi(b.asil, b.ad))
+                << b.ad << " on " << b.kopya.toStdString()
+                << "; named: " << atlanan.join(" | ").toStdString();
+    }
+    ombrel({"--kapat"});
+}

@@ -201,6 +201,38 @@ TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     EXPECT_EQ(kopyalar().size(), 1);
 }
 
+// Two backups five minutes apart within one hour, with thinning on and files deleted between them:
+// the second run's question promised that they stay in the older copy, and thinning keeps that copy.
+TEST_P(YedeklemeTest, ThinningKeepsTheCopyHoldingFilesDeletedSinceTheDayBefore) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    depo->ayarlar().seyrelt = true;
+    depo->ayarlariKaydet();
+    // A quarter past an hour, and twenty past: one hour, so the hourly rule alone keeps the second.
+    const qint64 ilk = (QDateTime::currentSecsSinceEpoch() / 3600 - 24) * 3600 + 900;
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_SAAT", QString::number(ilk)}}).kod, 0)
+        << gunluk().toStdString();
+    QFile::remove(kaynak + "/b.txt");
+    QFile::remove(kaynak + "/alt/c.txt");
+    ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_SAAT", QString::number(ilk + 300)},
+                                             {"OMBREL_CEVAP", QStringLiteral("yedekle")}});
+    ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("Retention: deleted")) << gunluk().toStdString();
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    EXPECT_EQ(l, (QStringList{Kopyalar::yeniAd(QDateTime::fromSecsSinceEpoch(ilk)),
+                              Kopyalar::yeniAd(QDateTime::fromSecsSinceEpoch(ilk + 300))}));
+    for (const char* silinen : {"Belgeler/b.txt", "Belgeler/alt/c.txt"}) {
+        s = ombrel({"--surumler", silinen});
+        ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+        const QJsonArray surumler = QJsonDocument::fromJson(s.cikti).array();
+        ASSERT_EQ(surumler.size(), 1) << silinen << s.cikti.toStdString();
+        EXPECT_EQ(surumler[0].toObject().value("kopya").toString(), l.value(0)) << silinen;
+    }
+    ombrel({"--kapat"});
+}
+
 TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     kur(128, true);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
@@ -214,10 +246,14 @@ TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     ASSERT_TRUE(sonuc);
     EXPECT_EQ(sonuc->toObject().value("baslik").toString(), Siniflama::yerYok(QString()).baslik);
     EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "hata");
-    // The one copy was not deleted for nothing, and the disk is ejected whatever the setting says.
+    // The one copy was not deleted for nothing, the text says so, and the terminal tells why. A run
+    // that saved nothing fails, and the disk stays as the eject setting (off) says.
     EXPECT_FALSE(gunluk().contains("Made room"));
-    EXPECT_EQ(s.kod, 0);
-    EXPECT_FALSE(depo->loop().bagli());
+    EXPECT_TRUE(sonuc->toObject().value("aciklama").toString().contains("No old backup was deleted"))
+        << sonuc->toObject().value("aciklama").toString().toStdString();
+    EXPECT_TRUE(s.cikti.contains("Not enough space on the backup disk: ")) << s.cikti.toStdString();
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_TRUE(depo->loop().bagli());
 }
 
 TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
@@ -236,6 +272,15 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
     EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
     EXPECT_EQ(Dosya::oku(Yol::kilit() + "/pid"), QString::number(getpid()));
+    // What would write into the store waits too: a restore in place would land in the run's copy.
+    const QStringList yazanlar[] = {{"--yerine-koy", "2024-01-01_000000", "Belgeler/a.txt"},
+                                    {"--ac", "--yaz"}};
+    for (const QStringList& komut : yazanlar) {
+        s = ombrel(komut);
+        EXPECT_EQ(s.kod, 2) << komut.join(' ').toStdString();
+        EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n") << komut.join(' ').toStdString();
+    }
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 
     QProcess olen;
     olen.start("/bin/true");

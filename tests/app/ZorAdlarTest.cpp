@@ -37,7 +37,35 @@ QByteArray icerik(const QString& yol) {
     return DerinDosya::oku(yol);
 }
 
+// A name as the command line's JSON writes it: each byte that is not UTF-8 as the text "\xNN".
+QString jsonAdi(const QString& ad) {
+    QString r;
+    for (qsizetype i = 0; i < ad.size(); ++i) {
+        const int bayt = YolKodu::kacisBayti(ad, i);
+        r += bayt >= 0 ? QStringLiteral("\\x%1").arg(bayt, 2, 16, QLatin1Char('0')) : QString(ad.at(i));
+    }
+    return r;
+}
+
+// The name that jsonAdi() wrote, as the program carries it (a test's own inverse: real names here hold
+// no "\x" of their own).
+QString gercekAd(const QString& json) {
+    QByteArray b;
+    const QByteArray u = json.toUtf8();
+    for (qsizetype i = 0; i < u.size(); ++i) {
+        if (u[i] == '\\' && i + 3 < u.size() && u[i + 1] == 'x') {
+            b.append(static_cast<char>(u.mid(i + 2, 2).toInt(nullptr, 16)));
+            i += 3;
+        } else {
+            b.append(u[i]);
+        }
+    }
+    return YolKodu::metin(b);
+}
+
+// The command's JSON, which a strict reader takes: no lone surrogate escaped in it.
 QJsonValue jsonCikti(const ProgramSonucu& s) {
+    EXPECT_FALSE(s.cikti.toLower().contains("\\udc")) << s.cikti.toStdString();
     const QJsonDocument d = QJsonDocument::fromJson(s.cikti);
     return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
 }
@@ -97,9 +125,9 @@ TEST_F(ZorAdlarTest, EveryNameIsListedRestoredAndSavedElsewhereExactly) {
         s = ombrel({"--yerine-koy", kopya, d.rel});
         ASSERT_EQ(s.kod, 0) << d.ne << ": " << s.hata.toStdString();
         const QJsonObject kayit = jsonCikti(s).toObject();
-        EXPECT_EQ(YolKodu::bayt(kayit.value("hedef").toString()), YolKodu::bayt(hedef)) << d.ne;
+        EXPECT_EQ(kayit.value("hedef").toString(), jsonAdi(hedef)) << d.ne;
         EXPECT_EQ(icerik(hedef), "ilk\n") << d.ne;
-        const QString damgali = kayit.value("damgali").toString();
+        const QString damgali = gercekAd(kayit.value("damgali").toString());
         EXPECT_EQ(icerik(damgali), "ikinci\n") << d.ne;
         EXPECT_LE(YolKodu::bayt(damgali.section('/', -1)).size(), 255) << d.ne;
 

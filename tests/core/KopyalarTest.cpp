@@ -329,16 +329,33 @@ TEST(KopyalarTest, ThinningDeletesWhatTheRuleDropsAndKeepsTheNewCopy) {
     EXPECT_FALSE(QFile::exists(Yol::gunluk()));
 
     for (const char* ad :
-         {"2024-03-05_140000", "2024-03-05_143000", "2024-03-05_150000", "2024-03-05_151000"}) {
+         {"2024-03-01_140000", "2024-03-02_143000", "2024-03-03_150000", "2024-03-05_151000"}) {
         kopyaYap(QString::fromLatin1(ad));
         Kopyalar::bilgiYaz(KopyaBilgisi{QString::fromLatin1(ad)});
     }
-    // The copy just made, 14:00, sorts first, as after the clock went back.
-    EXPECT_EQ(Kopyalar::buda(Saklama{1, 1, 1, 1, 1}, QStringLiteral("2024-03-05_140000")),
-              (QStringList{"2024-03-05_143000", "2024-03-05_150000"}));
-    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-05_140000", "2024-03-05_151000"}));
-    EXPECT_FALSE(QFile::exists(Kopyalar::metaKlasoru() + QStringLiteral("/2024-03-05_143000.json")));
-    EXPECT_TRUE(QFile::exists(Kopyalar::metaKlasoru() + QStringLiteral("/2024-03-05_140000.json")));
+    // The copy just made, the 1st, sorts first, as after the clock went back.
+    EXPECT_EQ(Kopyalar::buda(Saklama{1, 1, 1, 1, 1}, QStringLiteral("2024-03-01_140000")),
+              (QStringList{"2024-03-02_143000", "2024-03-03_150000"}));
+    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-01_140000", "2024-03-05_151000"}));
+    EXPECT_FALSE(QFile::exists(Kopyalar::metaKlasoru() + QStringLiteral("/2024-03-02_143000.json")));
+    EXPECT_TRUE(QFile::exists(Kopyalar::metaKlasoru() + QStringLiteral("/2024-03-01_140000.json")));
+}
+
+// A second backup within the hour asked whether files deleted since the first may leave the new copy
+// ("They stay in your older backups"): every copy of the last 24 hours before the newest stays, of the
+// same hour too, and from 24 hours on the rule decides. `--gfs` gives the rule alone.
+TEST(KopyalarTest, ThinningKeepsEveryCopyOfTheDayBeforeTheNewest) {
+    GeciciOrtam o;
+    const QStringList hepsi{"2024-03-04_151000", "2024-03-04_151001", "2024-03-05_143000",
+                            "2024-03-05_150000", "2024-03-05_151000"};
+    for (const QString& ad : hepsi)
+        kopyaYap(ad);
+    // The rule alone keeps the newest copy only.
+    EXPECT_EQ(adlar(Kopyalar::tutulacaklar(hepsi, Saklama{1, 1, 1, 1, 1})), QStringList{"2024-03-05_151000"});
+    // Exactly 24 hours before the newest is no longer within the day.
+    EXPECT_EQ(Kopyalar::buda(Saklama{1, 1, 1, 1, 1}, QStringLiteral("2024-03-05_151000")),
+              QStringList{"2024-03-04_151000"});
+    EXPECT_EQ(Kopyalar::liste(), hepsi.mid(1));
 }
 
 TEST(KopyalarTest, DeletionRefusesAnythingButACopy) {

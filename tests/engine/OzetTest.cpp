@@ -210,3 +210,23 @@ TEST(OzetTest, ADeletedNameThatIsNotUtf8IsListedWithItsBytes) {
     // Its JSON keeps the bytes.
     EXPECT_EQ(Ozet::fromJson(z.toJson()), z);
 }
+
+// The copy keeps a sparse file's holes, so the room it needs is the data's, not the length: a 64 MiB
+// file holding a few bytes does not count as 64 MiB.
+TEST(OzetTest, ASparseFileCountsItsDataNotItsLength) {
+    OzetOrtami t;
+    const qint64 boy = 64 << 20;
+    const int fd = ::open(QFile::encodeName(t.kaynak + "/seyrek.img").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "son", 3, boy - 3), 3);
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(t.kaynak + "/seyrek.img").constData(), &st), 0);
+    if (st.st_blocks * 512 >= boy) GTEST_SKIP() << "this file system keeps no holes";
+    t.o.dosya("kaynak/Belgeler/dolu", QByteArray(10000, 'x'));
+    t.liste(">f+++++++++ seyrek.img\n>f+++++++++ dolu\n");
+    const Ozet z = Yedekleme::ozetCikar(t.a, std::nullopt);
+    EXPECT_EQ(z.yeni, 2);
+    EXPECT_GE(z.aktarilacakBayt, 10000);
+    EXPECT_LT(z.aktarilacakBayt, 1 << 20);
+}

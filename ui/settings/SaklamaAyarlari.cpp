@@ -23,8 +23,9 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
 
     Form::Bolum b1 =
         Form::bolum(sutun, QStringLiteral("seyreltBolumu"), QString(),
-                    tr("For each period only its last backup is kept, like Time Machine. When the "
-                       "disk gets full, the oldest backups are deleted in any case."));
+                    tr("For each period only its last backup is kept, and every backup of the 24 hours "
+                       "before the newest one. When the disk gets full, the oldest backups are deleted in "
+                       "any case."));
     seyrelt_ = new QCheckBox(tr("Thin out old backups"));
     seyrelt_->setObjectName(QStringLiteral("seyrelt"));
     b1.satirlar->addRow(seyrelt_);
@@ -68,8 +69,8 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     auto* alt1 = Form::ikincil(tr("“all” keeps one backup for every such period, without a limit. The newest "
                                   "backup is always kept."),
                                true, true);
-    auto* alt2 = Form::ikincil(tr("The space of deleted backups is reused inside the backup image; the image "
-                                  "file on the disk does not always get smaller."),
+    auto* alt2 = Form::ikincil(tr("Deleting a backup frees the space of the files that only it holds; files "
+                                  "that later backups share stay on the disk."),
                                true, true);
     alt1->setObjectName(QStringLiteral("varsayilanBolumuAltYazi"));
     b3.dikey->addWidget(alt1);
