@@ -748,19 +748,29 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_EQ(d.baslik, "Server backup done, check failed");
 }
 
+// From 80 % on the fullness is the headline in place of the summary, and what the run could not do
+// (a thinning refused by a lock) is still said beside it.
 TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
+    const QString budanmadi = " Old snapshots on the server were not thinned. The repository is locked by "
+                              "another program. If another backup is running, wait until it is done.";
     struct Durum {
         double bos;
+        bool kilitli; // forget refused by a lock
         QString tur, baslik, aciklama;
         size_t bildirim;
     } durumlar[] = {
-        {40, "sorun", "Server almost full", "96% of the server is used.", 1},
-        {150, "dikkat", "Server backup done", "85% of the server is used.", 0},
-        {201, "tamam", "Server backup done", "", 0},
+        {40, false, "sorun", "Server almost full", "96% of the server is used.", 1},
+        {150, false, "dikkat", "Server backup done", "85% of the server is used.", 0},
+        {201, false, "tamam", "Server backup done", "", 0},
+        {40, true, "sorun", "Server almost full", "96% of the server is used." + budanmadi, 1},
+        {150, true, "dikkat", "Server backup done", "85% of the server is used." + budanmadi, 0},
     };
     for (const Durum& c : durumlar) {
         SCOPED_TRACE(c.bos);
+        SCOPED_TRACE(c.kilitli);
         bildirimler.clear();
+        kodlar["forget"] = c.kilitli ? 11 : 0;
+        ciktilar["forget"] = c.kilitli ? "repository is already locked exclusively by PID 77" : "";
         g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
             d.sunucuBos = c.bos;
             d.sunucuToplam = 1000;
@@ -774,33 +784,6 @@ TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
         }
         EXPECT_EQ(size_t(bildirimler.size()), c.bildirim);
         EXPECT_TRUE(d.sonBasari);
-    }
-}
-
-// At 80 % and more the fullness is the headline, and what the run could not do is still said.
-TEST_F(SunucuYedekSahteTest, RemarksAreSaidBesideTheFullness) {
-    kodlar["forget"] = 11;
-    ciktilar["forget"] = "repository is already locked exclusively by PID 77 on baska-pc";
-    const QString budanmadi = "Old snapshots on the server were not thinned. The repository is locked by "
-                              "another program. If another backup is running, wait until it is done.";
-    struct Durum {
-        double bos;
-        QString tur, baslik, basi;
-    } const durumlar[] = {
-        {40, "sorun", "Server almost full", "96% of the server is used."},
-        {150, "dikkat", "Server backup done", "85% of the server is used."},
-    };
-    for (const Durum& c : durumlar) {
-        SCOPED_TRACE(c.bos);
-        g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
-            d.sunucuBos = c.bos;
-            d.sunucuToplam = 1000;
-        };
-        SunucuDurum d;
-        EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
-        EXPECT_EQ(SonucTurleri::metin(d.tur), c.tur);
-        EXPECT_EQ(d.baslik, c.baslik);
-        EXPECT_EQ(d.aciklama, c.basi + " " + budanmadi);
     }
 }
 
