@@ -576,7 +576,7 @@ TEST(KurulumMetinTest, AWindowGetsSentencesAndTheLogGetsTheToolsWords) {
     GeciciOrtam ortam;
     const QString birim = ortam.yol("birim");
     QDir().mkpath(birim);
-    const QString kendi = QStringLiteral("The password could not be stored in the keyring.");
+    const QString kendi = QStringLiteral("The password could not be saved in the keyring.");
     EXPECT_EQ(Kurulum::penceredeHata(kendi, birim), kendi);
     const struct {
         QString ham;
