@@ -1,7 +1,8 @@
 #pragma once
 // The large-file copier: files at or above a size threshold are placed in the unfinished copy by the
-// engine itself, before rsync runs, either hard-linked to the last copy (same content and the same
-// mode and modification time already) or copied through a hidden temporary file while their SHA-256
+// engine itself, before rsync runs, either hard-linked to the last copy (same content, mode and owner;
+// a new modification time is set on the link, which the last copy shares) or copied through a hidden
+// temporary file while their SHA-256
 // is computed, and catalogued in the image. Also the small file operations that other parts share:
 // the streaming copy with checksum, a file's checksum, the size-and-time comparison, folder creation.
 // Everything runs on the calling thread; the stop test is asked before each file and each chunk.

@@ -22,7 +22,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -230,6 +232,39 @@ TEST_P(YedeklemeTest, ThinningKeepsTheCopyHoldingFilesDeletedSinceTheDayBefore) 
         ASSERT_EQ(surumler.size(), 1) << silinen << s.cikti.toStdString();
         EXPECT_EQ(surumler[0].toObject().value("kopya").toString(), l.value(0)) << silinen;
     }
+    ombrel({"--kapat"});
+}
+
+// A large file whose only change is its date is not copied again: the engine's own copier links it to
+// the last copy and gives it the new date, and the rsync run after it leaves it so.
+TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    rastgeleDosyalar(kaynak + "/buyuk", 1, 256 << 10);
+    const QHash<QString, std::optional<QString>> esik{{"OMBREL_BUYUK_ESIK", QStringLiteral("100000")}};
+    ASSERT_EQ(ombrel({"--yedekle"}, esik).kod, 0) << gunluk().toStdString();
+    const struct timespec zaman[2] = {{1800000000, 0}, {1800000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(kaynak + "/buyuk/veri-0.bin").constData(), zaman, 0),
+              0);
+    ASSERT_EQ(ombrel({"--yedekle"}, esik).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Large files: 0 copied (Zero KB), 1 with only a new date linked"))
+        << gunluk().toStdString();
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 2);
+    struct stat ilk {
+    }, st{};
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(Yol::yedekler() + "/" + l[0] + "/Belgeler/buyuk/veri-0.bin").constData(),
+               &ilk),
+        0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(Yol::yedekler() + "/" + l[1] + "/Belgeler/buyuk/veri-0.bin").constData(),
+               &st),
+        0);
+    EXPECT_EQ(st.st_ino, ilk.st_ino);
+    EXPECT_EQ(st.st_mtime, 1800000000);
     ombrel({"--kapat"});
 }
 
