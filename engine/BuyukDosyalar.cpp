@@ -298,7 +298,20 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
     if (!S_ISREG(st.st_mode)) return Adim::devam;
     const double mtime = zaman(st.st_mtim);
 
-    if (a.yalnizTarih && a.onceki) {
+    // Unchanged by rsync's own measure (size and modification time): linked as rsync would link it.
+    if (a.derin && a.onceki) {
+        auto once = oncekiAc(*a.onceki);
+        if (once && baglanabilir(once->durum, st) && once->durum.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+            once->durum.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
+            if (::linkat(*once->klasor, yerel(once->ad).constData(), *klasor, yerel(y.ad).constData(), 0) !=
+                0)
+                return adimHatasi(QStringLiteral("link"), errno);
+            s.bagli += 1;
+            s.derinBagli += 1;
+            return Adim::devam;
+        }
+    }
+    if ((a.yalnizTarih || a.derin) && a.onceki) {
         auto once = oncekiAc(*a.onceki);
         if (once && baglanabilir(once->durum, st)) {
             auto kaynakOzeti = ozet(a.kaynak, durdu);

@@ -50,6 +50,7 @@ struct Aday {
     std::optional<QString> onceki; // the same file in the last dated copy, when there is one
     bool yalnizTarih = false;      // the dry run saw the same size and a new time; needs `onceki`
     double boyut = 0;              // the source's size in bytes when selected
+    bool derin = false;            // any size, its path too long for rsync's link; needs `onceki`
     bool operator==(const Aday&) const = default;
 };
 
@@ -57,6 +58,7 @@ struct Aday {
 struct Sonuc {
     qint64 kopyalanan = 0;       // files copied
     qint64 bagli = 0;            // files hard-linked to the last copy
+    qint64 derinBagli = 0;       // of them, `derin` files linked unchanged (size and time the same)
     double bayt = 0;             // sum of `boyut` over the copied files
     std::optional<QString> hata; // "<rel>: <error>" of the file at which the transfer stopped
 };

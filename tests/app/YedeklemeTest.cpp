@@ -7,6 +7,8 @@
 #include "core/Yol.h"
 #include "engine/Siniflama.h"
 #include "platform/Surec.h"
+#include "platform/YolKodu.h"
+#include "tests/support/DerinDosya.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -265,6 +268,52 @@ TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
         0);
     EXPECT_EQ(st.st_ino, ilk.st_ino);
     EXPECT_EQ(st.st_mtime, 1800000000);
+    ombrel({"--kapat"});
+}
+
+// The inode of an item of a copy at any depth, reached folder by folder; 0 when it cannot be reached.
+ino_t dugum(const QString& yol) {
+    const QList<QByteArray> parcalar = YolKodu::bayt(yol).split('/');
+    int ust = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ino_t r = 0;
+    for (qsizetype i = 0; i < parcalar.size() && ust >= 0; ++i) {
+        if (parcalar[i].isEmpty()) continue;
+        if (i + 1 == parcalar.size()) {
+            struct stat st {};
+            if (::fstatat(ust, parcalar[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) r = st.st_ino;
+            break;
+        }
+        const int alt = ::openat(ust, parcalar[i].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(ust);
+        ust = alt;
+    }
+    if (ust >= 0) ::close(ust);
+    return r;
+}
+
+// A file whose path in the image is longer than PATH_MAX: rsync cannot reach the last copy's file to
+// link it, so it is copied again in the second run, and from then on it is linked like any other.
+TEST_P(YedeklemeTest, AFileWithAPathPastPathMaxIsLinkedFromTheSecondCopyOn) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QString derin = "Belgeler";
+    while (YolKodu::bayt(ortam.yol("ev/" + derin)).size() + 201 + 8 < PATH_MAX - 8)
+        derin += "/" + QString(200, QLatin1Char('a' + derin.size() % 26));
+    derin += "/q1.pdf";
+    ASSERT_TRUE(DerinDosya::yaz(ortam.yol("ev/" + derin), "derin\n"));
+    for (int tur = 1; tur <= 3; ++tur)
+        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << tur << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Long paths: 1 of 1 files linked unchanged to the last copy"))
+        << gunluk().toStdString();
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 3);
+    ASSERT_GT(YolKodu::bayt(Yol::yedekler() + "/" + l[0] + "/" + derin).size(), PATH_MAX);
+    const ino_t ikinci = dugum(Yol::yedekler() + "/" + l[1] + "/" + derin);
+    EXPECT_NE(ikinci, 0u);
+    EXPECT_EQ(dugum(Yol::yedekler() + "/" + l[2] + "/" + derin), ikinci);
+    EXPECT_EQ(DerinDosya::oku(Yol::yedekler() + "/" + l[2] + "/" + derin), "derin\n");
     ombrel({"--kapat"});
 }
 
