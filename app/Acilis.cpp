@@ -46,6 +46,8 @@ std::optional<QString> ac(const AcilisOrtami& o) {
     if (!Kurulum::ajanaDokunulur() || !o.paketten) return std::nullopt;
     karariKaydet();
     const QString etiket = Yol::girisEtiketi();
+    // A path the session cannot start is said as it is, and never reported as on.
+    if (auto hata = o.oge.yolHatasi(o.calistirilabilir)) return hata;
     if (o.oge.guncel(etiket, o.calistirilabilir)) return std::nullopt;
     if (o.oge.yaz(etiket, o.calistirilabilir)) return QStringLiteral("autostart file could not be written");
     Gunluk::yaz(QStringLiteral("Açılışta başlat: açık"));

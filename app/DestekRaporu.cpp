@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <cstring>
+#include <iterator>
 #include <sys/utsname.h>
 
 namespace DestekRaporu {
@@ -37,15 +38,36 @@ std::optional<QString> heartbeat(const QJsonObject& ayarlar) {
     return v.toString();
 }
 
-// The settings file's text with the heartbeat address replaced; "(none)" when it cannot be read.
-// A file that is not a JSON object is left out whole, since nothing in it can be told apart.
+// The settings that hold what the user wrote or where a server is: free texts (notes, lists), the
+// commands and scripts run before a backup or at setup (a password or token may be in them), and the
+// server's addresses. The report keeps their place and length, never their text.
+const char* const serbestAlanlar[] = {"notMetni", "kurtulusNotu", "oncelikListesi", "kurulumBetigi",
+                                      "onceKomut"};
+const char* const sunucuAlanlari[] = {"adres", "heartbeat", "host", "depoYolu"};
+
+QString gizlenmis(const QString& deger) {
+    return QStringLiteral("(hidden, %1 characters)").arg(deger.size());
+}
+
+// Each text among `alanlar` of `o` replaced by its hidden form.
+void gizle(QJsonObject& o, const char* const* bas, const char* const* son) {
+    for (const char* const* a = bas; a != son; ++a) {
+        const QString ad = QString::fromLatin1(*a);
+        if (o.value(ad).isString()) o.insert(ad, gizlenmis(o.value(ad).toString()));
+    }
+}
+
+// The settings file's text with the free texts, commands and addresses hidden; "(none)" when it
+// cannot be read. A file that is not a JSON object is left out whole, since nothing in it can be
+// told apart.
 QString ayarParcasi(const std::optional<QJsonValue>& ayarlar) {
     if (!ayarlar) return QStringLiteral("(none)");
     if (!ayarlar->isObject()) return QStringLiteral("(not a settings object; left out)");
     QJsonObject o = ayarlar->toObject();
-    QJsonObject sunucu = o.value(QStringLiteral("sunucu")).toObject();
-    if (sunucu.contains(QStringLiteral("heartbeat"))) {
-        sunucu.insert(QStringLiteral("heartbeat"), gizli);
+    gizle(o, std::begin(serbestAlanlar), std::end(serbestAlanlar));
+    if (o.value(QStringLiteral("sunucu")).isObject()) {
+        QJsonObject sunucu = o.value(QStringLiteral("sunucu")).toObject();
+        gizle(sunucu, std::begin(sunucuAlanlari), std::end(sunucuAlanlari));
         o.insert(QStringLiteral("sunucu"), sunucu);
     }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed();
@@ -115,7 +137,8 @@ std::optional<QString> olustur(const Paylasim& paylasim) {
     const QString damga = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     const QString klasor = Yol::durum() + QStringLiteral("/destek");
     const QString yol = klasor + QStringLiteral("/Ombrel-support-") + damga + QStringLiteral(".txt");
-    if (!QDir().mkpath(klasor)) return std::nullopt;
+    // The report holds the log: a folder and a file of the user's alone.
+    if (!Dosya::ozelKlasor(Yol::durum()) || !Dosya::ozelKlasor(klasor)) return std::nullopt;
     if (!Dosya::atomikYaz(yol, metin().toUtf8())) return std::nullopt;
     const QString govde = QCoreApplication::translate(
         "DestekRaporu", "Please describe what happened. The attached report contains the log and version "

@@ -18,8 +18,9 @@ struct Paylasim {
 Paylasim masaustu();
 
 // The report's text at the moment `simdi`. Never fails: a file that cannot be read is reported as
-// "(none)" (settings, last result) or as nothing (last errors, log). The settings appear with the
-// heartbeat address hidden, and that address is hidden wherever else it appears (a log line of a
+// "(none)" (settings, last result) or as nothing (last errors, log). The settings appear with their
+// free texts, commands and server addresses hidden ("(hidden, 214 characters)": the shape and the
+// lengths stay), and the heartbeat address is hidden wherever else it appears (a log line of a
 // failed heartbeat names it).
 QString metin(const QDateTime& simdi);
 QString metin();
@@ -29,8 +30,8 @@ QString metin();
 QString sonSatirlar(const QString& metin, int n);
 
 // Writes the report to "<state folder>/destek/Ombrel-support-<yyyy-MM-dd_HHmmss>.txt" (local time,
-// replacing a report of the same second) and offers it by mail, or shows it in the file manager.
-// Gives the written file, or none when the folder or the file could not be written (the caller
+// replacing a report of the same second; folder 0700, file 0600) and offers it by mail, or shows it in the
+// file manager. Gives the written file, or none when the folder or the file could not be written (the caller
 // sounds the alert).
 std::optional<QString> olustur(const Paylasim& paylasim = masaustu());
 

@@ -1,10 +1,12 @@
 #include "app/Giris.h"
 
 #include "app/Komutlar.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <unistd.h>
@@ -36,6 +38,8 @@ int main(int argc, char** argv, UygulamaBaslatici uygulama) {
     for (int i = 1; i < argc; ++i)
         argumanlar << YolKodu::metin(argv[i]);
     Yol::denemeyiAyir();
+    // A state folder made by an older version (0755) is closed to other local users at every start.
+    if (QFileInfo::exists(Yol::durum())) Dosya::ozelKlasor(Yol::durum());
     if (sifreYardimcisi()) return 0;
     if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))
         Komutlar::calistir(argumanlar);

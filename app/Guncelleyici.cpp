@@ -31,8 +31,22 @@ Guncelleyici::Ayar Guncelleyici::varsayilan() {
     return a;
 }
 
+Guncelleyici::Ayar Guncelleyici::pencereAyari() {
+    Ayar a = varsayilan();
+    a.hatalarGunluge = true;
+    return a;
+}
+
 Guncelleyici::Guncelleyici(Ayar ayar, QObject* ust) : QObject(ust), ayar_(std::move(ayar)) {
     if (!ayar_.calistirici) ayar_.calistirici = &sistemCalistiricisi();
+    if (!ayar_.onek.isEmpty()) {
+        bool vardi = false;
+        if (auto h = GuncellemeArsivi::yarimKalaniTamamla(ayar_.onek, &vardi, ayar_.yerlestirme))
+            Gunluk::yaz(QStringLiteral("WARNING: a half-done update of ") + ayar_.onek +
+                        QStringLiteral(" is still there: ") + *h);
+        else if (vardi)
+            Gunluk::yaz(QStringLiteral("Yarım kalan güncelleme toparlandı: ") + ayar_.onek);
+    }
     erteleme_.setInterval(ayar_.ertelemeAraligiMs);
     connect(&erteleme_, &QTimer::timeout, this, &Guncelleyici::ertelemeyiDenetle);
 }
@@ -110,6 +124,10 @@ void Guncelleyici::kur() {
     if (asama_ != Asama::bulundu || !oge_) return;
     if (oge_->uzunluk < 0) return hata(QStringLiteral("the update feed gives no length for the archive"));
     if (oge_->imza.isEmpty()) return hata(QStringLiteral("the update is not signed"));
+    if (oge_->uzunluk > enUzunArsiv)
+        return hata(
+            QStringLiteral("the update feed gives an archive of %1 bytes, more than an update may have")
+                .arg(oge_->uzunluk));
     // Beside the prefix, on its file system, so the exchange is one rename.
     const QFileInfo onek(ayar_.onek);
     hazirlik_ = std::make_unique<QTemporaryDir>(onek.absolutePath() + QStringLiteral("/.") + onek.fileName() +
@@ -152,12 +170,16 @@ void Guncelleyici::indirmeBitti() {
     asamaYap(Asama::aciliyor);
     // Not a byte is unpacked before the signature holds.
     const QString arsiv = indirilen_->fileName(), yeni = hazirlik_->filePath(QStringLiteral("yeni"));
-    const QString imza = oge_->imza, anahtar = ayar_.anahtar;
+    const QString imza = oge_->imza, anahtar = ayar_.anahtar, surum = oge_->surum,
+                  calisan = ayar_.calisanSurum;
+    const qint64 enCok = GuncellemeArsivi::acilmaSiniri(alinan_);
     Calistirici* cal = ayar_.calistirici;
     arkada(
         [=]() -> std::optional<QString> {
             if (auto h = GuncellemeArsivi::imzaDogrula(arsiv, imza, anahtar)) return h;
-            return GuncellemeArsivi::ac(arsiv, yeni, *cal);
+            if (auto h = GuncellemeArsivi::ac(arsiv, yeni, *cal, enCok)) return h;
+            // The signed contents name their version; the feed's number is not signed.
+            return GuncellemeArsivi::surumDenetle(yeni, surum, calisan);
         },
         [this](std::optional<QString> h) {
             if (h) return hata(*h);
@@ -186,12 +208,18 @@ void Guncelleyici::yerlestir() {
     asamaYap(Asama::kuruluyor);
     const QString yeni = hazirlik_->filePath(QStringLiteral("yeni")), onek = ayar_.onek;
     Calistirici* cal = ayar_.calistirici;
-    arkada([=] { return GuncellemeArsivi::yerlestir(yeni, onek, *cal); },
+    const GuncellemeArsivi::Yerlestirme y = ayar_.yerlestirme;
+    arkada([=] { return GuncellemeArsivi::yerlestir(yeni, onek, *cal, y); },
            [this](std::optional<QString> h) {
-               if (h) return hata(*h);
+               if (h) {
+                   // An exchange that could not be undone left old parts in the preparation folder.
+                   if (GuncellemeArsivi::yarimKaldi(ayar_.onek)) hazirlik_->setAutoRemove(false);
+                   return hata(*h);
+               }
                // The new version has started: the old one, now in the preparation folder, goes.
                indirilen_.reset();
                hazirlik_.reset();
+               GuncellemeArsivi::kaydiKapat(ayar_.onek);
                // What is installed is the version later checks compare with, until the relaunch.
                ayar_.calisanSurum = oge_->surum;
                asamaYap(Asama::kuruldu);

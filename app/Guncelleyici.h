@@ -6,6 +6,7 @@
 // steps (signature, unpacking, exchange) on a worker whose result comes back to that thread.
 
 #include "app/GuncellemeAkisi.h"
+#include "app/GuncellemeArsivi.h"
 #include "platform/Calistirici.h"
 
 #include <QFile>
@@ -48,7 +49,11 @@ public:
         int aktarimSuresiMs = 0;            // a transfer silent for this long fails; 0: no limit
         int ertelemeAraligiMs = 30000;      // how often a postponed installation looks again
         bool hatalarGunluge = false;        // a failed step is logged ("Güncelleme denetlenemedi: …")
+        GuncellemeArsivi::Yerlestirme yerlestirme; // the exchange's moves and the new version's limit
     };
+
+    // The longest archive a feed may offer: an install prefix is tens of megabytes.
+    static constexpr qint64 enUzunArsiv = 1LL << 30;
 
     // Updates are possible for this copy: it runs from an install prefix, and a test run only from
     // a test feed (OMBREL_FEED present).
@@ -56,7 +61,11 @@ public:
     // The settings of this copy: the feed (OMBREL_FEED in test mode, else "SUFeedURL" of the bundle
     // information), the key ("SUPublicEDKey"), the prefix, the running build and the backup lock.
     static Ayar varsayilan();
+    // The window application's: varsayilan(), with every failed step logged.
+    static Ayar pencereAyari();
 
+    // An exchange of the prefix that a crash or a failed undo left half done is reverted first (and
+    // logged).
     explicit Guncelleyici(Ayar ayar, QObject* ust = nullptr);
     ~Guncelleyici() override;
 

@@ -33,6 +33,7 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--kopya-sil"), kopyaSil},
         {QStringLiteral("--sikistir"), sikistir},
         {QStringLiteral("--imaj-kur"), imajKur},
+        {QStringLiteral("--birim-hazirla"), birimHazirla},
         {QStringLiteral("--ozet"), ozet},
         {QStringLiteral("--kurtulus-yaz"), kurtulusYaz},
         {QStringLiteral("--programlar"), programlar},

@@ -66,6 +66,9 @@ int sikistir(Baglam& b);
 // Creates the image on the volume mounted at the argument with the password read from standard input,
 // and records the volume and the image name in the settings.
 int imajKur(Baglam& b);
+// The administrator's helper mode (run as root through pkexec): prepares the volume mounted at
+// VOLUME for its own encryption, every step, printing "STEP: words" for the one that failed.
+int birimHazirla(Baglam& b);
 int kurtulusYaz(Baglam& b);
 
 // The server backup commands.

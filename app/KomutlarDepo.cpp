@@ -11,13 +11,16 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
+#include "core/Komut.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
+#include "platform/Paket.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <unistd.h>
 
 namespace Komutlar {
 
@@ -83,10 +86,39 @@ int imajKur(Baglam& b) {
     if (ayarlar.imajAdi == Ayarlar().imajAdi && !QFileInfo::exists(imajYolu(b, birim)))
         ayarlar.imajAdi = Kurulum::varsayilanImajAdi(birim);
     ayarlar.diskUUID = *uuid;
+    // A volume that first needs the administrator's one step gets it through pkexec; where that
+    // cannot run or is refused, the image is a gocryptfs folder, and the line says what that means.
+    ImajAraci& arac = Disk::sistemImajOrtami().arac;
+    const auto hal = arac.destek(birim).hal;
+    if (!ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs")) && !QFileInfo::exists(imajYolu(b, birim)) &&
+        ::geteuid() != 0 && (hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik)) {
+        const auto hata =
+            Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(), Paket::calistirilabilir());
+        if (hata && !hata->calismadi) {
+            Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed at ") + hata->adim +
+                        QStringLiteral(": ") + hata->metin);
+            return b.basarisiz(Kurulum::hazirlikMetni(*hata));
+        }
+        if (hata) {
+            ayarlar.imajAdi = QStringLiteral("Ombrel.gocryptfs");
+            b.cikti << Kurulum::hazirlikMetni(*hata) << " " << Kurulum::gocryptfsSecimi() << "\n";
+        }
+    }
     if (auto hata = Kurulum::imajKur(birim, ayarlar, parola)) return b.basarisiz(*hata);
     if (auto hata = ayarlar.kaydet()) return b.basarisiz(*hata);
     b.ayarlar = ayarlar;
     b.cikti << birim + QLatin1Char('/') + ayarlar.imajAdi << "\n";
+    return Basari;
+}
+
+int birimHazirla(Baglam& b) {
+    const QString birim = b.arg(1);
+    if (::geteuid() != 0) return b.basarisiz(QStringLiteral("preparing a volume needs an administrator"));
+    ImajAraci& arac = Disk::sistemImajOrtami().arac;
+    Sonuc s = arac.hazirla(birim);
+    if (s.kod != 0) return b.basarisiz(s.cikti.trimmed());
+    if (arac.destek(birim).hal != BirimDestegi::Hal::fscrypt)
+        return b.basarisiz(QStringLiteral("setup: the volume at %1 cannot encrypt its folders").arg(birim));
     return Basari;
 }
 
@@ -96,6 +128,10 @@ int kapat(Baglam& b) {
         return YedekCalisiyor;
     }
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    // Closed only once the store holds nothing open: an fscrypt key that an earlier process left in
+    // the kernel (its attachment gone) is removed now.
+    if (auto birim = Disk::birim(b.ayarlar.diskUUID))
+        if (auto hata = Disk::kilidiBitir(imajYolu(b, *birim))) return b.basarisiz(*hata);
     return Basari;
 }
 

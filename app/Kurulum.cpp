@@ -1,6 +1,7 @@
 #include "app/Kurulum.h"
 
 #include "core/Disk.h"
+#include "core/Gunluk.h"
 #include "engine/Kurtulus.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,10 @@ namespace {
 bool satirSonuVar(const QString& parola) {
     return parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r'));
 }
+
+// The administrator's steps, as a preparation's failure names them.
+const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
+                          QStringLiteral("setup")};
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
@@ -68,38 +73,98 @@ QString yoneticiKomutlari(const BirimDestegi& destek) {
 
 std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami& ortam) {
     BirimDestegi d = ortam.arac.destek(birimYolu);
-    if (d.hal == BirimDestegi::Hal::kapali)
-        return QCoreApplication::translate(
-                   "Kurulum",
-                   "This ext4 volume has its encryption feature turned off, so its backups would run "
-                   "through gocryptfs at a fraction of the disk's speed. Unmount it, turn the feature on as "
-                   "an administrator with the command below, mount it again and set it up again:") +
-               QLatin1Char('\n') + yoneticiKomutlari(d);
-    if (d.hal != BirimDestegi::Hal::hazirlik) return std::nullopt;
+    if (d.hal != BirimDestegi::Hal::kapali && d.hal != BirimDestegi::Hal::hazirlik) return std::nullopt;
     if (::geteuid() == 0) {
         Sonuc s = ortam.arac.hazirla(birimYolu);
         if (s.kod != 0)
             return s.cikti.trimmed().isEmpty() ? QStringLiteral("fscrypt setup failed (%1)").arg(s.kod)
                                                : s.cikti.trimmed();
         d = ortam.arac.destek(birimYolu);
-        if (d.hal != BirimDestegi::Hal::hazirlik) return std::nullopt;
+        if (d.hal == BirimDestegi::Hal::fscrypt) return std::nullopt;
     }
+    if (d.hal == BirimDestegi::Hal::kapali)
+        return QCoreApplication::translate(
+                   "Kurulum",
+                   "This ext4 volume has its encryption feature turned off, so its backups would run "
+                   "through gocryptfs at a fraction of the disk's speed. An administrator turns it on "
+                   "and prepares the volume, once, with the commands below (the volume is unmounted "
+                   "meanwhile and its files stay as they are):") +
+               QLatin1Char('\n') + yoneticiKomutlari(d);
     return QCoreApplication::translate(
                "Kurulum", "This volume can encrypt its folders itself but is not prepared for it "
                           "yet. Prepare it as an administrator with:") +
            QLatin1Char('\n') + yoneticiKomutlari(d);
 }
 
-std::optional<QString> yoneticiOlarakCalistir(const BirimDestegi& destek, Calistirici& calistirici) {
-    for (const QStringList& komut : destek.yonetici) {
-        // pkexec wants the program's absolute path; the commands carry it.
-        Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"), komut, QString());
-        if (s.kod != 0) {
-            QString metin = s.cikti.trimmed();
-            return metin.isEmpty() ? QStringLiteral("%1 failed (%2)").arg(komut.first()).arg(s.kod) : metin;
-        }
-    }
-    return std::nullopt;
+bool yoneticiSorulabilir() {
+    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+}
+
+std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
+                                                    const QString& program) {
+    if (!yoneticiSorulabilir()) return HazirlikHatasi{true, {}, QStringLiteral("no pkexec")};
+    // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
+    // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
+    Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
+                                   {program, QStringLiteral("--birim-hazirla"), birimYolu}, QString());
+    if (s.kod == 0) return std::nullopt;
+    const QString metin = s.cikti.trimmed();
+    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
+    static const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"),
+                                     QStringLiteral("mount"), QStringLiteral("setup")};
+    for (const QString& satir : metin.split(QLatin1Char('\n')))
+        for (const QString& a : adimlar)
+            if (satir.startsWith(a + QStringLiteral(": ")))
+                return HazirlikHatasi{false, a, satir.mid(a.size() + 2)};
+    return HazirlikHatasi{false, QStringLiteral("setup"), metin};
+}
+
+QString hazirlikMetni(const HazirlikHatasi& h) {
+    if (h.calismadi)
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk could not be prepared: no administrator could be asked "
+                                           "here, or the request was refused.");
+    if (h.adim == QLatin1String("unmount"))
+        return QCoreApplication::translate("Kurulum",
+                                           "Preparing stopped at its first step: the disk could not be "
+                                           "unmounted, because a file or window on it is open. Close it and "
+                                           "try again. Nothing on the disk was changed.");
+    if (h.adim == QLatin1String("encrypt"))
+        return QCoreApplication::translate(
+            "Kurulum", "Preparing stopped while turning the disk's encryption feature on; "
+                       "the disk was mounted again as it was. Its files are unchanged.");
+    if (h.adim == QLatin1String("mount"))
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk's encryption feature is on, but the disk could not be "
+                                           "mounted again. Unplug it and plug it in again, then try again.");
+    return QCoreApplication::translate("Kurulum",
+                                       "The disk is ready for encryption, but setting up its fscrypt "
+                                       "metadata failed. Try again; the files on the disk are unchanged.");
+}
+
+QString penceredeHata(const QString& metin, const QString& birimYolu) {
+    const QStringList kendi{
+        satirSonuHatasi(),
+        QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring."),
+        QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                   "Its password was not changed."),
+    };
+    if (kendi.contains(metin) || metin == Disk::birimSorunu(birimYolu).value_or(QString()) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This ext4 volume")) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This volume can encrypt")))
+        return metin;
+    Gunluk::yaz(QStringLiteral("ERROR: creating the encrypted backup failed: ") + metin);
+    for (const QString& a : adimlar)
+        if (metin.startsWith(a + QStringLiteral(": "))) return hazirlikMetni({false, a, metin});
+    return QCoreApplication::translate("Kurulum",
+                                       "The encrypted folder could not be made on the disk. The log says "
+                                       "what the encryption tool answered.");
+}
+
+QString gocryptfsSecimi() {
+    return QCoreApplication::translate(
+        "Kurulum", "A gocryptfs folder needs no preparation and detects tampering with the disk, but "
+                   "backs up 10 to 20 times slower than the disk's own encryption.");
 }
 
 namespace {
@@ -130,7 +195,12 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
     if (birSeyVar(yol)) return std::nullopt;
     if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
     Sonuc s = ortam.arac.olustur(yol, parola);
-    if (s.kod == 0) return std::nullopt;
+    if (s.kod == 0) {
+        // The daily key, while the password is at hand: every later attach skips the password's
+        // hashing. Without it the password still opens the image (and the first attach adds it).
+        if (ortam.arac.tur(yol) == ImajTuru::fscrypt) Disk::anahtarVer(yol, ayarlar, parola, ortam);
+        return std::nullopt;
+    }
     QString metin = s.cikti.trimmed();
     if (metin.isEmpty()) metin = QStringLiteral("create failed (%1)").arg(s.kod);
     return metin;

@@ -36,18 +36,39 @@ QString varsayilanImajAdi(const QString& birimYolu, Disk::ImajOrtami& ortam = Di
 // The administrator commands of `destek` as lines a shell takes, each argument quoted.
 QString yoneticiKomutlari(const BirimDestegi& destek);
 
-// Brings the volume at `birimYolu` to native encryption where it can: a volume that needs only its
-// fscrypt metadata is prepared when this process is root. None when the image can be created now;
-// else the text to show: an ext4 volume whose `encrypt` feature is off, or one this process cannot
-// prepare, with the administrator commands that do it.
+// Brings the volume at `birimYolu` to native encryption where it can: when this process is root, a
+// volume that needs its fscrypt metadata, or whose `encrypt` feature is off, is prepared in full
+// (ImajAraci::hazirla). None when the image can be created now; else the text to show: the step that
+// failed, or (not root) what the volume needs with the administrator commands that do it.
 std::optional<QString> birimiHazirla(const QString& birimYolu,
                                      Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
-// Runs the administrator commands of `destek` through pkexec, which asks for an administrator's
-// password in the desktop's own dialog. For `kapali` the volume must be unmounted first (ext4 does not
-// take the feature while mounted) and mounted again after. None on success, else the words of the
-// command that failed.
-std::optional<QString> yoneticiOlarakCalistir(const BirimDestegi& destek, Calistirici& calistirici);
+// Why an administrator's preparation did not make the volume ready.
+struct HazirlikHatasi {
+    bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
+    QString adim;           // the step that failed (unmount, encrypt, mount, setup), when it ran
+    QString metin;          // the words of the program that failed (for the log, never a window)
+};
+
+// True when this machine can ask for an administrator's password (pkexec is installed).
+bool yoneticiSorulabilir();
+
+// Prepares the volume at `birimYolu` as an administrator: the program `program` in its helper mode
+// (`--birim-hazirla VOLUME`) runs every step as root through pkexec, which asks for the password
+// once, in the desktop's own dialog. None on success.
+std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
+                                                    const QString& program);
+
+// The sentence that tells the user what came of a preparation, without any program's raw words.
+QString hazirlikMetni(const HazirlikHatasi& hata);
+
+// What a window shows for a text of imajKur on the volume at `birimYolu`: this program's own
+// sentences as they are; a program's raw words (the image tool's, a preparation step's) become a
+// sentence saying what failed, and the raw words go to the log.
+QString penceredeHata(const QString& metin, const QString& birimYolu);
+
+// The one sentence on what choosing a gocryptfs store over the disk's own encryption means.
+QString gocryptfsSecimi();
 
 // Creates the image `ayarlar.imajAdi` on the volume mounted at `birimYolu`, protected by `parola`.
 // Anything already at that path is kept and counts as success; nothing is created or checked. A

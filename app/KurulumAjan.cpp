@@ -131,7 +131,7 @@ std::optional<QString> ajaniKur(const AjanOrtami& o) {
     if (auto hata = o.servis.yolHatasi(o.calistirilabilir)) return hata;
     if (ajanKurulu(o) && o.servis.guncel(*istenen)) return std::nullopt;
 
-    QDir().mkpath(Yol::durum());
+    Dosya::ozelKlasor(Yol::durum());
     const QString etiket = Yol::ajanEtiketi();
     const bool yonetici = o.servis.yoneticiVar();
     if (yonetici) o.servis.bosalt(etiket);
@@ -189,7 +189,7 @@ void eskiKaydiKaldir(const AjanOrtami& o) {
 }
 
 bool ajanYokla(const AjanOrtami& o) {
-    QDir().mkpath(Yol::durum());
+    Dosya::ozelKlasor(Yol::durum());
     const QString isaret = Yol::yoklama();
     Dosya::atomikYaz(isaret, {});
     if (o.servis.yoneticiVar())

@@ -1,17 +1,21 @@
 #include "app/TekOrnek.h"
 
+#include "core/Gunluk.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QFileInfo>
+#include <QSocketNotifier>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,106 +50,209 @@ void oku(QLocalSocket* s, const std::function<void(QStringList)>& gelen) {
     if (gelen) gelen(argumanlar);
 }
 
+bool sigar(const QString& yol) {
+    return static_cast<std::size_t>(QFile::encodeName(yol).size()) <= enUzun;
+}
+
+std::optional<sockaddr_un> adres(const QString& yol) {
+    const QByteArray ham = QFile::encodeName(yol);
+    if (static_cast<std::size_t>(ham.size()) > enUzun) return std::nullopt;
+    sockaddr_un un = {};
+    un.sun_family = AF_UNIX;
+    std::memcpy(un.sun_path, ham.constData(), static_cast<std::size_t>(ham.size()));
+    return un;
+}
+
+enum class Teslim {
+    alindi, // a running instance took the arguments (or holds them while it is busy)
+    yok,    // nothing listens there: no socket file, or one that refuses connections
+    hata,   // anything else (the instance closed the connection, a system error)
+};
+
+Teslim teslimEt(const QString& yol, const QStringList& argumanlar, int sureMs) {
+    const auto un = adres(yol);
+    if (!un) return Teslim::hata;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Teslim::hata;
+    // Bounds a connect to a full backlog and the sending; a listening instance that is busy still
+    // accepts connections into its backlog.
+    const timeval sure = {sureMs / 1000, (sureMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sure, sizeof sure);
+    int r;
+    do
+        r = ::connect(fd, reinterpret_cast<const sockaddr*>(&*un), sizeof *un);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == ECONNREFUSED || e == ENOENT) return Teslim::yok;
+        // A backlog still full after the limit: the instance lives, only too busy to take more.
+        return e == EAGAIN ? Teslim::alindi : Teslim::hata;
+    }
+    QJsonArray dizi;
+    for (const QString& a : argumanlar)
+        dizi.append(a);
+    const QByteArray veri = QJsonDocument(dizi).toJson(QJsonDocument::Compact) + '\n';
+    qsizetype yazilan = 0;
+    while (yazilan < veri.size()) {
+        const ssize_t n = ::send(fd, veri.constData() + yazilan,
+                                 static_cast<std::size_t>(veri.size() - yazilan), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        yazilan += n;
+    }
+    if (yazilan != veri.size()) {
+        ::close(fd);
+        return Teslim::hata;
+    }
+    QByteArray cevap;
+    bool kapandi = false;
+    const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(sureMs);
+    while (!cevap.contains('\n')) {
+        const auto kalan =
+            std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now())
+                .count();
+        if (kalan <= 0) break;
+        pollfd p = {fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(kalan));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char tampon[64];
+        const ssize_t m = ::read(fd, tampon, sizeof tampon);
+        if (m <= 0) {
+            kapandi = true;
+            break;
+        }
+        cevap.append(tampon, m);
+    }
+    ::close(fd);
+    if (cevap == onay) return Teslim::alindi;
+    // No answer yet but the connection stands: a busy instance, which reads the arguments later.
+    return kapandi || !cevap.isEmpty() ? Teslim::hata : Teslim::alindi;
+}
+
+// Removes a socket file that nothing listens on, unless it was replaced in the meantime.
+void oluyuKaldir(const QString& yol) {
+    const QByteArray ham = QFile::encodeName(yol);
+    struct stat once {};
+    if (::lstat(ham.constData(), &once) != 0 || !S_ISSOCK(once.st_mode)) return;
+    if (teslimEt(yol, {}, 500) != Teslim::yok) return;
+    struct stat simdi {};
+    if (::lstat(ham.constData(), &simdi) == 0 && simdi.st_dev == once.st_dev && simdi.st_ino == once.st_ino)
+        ::unlink(ham.constData());
+}
+
 } // namespace
 
 std::optional<QString> soketYolu(const QString& durumKlasoru) {
     const QString burada = durumKlasoru + QStringLiteral("/ornek.sock");
-    if (static_cast<std::size_t>(QFile::encodeName(burada).size()) <= enUzun) return burada;
-    const QString calisma = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (calisma.isEmpty()) return std::nullopt;
-    const QByteArray ozet =
+    if (sigar(burada)) return burada;
+    const QString ozet = QString::fromLatin1(
         QCryptographicHash::hash(QFile::encodeName(durumKlasoru), QCryptographicHash::Sha256)
             .toHex()
-            .left(16);
-    const QString orada =
-        calisma + QStringLiteral("/ombrel-") + QString::fromLatin1(ozet) + QStringLiteral(".sock");
-    if (static_cast<std::size_t>(QFile::encodeName(orada).size()) <= enUzun) return orada;
+            .left(16));
+    const QString calisma = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!calisma.isEmpty()) {
+        const QString orada = calisma + QStringLiteral("/ombrel-") + ozet + QStringLiteral(".sock");
+        if (sigar(orada)) return orada;
+    }
+    const QString ev = QDir::homePath() + QStringLiteral("/.ombrel-") + ozet + QStringLiteral(".sock");
+    if (sigar(ev)) return ev;
+    Gunluk::yaz(
+        QStringLiteral("WARNING: no single instance: no folder of the user's gives a socket path short "
+                       "enough for ") +
+        durumKlasoru);
     return std::nullopt;
 }
 
 bool devret(const QString& yol, const QStringList& argumanlar, int sureMs) {
-    const QByteArray adres = QFile::encodeName(yol);
-    if (static_cast<std::size_t>(adres.size()) > enUzun) return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un un = {};
-    un.sun_family = AF_UNIX;
-    std::memcpy(un.sun_path, adres.constData(), static_cast<std::size_t>(adres.size()));
-    bool tamam = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&un), sizeof un) == 0) {
-        QJsonArray dizi;
-        for (const QString& a : argumanlar)
-            dizi.append(a);
-        const QByteArray veri = QJsonDocument(dizi).toJson(QJsonDocument::Compact) + '\n';
-        qsizetype yazilan = 0;
-        while (yazilan < veri.size()) {
-            const ssize_t n = ::send(fd, veri.constData() + yazilan,
-                                     static_cast<std::size_t>(veri.size() - yazilan), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            yazilan += n;
-        }
-        QByteArray cevap;
-        const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(sureMs);
-        while (yazilan == veri.size() && !cevap.contains('\n')) {
-            const auto kalan =
-                std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now())
-                    .count();
-            if (kalan <= 0) break;
-            pollfd p = {fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, static_cast<int>(kalan));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            char tampon[64];
-            const ssize_t n = ::read(fd, tampon, sizeof tampon);
-            if (n <= 0) break;
-            cevap.append(tampon, n);
-        }
-        tamam = cevap == onay;
-    }
-    ::close(fd);
-    return tamam;
+    return teslimEt(yol, argumanlar, sureMs) == Teslim::alindi;
 }
 
-Sunucu basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen) {
+std::unique_ptr<Dinleyici> Dinleyici::dinle(const QString& yol, std::function<void(QStringList)> gelen,
+                                            int& hataNo) {
+    const auto un = adres(yol);
+    if (!un) {
+        hataNo = ENAMETOOLONG;
+        return nullptr;
+    }
+    std::unique_ptr<Dinleyici> d(new Dinleyici);
+    d->yol_ = yol;
+    d->gelen_ = std::move(gelen);
+    d->fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (d->fd_ < 0 || ::bind(d->fd_, reinterpret_cast<const sockaddr*>(&*un), sizeof *un) != 0) {
+        hataNo = errno;
+        return nullptr;
+    }
+    const QByteArray ham = QFile::encodeName(yol);
+    struct stat st {};
+    if (::lstat(ham.constData(), &st) != 0 || ::chmod(ham.constData(), 0600) != 0 ||
+        ::listen(d->fd_, 16) != 0) {
+        hataNo = errno;
+        ::unlink(ham.constData());
+        return nullptr;
+    }
+    d->aygit_ = st.st_dev;
+    d->dugum_ = st.st_ino;
+    d->bildirici_ = new QSocketNotifier(d->fd_, QSocketNotifier::Read, d.get());
+    QObject::connect(d->bildirici_, &QSocketNotifier::activated, d.get(),
+                     [ham = d.get()] { ham->kabulEt(); });
+    return d;
+}
+
+void Dinleyici::kabulEt() {
+    for (;;) {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (!kendiKullanicimiz(c)) {
+            ::close(c);
+            continue;
+        }
+        auto* baglanti = new QLocalSocket(this);
+        if (!baglanti->setSocketDescriptor(c)) {
+            ::close(c);
+            delete baglanti;
+            continue;
+        }
+        QObject::connect(baglanti, &QLocalSocket::disconnected, baglanti, &QObject::deleteLater);
+        QObject::connect(baglanti, &QLocalSocket::readyRead, baglanti,
+                         [this, baglanti] { oku(baglanti, gelen_); });
+        oku(baglanti, gelen_);
+    }
+}
+
+Dinleyici::~Dinleyici() {
+    delete bildirici_;
+    if (fd_ >= 0) ::close(fd_);
+    const QByteArray ham = QFile::encodeName(yol_);
+    struct stat st {};
+    if (dugum_ != 0 && ::lstat(ham.constData(), &st) == 0 && st.st_dev == aygit_ && st.st_ino == dugum_)
+        ::unlink(ham.constData());
+}
+
+Sunucu basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen,
+             int sureMs) {
     Sunucu s;
+    QDir().mkpath(QFileInfo(yol).absolutePath());
     for (int deneme = 0; deneme < 3; ++deneme) {
-        if (devret(yol, argumanlar)) {
+        const Teslim t = teslimEt(yol, argumanlar, sureMs);
+        if (t == Teslim::alindi) {
             s.devredildi = true;
             return s;
         }
-        auto sunucu = std::make_unique<QLocalServer>();
-        sunucu->setSocketOptions(QLocalServer::UserAccessOption);
-        QDir().mkpath(QFileInfo(yol).absolutePath());
-        if (sunucu->listen(yol)) {
-            QLocalServer* ham = sunucu.get();
-            QObject::connect(ham, &QLocalServer::newConnection, ham, [ham, gelen] {
-                while (QLocalSocket* baglanti = ham->nextPendingConnection()) {
-                    QObject::connect(baglanti, &QLocalSocket::disconnected, baglanti, &QObject::deleteLater);
-                    if (!kendiKullanicimiz(static_cast<int>(baglanti->socketDescriptor()))) {
-                        baglanti->abort();
-                        continue;
-                    }
-                    QObject::connect(baglanti, &QLocalSocket::readyRead, baglanti,
-                                     [baglanti, gelen] { oku(baglanti, gelen); });
-                    oku(baglanti, gelen);
-                }
-            });
-            s.sunucu = std::move(sunucu);
+        int hataNo = 0;
+        if (auto d = Dinleyici::dinle(yol, gelen, hataNo)) {
+            s.sunucu = std::move(d);
             return s;
         }
-        s.hata = sunucu->errorString();
-        // A socket that nobody answers on is left from a process that ended: take it over. One in
-        // use by a start that is just beginning answers on the next try.
-        if (sunucu->serverError() == QAbstractSocket::AddressInUseError && !devret(yol, argumanlar, 500)) {
-            if (deneme == 0) {
-                QLocalServer::removeServer(yol);
-                continue;
-            }
-        } else if (sunucu->serverError() == QAbstractSocket::AddressInUseError) {
-            s.devredildi = true;
-            return s;
-        }
+        s.hata = QString::fromLocal8Bit(std::strerror(hataNo));
+        if (hataNo != EADDRINUSE) return s;
+        // A socket that refuses connections is left from a process that ended: taken over. One whose
+        // instance answers (even late) is that instance's; the next round hands over to it.
+        if (t == Teslim::yok) oluyuKaldir(yol);
     }
     return s;
 }

@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
+#include "platform/ImajAraci.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,11 @@ Baglanti imajDurumu() {
     // The newest mount on the point is the one that shows.
     for (const Baglama& b : Baglamalar::liste())
         if (b.hedef == hedef) sonuc = b.saltOkunur ? Baglanti::okuma : Baglanti::yazma;
-    return sonuc;
+    if (sonuc != Baglanti::yok) return sonuc;
+    // An fscrypt folder is shown through a link at the point (read-only as its link says).
+    if (std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(Yol::mnt()))
+        return bag->saltOkunur ? Baglanti::okuma : Baglanti::yazma;
+    return Baglanti::yok;
 }
 
 double bosYer(const QString& yol) {

@@ -20,7 +20,8 @@ namespace Disk {
 enum class Baglanti { yok, okuma, yazma };
 
 // The attachment at the state folder's mount point, compared as canonical paths, from the kernel's
-// mount table (never a call that could hang on a dead FUSE mount).
+// mount table, else from the link there that shows an fscrypt folder (never a call that could hang on
+// a dead FUSE mount, nor one that follows the link).
 Baglanti imajDurumu();
 
 // Space of the file system holding `yol`, in bytes; 0 when it cannot be measured.

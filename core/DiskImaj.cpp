@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <chrono>
 #include <thread>
 
@@ -25,6 +26,29 @@ QString satirSonlariniAt(const QString& s) {
     while (son > bas && satirSonu(s[son - 1]))
         --son;
     return s.mid(bas, son - bas);
+}
+
+// The keyring item of the image's daily key: beside the password's, under a service of its own.
+QString anahtarServisi(const Ayarlar& ayarlar) {
+    return ayarlar.anahtar + QStringLiteral(".imaj-anahtari");
+}
+
+// The daily key from the keyring, or none when there is none of the right length.
+std::optional<QByteArray> anahtarOku(const Ayarlar& ayarlar, ParolaDeposu& depo) {
+    Sonuc s = depo.bul(anahtarServisi(ayarlar), ParolaDepolari::hesapAdi());
+    if (s.kod != 0) return std::nullopt;
+    const QByteArray k = QByteArray::fromBase64(s.cikti.trimmed().toLatin1());
+    if (k.size() != imajAnahtarUzunlugu) return std::nullopt;
+    return k;
+}
+
+QString hataMetni(const Sonuc& s, const char* varsayilan) {
+    QStringList kalan;
+    for (const QString& satir : s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!satir.contains(QLatin1String("deprecated"))) kalan << satir.trimmed();
+    QString metin = kalan.join(QLatin1Char(' '));
+    if (!metin.isEmpty()) return metin;
+    return QString::fromLatin1(varsayilan).arg(s.kod);
 }
 
 void bekle(ImajOrtami& o) {
@@ -55,6 +79,25 @@ std::optional<QString> parola(const Ayarlar& ayarlar) {
     return parola(ayarlar, sistemImajOrtami().depo);
 }
 
+std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
+                                  ImajOrtami& o) {
+    if (o.arac.tur(imaj) != ImajTuru::fscrypt) return QStringLiteral("%1 takes no key").arg(imaj);
+    QByteArray anahtar(imajAnahtarUzunlugu, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(anahtar.data()),
+                                          imajAnahtarUzunlugu / static_cast<int>(sizeof(quint32)));
+    // The keyring first: a key it cannot keep is never given to the image.
+    Sonuc k =
+        o.depo.kaydet(anahtarServisi(ayarlar), ParolaDepolari::hesapAdi(),
+                      QStringLiteral("Dravik Ombrel (unlock key)"), QString::fromLatin1(anahtar.toBase64()));
+    if (k.kod != 0) return QStringLiteral("the keyring did not take the key");
+    Sonuc s = o.arac.anahtarEkle(imaj, parola, anahtar);
+    if (s.kod != 0) {
+        Gunluk::yaz(QStringLiteral("UYARI: imaja günlük anahtar eklenemedi: ") + hataMetni(s, "(%1)"));
+        return hataMetni(s, "key not added (%1)");
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o) {
     // A dead attachment at the mount point is no attachment: it is cleared below like any other.
     Baglanti hal = o.durum();
@@ -64,25 +107,35 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
         if (salt) return std::nullopt;
         if (auto hata = imajiAyir(o)) return hata;
     }
-    std::optional<QString> p = parola(ayarlar, o.depo);
-    if (!p) return QStringLiteral("parola yok");
     artiklariAyir(imaj, o);
     QDir().mkpath(Yol::mnt());
-    Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
-    if (s.kod == 0) {
+    // The daily key opens an fscrypt folder without hashing the password; the password is the way
+    // in whenever the key does not open it.
+    const std::optional<QByteArray> anahtar = anahtarOku(ayarlar, o.depo);
+    if (anahtar && o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt).kod == 0) {
         saltAcildi = salt;
         return std::nullopt;
     }
-    QStringList kalan;
-    for (const QString& satir : s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (!satir.contains(QLatin1String("deprecated"))) kalan << satir;
-    QString metin = kalan.join(QLatin1Char(' '));
-    if (!metin.isEmpty()) return metin;
-    return QStringLiteral("attach failed (%1)").arg(s.kod);
+    std::optional<QString> p = parola(ayarlar, o.depo);
+    if (!p) return QStringLiteral("parola yok");
+    Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
+    if (s.kod != 0) return hataMetni(s, "attach failed (%1)");
+    saltAcildi = salt;
+    // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
+    // image made before there were keys, or a new image on another disk).
+    if (o.arac.tur(imaj) == ImajTuru::fscrypt) anahtarVer(imaj, ayarlar, *p, o);
+    return std::nullopt;
 }
 
 bool yazilabilirBagli(ImajOrtami& o) {
-    return o.durum() == Baglanti::yazma && o.arac.canli(Yol::mnt());
+    return o.durum() == Baglanti::yazma && o.arac.yazilabilir(Yol::mnt());
+}
+
+std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& o) {
+    if (o.durum() != Baglanti::yok) return std::nullopt;
+    Sonuc s = o.arac.kilitle(imaj);
+    if (s.kod == 0) return std::nullopt;
+    return hataMetni(s, "lock failed (%1)");
 }
 
 std::optional<QString> imajiAyir(ImajOrtami& o) {

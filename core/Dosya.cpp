@@ -1,9 +1,12 @@
 #include "core/Dosya.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Dosya {
 
@@ -21,7 +24,9 @@ std::optional<QString> oku(const QString& yol) {
 bool atomikYaz(const QString& yol, const QByteArray& veri) {
     QSaveFile f(yol);
     f.setDirectWriteFallback(false);
+    const bool yeni = !QFile::exists(yol);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    if (yeni) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // commit() does not report a failed flush of the buffered data (a full disk, a size limit): it
     // would put an empty or cut file in place of the old one and answer true. Flushed here first.
     if (f.write(veri) != veri.size() || !f.flush()) {
@@ -29,6 +34,15 @@ bool atomikYaz(const QString& yol, const QByteArray& veri) {
         return false;
     }
     return f.commit();
+}
+
+bool ozelKlasor(const QString& yol) {
+    QDir().mkpath(yol);
+    const QByteArray ham = QFile::encodeName(yol);
+    struct stat st {};
+    if (::lstat(ham.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid == ::getuid() && (st.st_mode & 07777) != 0700) ::chmod(ham.constData(), 0700);
+    return true;
 }
 
 QStringList sonSatirlar(const QString& yol, int adet) {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a small file whole as text and replacing a file atomically: the two file operations that
-// the state files, the recipe and the records share.
+// Reading a small file whole as text, replacing a file atomically and making a private folder: the
+// file operations that the state files, the recipe and the records share.
 
 #include <QByteArray>
 #include <QString>
@@ -14,8 +14,13 @@ std::optional<QString> oku(const QString& yol);
 
 // Replaces the file with `veri` atomically (a temporary sibling renamed over it), so a reader sees
 // the old or the new whole file. False on failure, and then the previous file is whole. The folder
-// must exist.
+// must exist. A new file is readable by its owner only (0600); a replaced one keeps its mode.
 bool atomikYaz(const QString& yol, const QByteArray& veri);
+
+// Creates the folder `yol` and its missing parents, and gives `yol` itself mode 0700 when it is the
+// user's: the state folder and what lies in it are no other local user's to read. False when no
+// folder stands there afterwards.
+bool ozelKlasor(const QString& yol);
 
 // The last `adet` non-empty lines of a text file, in file order (a line ends at "\n"; a "\r"
 // before it is dropped; bytes that are not UTF-8 are replaced). Read backwards from the end in

@@ -1,11 +1,11 @@
 #include "core/Gunluk.h"
 
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/SistemGunlugu.h"
 #include "platform/YolKodu.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,11 +105,11 @@ void yaz(const QString& ham) {
     kayit += ' ';
     kayit += metin.toUtf8();
     kayit += '\n';
-    QDir().mkpath(Yol::durum());
+    Dosya::ozelKlasor(Yol::durum());
     // O_APPEND makes each write land at the current end of the file, so entries of several processes
     // follow each other whole; one write per entry keeps an entry in one piece.
     QByteArray yol = YolKodu::bayt(Yol::gunluk());
-    int fd = ::open(yol.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(yol.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const char* p = kayit.constData();
     qsizetype kalan = kayit.size();

@@ -51,7 +51,10 @@ std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol)
     veri.replace("/", "\\/");
     QSaveFile f(yol);
     f.setDirectWriteFallback(false);
+    const bool yeni = !bilgi.exists();
     if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(yol, f.errorString());
+    // Settings and records are the user's own: a new file is readable by its owner only.
+    if (yeni) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A failed flush is checked here: commit() would not report it (see Dosya::atomikYaz).
     if (f.write(veri) != veri.size() || !f.flush()) {
         const QString hata = f.errorString();

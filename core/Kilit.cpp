@@ -121,7 +121,7 @@ private:
 };
 
 bool al() {
-    QDir().mkpath(Yol::durum());
+    Dosya::ozelKlasor(Yol::durum());
     AlmaSirasi sira;
     const QString hazir = geciciAd(QStringLiteral("kilit"));
     if (!QDir().mkdir(hazir)) return false;

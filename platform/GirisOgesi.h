@@ -23,8 +23,14 @@ public:
     // reordered or commented file still counts as current).
     virtual bool guncel(const QString& etiket, const QString& calistirilabilir) = 0;
 
+    // Why the session could not start `calistirilabilir` at login (the text to show), or none.
+    virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) {
+        (void)calistirilabilir;
+        return std::nullopt;
+    }
+
     // Writes the wanted file atomically, creating its folder. The error's text on failure, and
-    // then the previous file is whole.
+    // then the previous file is whole; a path that yolHatasi refuses is never written.
     virtual std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) = 0;
 
     // Unloads the item from the running session before its file goes (nothing to do on Linux,

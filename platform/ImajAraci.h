@@ -6,14 +6,16 @@
 
 #include "platform/Calistirici.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
-// One attachment of an image, as the mount table lists it.
+// One attachment of an image, as the mount table (or the link at a mount point) shows it.
 struct ImajBaglamasi {
-    QString imaj;  // the image the attachment shows (as the mount table names it)
+    QString imaj;  // the image the attachment shows (as the mount table or the link names it)
     QString hedef; // the mount point
     bool saltOkunur = false;
 };
@@ -26,15 +28,18 @@ struct BirimDestegi {
     enum class Hal {
         fscrypt,   // the file system encrypts folders and is prepared for it
         hazirlik,  // it can, once its fscrypt metadata (and the machine's fscrypt.conf) are made
-        kapali,    // an ext4 volume whose `encrypt` feature is off
+        kapali,    // an ext4 volume whose `encrypt` feature is off (it is turned on unmounted)
         gocryptfs, // no native encryption here
     };
     Hal hal = Hal::gocryptfs;
-    // The administrator commands that bring the volume to `fscrypt` (hazirlik: the setup of the
-    // machine when missing and of the volume; kapali: the one command that turns the feature on), each
-    // as the program's absolute path and its arguments; empty otherwise.
+    // The administrator commands that bring the volume to `fscrypt`, in order, each as the program's
+    // absolute path and its arguments (kapali: unmount, turn the feature on, mount again; then for
+    // both: the setup of the machine when missing and of the volume); empty otherwise.
     std::vector<QStringList> yonetici;
 };
+
+// The length of the random key of an image's daily unlock, in bytes.
+inline constexpr int imajAnahtarUzunlugu = 32;
 
 class ImajAraci {
 public:
@@ -49,9 +54,32 @@ public:
     // input; the tool's daemon runs in a session of its own, outside the caller's process group.
     virtual Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) = 0;
 
+    // The same with the image's random key (anahtarEkle) in place of the password: no password
+    // hashing. Fails (and changes nothing) for an image that takes no such key.
+    virtual Sonuc anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
+                                 bool salt) {
+        (void)hedef, (void)anahtar, (void)salt;
+        return {1, QStringLiteral("%1 takes no key").arg(imaj)};
+    }
+
+    // Gives the image `imaj`, opened by `parola`, a second way in: the `imajAnahtarUzunlugu` random
+    // bytes `anahtar`. The password keeps opening it. The key reaches the tool through a descriptor
+    // of this process only, never a file. Fails for an image that takes no such key.
+    virtual Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) {
+        (void)parola, (void)anahtar;
+        return {1, QStringLiteral("%1 takes no key").arg(imaj)};
+    }
+
     // Detaches what is attached at `hedef`. `tembel` detaches lazily; it is meant only for a dead
     // attachment, whose daemon is gone.
     virtual Sonuc ayir(const QString& hedef, bool tembel) = 0;
+
+    // Closes what the image `imaj` still holds open with no attachment left to detach (an fscrypt
+    // folder's key after its attachment went away). 0 when nothing is left open.
+    virtual Sonuc kilitle(const QString& imaj) {
+        (void)imaj;
+        return {};
+    }
 
     // The attachments whose image is `imaj` or whose mount point is `hedef`, both compared as
     // canonical paths, in the mount table's order (the newest last).
@@ -60,18 +88,23 @@ public:
     // False when the attachment at `hedef` is dead (its daemon is gone and every access fails).
     virtual bool canli(const QString& hedef) = 0;
 
+    // True while a write at `hedef` can succeed: the attachment lives, an fscrypt folder's key is in
+    // the kernel, and the store's top folder is writable to this process. Never writes.
+    virtual bool yazilabilir(const QString& hedef) { return canli(hedef); }
+
     // Flushes every file system to its disk.
     virtual void esitle() = 0;
 
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;
 
-    // What the volume mounted at `birim` offers a new image made by this process (which kind olustur
-    // makes there): fscrypt images need a process that may make bind mounts.
+    // What the volume mounted at `birim` offers a new image (which kind olustur makes there).
     virtual BirimDestegi destek(const QString& birim) = 0;
 
-    // Runs the administrator command of destek(birim) for the `hazirlik` state (it needs root). The
-    // `kapali` state is never changed here: turning a file-system feature on is the user's decision.
+    // Runs the administrator commands of destek(birim) in order (it needs root): for `kapali` the
+    // volume is unmounted, its feature turned on and mounted again at the same place, then it is set
+    // up like a `hazirlik` one. Stops at the first step that fails; its output then starts with
+    // "STEP: " naming it (unmount, encrypt, mount, setup). 0 with nothing done for any other state.
     virtual Sonuc hazirla(const QString& birim) = 0;
 };
 
@@ -80,6 +113,10 @@ namespace ImajAraclari {
 // The system's image tool running its programs through `calistirici`: each call goes to the kind
 // the disk shows (for a new image, the kind the volume offers).
 std::unique_ptr<ImajAraci> sistem(Calistirici& calistirici);
+
+// The attachment that a symbolic link at the mount point `hedef` makes (an fscrypt folder shown
+// there), or none when `hedef` is no such link. Reads the link only, never what it points to.
+std::optional<ImajBaglamasi> klasorBagi(const QString& hedef);
 
 // The tools of one kind each.
 std::unique_ptr<ImajAraci> gocryptfs(Calistirici& calistirici);

@@ -197,6 +197,13 @@ std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
     return pencere;
 }
 
+AyarlarOrtami ayarlarOrtami(Model& m) {
+    AyarlarOrtami o;
+    o.sunucuSekmesi = [&m] { return new SunucuAyarlari(m); };
+    o.cik = [] { Kapanis::sonlandir(); };
+    return o;
+}
+
 MenuDurumu menuDurumu(const Model& m) {
     const Anlik& a = m.a();
     MenuDurumu d;
@@ -270,7 +277,7 @@ int calistir(int argc, char** argv) {
     std::unique_ptr<Guncelleyici> guncelleyici;
     QPointer<GuncellemePenceresi> guncellemePenceresi;
     if (Guncelleyici::etkin()) {
-        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::varsayilan());
+        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::pencereAyari());
         guncellemePenceresi = new GuncellemePenceresi(*guncelleyici);
     }
     bool yenidenBaslat = false;
@@ -303,11 +310,7 @@ int calistir(int argc, char** argv) {
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
     const auto ayarlariAc = [&model, &ayarlar] {
-        if (!ayarlar) {
-            AyarlarOrtami o;
-            o.sunucuSekmesi = [&model] { return new SunucuAyarlari(model); };
-            ayarlar = std::make_unique<AyarlarPenceresi>(model, std::move(o));
-        }
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model, ayarlarOrtami(model));
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();

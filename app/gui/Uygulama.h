@@ -6,6 +6,7 @@
 #include "core/Izinler.h"
 #include "ui/main/AnaPencere.h"
 #include "ui/main/MenuDurumu.h"
+#include "ui/settings/AyarlarOrtami.h"
 
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,10 @@ std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar,
                                         const AnaKomutlar& komutlar = {},
                                         const IzinEkrani::Eylemler& izinEylemleri = {},
                                         AnaPencere::Parcalar parcalar = {});
+
+// The settings window's outside: the system's, with the Server tab on `m`; the end of an uninstall
+// quits as every quit does (Kapanis: children stopped, the read-only image detached).
+AyarlarOrtami ayarlarOrtami(Model& m);
 
 // What the tray, its panel and the menus show, from the model's published state.
 MenuDurumu menuDurumu(const Model& m);

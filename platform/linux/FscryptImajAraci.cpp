@@ -1,17 +1,23 @@
 #include "platform/linux/FscryptImajAraci.h"
 
 #include "platform/Baglamalar.h"
+#include "platform/Surec.h"
 #include "platform/linux/ImajYollari.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fscrypt.h>
 #include <sys/ioctl.h>
-#include <sys/sysmacros.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -24,18 +30,45 @@ const QString tune2fs = QStringLiteral("/usr/sbin/tune2fs");
 using ImajYollari::kanonikHedef;
 using ImajYollari::kanonikImaj;
 
+// The link text that marks a read-only attachment: the folder followed by "/.", which every reader
+// resolves to the folder itself.
+const QString saltIsareti = QStringLiteral("/.");
+
+// The open folder `yol`, or -1 with errno set.
+int klasorAc(const QString& yol) {
+    return ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The answer of the kernel about the encryption policy of the folder `yol`: 0 when it has one,
 // else the errno (ENODATA: the file system encrypts, this folder is plain; EOPNOTSUPP or ENOTTY:
 // the file system does not encrypt).
-int politikaHatasi(const QString& yol) {
-    const int fd = ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int politikaHatasi(const QString& yol, fscrypt_get_policy_ex_arg* politika = nullptr) {
+    const int fd = klasorAc(yol);
     if (fd < 0) return errno;
     fscrypt_get_policy_ex_arg arg{};
     arg.policy_size = sizeof(arg.policy);
     const int r = ::ioctl(fd, FS_IOC_GET_ENCRYPTION_POLICY_EX, &arg);
     const int hata = r == 0 ? 0 : errno;
     ::close(fd);
+    if (hata == 0 && politika) *politika = arg;
     return hata;
+}
+
+// Whether the kernel holds the key of the encrypted folder `yol`: FSCRYPT_KEY_STATUS_PRESENT,
+// _ABSENT or _INCOMPLETELY_REMOVED (files still open keep it); -1 when the folder cannot be read or
+// has no v2 policy. Any user may ask; it runs no program.
+int anahtarDurumu(const QString& yol) {
+    fscrypt_get_policy_ex_arg politika{};
+    if (politikaHatasi(yol, &politika) != 0 || politika.policy.version != FSCRYPT_POLICY_V2) return -1;
+    const int fd = klasorAc(yol);
+    if (fd < 0) return -1;
+    fscrypt_get_key_status_arg arg{};
+    arg.key_spec.type = FSCRYPT_KEY_SPEC_TYPE_IDENTIFIER;
+    std::memcpy(arg.key_spec.u.identifier, politika.policy.v2.master_key_identifier,
+                FSCRYPT_KEY_IDENTIFIER_SIZE);
+    const int r = ::ioctl(fd, FS_IOC_GET_ENCRYPTION_KEY_STATUS, &arg);
+    ::close(fd);
+    return r == 0 ? static_cast<int>(arg.status) : -1;
 }
 
 // The folder a bind mount shows, through a mount of its whole file system.
@@ -46,7 +79,8 @@ QString gosterilenKlasor(const Baglama& bag, const std::vector<Baglama>& liste) 
     return {};
 }
 
-// The newest mount at `hedef` that shows a folder of a file system (not its root, not FUSE).
+// The newest mount at `hedef` that shows a folder of a file system (not its root, not FUSE): the bind
+// mount an earlier version made.
 std::optional<Baglama> klasorBaglamasi(const QString& hedef, const std::vector<Baglama>& liste) {
     std::optional<Baglama> r;
     for (const Baglama& b : liste)
@@ -59,7 +93,137 @@ QString kisa(const Sonuc& s) {
     return s.cikti.trimmed();
 }
 
+// Puts at `hedef` a link to `klasor` (marked read-only when `salt`). An empty folder or an earlier
+// link there is replaced; anything else is refused.
+Sonuc baglantiKur(const QString& klasor, const QString& hedef, bool salt) {
+    const QByteArray h = QFile::encodeName(hedef);
+    const QByteArray metin = QFile::encodeName(salt ? klasor + saltIsareti : klasor);
+    struct stat st {};
+    if (::lstat(h.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(h.constData()) != 0)
+        return {1, QStringLiteral("%1 is not empty").arg(hedef)};
+    // A new link under a temporary name takes the place of an old one in one step.
+    const QByteArray gecici = h + ".yeni";
+    ::unlink(gecici.constData());
+    if (::symlink(metin.constData(), gecici.constData()) != 0 ||
+        ::rename(gecici.constData(), h.constData()) != 0) {
+        const int hata = errno;
+        ::unlink(gecici.constData());
+        return {
+            1,
+            QStringLiteral("could not link %1: %2").arg(hedef, QString::fromLocal8Bit(std::strerror(hata)))};
+    }
+    return {};
+}
+
+// Removes the link at `hedef` and leaves the empty folder that a mount point is when nothing shows.
+void baglantiyiKaldir(const QString& hedef) {
+    const QByteArray h = QFile::encodeName(hedef);
+    ::unlink(h.constData());
+    ::mkdir(h.constData(), 0700);
+}
+
+// A descriptor of this process only, holding `veri`, read from its start: what the tool is given in
+// place of a key file or a typed password.
+int bellekDosyasi(const QByteArray& veri) {
+    const int fd = ::memfd_create("ombrel", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    qsizetype yazilan = 0;
+    while (yazilan < veri.size()) {
+        const ssize_t n = ::write(fd, veri.constData() + yazilan, static_cast<size_t>(veri.size() - yazilan));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        yazilan += n;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+// Runs the tool with `anahtar` readable at /proc/self/fd/3 (its `--key` file) and `girdi` as its
+// standard input, both from memory: no file on any disk ever holds them. Output and errors captured.
+Sonuc anahtarla(QStringList argumanlar, const QByteArray& anahtar, const QString& girdi = {}) {
+    const int anahtarFd = bellekDosyasi(anahtar);
+    const int girdiFd = bellekDosyasi(girdi.toUtf8());
+    int boru[2] = {-1, -1};
+    if (anahtarFd < 0 || girdiFd < 0 || ::pipe2(boru, O_CLOEXEC) != 0) {
+        for (int fd : {anahtarFd, girdiFd})
+            if (fd >= 0) ::close(fd);
+        return {127, QStringLiteral("could not pass the key to fscrypt")};
+    }
+    SurecIstegi istek;
+    istek.program = fscrypt;
+    istek.argumanlar = argumanlar << QStringLiteral("--key=/proc/self/fd/3");
+    istek.girdi = girdiFd;
+    istek.cikti = boru[1];
+    istek.hata = boru[1];
+    istek.ekler = {anahtarFd};
+    istek.olumSinyali = SIGTERM;
+    const auto r = Surec::baslat(istek);
+    ::close(boru[1]);
+    ::close(anahtarFd);
+    ::close(girdiFd);
+    QByteArray cikti;
+    char t[4096];
+    ssize_t n;
+    while ((n = ::read(boru[0], t, sizeof t)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) cikti.append(t, n);
+    ::close(boru[0]);
+    if (const QString* hata = std::get_if<QString>(&r)) return {127, *hata};
+    const pid_t pid = std::get<pid_t>(r);
+    Surec::bitisiBekle(pid);
+    return {Surec::topla(pid), QString::fromUtf8(cikti)};
+}
+
+// What `fscrypt status` says of a folder: its policy and its protectors.
+struct Koruyucu {
+    QString kimlik;
+    bool ham = false; // a raw key protector
+    QString ad;
+};
+struct Durum {
+    QString politika;
+    std::vector<Koruyucu> koruyucular;
+};
+
+Durum durumOku(const QString& metin) {
+    Durum d;
+    static const QRegularExpression politika(QStringLiteral("^Policy:\\s+([0-9a-f]+)"),
+                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression satir(
+        QStringLiteral("^([0-9a-f]{16})\\s+\\S+\\s+(raw key|custom|login) protector(?: \"(.*)\")?\\s*$"),
+        QRegularExpression::MultilineOption);
+    if (auto m = politika.match(metin); m.hasMatch()) d.politika = m.captured(1);
+    for (auto it = satir.globalMatch(metin); it.hasNext();) {
+        const auto m = it.next();
+        d.koruyucular.push_back({m.captured(1), m.captured(2) == QLatin1String("raw key"), m.captured(3)});
+    }
+    return d;
+}
+
+// The mount point that fscrypt names the volume of `klasor` by.
+QString birimNoktasi(const QString& klasor) {
+    std::optional<Baglama> b = Baglamalar::birimi(klasor);
+    return b ? b->hedef : QString();
+}
+
 } // namespace
+
+namespace ImajAraclari {
+
+std::optional<ImajBaglamasi> klasorBagi(const QString& hedef) {
+    const QString h = kanonikHedef(hedef);
+    char t[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(h).constData(), t, sizeof t - 1);
+    if (n <= 0) return std::nullopt;
+    QString metin = QFile::decodeName(QByteArray(t, static_cast<int>(n)));
+    const bool salt = metin.endsWith(saltIsareti);
+    if (salt) metin.chop(saltIsareti.size());
+    return ImajBaglamasi{metin, h, salt};
+}
+
+} // namespace ImajAraclari
 
 Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     if (QFileInfo::exists(imaj) || QFileInfo(imaj).isSymLink())
@@ -87,50 +251,126 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     return s;
 }
 
+Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt,
+                           const std::function<Sonuc()>& kilitAc) {
+    if (politikaHatasi(klasor) != 0) return {1, QStringLiteral("%1 is not an encrypted folder").arg(klasor)};
+    // Another attachment of ours, or a lock still owed, may hold the key already: the folder is then
+    // readable as it is.
+    const bool zatenAcik = anahtarDurumu(klasor) == FSCRYPT_KEY_STATUS_PRESENT;
+    if (!zatenAcik) {
+        Sonuc s = kilitAc();
+        if (s.kod != 0 && !s.cikti.contains(QLatin1String("already unlocked"))) return s;
+    }
+    Sonuc l = baglantiKur(klasor, kanonikHedef(hedef), salt);
+    if (l.kod != 0 && !zatenAcik) kilidiKaldir(klasor);
+    return l;
+}
+
 Sonuc FscryptImajAraci::bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) {
     const QString klasor = kanonikImaj(imaj);
-    if (politikaHatasi(klasor) != 0) return {1, QStringLiteral("%1 is not an encrypted folder").arg(imaj)};
-    Sonuc s =
-        calistirici_.calistir(fscrypt, {QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")}, parola);
-    // Another attachment of ours may hold the key already; the folder is then readable as it is.
-    const bool zatenAcik = s.kod != 0 && s.cikti.contains(QLatin1String("already unlocked"));
-    if (s.kod != 0 && !zatenAcik) return s;
-    // A read-only bind mount refuses every write whatever the folder's own mode says; mount(8) makes
-    // it in one step (bind, then remount read-only) and gives up when the second step fails.
-    QStringList a{QStringLiteral("--bind")};
-    if (salt) a << QStringLiteral("-o") << QStringLiteral("ro");
-    a << QStringLiteral("--") << klasor << kanonikHedef(hedef);
-    Sonuc m = calistirici_.calistir(mount, a);
-    if (m.kod != 0 && !zatenAcik) kilitle(klasor);
-    return m;
+    return ac(klasor, hedef, salt, [&] {
+        // With a second protector (the daily key) the tool asks which one: the password's.
+        QStringList a{QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")};
+        const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+        const QString nokta = birimNoktasi(klasor);
+        for (const Koruyucu& k : d.koruyucular)
+            if (!k.ham && !nokta.isEmpty() && d.koruyucular.size() > 1) {
+                a << QStringLiteral("--unlock-with=%1:%2").arg(nokta, k.kimlik);
+                break;
+            }
+        return calistirici_.calistir(fscrypt, a, parola);
+    });
+}
+
+Sonuc FscryptImajAraci::anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
+                                       bool salt) {
+    const QString klasor = kanonikImaj(imaj);
+    return ac(klasor, hedef, salt, [&] {
+        const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+        const QString nokta = birimNoktasi(klasor);
+        Sonuc s{1, QStringLiteral("%1 has no key protector").arg(klasor)};
+        for (const Koruyucu& k : d.koruyucular) {
+            if (!k.ham || nokta.isEmpty()) continue;
+            s = anahtarla({QStringLiteral("unlock"), klasor,
+                           QStringLiteral("--unlock-with=%1:%2").arg(nokta, k.kimlik),
+                           QStringLiteral("--quiet")},
+                          anahtar);
+            if (s.kod == 0) break;
+        }
+        return s;
+    });
+}
+
+Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) {
+    if (anahtar.size() != imajAnahtarUzunlugu) return {1, QStringLiteral("the key must be 32 bytes")};
+    const QString klasor = kanonikImaj(imaj);
+    const QString nokta = birimNoktasi(klasor);
+    const Durum once = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+    const Koruyucu* parolaninki = nullptr;
+    for (const Koruyucu& k : once.koruyucular)
+        if (!k.ham) parolaninki = &k;
+    if (nokta.isEmpty() || once.politika.isEmpty() || !parolaninki)
+        return {1, QStringLiteral("%1 is not an encrypted folder").arg(imaj)};
+    // Protector names are unique on the volume: the password protector's name with " key".
+    const QString ad = parolaninki->ad + QStringLiteral(" key");
+    Sonuc s = anahtarla({QStringLiteral("metadata"), QStringLiteral("create"), QStringLiteral("protector"),
+                         nokta, QStringLiteral("--source=raw_key"), QStringLiteral("--name=") + ad,
+                         QStringLiteral("--quiet")},
+                        anahtar);
+    if (s.kod != 0) return s;
+    const Durum birim = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti);
+    QString yeni;
+    for (const Koruyucu& k : birim.koruyucular)
+        if (k.ham && k.ad == ad) yeni = k.kimlik;
+    if (yeni.isEmpty()) return {1, QStringLiteral("the new key protector of %1 was not found").arg(imaj)};
+    s = anahtarla({QStringLiteral("metadata"), QStringLiteral("add-protector-to-policy"),
+                   QStringLiteral("--protector=%1:%2").arg(nokta, yeni),
+                   QStringLiteral("--policy=%1:%2").arg(nokta, once.politika),
+                   QStringLiteral("--unlock-with=%1:%2").arg(nokta, parolaninki->kimlik),
+                   QStringLiteral("--quiet")},
+                  anahtar, parola + QLatin1Char('\n'));
+    if (s.kod != 0)
+        calistirici_.calistir(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
+                                        QStringLiteral("--protector=%1:%2").arg(nokta, yeni),
+                                        QStringLiteral("--force"), QStringLiteral("--quiet")});
+    return s;
 }
 
 Sonuc FscryptImajAraci::ayir(const QString& hedef, bool tembel) {
     const QString h = kanonikHedef(hedef);
     const std::vector<Baglama> liste = Baglamalar::liste();
-    std::optional<Baglama> bag = klasorBaglamasi(h, liste);
-    if (!bag) {
-        if (!bekleyen_.contains(h)) return {1, QStringLiteral("nothing is attached at %1").arg(h)};
-        Sonuc k = kilitle(bekleyen_.value(h));
-        if (k.kod == 0) bekleyen_.remove(h);
-        return k;
+    if (std::optional<Baglama> bag = klasorBaglamasi(h, liste)) {
+        const QString klasor = gosterilenKlasor(*bag, liste);
+        QStringList a;
+        if (tembel) a << QStringLiteral("-l");
+        a << QStringLiteral("--") << h;
+        Sonuc s = calistirici_.calistir(umount, a);
+        if (s.kod != 0 || klasor.isEmpty()) return s;
+        // Another attachment of the same folder still needs its key.
+        for (const Baglama& b : Baglamalar::liste())
+            if (b.major == bag->major && b.minor == bag->minor && b.kok == bag->kok) return s;
+        return kilidiKaldir(klasor);
     }
-    const QString klasor = gosterilenKlasor(*bag, liste);
-    QStringList a;
-    if (tembel) a << QStringLiteral("-l");
-    a << QStringLiteral("--") << h;
-    Sonuc s = calistirici_.calistir(umount, a);
-    if (s.kod != 0) return s;
-    if (klasor.isEmpty()) return s;
-    // Another attachment of the same folder still needs its key.
-    for (const Baglama& b : Baglamalar::liste())
-        if (b.major == bag->major && b.minor == bag->minor && b.kok == bag->kok) return s;
-    Sonuc k = kilitle(klasor);
-    if (k.kod != 0) bekleyen_.insert(h, klasor);
-    return k;
+    std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(h);
+    if (!bag) return {1, QStringLiteral("nothing is attached at %1").arg(h)};
+    // A folder gone with its disk holds no key any more; a lazy detach is for such a one only.
+    const int durum = anahtarDurumu(bag->imaj);
+    if (durum != -1 && durum != FSCRYPT_KEY_STATUS_ABSENT) {
+        Sonuc k = kilidiKaldir(bag->imaj);
+        if (k.kod != 0 && !tembel) return k;
+    }
+    baglantiyiKaldir(h);
+    return {};
 }
 
-Sonuc FscryptImajAraci::kilitle(const QString& klasor) {
+Sonuc FscryptImajAraci::kilitle(const QString& imaj) {
+    const QString klasor = kanonikImaj(imaj);
+    const int durum = anahtarDurumu(klasor);
+    if (durum == -1 || durum == FSCRYPT_KEY_STATUS_ABSENT) return {};
+    return kilidiKaldir(klasor);
+}
+
+Sonuc FscryptImajAraci::kilidiKaldir(const QString& klasor) {
     // Inodes still being written back hold the key and leave the folder incompletely locked.
     ::sync();
     Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("lock"), klasor, QStringLiteral("--quiet")});
@@ -156,14 +396,23 @@ std::vector<ImajBaglamasi> FscryptImajAraci::baglamalar(const QString& imaj, con
         if (b.hedef != h && (klasor.isEmpty() || klasor != i)) continue;
         r.push_back({klasor.isEmpty() ? b.kaynak + b.kok : klasor, b.hedef, b.saltOkunur});
     }
+    if (std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(h)) r.push_back(*bag);
     return r;
 }
 
 bool FscryptImajAraci::canli(const QString& hedef) {
+    const QString h = kanonikHedef(hedef);
+    // A link lives while its folder is there with its key in the kernel.
+    if (std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(h))
+        return anahtarDurumu(bag->imaj) == FSCRYPT_KEY_STATUS_PRESENT;
     // A bind mount whose disk went away answers with an I/O error.
     struct stat s {};
-    if (::stat(QFile::encodeName(kanonikHedef(hedef)).constData(), &s) == 0) return true;
+    if (::stat(QFile::encodeName(h).constData(), &s) == 0) return true;
     return errno != EIO && errno != ENOTCONN && errno != ENODEV;
+}
+
+bool FscryptImajAraci::yazilabilir(const QString& hedef) {
+    return canli(hedef) && ::access(QFile::encodeName(kanonikHedef(hedef)).constData(), W_OK) == 0;
 }
 
 void FscryptImajAraci::esitle() {
@@ -177,29 +426,27 @@ ImajTuru FscryptImajAraci::tur(const QString& imaj) {
 
 BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     BirimDestegi d;
-    // The unlocked folder reaches the mount point through a bind mount, which only root may make:
-    // without it an fscrypt image could be created but never attached, so this process gets gocryptfs.
-    if (::geteuid() != 0) return d;
     std::optional<Baglama> b = Baglamalar::birimi(birim);
-    const int hata = politikaHatasi(b ? b->hedef : birim);
-    if (hata != 0 && hata != ENODATA) {
-        if (b && b->tur == QLatin1String("ext4")) {
-            d.hal = BirimDestegi::Hal::kapali;
-            d.yonetici = {{tune2fs, QStringLiteral("-O"), QStringLiteral("encrypt"), b->kaynak}};
-        }
-        return d;
-    }
     const QString kok = b ? b->hedef : birim;
+    const int hata = politikaHatasi(kok);
+    const bool kapali = hata != 0 && hata != ENODATA;
+    if (kapali && (!b || b->tur != QLatin1String("ext4"))) return d;
     const QString meta = kok + QStringLiteral("/.fscrypt");
     const bool hazir =
-        QFileInfo::exists(ayarDosyasi()) &&
+        !kapali && QFileInfo::exists(ayarDosyasi()) &&
         ::access(QFile::encodeName(meta + QStringLiteral("/policies")).constData(), W_OK) == 0 &&
         ::access(QFile::encodeName(meta + QStringLiteral("/protectors")).constData(), W_OK) == 0;
     if (hazir) {
         d.hal = BirimDestegi::Hal::fscrypt;
         return d;
     }
-    d.hal = BirimDestegi::Hal::hazirlik;
+    d.hal = kapali ? BirimDestegi::Hal::kapali : BirimDestegi::Hal::hazirlik;
+    // ext4 takes the feature only unmounted; it comes back where it was, as a desktop mounts it.
+    if (kapali)
+        d.yonetici = {{umount, QStringLiteral("--"), kok},
+                      {tune2fs, QStringLiteral("-O"), QStringLiteral("encrypt"), b->kaynak},
+                      {mount, QStringLiteral("-o"), QStringLiteral("nosuid,nodev"), QStringLiteral("--"),
+                       b->kaynak, kok}};
     if (!QFileInfo::exists(ayarDosyasi()))
         d.yonetici.push_back({fscrypt, QStringLiteral("setup"), QStringLiteral("--quiet")});
     d.yonetici.push_back(
@@ -209,12 +456,26 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
 
 Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     const BirimDestegi d = destek(birim);
-    if (d.hal != BirimDestegi::Hal::hazirlik) return {};
+    if (d.hal != BirimDestegi::Hal::hazirlik && d.hal != BirimDestegi::Hal::kapali) return {};
     Sonuc s;
     for (const QStringList& k : d.yonetici) {
+        const QString& program = k.first();
+        const QString adim = program == umount    ? QStringLiteral("unmount")
+                             : program == tune2fs ? QStringLiteral("encrypt")
+                             : program == mount   ? QStringLiteral("mount")
+                                                  : QStringLiteral("setup");
+        // The mount point goes away with an automounter's unmount; it is made again for the mount.
+        if (program == mount) QDir().mkpath(k.last());
         // The machine-wide setup asks whether to make the root file system's metadata too: yes.
-        s = calistirici_.calistir(k.first(), k.mid(1), QStringLiteral("y\n"));
-        if (s.kod != 0) return s;
+        s = calistirici_.calistir(program, k.mid(1), QStringLiteral("y\n"));
+        if (s.kod != 0) {
+            // An unmounted volume is mounted again before the failure is told.
+            if (adim == QLatin1String("encrypt")) {
+                const QStringList& tekrar = d.yonetici[2];
+                calistirici_.calistir(tekrar.first(), tekrar.mid(1));
+            }
+            return {s.kod, adim + QStringLiteral(": ") + kisa(s)};
+        }
     }
     return s;
 }

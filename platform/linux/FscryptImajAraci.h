@@ -1,11 +1,10 @@
 #pragma once
 // The encrypted image as a folder that the file system encrypts itself (fscrypt, v2 policies): the
-// `fscrypt` tool adds and removes its key, and a bind mount shows the unlocked folder at the mount
-// point (read-only for a read-only attach, so nothing written through it can change the folder).
+// `fscrypt` tool adds and removes its key, and the mount point becomes a symbolic link to the
+// unlocked folder, which needs no root. The link stays until the key is gone, so a lock that could
+// not finish (a file still open) is finished by the next detach, in this process or another.
 
 #include "platform/ImajAraci.h"
-
-#include <QMap>
 
 class FscryptImajAraci final : public ImajAraci {
 public:
@@ -13,27 +12,31 @@ public:
 
     Sonuc olustur(const QString& imaj, const QString& parola) override;
     Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override;
-    // Unmounts the bind mount at `hedef`, then removes the folder's key unless another attachment
-    // still shows it. Fails while the key stays (a file inside is still open); the next call for the
-    // same `hedef` tries the lock again.
+    Sonuc anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
+                         bool salt) override;
+    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) override;
+    // Removes the folder's key and then the link at `hedef` (a bind mount left by an earlier version
+    // is unmounted first). Fails while the key stays (a file inside is still open); the link then
+    // stays too, and the next call for the same `hedef` tries the lock again.
     Sonuc ayir(const QString& hedef, bool tembel) override;
+    Sonuc kilitle(const QString& imaj) override;
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override;
     bool canli(const QString& hedef) override;
+    bool yazilabilir(const QString& hedef) override;
     void esitle() override;
     ImajTuru tur(const QString& imaj) override;
     BirimDestegi destek(const QString& birim) override;
     Sonuc hazirla(const QString& birim) override;
 
-    // True when a detach at `hedef` unmounted the folder but could not remove its key yet.
-    bool kilitBekliyor(const QString& hedef) const { return bekleyen_.contains(hedef); }
-
     // The machine-wide configuration the tool needs.
     static QString ayarDosyasi() { return QStringLiteral("/etc/fscrypt.conf"); }
 
 private:
-    // Removes the key of `klasor` and checks that it is gone. 0 when it is.
-    Sonuc kilitle(const QString& klasor);
+    // Removes the key of `klasor` and checks that the tool says the folder is locked. 0 when it is.
+    Sonuc kilidiKaldir(const QString& klasor);
+    // Unlocks `klasor` with `kilitAc` (the tool's unlock, given its arguments), then shows it at
+    // `hedef`; a key added here is removed again when the link cannot be made.
+    Sonuc ac(const QString& klasor, const QString& hedef, bool salt, const std::function<Sonuc()>& kilitAc);
 
     Calistirici& calistirici_;
-    QMap<QString, QString> bekleyen_; // mount point -> folder whose key is still present
 };

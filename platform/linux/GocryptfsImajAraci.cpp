@@ -110,6 +110,10 @@ public:
         return ::stat(y.constData(), &s) == 0 || errno != ENOTCONN;
     }
 
+    bool yazilabilir(const QString& hedef) override {
+        return canli(hedef) && ::access(QFile::encodeName(kanonikHedef(hedef)).constData(), W_OK) == 0;
+    }
+
     void esitle() override { ::sync(); }
 
     ImajTuru tur(const QString& imaj) override {

@@ -29,7 +29,18 @@ public:
         return sec(tur(imaj)).bagla(imaj, hedef, parola, salt);
     }
 
+    Sonuc anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
+                         bool salt) override {
+        return sec(tur(imaj)).anahtarlaBagla(imaj, hedef, anahtar, salt);
+    }
+
+    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) override {
+        return sec(tur(imaj)).anahtarEkle(imaj, parola, anahtar);
+    }
+
     Sonuc ayir(const QString& hedef, bool tembel) override { return baglanan(hedef).ayir(hedef, tembel); }
+
+    Sonuc kilitle(const QString& imaj) override { return sec(tur(imaj)).kilitle(imaj); }
 
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override {
         std::vector<ImajBaglamasi> r = gocryptfs_->baglamalar(imaj, hedef);
@@ -39,6 +50,8 @@ public:
     }
 
     bool canli(const QString& hedef) override { return baglanan(hedef).canli(hedef); }
+
+    bool yazilabilir(const QString& hedef) override { return baglanan(hedef).yazilabilir(hedef); }
 
     void esitle() override { ::sync(); }
 
@@ -59,14 +72,14 @@ private:
         return *gocryptfs_;
     }
 
-    // The tool of what is attached at `hedef`: the newest mount there, or a lock still to finish.
+    // The tool of what is attached at `hedef`: the newest mount there, or the link to a folder.
     ImajAraci& baglanan(const QString& hedef) {
         const QString h = ImajYollari::kanonikHedef(hedef);
         std::optional<Baglama> son;
         for (const Baglama& b : Baglamalar::liste())
             if (b.hedef == h) son = b;
         if (son) return son->tur.startsWith(QLatin1String("fuse")) ? *gocryptfs_ : fscrypt_;
-        return fscrypt_.kilitBekliyor(h) ? static_cast<ImajAraci&>(fscrypt_) : *gocryptfs_;
+        return ImajAraclari::klasorBagi(h) ? static_cast<ImajAraci&>(fscrypt_) : *gocryptfs_;
     }
 
     std::unique_ptr<ImajAraci> gocryptfs_;

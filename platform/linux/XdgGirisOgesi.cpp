@@ -34,7 +34,16 @@ bool XdgGirisOgesi::guncel(const QString& etiket, const QString& calistirilabili
            MasaustuDosyasi::girdiler(istenen(etiket, calistirilabilir));
 }
 
+std::optional<QString> XdgGirisOgesi::yolHatasi(const QString& calistirilabilir) {
+    // The file would be right ("%%" stands for "%"), but GLib's sessions refuse to load an autostart
+    // entry whose Exec line holds a "%" outside a field code: nothing would open at login.
+    if (!calistirilabilir.contains(QLatin1Char('%'))) return std::nullopt;
+    return QStringLiteral("the desktop session cannot start a program at login whose path holds \"%\": %1")
+        .arg(calistirilabilir);
+}
+
 std::optional<QString> XdgGirisOgesi::yaz(const QString& etiket, const QString& calistirilabilir) {
+    if (auto h = yolHatasi(calistirilabilir)) return h;
     if (!QDir().mkpath(klasor_)) return QStringLiteral("Could not create the folder %1").arg(klasor_);
     const QByteArray veri = istenen(etiket, calistirilabilir);
     QSaveFile f(yol(etiket));

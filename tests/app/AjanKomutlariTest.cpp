@@ -205,6 +205,18 @@ TEST_F(AjanKomutlariTest, OpeningAtLoginAndPermissions) {
     EXPECT_EQ(satir({"--baglanti"}), "yok  hız: -  seri: -\n");
 }
 
+// A copy whose path holds "%" cannot open at login: "--acilis ac" says so and reports it off.
+TEST_F(AjanKomutlariTest, OpeningAtLoginIsRefusedForAPathWithAPercentSign) {
+    const QString yuzde = o.yol("100% Ombrel");
+    ASSERT_TRUE(QDir().rename(onek, yuzde));
+    exe = yuzde + "/bin/dravik-ombrel";
+    const ProgramSonucu r = calistir({"--acilis", "ac"});
+    EXPECT_EQ(r.kod, 1);
+    EXPECT_TRUE(r.cikti.contains("path holds \"%\"")) << r.cikti.toStdString() << r.hata.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.ev() + "/.config/autostart/" + kimlik + ".giris.desktop"));
+    EXPECT_TRUE(satir({"--ajan-durumu"}).endsWith("açılışta başlat: false\n"));
+}
+
 TEST_F(AjanKomutlariTest, UninstallKeepsThePrefixAndIsRefusedWhileABackupRuns) {
     yoneticiYok();
     ASSERT_EQ(satir({"--ajan-kur"}), "kurulu, başlatılabiliyor\n");

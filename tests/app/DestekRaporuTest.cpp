@@ -1,5 +1,7 @@
 #include "app/DestekRaporu.h"
+#include "core/Ayarlar.h"
 #include "core/Dosya.h"
+#include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST(DestekRaporuTest, TheHeartbeatAddressIsHiddenEverywhere) {
     ortam.dosya("durum/son-hatalar.txt", ("escaped " + QString(gizli).replace("/", "\\/")).toUtf8());
     const QString r = DestekRaporu::metin(an);
     EXPECT_FALSE(r.contains("secret-token")) << r.toStdString();
-    EXPECT_TRUE(r.contains("\"heartbeat\": \"(hidden)\"")) << r.toStdString();
+    EXPECT_TRUE(r.contains("\"heartbeat\": \"(hidden, 45 characters)\"")) << r.toStdString();
     EXPECT_TRUE(r.contains("/ev/belgeler")); // the rest of the settings stays
     EXPECT_TRUE(r.contains("Error transferring (hidden) - server replied"));
 
@@ -84,6 +87,76 @@ TEST(DestekRaporuTest, TheHeartbeatAddressIsHiddenEverywhere) {
     const QString r2 = DestekRaporu::metin(an);
     EXPECT_FALSE(r2.contains("secret-token")) << r2.toStdString();
     EXPECT_TRUE(r2.contains("WARNING: heartbeat: Error transferring (hidden) - server replied"));
+}
+
+// What the user wrote into the settings (a note holding a key, a command or script with a password,
+// the server's address) keeps its place and length in the report, never its text.
+TEST(DestekRaporuTest, FreeTextsCommandsAndAddressesOfTheSettingsAreHidden) {
+    GeciciOrtam ortam;
+    const QString anahtar = QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAA\n");
+    QJsonObject sunucu{{"adres", "u1@u1.example.org"},
+                       {"depoYolu", "gizli-depo"},
+                       {"host", "evdeki-makine"},
+                       {"port", 23},
+                       {"heartbeat", "https://hc.example.org/ping/token"}};
+    ASSERT_EQ(jsonDegerYaz(QJsonObject{{"kaynaklar", QJsonArray{"/ev/belgeler"}},
+                                       {"notMetni", anahtar},
+                                       {"kurtulusNotu", "PIN 4711"},
+                                       {"onceKomut", "curl -u ali:parola123 https://x"},
+                                       {"kurulumBetigi", "export TOKEN=abc123"},
+                                       {"oncelikListesi", "tez.docx"},
+                                       {"seyrelt", true},
+                                       {"sunucu", sunucu}},
+                           Yol::ayarlar()),
+              std::nullopt);
+    const QString r = DestekRaporu::metin(an);
+    for (const char* gizli : {"OPENSSH", "4711", "parola123", "abc123", "tez.docx", "u1.example.org",
+                              "gizli-depo", "evdeki-makine", "token"})
+        EXPECT_FALSE(r.contains(QString::fromLatin1(gizli))) << gizli << "\n" << r.toStdString();
+    struct {
+        const char* alan;
+        qsizetype uzunluk;
+    } const beklenen[] = {
+        {"notMetni", anahtar.size()}, {"kurtulusNotu", 8}, {"onceKomut", 31}, {"kurulumBetigi", 19},
+        {"oncelikListesi", 8},        {"adres", 17},       {"depoYolu", 10},  {"host", 13}};
+    for (const auto& b : beklenen)
+        EXPECT_TRUE(
+            r.contains(QStringLiteral("\"%1\": \"(hidden, %2 characters)\"").arg(b.alan).arg(b.uzunluk)))
+            << b.alan << "\n"
+            << r.toStdString();
+    // The shape stays: the paths, the switches and the numbers as they stand.
+    EXPECT_TRUE(r.contains("/ev/belgeler"));
+    EXPECT_TRUE(r.contains("\"seyrelt\": true"));
+    EXPECT_TRUE(r.contains("\"port\": 23"));
+}
+
+// The state folder, its log, its settings and its support reports are the user's alone.
+TEST(DestekRaporuTest, TheStateFolderAndItsFilesAreTheUsersAlone) {
+    GeciciOrtam ortam;
+    ::umask(022);
+    Gunluk::yaz("bir satir");
+    ASSERT_EQ(Ayarlar().kaydet(), std::nullopt);
+    const auto rapor = DestekRaporu::olustur({});
+    ASSERT_TRUE(rapor);
+    struct {
+        QString yol;
+        mode_t kip;
+    } const beklenen[] = {{Yol::durum(), 0700},
+                          {Yol::gunluk(), 0600},
+                          {Yol::ayarlar(), 0600},
+                          {Yol::durum() + "/destek", 0700},
+                          {*rapor, 0600}};
+    for (const auto& b : beklenen) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(b.yol).constData(), &st), 0) << b.yol.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, b.kip) << b.yol.toStdString();
+    }
+    // A state folder an older version left open is closed at the next start of the program.
+    ::chmod(QFile::encodeName(Yol::durum()).constData(), 0755);
+    ASSERT_EQ(ombrel({"--surum"}).kod, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Yol::durum()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST(DestekRaporuTest, AWrittenReportGoesToMailOrElseToTheFileManager) {

@@ -7,6 +7,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
+#include "platform/Takas.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelHttp.h"
@@ -212,6 +213,156 @@ TEST_F(GuncellemeTest, NoNewerVersionEndsWithThree) {
     EXPECT_EQ(sunucu.istekSayisi("/arsiv.tar.gz"), 0);
 }
 
+// An update run as root takes no setuid bit or open mode from the archive: folders 0755, files
+// 0755 or 0644.
+TEST_F(GuncellemeTest, AnUpdateTakesNoSetuidBitOrOpenModeFromTheArchive) {
+    ortam.dosya("yeni/lib/dravik-ombrel/yardimci", "#!/bin/sh\n");
+    ortam.dosya("yeni/lib/dravik-ombrel/acik/veri", "x");
+    ::chmod(QFile::encodeName(yeniAgac + "/lib/dravik-ombrel/yardimci").constData(), 06777);
+    ::chmod(QFile::encodeName(yeniAgac + "/lib/dravik-ombrel/acik").constData(), 01777);
+    ::chmod(QFile::encodeName(yeniAgac + "/lib/dravik-ombrel/acik/veri").constData(), 0666);
+    paketle();
+    ProgramSonucu r = yayinlaVeCalistir();
+    ASSERT_EQ(r.kod, 0) << r.cikti.toStdString() << r.hata.toStdString();
+    struct {
+        const char* yol;
+        mode_t kip;
+    } const beklenen[] = {
+        {"/lib/dravik-ombrel/yardimci", 0755},    {"/lib/dravik-ombrel/acik", 0755},
+        {"/lib/dravik-ombrel/acik/veri", 0644},   {"/bin/dravik-ombrel", 0755},
+        {"/share/dravik-ombrel/Info.json", 0644},
+    };
+    for (const auto& b : beklenen) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(onek + b.yol).constData(), &st), 0) << b.yol;
+        EXPECT_EQ(st.st_mode & 07777, b.kip) << b.yol;
+    }
+}
+
+namespace {
+
+// The engine of the window application, run to one of `hedef`'s stages (a hung engine fails the
+// test after a minute).
+Guncelleyici::Asama bekle(Guncelleyici& motor, std::initializer_list<Guncelleyici::Asama> hedef) {
+    if (std::find(hedef.begin(), hedef.end(), motor.asama()) != hedef.end()) return motor.asama();
+    QEventLoop dongu;
+    QTimer emniyet;
+    QObject::connect(&emniyet, &QTimer::timeout, &dongu, &QEventLoop::quit);
+    QObject::connect(&motor, &Guncelleyici::asamaDegisti, &dongu, [&](Guncelleyici::Asama a) {
+        if (std::find(hedef.begin(), hedef.end(), a) != hedef.end()) dongu.quit();
+    });
+    emniyet.start(60000);
+    dongu.exec();
+    return motor.asama();
+}
+
+} // namespace
+
+// When the undo of a failed exchange fails too (or the process ends between two exchanges), nothing
+// is deleted: the message names where the parts are, the preparation folder and the journal stay,
+// and the next start puts the old version back whole.
+TEST_F(GuncellemeTest, AFailedUndoDeletesNothingAndTheNextStartPutsTheOldVersionBack) {
+    struct Durum {
+        const char* ad;
+        bool yeniBaslamaz; // the new version's start check fails, so the exchange is undone
+        int cokmeAdimi;    // the exchange that "crashes": made, but reported failed; 0: none
+    } const durumlar[] = {
+        {"the new version does not start and no undo works", true, 0},
+        {"a crash right after the second exchange", false, 2},
+    };
+    ortam.ayarla("OMBREL_ONEK", onek);
+    const QStringList once = agac(onek);
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        QDir(yeniAgac).removeRecursively();
+        SetUp();
+        if (d.yeniBaslamaz) {
+            ortam.dosya("yeni/bin/dravik-ombrel", "#!/bin/sh\nexit 1\n");
+            QFile::setPermissions(yeniAgac + "/bin/dravik-ombrel", QFile::ReadOwner | QFile::ExeOwner);
+        }
+        paketle();
+        sunucu.koy("/arsiv.tar.gz", arsivYaniti);
+        const QByteArray& g = arsivYaniti.govde;
+        sunucu.koy(
+            "/akis.xml",
+            {akisXml("2", "2.0", sunucu.adres("/arsiv.tar.gz"), g.size(), anahtar.imzala(g)).toUtf8()});
+        ortam.ayarla("OMBREL_FEED", sunucu.adres("/akis.xml"));
+
+        Guncelleyici::Ayar ayar = Guncelleyici::varsayilan();
+        ayar.ertele = false;
+        int ileri = 0;
+        bool coktu = false;
+        ayar.yerlestirme.degistir = [&](const QString& a, const QString& b) -> std::optional<QString> {
+            if (coktu) return QStringLiteral("the disk went away");
+            ++ileri;
+            if (ileri > 3) return QStringLiteral("the disk went away"); // the undo of a failed start
+            auto h = Takas::degistir(a, b);
+            if (!h && ileri == d.cokmeAdimi) {
+                coktu = true; // made, but the process "ends" before it could write so
+                return QStringLiteral("killed");
+            }
+            return h;
+        };
+        QString hata;
+        {
+            Guncelleyici motor(ayar);
+            QObject::connect(&motor, &Guncelleyici::bulundu, [&] { motor.kur(); });
+            QObject::connect(&motor, &Guncelleyici::basarisiz, [&](const QString& h) { hata = h; });
+            motor.denetle();
+            ASSERT_EQ(bekle(motor, {Guncelleyici::Asama::kuruldu, Guncelleyici::Asama::basarisiz}),
+                      Guncelleyici::Asama::basarisiz);
+        }
+        EXPECT_TRUE(hata.contains("could not be put back whole")) << hata.toStdString();
+        EXPECT_TRUE(hata.contains(onek + "/bin/dravik-ombrel")) << hata.toStdString();
+        EXPECT_NE(agac(onek), once);
+        // The old parts wait in the preparation folder beside the journal.
+        QStringList yaninda = yanindakiler();
+        ASSERT_EQ(yaninda.size(), 3) << yaninda.join(' ').toStdString();
+        EXPECT_TRUE(yaninda.contains(".Dravik Ombrel.guncelleme.json"));
+        EXPECT_TRUE(GuncellemeArsivi::yarimKaldi(onek));
+
+        // The next start.
+        { Guncelleyici sonraki(Guncelleyici::varsayilan()); }
+        EXPECT_EQ(agac(onek), once);
+        EXPECT_EQ(yanindakiler(), QStringList{"Dravik Ombrel"});
+        EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or("").contains("Yarım kalan güncelleme toparlandı"));
+    }
+}
+
+// The window application's engine logs a failed check; the command line's prints it instead.
+TEST_F(GuncellemeTest, TheWindowApplicationsEngineLogsAFailedCheck) {
+    sunucu.koy("/akis.xml", {"not a feed"});
+    ortam.ayarla("OMBREL_ONEK", onek);
+    ortam.ayarla("OMBREL_FEED", sunucu.adres("/akis.xml"));
+    for (bool pencere : {false, true}) {
+        SCOPED_TRACE(pencere);
+        QFile::remove(Yol::gunluk());
+        Guncelleyici motor(pencere ? Guncelleyici::pencereAyari() : Guncelleyici::varsayilan());
+        motor.denetle();
+        ASSERT_EQ(bekle(motor, {Guncelleyici::Asama::basarisiz, Guncelleyici::Asama::bosta}),
+                  Guncelleyici::Asama::basarisiz);
+        EXPECT_EQ(Dosya::oku(Yol::gunluk())
+                      .value_or("")
+                      .contains("Güncelleme denetlenemedi: the update feed is not"),
+                  pencere);
+    }
+}
+
+// A new version that hangs in its start check is taken as not starting after the limit, and the old
+// one comes back.
+TEST_F(GuncellemeTest, ANewVersionThatHangsIsUndoneAfterTheLimit) {
+    ortam.dosya("yeni/bin/dravik-ombrel", "#!/bin/sh\nexec sleep 600\n");
+    QFile::setPermissions(yeniAgac + "/bin/dravik-ombrel", QFile::ReadOwner | QFile::ExeOwner);
+    const QStringList once = agac(onek);
+    GuncellemeArsivi::Yerlestirme y;
+    y.baslamaSuresiSn = 1;
+    const auto h = GuncellemeArsivi::yerlestir(yeniAgac, onek, sistemCalistiricisi(), y);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_TRUE(h->contains("did not answer within 1 s; the old one is back")) << h->toStdString();
+    EXPECT_EQ(agac(onek), once);
+    EXPECT_FALSE(QFileInfo::exists(GuncellemeArsivi::gunlukYolu(onek)));
+}
+
 // Every refused update ends with 1 and leaves the installed prefix exactly as it was.
 TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
     const QString disari = ortam.yol("disari");
@@ -310,6 +461,22 @@ TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
              t.paketle();
          },
          "another application"},
+        {"an older release offered under a newer number",
+         [](GuncellemeTest& t) {
+             t.ortam.dosya("yeni/share/dravik-ombrel/Info.json", bilgi("0.5", "0", t.anahtar.acik()));
+             t.paketle();
+         },
+         "version 0, not the 2 the feed offers"},
+        {"a part that is a link",
+         [](GuncellemeTest& t) {
+             QDir(t.yeniAgac + "/lib").rename("dravik-ombrel", "gercek");
+             QFile::link("gercek", t.yeniAgac + "/lib/dravik-ombrel");
+             t.paketle();
+         },
+         "lib/dravik-ombrel is a link"},
+        {"a feed length beyond any update",
+         [](GuncellemeTest& t) { t.paketle(), t.uzunlukFarki = Guncelleyici::enUzunArsiv; },
+         "more than an update may have"},
         {"the new version does not start",
          [](GuncellemeTest& t) {
              t.ortam.dosya("yeni/bin/dravik-ombrel", "#!/bin/sh\nexit 1\n");
@@ -461,18 +628,7 @@ TEST_F(GuncellemeTest, AnInstallationWaitsForTheRunningBackup) {
     QObject::connect(&motor, &Guncelleyici::bulundu, [&] { motor.kur(); });
     QString hata;
     QObject::connect(&motor, &Guncelleyici::basarisiz, [&](const QString& h) { hata = h; });
-    // Runs the event loop until the engine reaches one of the stages (a hung engine fails the test).
-    auto bekle = [&](std::initializer_list<Guncelleyici::Asama> hedef) {
-        QEventLoop dongu;
-        QTimer emniyet;
-        QObject::connect(&emniyet, &QTimer::timeout, &dongu, &QEventLoop::quit);
-        QObject::connect(&motor, &Guncelleyici::asamaDegisti, &dongu, [&](Guncelleyici::Asama a) {
-            if (std::find(hedef.begin(), hedef.end(), a) != hedef.end()) dongu.quit();
-        });
-        emniyet.start(60000);
-        dongu.exec();
-        return motor.asama();
-    };
+    auto bekle = [&](std::initializer_list<Guncelleyici::Asama> hedef) { return ::bekle(motor, hedef); };
     const auto gunluk = [&] {
         return Dosya::oku(Yol::gunluk()).value_or(QString()).count("Güncelleme 2.0: yedek bitince kurulacak");
     };
@@ -702,6 +858,44 @@ TEST(GuncellemeArsiviTest, EveryEntryIsCheckedBeforeAnythingIsUnpacked) {
          "damaged header"},
         {"cut inside the data", dosya.left(600), "cut short"},
         {"without end blocks", dosya, std::nullopt},
+        // What GNU tar reads otherwise than a merging reader: only the last of two headers counts.
+        {"two extended headers before one entry",
+         tarGirdisi("PaxHeaders/l", 'x', {}, "15 linkpath=ok\n") +
+             tarGirdisi("PaxHeaders/l", 'x', {}, "24 linkpath=/etc/passwd\n") + tarGirdisi("l", '2', "ok") +
+             son,
+         "two extended headers"},
+        {"two long names before one entry",
+         tarGirdisi("././@LongLink", 'L', {}, "a") + tarGirdisi("././@LongLink", 'L', {}, "../x") +
+             tarGirdisi("x", '0') + son,
+         "two extended headers"},
+        {"a sparse file's real name",
+         tarGirdisi("PaxHeaders/x", 'x', {}, "27 GNU.sparse.name=../../x\n") + tarGirdisi("x", '0') + son,
+         "may not hold: GNU.sparse.name"},
+        {"a size of its own",
+         tarGirdisi("PaxHeaders/x", 'x', {}, "12 size=512\n") + tarGirdisi("x", '0') + son,
+         "may not hold: size"},
+        {"plain times and owners",
+         tarGirdisi("PaxHeaders/x", 'x', {}, "20 mtime=1700000000\n12 uid=1000\n") + tarGirdisi("x", '0') +
+             son,
+         std::nullopt},
+        {"an extended header at the end", dosya + tarGirdisi("PaxHeaders/x", 'x', {}, "12 path=abc\n") + son,
+         "ends with an extended header"},
+        {"a size far beyond the archive (base-256)",
+         [&] {
+             QByteArray a = tarGirdisi("x", '0');
+             a[124] = static_cast<char>(0x80);
+             for (int i = 125; i < 136; ++i)
+                 a[i] = static_cast<char>(i < 128 ? 0 : 0xff);
+             a[128] = 0x7f; // the largest size a signed 64-bit count holds
+             std::memcpy(a.data() + 148, "        ", 8);
+             int toplam = 0;
+             for (int i = 0; i < 512; ++i)
+                 toplam += static_cast<unsigned char>(a[i]);
+             const QByteArray t = QByteArray::number(toplam, 8).rightJustified(6, '0') + '\0' + ' ';
+             std::memcpy(a.data() + 148, t.constData(), 8);
+             return a + son;
+         }(),
+         "size beyond its own length"},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -709,6 +903,118 @@ TEST(GuncellemeArsiviTest, EveryEntryIsCheckedBeforeAnythingIsUnpacked) {
         const auto h = GuncellemeArsivi::tarDenetle(yol);
         if (!d.neden) {
             EXPECT_EQ(h, std::nullopt) << h.value_or("").toStdString();
+        } else {
+            ASSERT_TRUE(h.has_value());
+            EXPECT_TRUE(h->contains(*d.neden)) << h->toStdString();
+        }
+    }
+}
+
+// The unpacked tree as it lies on the disk: anything but files, folders and links that stay inside
+// is refused; the modes are masked.
+TEST(GuncellemeArsiviTest, TheUnpackedTreeIsCheckedOnTheDisk) {
+    struct Durum {
+        const char* ad;
+        std::function<void(const QString& kok, GeciciOrtam& o)> hazirla;
+        std::optional<QString> neden;
+    };
+    const std::vector<Durum> durumlar = {
+        {"files, folders and a link inside",
+         [](const QString& k, GeciciOrtam&) { QFile::link("alt/f", k + "/l"); }, std::nullopt},
+        {"a FIFO",
+         [](const QString& k, GeciciOrtam&) { ::mkfifo(QFile::encodeName(k + "/fifo").constData(), 0600); },
+         "kind it may not hold"},
+        {"an absolute link", [](const QString& k, GeciciOrtam&) { QFile::link("/etc", k + "/lib"); },
+         "link leaving"},
+        {"a link up and out", [](const QString& k, GeciciOrtam&) { QFile::link("alt/../..", k + "/l"); },
+         "link leaving"},
+        {"a file linked to one outside",
+         [](const QString& k, GeciciOrtam& o) {
+             const QString disari = o.dosya("disari", "outside");
+             ::link(QFile::encodeName(disari).constData(), QFile::encodeName(k + "/sert").constData());
+         },
+         "linked to one outside"},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        GeciciOrtam o;
+        const QString kok = o.yol("agac");
+        o.dosya("agac/alt/f", "f");
+        o.dosya("agac/alt/calisir", "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(kok + "/alt/calisir").constData(), 04777);
+        ::chmod(QFile::encodeName(kok + "/alt").constData(), 0777);
+        d.hazirla(kok, o);
+        const auto h = GuncellemeArsivi::agacDenetle(kok);
+        if (!d.neden) {
+            ASSERT_EQ(h, std::nullopt) << h->toStdString();
+            struct stat st {};
+            ::lstat(QFile::encodeName(kok + "/alt/calisir").constData(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0755u);
+            ::lstat(QFile::encodeName(kok + "/alt").constData(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0755u);
+            ::lstat(QFile::encodeName(kok + "/alt/f").constData(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
+        } else {
+            ASSERT_TRUE(h.has_value());
+            EXPECT_TRUE(h->contains(*d.neden)) << h->toStdString();
+            // A refused tree is left as it was found.
+            struct stat st {};
+            ::lstat(QFile::encodeName(kok + "/alt/calisir").constData(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 04777u);
+        }
+    }
+}
+
+// An archive that decompresses beyond its bound stops at the bound, and nothing is unpacked.
+TEST(GuncellemeArsiviTest, UnpackingStopsAtTheBound) {
+    GeciciOrtam o;
+    const QString agac = o.yol("agac");
+    QDir().mkpath(agac + "/bin");
+    {
+        QFile f(agac + "/bin/dravik-ombrel");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(8 << 20)); // zeros compress to almost nothing
+    }
+    const QString arsiv = o.yol("bomba.tar.gz");
+    ASSERT_EQ(komut("/usr/bin/tar", {"-czf", arsiv, "-C", agac, "bin"}).kod, 0);
+    ASSERT_LT(QFileInfo(arsiv).size(), 100 * 1024);
+    const QString hedef = o.yol("hazirlik/yeni");
+    QDir().mkpath(o.yol("hazirlik"));
+    const auto h = GuncellemeArsivi::ac(arsiv, hedef, sistemCalistiricisi(), 1 << 20);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_TRUE(h->contains("unpacks to more than 1048576 bytes")) << h->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(hedef));
+    EXPECT_FALSE(QFileInfo::exists(hedef + ".tar"));
+    // Within the bound the same archive unpacks.
+    EXPECT_EQ(GuncellemeArsivi::ac(arsiv, hedef, sistemCalistiricisi(), 16 << 20), std::nullopt);
+    EXPECT_EQ(QFileInfo(hedef + "/bin/dravik-ombrel").size(), 8 << 20);
+    // The stated bound: twenty times the download, and never below 256 MB.
+    EXPECT_EQ(GuncellemeArsivi::acilmaSiniri(1000), 256LL << 20);
+    EXPECT_EQ(GuncellemeArsivi::acilmaSiniri(100LL << 20), 2000LL << 20);
+}
+
+// The unpacked version is the one the feed offered and above the running build.
+TEST(GuncellemeArsiviTest, TheUnpackedVersionIsTheOfferedOneAndNewer) {
+    struct {
+        const char* icinde;
+        const char* akista;
+        const char* calisan;
+        std::optional<QString> neden;
+    } const durumlar[] = {
+        {"2", "2", "1", std::nullopt},
+        {"2.0", "2", "1", std::nullopt},
+        {"1", "99", "1", "not the 99 the feed offers"},
+        {"0", "2", "1", "not the 2 the feed offers"},
+        {"1", "1", "1", "not above the running 1"},
+        {"", "2", "1", "names no version"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.icinde);
+        GeciciOrtam o;
+        o.dosya("yeni/share/dravik-ombrel/Info.json", bilgi("x", d.icinde, ""));
+        const auto h = GuncellemeArsivi::surumDenetle(o.yol("yeni"), d.akista, d.calisan);
+        if (!d.neden) {
+            EXPECT_EQ(h, std::nullopt) << h->toStdString();
         } else {
             ASSERT_TRUE(h.has_value());
             EXPECT_TRUE(h->contains(*d.neden)) << h->toStdString();

@@ -1,8 +1,10 @@
 #include "app/Kurulum.h"
 
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
+#include "platform/fake/KayitCalistirici.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
 #include "tests/support/AnahtarlikOturumu.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -144,12 +147,18 @@ TEST_F(KurulumTest, VolumeStateTable) {
     } durumlar[] = {
         {"gocryptfs", {H::gocryptfs, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel.gocryptfs"},
         {"fscrypt", {H::fscrypt, {}}, std::nullopt, {"olustur BIRIM/Ombrel"}, "", "Ombrel"},
-        // The feature is the user's decision: said with its command, nothing stored or created.
+        // As root the feature is turned on as part of the one preparation, then the image is made.
         {"kapali",
          {H::kapali, tune2fs},
-         std::nullopt,
-         {},
-         "/usr/sbin/tune2fs -O encrypt /dev/sdb1",
+         Sonuc{0, {}},
+         {"hazirla BIRIM", "olustur BIRIM/Ombrel"},
+         "",
+         "Ombrel"},
+        {"kapali, busy",
+         {H::kapali, tune2fs},
+         Sonuc{1, "unmount: umount: target is busy\n"},
+         {"hazirla BIRIM"},
+         "unmount: umount: target is busy",
          "Ombrel"},
         {"hazirlik",
          {H::hazirlik, hazirlik},
@@ -193,9 +202,19 @@ TEST_F(KurulumTest, VolumeStateTable) {
     }
 }
 
-// The administrator's commands go through pkexec one by one, each with its own arguments, and the
-// first that fails ends the run with its words.
-TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFailure) {
+// The administrator's step is one pkexec call of the program's own helper mode, so the password is
+// asked once for every step; pkexec's own refusals mean it never ran, the helper's failure names its
+// step, and no raw words reach the sentence shown.
+TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed) {
+    if (!Kurulum::yoneticiSorulabilir()) {
+        KayitCalistirici c;
+        const auto h =
+            Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, QStringLiteral("/p"));
+        ASSERT_TRUE(h.has_value());
+        EXPECT_TRUE(h->calismadi); // no pkexec on this machine: nothing is run
+        EXPECT_TRUE(c.cagrilar.isEmpty());
+        GTEST_SKIP() << "no pkexec here: only its absence is tried";
+    }
     struct Kayit final : Calistirici {
         QStringList cagrilar;
         std::deque<Sonuc> sonuclar;
@@ -207,23 +226,35 @@ TEST(KurulumMetinTest, AdministratorCommandsRunThroughPkexecAndStopAtTheFirstFai
             return s;
         }
     };
-    const BirimDestegi d{BirimDestegi::Hal::hazirlik,
-                         {{"/usr/bin/fscrypt", "setup", "--quiet"},
-                          {"/usr/bin/fscrypt", "setup", "/media/u/Disk 1", "--all-users", "--quiet"}}};
+    const QString birim = QStringLiteral("/media/u/Disk 1");
     Kayit c;
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, c), std::nullopt);
+    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, QStringLiteral("/opt/o/bin/dravik-ombrel")),
+              std::nullopt);
     EXPECT_EQ(c.cagrilar,
-              (QStringList{"/usr/bin/pkexec|/usr/bin/fscrypt|setup|--quiet",
-                           "/usr/bin/pkexec|/usr/bin/fscrypt|setup|/media/u/Disk 1|--all-users|--quiet"}));
-
-    Kayit red;
-    red.sonuclar = {Sonuc{126, "Error executing command as another user: Not authorized\n"}};
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, red),
-              QStringLiteral("Error executing command as another user: Not authorized"));
-    EXPECT_EQ(red.cagrilar.size(), 1);
-    Kayit sessiz;
-    sessiz.sonuclar = {Sonuc{}, Sonuc{1, {}}};
-    EXPECT_EQ(Kurulum::yoneticiOlarakCalistir(d, sessiz), QStringLiteral("/usr/bin/fscrypt failed (1)"));
+              QStringList{"/usr/bin/pkexec|/opt/o/bin/dravik-ombrel|--birim-hazirla|/media/u/Disk 1"});
+    const struct {
+        Sonuc sonuc;
+        bool calismadi;
+        const char* adim;
+    } durumlar[] = {
+        {{126, "Error executing command as another user: Not authorized\n"}, true, ""},
+        {{127, "Error executing command as another user: No authentication agent found.\n"}, true, ""},
+        {{1, "unmount: umount: /media/u/Disk 1: target is busy.\n"}, false, "unmount"},
+        {{1, "encrypt: tune2fs: Bad magic number\n"}, false, "encrypt"},
+        {{1, "setup: fscrypt: permission denied\n"}, false, "setup"},
+    };
+    for (const auto& d : durumlar) {
+        Kayit k;
+        k.sonuclar = {d.sonuc};
+        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, QStringLiteral("/p"));
+        ASSERT_TRUE(h.has_value()) << d.sonuc.cikti.toStdString();
+        EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
+        EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
+        const QString metin = Kurulum::hazirlikMetni(*h);
+        EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
+                     metin.contains(QStringLiteral("Error executing")))
+            << metin.toStdString();
+    }
 }
 
 TEST(KurulumMetinTest, AdministratorCommandsAreLinesAShellTakes) {
@@ -299,9 +330,9 @@ TEST(KurulumGercekTest, CreatedImageAttachesWithTheStoredPassword) {
         if (b.kaynak == QFileInfo(imaj).canonicalFilePath()) o.arac.ayir(b.hedef, false);
 }
 
-// The command line's setup on a real volume of each kind: one that encrypts is prepared and gets an
-// fscrypt image named "Ombrel" that attaches; one whose feature is off gets the command that turns
-// it on, and nothing is created.
+// The command line's setup as root on a real volume of each kind: one that encrypts, and one whose
+// feature is off (unmounted, turned on, mounted again in its place), are prepared and get an fscrypt
+// image named "Ombrel" that attaches.
 TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureCommand) {
     GeciciOrtam ortam;
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
@@ -314,24 +345,26 @@ TEST(KurulumGercekTest, ImageCommandPreparesANativeVolumeOrPrintsTheFeatureComma
     LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
                      false);
     ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
-    ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
-    ProgramSonucu s = programCalistir(istek);
-    EXPECT_EQ(s.kod, 1);
-    EXPECT_TRUE(s.cikti.contains("/usr/sbin/tune2fs -O encrypt " + kapali.aygit().toUtf8()))
-        << s.cikti.toStdString();
-    EXPECT_EQ(QDir(kapali.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"lost+found"});
-
-    LoopBirim birim;
-    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
-    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
     struct Kilitle {
         QString yol;
         ~Kilitle() {
             komut(QStringLiteral("/usr/bin/fscrypt"),
                   {QStringLiteral("lock"), yol, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
         }
-    } kilitle{imaj};
+    } kilitleKapali{kapali.baglamaNoktasi() + QStringLiteral("/Ombrel")};
+    ProgramIstegi istek{{}, {"--imaj-kur", kapali.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
+    ProgramSonucu s = programCalistir(istek);
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_TRUE(kapali.bagli());
+    QStringList icerik =
+        QDir(kapali.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    icerik.sort();
+    EXPECT_EQ(icerik, (QStringList{".fscrypt", "Ombrel", "lost+found"}));
+
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
+    Kilitle kilitle{imaj};
     istek.argumanlar = {"--imaj-kur", birim.baglamaNoktasi()};
     s = programCalistir(istek);
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
@@ -417,4 +450,146 @@ TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
     EXPECT_TRUE(depo.kayit.isEmpty()) << depo.kayit.join(", ").toStdString();
     EXPECT_TRUE(arac.kayit.isEmpty()) << arac.kayit.join(", ").toStdString();
     EXPECT_EQ(icerik(), once);
+}
+
+namespace {
+
+// Runs `program` as the ordinary user 65534 with the test's environment and `ek` variables.
+ProgramSonucu kullaniciOlarak(const QString& program, const QStringList& argumanlar,
+                              QHash<QString, std::optional<QString>> ek = {}, const QByteArray& girdi = {}) {
+    ProgramIstegi istek;
+    istek.program = QStringLiteral("/usr/bin/setpriv");
+    istek.argumanlar = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), program} +
+                       argumanlar;
+    istek.ortam = std::move(ek);
+    istek.girdi = girdi;
+    return programCalistir(istek);
+}
+
+bool kilitli(const QString& klasor) {
+    return komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("status"), klasor})
+        .cikti.contains(QStringLiteral("\nUnlocked: No"));
+}
+
+} // namespace
+
+// An ordinary user's store on a volume prepared once by the administrator: the user makes it, and
+// the program running as that user attaches it writable and read-only, writes and reads it and
+// locks it again, with no root at any step. A file held open keeps the key: that user's --kapat then
+// fails, and the next --kapat (another process) finishes the lock.
+TEST(KurulumGercekTest, AnOrdinaryUserAttachesWritesReadsAndLocksTheirStoreWithoutRoot) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = TestImaji::kullanilamaz(ImajTuru::fscrypt)) GTEST_SKIP() << neden->toStdString();
+    // An ordinary ext4 disk, its encryption feature off, mounted where a desktop mounts it.
+    LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                    false);
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::kapali);
+    // The administrator's one step, as pkexec runs it: the program's helper mode, as root.
+    ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), birim.baglamaNoktasi()});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    ASSERT_TRUE(birim.bagli());
+    ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+    // The helper refuses an ordinary user.
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--birim-hazirla"), birim.baglamaNoktasi()}).kod,
+              1);
+
+    // The user's own store, made with cheap hashing (the machine's costs are for people).
+    const QString imaj = birim.baglamaNoktasi() + QStringLiteral("/Ombrel");
+    struct Kilitle {
+        QString yol;
+        ~Kilitle() {
+            komut(QStringLiteral("/usr/bin/fscrypt"),
+                  {QStringLiteral("lock"), yol, QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+        }
+    } kilitle{imaj};
+    Ayarlar ayarlar;
+    ayarlar.diskUUID = birim.uuid();
+    ayarlar.imajAdi = QStringLiteral("Ombrel");
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    const QString parola = QStringLiteral("kullanici parolasi");
+    // The folders above the volume and the state folder are open to the user, as a home folder and
+    // /media/USER are; the device reads as udev's links would tell its UUID (blkid probes it here).
+    ::chmod(QFile::encodeName(birim.gecici()).constData(), 0755);
+    struct AygitIzni {
+        QByteArray aygit;
+        struct stat once {};
+        explicit AygitIzni(const QString& a) : aygit(QFile::encodeName(a)) {
+            ::stat(aygit.constData(), &once);
+            ::chmod(aygit.constData(), (once.st_mode & 07777) | 0004);
+        }
+        ~AygitIzni() { ::chmod(aygit.constData(), once.st_mode & 07777); }
+    } aygitIzni(birim.aygit());
+    ASSERT_EQ(komut(QStringLiteral("/usr/bin/chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"),
+                                                       ortam.kok(), birim.baglamaNoktasi()})
+                  .kod,
+              0);
+    ASSERT_EQ(
+        kullaniciOlarak(QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-m"), QStringLiteral("700"), imaj})
+            .kod,
+        0);
+    s = kullaniciOlarak(
+        QStringLiteral("/usr/bin/fscrypt"),
+        {QStringLiteral("encrypt"), imaj, QStringLiteral("--source=custom_passphrase"),
+         QStringLiteral("--name=Dravik Ombrel"), QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
+        {{QStringLiteral("FSCRYPT_CONF"), TestImaji::ucuzAyarDosyasi()}}, parola.toUtf8() + "\n");
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+
+    const QHash<QString, std::optional<QString>> gizli{{QStringLiteral("OMBREL_TEST_PAROLA"), parola}};
+    s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--ac"), QStringLiteral("--yaz")}, gizli);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    const QString dosya = Yol::mnt() + QStringLiteral("/deneme.txt");
+    s = kullaniciOlarak(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("echo veri > \"$1\""), QStringLiteral("sh"), dosya});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli).kod, 0);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_TRUE(kilitli(imaj));
+
+    s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--ac")}, gizli);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    s = kullaniciOlarak(QStringLiteral("/bin/cat"), {dosya});
+    EXPECT_EQ(s.cikti, QByteArrayLiteral("veri\n"));
+    {
+        QFile acik(dosya);
+        ASSERT_TRUE(acik.open(QIODevice::ReadOnly));
+        s = kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli);
+        EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
+        EXPECT_FALSE(kilitli(imaj));
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma); // the lock is owed, and says so
+    }
+    EXPECT_EQ(kullaniciOlarak(ombrelYolu(), {QStringLiteral("--kapat")}, gizli).kod, 0);
+    EXPECT_TRUE(kilitli(imaj));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// The sheet shows this program's own sentences as they are; a program's raw words become a sentence
+// saying what failed, and go to the log.
+TEST(KurulumMetinTest, AWindowGetsSentencesAndTheLogGetsTheToolsWords) {
+    GeciciOrtam ortam;
+    const QString birim = ortam.yol("birim");
+    QDir().mkpath(birim);
+    const QString kendi = QStringLiteral("The password could not be stored in the keyring.");
+    EXPECT_EQ(Kurulum::penceredeHata(kendi, birim), kendi);
+    const struct {
+        QString ham;
+        QString icinde;
+    } hamlar[] = {
+        {QStringLiteral("[ERROR] fscrypt encrypt: open /x: permission denied"),
+         QStringLiteral("could not be made")},
+        {QStringLiteral("unmount: umount: /media/u/D: target is busy."),
+         QStringLiteral("could not be unmounted")},
+    };
+    for (const auto& h : hamlar) {
+        const QString metin = Kurulum::penceredeHata(h.ham, birim);
+        EXPECT_TRUE(metin.contains(h.icinde)) << metin.toStdString();
+        EXPECT_FALSE(metin.contains(QStringLiteral("[ERROR]")) || metin.contains(QStringLiteral("umount:")));
+        EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains(h.ham));
+    }
 }

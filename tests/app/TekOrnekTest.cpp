@@ -1,5 +1,7 @@
 #include "app/TekOrnek.h"
 
+#include "core/Dosya.h"
+#include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -62,6 +65,58 @@ TEST(TekOrnekTest, ALongStateFolderPathMovesTheSocketToTheRuntimeFolder) {
     EXPECT_TRUE(yol->startsWith(o.yol(QStringLiteral("run/ombrel-")))) << yol->toStdString();
     EXPECT_EQ(TekOrnek::soketYolu(uzun), yol) << "the same folder always gives the same socket";
     EXPECT_EQ(*TekOrnek::soketYolu(o.durum()), o.durum() + QStringLiteral("/ornek.sock"));
+    // Without a runtime folder: a short path in the user's own home folder, never a shared one.
     o.ayarla("XDG_RUNTIME_DIR", std::nullopt);
-    EXPECT_FALSE(TekOrnek::soketYolu(uzun)) << "no place that fits: the application runs alone";
+    const auto evde = TekOrnek::soketYolu(uzun);
+    ASSERT_TRUE(evde);
+    EXPECT_TRUE(evde->startsWith(o.ev() + QStringLiteral("/.ombrel-"))) << evde->toStdString();
+    // Nowhere that fits: said once, in the log, and the application runs alone.
+    o.ayarla("HOME", o.kok() + QLatin1Char('/') + QString(110, QLatin1Char('h')));
+    EXPECT_FALSE(TekOrnek::soketYolu(uzun));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or("").contains("WARNING: no single instance"));
+}
+
+// An instance too busy to answer still holds its socket: a later start hands its arguments over and
+// ends, and the busy one reads them when it is free.
+TEST(TekOrnekTest, ABusyInstanceIsNotTakenForDead) {
+    GeciciOrtam o;
+    const QString yol = *TekOrnek::soketYolu(o.durum());
+    QList<QStringList> gelenler;
+    TekOrnek::Sunucu ilk = TekOrnek::basla(yol, {}, [&](const QStringList& a) { gelenler << a; });
+    ASSERT_TRUE(ilk.sunucu) << ilk.hata.toStdString();
+    struct stat once {};
+    ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &once), 0);
+    // The first runs no event loop while the second starts: it is busy.
+    TekOrnek::Sunucu ikinci = TekOrnek::basla(yol, {QStringLiteral("--gizli")}, {}, 300);
+    EXPECT_TRUE(ikinci.devredildi);
+    EXPECT_FALSE(ikinci.sunucu);
+    struct stat sonra {};
+    ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &sonra), 0);
+    EXPECT_EQ(sonra.st_ino, once.st_ino) << "the busy instance's socket was replaced";
+    const QDeadlineTimer son(10000);
+    while (gelenler.isEmpty() && !son.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(gelenler.size(), 1);
+    EXPECT_EQ(gelenler[0], QStringList{QStringLiteral("--gizli")});
+}
+
+// An instance whose socket file was replaced by a later one's leaves the later one's file alone
+// when it goes.
+TEST(TekOrnekTest, AnInstanceRemovesOnlyTheSocketItMade) {
+    GeciciOrtam o;
+    const QString yol = *TekOrnek::soketYolu(o.durum());
+    TekOrnek::Sunucu ilk = TekOrnek::basla(yol, {}, {});
+    ASSERT_TRUE(ilk.sunucu) << ilk.hata.toStdString();
+    ASSERT_TRUE(QFile::remove(yol));
+    TekOrnek::Sunucu ikinci = TekOrnek::basla(yol, {}, {});
+    ASSERT_TRUE(ikinci.sunucu) << ikinci.hata.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &st), 0);
+    ilk.sunucu.reset();
+    struct stat sonra {};
+    ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &sonra), 0) << "the later instance's socket went";
+    EXPECT_EQ(sonra.st_ino, st.st_ino);
+    EXPECT_TRUE(S_ISSOCK(sonra.st_mode));
+    ikinci.sunucu.reset();
+    EXPECT_FALSE(QFile::exists(yol)) << "its own socket goes with it";
 }

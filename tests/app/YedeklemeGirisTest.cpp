@@ -69,6 +69,16 @@ public:
             neden_ = QStringLiteral("/usr/bin/unshare is missing (util-linux)");
             return;
         }
+        // A chroot or a container without the right to make mount namespaces refuses unshare.
+        ProgramIstegi deneme;
+        deneme.program = QStringLiteral("/usr/bin/unshare");
+        deneme.argumanlar = {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                             QStringLiteral("private"), QStringLiteral("/bin/true")};
+        const ProgramSonucu d = programCalistir(deneme);
+        if (d.kod != 0) {
+            neden_ = QStringLiteral("no mount namespace here: ") + QString::fromUtf8(d.hata).trimmed();
+            return;
+        }
         ::chmod(QFile::encodeName(dizin_.path()).constData(), 0755);
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};

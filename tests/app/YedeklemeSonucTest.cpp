@@ -476,3 +476,69 @@ TEST_F(YedeklemeSonucTest, ImageMountGoneDuringTheCopyEndsItAtOnceAndSaysNothing
     EXPECT_EQ(QFileInfo(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
     ombrel({"--kapat"});
 }
+
+// The fscrypt folder is locked (its key removed from the kernel) while rsync is in the middle of a
+// large file: the store can no longer be written although nothing was unmounted. The watch sees it,
+// the run ends at once and says that nothing new was saved, and no temporary name counts as a file
+// that could not be copied.
+TEST_F(YedeklemeSonucTest, FscryptFolderLockedDuringTheCopyEndsItAndSaysNothingNewWasSaved) {
+    ortam.dosya("ev/Belgeler/a.txt", "a\n");
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    a.otomatikCikar = false;
+    a.seyrelt = false;
+    depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::fscrypt);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QStringList once = kopyalar();
+    ASSERT_EQ(once.size(), 1);
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
+    rastgeleDosya(buyuk, 96 << 20);
+
+    QFile::remove(Yol::gunluk());
+    QProcess p;
+    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t grup = static_cast<pid_t>(p.processId());
+    struct Temizle {
+        pid_t grup;
+        QProcess& p;
+        ~Temizle() {
+            if (p.state() == QProcess::NotRunning) return;
+            ::kill(-grup, SIGKILL);
+            p.waitForFinished();
+        }
+    } temizle{grup, p};
+    QElapsedTimer t;
+    t.start();
+    while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+    }
+    const pid_t rsync = cocukSurec(grup, "rsync");
+    ASSERT_GT(rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+    ASSERT_EQ(::kill(rsync, SIGSTOP), 0);
+    // Every user's claim on the key goes; rsync's open file keeps only itself readable.
+    const ProgramSonucu kilit =
+        programCalistir({"/usr/bin/fscrypt", {"lock", depo->imaj(), "--all-users", "--quiet"}});
+    const ProgramSonucu durum = programCalistir({"/usr/bin/fscrypt", {"status", depo->imaj()}});
+    ASSERT_FALSE(durum.cikti.contains("\nUnlocked: Yes"))
+        << kilit.cikti.toStdString() << kilit.hata.toStdString() << durum.cikti.toStdString();
+    // rsync stays held: only the run noticing that the store cannot be written ends it.
+
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the copy ran on\n" << gunluk().toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "sorun");
+    EXPECT_EQ(r.baslik, Siniflama::imajKoptu(QString()).baslik) << r.baslik.toStdString();
+    EXPECT_TRUE(r.atlanan.isEmpty());
+    const QString aciklama =
+        jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("aciklama").toString();
+    EXPECT_TRUE(aciklama.contains("nothing new was saved")) << aciklama.toStdString();
+    EXPECT_FALSE(aciklama.contains("Everything else is in the backup"));
+    EXPECT_FALSE(gunluk().contains("DONE: "));
+
+    // The key comes back with the password: the older copy is whole, no new one was kept.
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0) << gunluk().toStdString();
+    EXPECT_EQ(Kopyalar::liste(), once);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + once.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+}

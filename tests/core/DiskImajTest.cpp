@@ -1,7 +1,9 @@
 #include "core/DiskImaj.h"
 
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Komut.h"
+#include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
@@ -18,8 +20,10 @@
 #include <csignal>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
+#include <variant>
 
 using Hal = KayitImajAraci::Hal;
 
@@ -452,7 +456,11 @@ TEST_P(GercekImajTest, ReadOnlyThenWritableThenDetached) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
     EXPECT_TRUE(Disk::saltAcildi);
-    EXPECT_FALSE(yazilabilir(Yol::mnt()));
+    // gocryptfs refuses every write; the fscrypt folder is its owner's, shown through a link, and
+    // the browsing that reads it never writes (GeciciImajGozcusu below).
+    if (GetParam().tur == ImajTuru::gocryptfs) {
+        EXPECT_FALSE(yazilabilir(Yol::mnt()));
+    }
 
     // A backup's writable attach replaces the browsing one.
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
@@ -482,6 +490,8 @@ TEST_P(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
     const auto once = icerik();
 
+    // The password is asked for only without a daily key.
+    depo.ogeler.clear();
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
     std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
     ASSERT_TRUE(hata);
@@ -639,16 +649,35 @@ TEST_F(FscryptImajTest, KindComesFromTheDiskAndTheVolumeSaysWhatItOffers) {
     ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
     d = arac->destek(kapali.baglamaNoktasi());
     EXPECT_EQ(d.hal, BirimDestegi::Hal::kapali);
-    ASSERT_EQ(d.yonetici.size(), 1u);
-    EXPECT_EQ(d.yonetici[0], (QStringList{"/usr/sbin/tune2fs", "-O", "encrypt", kapali.aygit()}));
-    EXPECT_EQ(arac->hazirla(kapali.baglamaNoktasi()).kod, 0); // never turns the feature on itself
-    EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::kapali);
-    // The administrator's command on the unmounted volume is enough: it can then be prepared.
-    ASSERT_TRUE(kapali.ayir());
-    Sonuc ac = komut(d.yonetici[0][0], d.yonetici[0].mid(1));
-    ASSERT_TRUE(kapali.bagla());
-    ASSERT_EQ(ac.kod, 0) << ac.cikti.toStdString();
-    EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::hazirlik);
+    ASSERT_GE(d.yonetici.size(), 4u);
+    EXPECT_EQ(d.yonetici[0], (QStringList{"/usr/bin/umount", "--", kapali.baglamaNoktasi()}));
+    EXPECT_EQ(d.yonetici[1], (QStringList{"/usr/sbin/tune2fs", "-O", "encrypt", kapali.aygit()}));
+    EXPECT_EQ(d.yonetici[2], (QStringList{"/usr/bin/mount", "-o", "nosuid,nodev", "--", kapali.aygit(),
+                                          kapali.baglamaNoktasi()}));
+    EXPECT_EQ(d.yonetici.back(),
+              (QStringList{"/usr/bin/fscrypt", "setup", kapali.baglamaNoktasi(), "--all-users", "--quiet"}));
+    // The administrator's one step does it all: unmounted, the feature on, mounted again, set up.
+    Sonuc s = arac->hazirla(kapali.baglamaNoktasi());
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_TRUE(kapali.bagli());
+    EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::fscrypt);
+}
+
+// A step that fails is named, and a volume unmounted for the feature is mounted again.
+TEST_F(FscryptImajTest, APreparationStepThatFailsIsNamedAndTheVolumeIsMountedAgain) {
+    LoopBirim kapali(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                     false);
+    ASSERT_TRUE(kapali.hazir()) << kapali.hata().toStdString();
+    // A file held open keeps the volume busy: the unmount fails and nothing else is done.
+    {
+        QFile acik(kapali.baglamaNoktasi() + QStringLiteral("/acik.txt"));
+        ASSERT_TRUE(acik.open(QIODevice::WriteOnly));
+        Sonuc s = arac->hazirla(kapali.baglamaNoktasi());
+        EXPECT_NE(s.kod, 0);
+        EXPECT_TRUE(s.cikti.startsWith(QStringLiteral("unmount: "))) << s.cikti.toStdString();
+        EXPECT_TRUE(kapali.bagli());
+        EXPECT_EQ(arac->destek(kapali.baglamaNoktasi()).hal, BirimDestegi::Hal::kapali);
+    }
 }
 
 // A new image is native where the volume is ready, a gocryptfs folder elsewhere; the native folder
@@ -696,6 +725,89 @@ TEST_F(FscryptImajTest, ANewImageIsMadeWhereAnEarlierOnesProtectorNameIsTaken) {
     ASSERT_EQ(Disk::imajiBagla(yeni, ayarlar, false, o), std::nullopt);
     EXPECT_TRUE(yazilabilir(Yol::mnt()));
     EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+}
+
+// The first attach with the password gives the folder a random daily key kept in the keyring; from
+// then on the key opens it without the password (a wrong one in the harness changes nothing), and
+// without the key the password still does, as it would on another computer.
+TEST_F(FscryptImajTest, TheDailyKeyOpensTheFolderAndThePasswordStillDoes) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    const auto oge =
+        depo.ogeler.find({ayarlar.anahtar + QStringLiteral(".imaj-anahtari"), ParolaDepolari::hesapAdi()});
+    ASSERT_NE(oge, depo.ogeler.end());
+    EXPECT_EQ(QByteArray::fromBase64(oge->second.toLatin1()).size(), imajAnahtarUzunlugu);
+    const Sonuc durum = komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("status"), imaj->yol()});
+    EXPECT_TRUE(durum.cikti.contains(QStringLiteral("raw key protector"))) << durum.cikti.toStdString();
+    EXPECT_TRUE(durum.cikti.contains(QStringLiteral("custom protector"))) << durum.cikti.toStdString();
+    ASSERT_TRUE(yazilabilir(Yol::mnt()));
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    depo.ogeler.clear();
+    EXPECT_TRUE(Disk::imajiBagla(imaj->yol(), ayarlar, true, o).has_value());
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// What the window does with its read-only attachment (the copies, their figures, a file's versions,
+// reading a file for its preview, saving a copy of it elsewhere) never writes into the store: the
+// kernel reports no change to any file or folder of it meanwhile.
+TEST_P(GercekImajTest, BrowsingTheReadOnlyAttachmentNeverWritesIntoTheStore) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    for (const char* kopya : {"2024-03-05_143000", "2024-03-06_143000"}) {
+        const QString k =
+            Yol::yedekler() + QLatin1Char('/') + QLatin1String(kopya) + QStringLiteral("/Belgeler");
+        ASSERT_TRUE(QDir().mkpath(k));
+        QFile f(k + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kopya);
+    }
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+
+    // Every folder of the store as the disk holds it.
+    const QString izlenen = imaj->yol();
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const uint32_t olaylar = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                             IN_MOVED_TO | IN_DELETE_SELF;
+    QStringList klasorler{izlenen};
+    QDirIterator it(izlenen, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        klasorler << it.next();
+    for (const QString& k : klasorler)
+        ASSERT_GE(::inotify_add_watch(fd, QFile::encodeName(k).constData(), olaylar), 0) << k.toStdString();
+
+    EXPECT_EQ(Kopyalar::liste().size(), 2);
+    EXPECT_EQ(Kopyalar::bilgiler().size(), 2u);
+    EXPECT_EQ(GeriYukle::surumler(QStringLiteral("Belgeler/a.txt")).size(), 2);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + QStringLiteral("/2024-03-06_143000/Belgeler/a.txt")),
+              QStringLiteral("2024-03-06_143000"));
+    QDir().mkpath(ortam.yol("disari"));
+    EXPECT_TRUE(std::holds_alternative<QString>(GeriYukle::farkliKaydet(
+        QStringLiteral("2024-03-05_143000"), QStringLiteral("Belgeler/a.txt"), ortam.yol("disari"))));
+
+    char tampon[4096];
+    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    QStringList degisen;
+    for (ssize_t i = 0; n > 0 && i < n;) {
+        const auto* olay = reinterpret_cast<const inotify_event*>(tampon + i);
+        degisen << QStringLiteral("%1 %2")
+                       .arg(olay->mask, 0, 16)
+                       .arg(QString::fromUtf8(olay->len ? olay->name : ""));
+        i += static_cast<ssize_t>(sizeof(inotify_event) + olay->len);
+    }
+    ::close(fd);
+    EXPECT_EQ(degisen, QStringList());
+    EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds

@@ -67,6 +67,19 @@ TEST(GirisOgesiTest, UnwritableFolderGivesAnErrorAndKeepsWhatStands) {
     EXPECT_EQ(f.readAll(), "kept");
 }
 
+// GLib refuses to load an entry with a "%" in its Exec line outside a field code, so such a path is
+// refused with its reason, and nothing is written.
+TEST(GirisOgesiTest, APathWithAPercentSignIsRefused) {
+    GeciciOrtam o;
+    XdgGirisOgesi oge(o.yol("autostart"));
+    const auto hata = oge.yaz(etiket, "/opt/100%/bin/dravik-ombrel");
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->contains("path holds \"%\": /opt/100%/bin/dravik-ombrel")) << hata->toStdString();
+    EXPECT_FALSE(QFile::exists(oge.yol(etiket)));
+    EXPECT_EQ(oge.yolHatasi("/opt/100%/bin/dravik-ombrel"), hata);
+    EXPECT_EQ(oge.yolHatasi("/opt/Dravik Ombrel/bin/dravik-ombrel"), std::nullopt);
+}
+
 TEST(GirisOgesiTest, ExecLineHandsAnyPathToTheProgramUnchanged) {
     // Inside its double quotes an Exec argument follows the shell's double-quote escapes, so the
     // shell is the reference reader once the file's own escapes and the doubled "%" are undone.

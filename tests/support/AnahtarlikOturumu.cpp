@@ -5,6 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,23 +96,34 @@ void AnahtarlikOturumu::baslat() {
         return;
     }
 
-    // Ready once the Secret Service owns its name on our bus.
+    // Ready once the Secret Service owns its name on our bus and its default collection exists: the
+    // daemon takes the name before it has made and unlocked the login collection, and a store in
+    // between fails at once (seen on a loaded machine).
     const QString baglantiAdi = QStringLiteral("ombrel-anahtarlik-%1").arg(dbusPid_);
-    bool hazir = false;
+    bool adVar = false, hazir = false;
     {
         QDBusConnection bag = QDBusConnection::connectToBus(adres_, baglantiAdi);
-        for (int i = 0; i < 100 && !hazir; ++i) {
-            if (bag.isConnected() &&
-                bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
-                hazir = true;
-            else if (anahtarlik_->bitti())
-                break;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QDBusInterface servis(QStringLiteral("org.freedesktop.secrets"),
+                              QStringLiteral("/org/freedesktop/secrets"),
+                              QStringLiteral("org.freedesktop.Secret.Service"), bag);
+        for (int i = 0; i < 400 && !hazir; ++i) {
+            if (!adVar)
+                adVar = bag.isConnected() &&
+                        bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+            if (adVar) {
+                const QDBusReply<QDBusObjectPath> takma =
+                    servis.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+                hazir = takma.isValid() && takma.value().path() != QLatin1String("/");
+            }
+            if (hazir || anahtarlik_->bitti()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
     QDBusConnection::disconnectFromBus(baglantiAdi);
-    if (!hazir) hata_ = QStringLiteral("the Secret Service did not appear on the private bus");
+    if (!adVar)
+        hata_ = QStringLiteral("the Secret Service did not appear on the private bus");
+    else if (!hazir)
+        hata_ = QStringLiteral("the keyring's default collection did not appear on the private bus");
 }
 
 AnahtarlikOturumu::~AnahtarlikOturumu() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -155,15 +156,38 @@ bool LoopBirim::ayir() {
     if (!aygitVar()) return true;
     struct stat st {};
     if (::stat(aygit_.toLocal8Bit().constData(), &st) != 0) return true;
-    // A process that just let go of the volume (a FUSE daemon on top of it) may keep it busy for a
-    // moment: try again for a few seconds.
-    for (int deneme = 0; deneme < 25; ++deneme) {
+    // A mount that stands on the volume (a gocryptfs image whose cipher folder is on it, anything
+    // mounted inside it) keeps it busy: those go first, newest first, then the volume's own mounts.
+    const auto ustunde = [&](const Baglama& b, const std::vector<Baglama>& liste) {
+        for (const Baglama& o : liste)
+            if (bizim(o) && !bizim(b) &&
+                (b.kaynak.startsWith(o.hedef + QLatin1Char('/')) ||
+                 b.hedef.startsWith(o.hedef + QLatin1Char('/'))))
+                return true;
+        return false;
+    };
+    const auto hepsiniAyir = [&](const QStringList& secenek) {
         const std::vector<Baglama> liste = Baglamalar::liste();
         for (auto it = liste.rbegin(); it != liste.rend(); ++it)
-            if (bizim(*it)) komut(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
+            if (ustunde(*it, liste))
+                komut(QStringLiteral("/usr/bin/umount"),
+                      secenek + QStringList{QStringLiteral("--"), it->hedef});
+        for (auto it = liste.rbegin(); it != liste.rend(); ++it)
+            if (bizim(*it))
+                komut(QStringLiteral("/usr/bin/umount"),
+                      secenek + QStringList{QStringLiteral("--"), it->hedef});
+    };
+    // A process that just let go of the volume (a FUSE daemon on top of it) may keep it busy for a
+    // moment: try again for a few seconds.
+    for (int deneme = 0; deneme < 50; ++deneme) {
+        hepsiniAyir({});
         if (!bagli()) return true;
         ::usleep(200000);
     }
+    // Still held: detach it from the tree all the same, so that no test leaves a mount behind; the
+    // device is freed when its last user lets go (losetup -d marks it to clear itself).
+    std::fprintf(stderr, "LoopBirim: %s was still busy after 10 s; detached lazily\n", qPrintable(nokta_));
+    hepsiniAyir({QStringLiteral("-l")});
     return !bagli();
 }
 

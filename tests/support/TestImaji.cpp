@@ -22,9 +22,10 @@ const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
 const QString fscrypt = QStringLiteral("/usr/bin/fscrypt");
 
 // The machine's fscrypt configuration with the cheapest passphrase hashing, in a file of this
-// process's temporary folder.
+// process's temporary folder that any user may read (an ordinary user's tool reads it too).
 QString ucuzAyar() {
     static QTemporaryDir dizin(QDir::tempPath() + QStringLiteral("/ombrel-fscrypt-XXXXXX"));
+    ::chmod(QFile::encodeName(dizin.path()).constData(), 0755);
     const QString yol = dizin.filePath(QStringLiteral("fscrypt.conf"));
     if (QFileInfo::exists(yol)) return yol;
     QFile kaynak(QStringLiteral("/etc/fscrypt.conf"));
@@ -40,6 +41,10 @@ QString ucuzAyar() {
 }
 
 } // namespace
+
+QString TestImaji::ucuzAyarDosyasi() {
+    return ucuzAyar();
+}
 
 QString TestImaji::varsayilanAd(ImajTuru tur) {
     return tur == ImajTuru::fscrypt ? QStringLiteral("Ombrel") : QStringLiteral("Ombrel.gocryptfs");

@@ -50,6 +50,10 @@ public:
     // Why real images of kind `tur` cannot be made here, or none.
     static std::optional<QString> kullanilamaz(ImajTuru tur = ImajTuru::gocryptfs);
 
+    // An fscrypt configuration (FSCRYPT_CONF) like the machine's with the cheapest password hashing,
+    // readable by every user.
+    static QString ucuzAyarDosyasi();
+
     // The image name the system gives each kind.
     static QString varsayilanAd(ImajTuru tur);
 

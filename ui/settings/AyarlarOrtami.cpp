@@ -7,6 +7,7 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Programlar.h"
+#include "platform/Paket.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,13 +79,13 @@ int uyariKutusu(const UyariIstegi& u) {
     return static_cast<int>(dugmeler.indexOf(kutu.clickedButton()));
 }
 
-// A gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared (done by
-// the creation itself when this process is root) or its feature turned on.
+// A gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared, its
+// feature turned on first where it is off (done by the creation itself when this process is root).
 QStringList yoneticiGerekli(const Birim& b, const Ayarlar& a) {
     if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return {};
     const BirimDestegi d = Disk::sistemImajOrtami().arac.destek(b.yol);
     const bool gerekli =
-        d.hal == BirimDestegi::Hal::kapali || (d.hal == BirimDestegi::Hal::hazirlik && ::geteuid() != 0);
+        (d.hal == BirimDestegi::Hal::kapali || d.hal == BirimDestegi::Hal::hazirlik) && ::geteuid() != 0;
     if (!gerekli || d.yonetici.empty()) return {};
     return Kurulum::yoneticiKomutlari(d).split(QLatin1Char('\n'));
 }
@@ -121,13 +122,21 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
         };
     if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
     if (!o.yoneticiOlarakHazirla)
-        o.yoneticiOlarakHazirla = [](const Birim& b) {
-            return Kurulum::yoneticiOlarakCalistir(Disk::sistemImajOrtami().arac.destek(b.yol),
-                                                   sistemCalistiricisi());
+        o.yoneticiOlarakHazirla = [](const Birim& b) -> std::optional<QString> {
+            const auto hata =
+                Kurulum::yoneticiOlarakHazirla(b.yol, sistemCalistiricisi(), Paket::calistirilabilir());
+            if (!hata) return std::nullopt;
+            // The program's own words go to the log; the window says what they mean.
+            Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed (%1): %2")
+                            .arg(hata->adim.isEmpty() ? QStringLiteral("not run") : hata->adim, hata->metin));
+            return Kurulum::hazirlikMetni(*hata);
         };
+    if (!o.yoneticiSorulabilir) o.yoneticiSorulabilir = [] { return Kurulum::yoneticiSorulabilir(); };
     if (!o.imajKur)
-        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) {
-            return Kurulum::imajKur(b.yol, a, p);
+        o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) -> std::optional<QString> {
+            const std::optional<QString> hata = Kurulum::imajKur(b.yol, a, p);
+            if (!hata) return std::nullopt;
+            return Kurulum::penceredeHata(*hata, b.yol);
         };
     if (!o.panel) o.panel = dosyaPaneli;
     if (!o.uyari) o.uyari = uyariKutusu;

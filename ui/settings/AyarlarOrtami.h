@@ -74,10 +74,12 @@ struct AyarlarOrtami {
     // volume offers while the settings still hold the default and nothing of that name is there.
     std::function<QString(const Birim&, const Ayarlar&)> imajAdi;
     // The administrator commands a volume needs before an image of that name can be made there
-    // (one line each), empty when none; and running them with the administrator's password (none
-    // on success, else the text to show). Blocking; called off the main thread.
+    // (one line each), empty when none; and preparing it with the administrator's password (none
+    // on success, else the sentence to show, never a program's raw words). Blocking; called off the
+    // main thread. Whether an administrator can be asked on this machine at all (pkexec).
     std::function<QStringList(const Birim&, const Ayarlar&)> yoneticiKomutlari;
     std::function<std::optional<QString>(const Birim&)> yoneticiOlarakHazirla;
+    std::function<bool()> yoneticiSorulabilir;
     // Stores the password and creates the image (Kurulum::imajKur); none on success, else the text
     // to show. Blocking; called off the main thread on copies.
     std::function<std::optional<QString>(const Birim&, const Ayarlar&, const QString&)> imajKur;

@@ -3,6 +3,7 @@
 #include "app/Model.h"
 #include "core/Bayt.h"
 #include "core/UygulamaBilgisi.h"
+#include "platform/Karsiliklar.h"
 #include "ui/settings/Form.h"
 #include "ui/settings/ImajOlustur.h"
 
@@ -237,6 +238,10 @@ void GenelAyarlar::sayfayiAc() {
 void GenelAyarlar::kaldirmayiSor() {
     UyariIstegi u;
     u.mesaj = tr("Uninstall Dravik Ombrel?");
+    u.bilgi = Karsiliklar::metin(tr(
+        "The background agent, opening at login, and Ombrel's settings and log are removed, and the app is "
+        "moved to the Trash. Your backups on the disk stay. The backup password stays in the Keychain "
+        "(“Dravik Ombrel”) so you can still open your backups."));
     u.dugmeler = {tr("Uninstall"), tr("Cancel")};
     u.yikici = 0;
     u.iptal = 1;

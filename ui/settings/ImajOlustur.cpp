@@ -1,5 +1,6 @@
 #include "ui/settings/ImajOlustur.h"
 
+#include "app/Kurulum.h"
 #include "app/Model.h"
 #include "ui/settings/Form.h"
 #include "platform/Karsiliklar.h"
@@ -54,13 +55,10 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     by->addStretch();
     dikey->addWidget(baslik);
 
-    auto* aciklama =
-        new QLabel(tr("An encrypted backup file (AES-256) is created on “%1”. It grows as needed, up to "
-                      "95% of the disk.")
-                       .arg(birim_.ad));
-    aciklama->setObjectName(QStringLiteral("aciklama"));
-    aciklama->setWordWrap(true);
-    dikey->addWidget(aciklama);
+    aciklama_ = new QLabel;
+    aciklama_->setObjectName(QStringLiteral("aciklama"));
+    aciklama_->setWordWrap(true);
+    dikey->addWidget(aciklama_);
 
     auto* form = new QFormLayout;
     p1_ = new QLineEdit;
@@ -109,27 +107,43 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     yoneticiAlani_->setObjectName(QStringLiteral("yoneticiAlani"));
     auto* ya = new QVBoxLayout(yoneticiAlani_);
     ya->setContentsMargins(0, 0, 0, 0);
-    auto* yaMetni =
-        new QLabel(tr("This disk must first be prepared for encryption by an administrator. These "
-                      "commands do it; the files on the disk stay as they are:"));
-    yaMetni->setWordWrap(true);
-    ya->addWidget(yaMetni);
+    yoneticiMetni_ = new QLabel;
+    yoneticiMetni_->setObjectName(QStringLiteral("yoneticiMetni"));
+    yoneticiMetni_->setWordWrap(true);
+    ya->addWidget(yoneticiMetni_);
     yoneticiKomutlari_ = new QLabel;
     yoneticiKomutlari_->setObjectName(QStringLiteral("yoneticiKomutlari"));
     yoneticiKomutlari_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     yoneticiKomutlari_->setWordWrap(true);
     QFont sabit = yoneticiKomutlari_->font();
     sabit.setFamily(QStringLiteral("monospace"));
+    sabit.setPointSizeF(sabit.pointSizeF() * 0.85);
     yoneticiKomutlari_->setFont(sabit);
     ya->addWidget(yoneticiKomutlari_);
+    secimMetni_ = Form::ikincil(Kurulum::gocryptfsSecimi(), true);
+    secimMetni_->setObjectName(QStringLiteral("secimMetni"));
+    secimMetni_->setWordWrap(true);
+    ya->addWidget(secimMetni_);
     yoneticiDugmesi_ = new QPushButton(tr("Prepare as Administrator…"));
     yoneticiDugmesi_->setObjectName(QStringLiteral("yoneticiDugmesi"));
+    yoneticiDugmesi_->setAutoDefault(false);
+    gocryptfsDugmesi_ = new QPushButton(tr("Use gocryptfs Instead"));
+    gocryptfsDugmesi_->setObjectName(QStringLiteral("gocryptfsDugmesi"));
+    gocryptfsDugmesi_->setAutoDefault(false);
     auto* yd = new QHBoxLayout;
     yd->addWidget(yoneticiDugmesi_);
+    yd->addWidget(gocryptfsDugmesi_);
     yd->addStretch();
     ya->addLayout(yd);
     dikey->addWidget(yoneticiAlani_);
     connect(yoneticiDugmesi_, &QPushButton::clicked, this, &ImajOlustur::hazirla);
+    connect(gocryptfsDugmesi_, &QPushButton::clicked, this, [this] {
+        gocryptfsSecildi_ = true;
+        hata_.reset();
+        tur_ = Tur::gocryptfs;
+        yonetici_.clear();
+        durumuCiz();
+    });
 
     auto* satir = new QHBoxLayout;
     auto* iptal = new QPushButton(tr("Cancel"));
@@ -164,6 +178,40 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     birimSorunu_ = o_.birimSorunu(birim_);
     if (birimSorunu_) hata_ = birimSorunu_;
     durumuCiz();
+    if (!birimSorunu_) diskiOku();
+}
+
+QString ImajOlustur::secilenAd(const QString& ad) const {
+    return gocryptfsSecildi_ ? QStringLiteral("Ombrel.gocryptfs") : ad;
+}
+
+void ImajOlustur::diskiOku(bool sonraOlustur) {
+    yaziyor_ = true;
+    durumuCiz();
+    const Ayarlar ayarlar = m_.ayarlar();
+    const Birim birim = birim_;
+    const AyarlarOrtami o = o_;
+    const bool gocryptfs = gocryptfsSecildi_;
+    QPointer<ImajOlustur> bu(this);
+    QThreadPool::globalInstance()->start([=] {
+        Ayarlar kopya = ayarlar;
+        kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
+        const QStringList komutlar = o.yoneticiKomutlari(birim, kopya);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [bu, kopya, komutlar, sonraOlustur] {
+                if (!bu) return;
+                bu->yaziyor_ = false;
+                bu->imajAdi_ = kopya.imajAdi;
+                bu->yonetici_ = komutlar;
+                bu->tur_ = !komutlar.isEmpty()                                   ? Tur::hazirlik
+                           : kopya.imajAdi.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
+                                                                                 : Tur::fscrypt;
+                bu->durumuCiz();
+                if (sonraOlustur && bu->olustur_->isEnabled()) bu->olustur();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 int ImajOlustur::karakterSayisi(const QString& metin) {
@@ -180,14 +228,45 @@ bool ImajOlustur::parolalarUygun(const QString& p1, const QString& p2) {
 }
 
 void ImajOlustur::durumuCiz() {
-    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && yonetici_.isEmpty() &&
+    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
                          parolalarUygun(p1_->text(), p2_->text()));
     donen_->setVisible(yaziyor_);
     hataEtiketi_->setVisible(hata_.has_value());
     hataEtiketi_->setText(hata_.value_or(QString()));
-    yoneticiAlani_->setVisible(!yonetici_.isEmpty());
+    aciklama_->setVisible(!birimSorunu_);
+    switch (tur_) {
+    case Tur::okunuyor:
+        aciklama_->setText(tr("Reading “%1”…").arg(birim_.ad));
+        break;
+    case Tur::fscrypt:
+        aciklama_->setText(tr("An encrypted folder, “%1”, is made on “%2”. The disk encrypts it itself "
+                              "(fscrypt, AES-256), at the disk's own speed; everything else on the disk "
+                              "stays as it is.")
+                               .arg(imajAdi_, birim_.ad));
+        break;
+    case Tur::gocryptfs:
+        aciklama_->setText(tr("An encrypted folder, “%1” (gocryptfs, AES-256), is made on “%2”. It grows "
+                              "as backups are added; everything else on the disk stays as it is.")
+                               .arg(secilenAd(imajAdi_), birim_.ad));
+        break;
+    case Tur::hazirlik:
+        aciklama_->setText(tr("“%1” can encrypt the backup folder itself, at the disk's own speed, once an "
+                              "administrator has prepared it.")
+                               .arg(birim_.ad));
+        break;
+    }
+    const bool sorulabilir = o_.yoneticiSorulabilir && o_.yoneticiSorulabilir();
+    yoneticiAlani_->setVisible(tur_ == Tur::hazirlik);
+    yoneticiMetni_->setText(
+        sorulabilir ? tr("Preparing is done once for this disk: it is unmounted for a moment, its "
+                         "encryption is turned on and it is mounted again. The files on it stay as they are.")
+                    : tr("This computer cannot ask for an administrator's password, so the disk cannot be "
+                         "prepared from here. An administrator can prepare it with these commands:"));
+    yoneticiKomutlari_->setVisible(!sorulabilir);
     yoneticiKomutlari_->setText(yonetici_.join(QLatin1Char('\n')));
+    yoneticiDugmesi_->setVisible(sorulabilir);
     yoneticiDugmesi_->setEnabled(!yaziyor_);
+    gocryptfsDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
     ipucu_->setVisible(n >= 1 && n <= 7);
     // The width is fixed; the height follows what is shown.
@@ -205,10 +284,11 @@ void ImajOlustur::olustur() {
     const AyarlarOrtami o = o_;
     QPointer<ImajOlustur> bu(this);
     QPointer<Model> model(&m_);
+    const bool gocryptfs = gocryptfsSecildi_;
     QThreadPool::globalInstance()->start([=] {
         Sonucu s;
         Ayarlar kopya = ayarlar;
-        kopya.imajAdi = o.imajAdi(birim, ayarlar);
+        kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
         s.imajAdi = kopya.imajAdi;
         if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
             s.yonetici = komutlar;
@@ -245,27 +325,19 @@ void ImajOlustur::hazirla() {
     hata_.reset();
     durumuCiz();
     const Birim birim = birim_;
-    const Ayarlar ayarlar = m_.ayarlar();
     const AyarlarOrtami o = o_;
     QPointer<ImajOlustur> bu(this);
     QThreadPool::globalInstance()->start([=] {
-        Sonucu s;
-        s.hata = o.yoneticiOlarakHazirla(birim);
-        if (!s.hata) {
-            Ayarlar kopya = ayarlar;
-            kopya.imajAdi = o.imajAdi(birim, ayarlar);
-            s.yonetici = o.yoneticiKomutlari(birim, kopya);
-        }
+        const std::optional<QString> hata = o.yoneticiOlarakHazirla(birim);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [bu, s] {
+            [bu, hata] {
                 if (!bu) return;
                 bu->yaziyor_ = false;
-                bu->hata_ = s.hata;
-                bu->yonetici_ = s.hata ? bu->yonetici_ : s.yonetici;
-                bu->durumuCiz();
-                // Prepared: the creation goes on with what was typed.
-                if (!s.hata && s.yonetici.isEmpty()) bu->olustur();
+                bu->hata_ = hata;
+                // What the disk needs now is read again, whatever came of it; with the passwords
+                // already typed, the creation goes on once the disk is ready.
+                bu->diskiOku(!hata);
             },
             Qt::QueuedConnection);
     });
@@ -275,6 +347,7 @@ void ImajOlustur::bitti(const Sonucu& s) {
     yaziyor_ = false;
     hata_ = s.hata;
     yonetici_ = s.yonetici;
+    if (!s.yonetici.isEmpty()) tur_ = Tur::hazirlik;
     durumuCiz();
     if (!s.hata && s.yonetici.isEmpty()) accept();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The sheet that creates the encrypted backup image on the chosen volume: the password typed twice,
 // stored in the keyring and read back, then the image made beside whatever else the volume holds
-// (the volume is never erased). A volume that cannot hold backups is refused before anything is
-// written; one that first needs an administrator's step shows its commands and runs them on request.
+// (the volume is never erased). The kind it makes is read from the disk when the sheet opens: a
+// volume that cannot hold backups is refused before anything is written; one that first needs an
+// administrator's step says so at once, prepares on request and offers a gocryptfs folder instead.
 // The work runs off the main thread on copies; a failure shows in red and keeps what was typed.
 
 #include "ui/settings/AyarlarOrtami.h"
@@ -29,6 +30,10 @@ public:
 
     bool yaziyor() const { return yaziyor_; }
 
+    // What the sheet knows of the disk.
+    enum class Tur { okunuyor, fscrypt, gocryptfs, hazirlik };
+    Tur tur() const { return tur_; }
+
 private:
     struct Sonucu {
         std::optional<QString> hata;
@@ -37,6 +42,9 @@ private:
     };
     void olustur();
     void hazirla();
+    // Reads the disk again off the main thread: the image's name and what the volume needs.
+    void diskiOku(bool sonraOlustur = false);
+    QString secilenAd(const QString& ad) const;
     void bitti(const Sonucu& s);
     void durumuCiz();
 
@@ -47,13 +55,20 @@ private:
     bool yaziyor_ = false;
     std::optional<QString> hata_;
     QStringList yonetici_;
+    Tur tur_ = Tur::okunuyor;
+    QString imajAdi_;
+    bool gocryptfsSecildi_ = false;
 
     QLineEdit* p1_;
     QLineEdit* p2_;
     QLabel* hataEtiketi_;
     QWidget* yoneticiAlani_;
+    QLabel* aciklama_;
+    QLabel* yoneticiMetni_;
     QLabel* yoneticiKomutlari_;
+    QLabel* secimMetni_;
     QPushButton* yoneticiDugmesi_;
+    QPushButton* gocryptfsDugmesi_;
     QProgressBar* donen_;
     QPushButton* olustur_;
     QLabel* ipucu_;

@@ -166,6 +166,20 @@ QStringList satirlar(const QByteArray& cikti) {
 
 } // namespace
 
+// The settings window's uninstall ends with the application's own quit, which stops the children
+// and detaches the read-only image, never with a bare quit of the event loop.
+TEST_F(UygulamaPenceresi, TheEndOfAnUninstallQuitsThroughTheQuitPath) {
+    const QString duzen = ortam.yol(QStringLiteral("duzen.log"));
+    ortam.ayarla("OMBREL_DUZEN_GUNLUGU", duzen);
+    const auto m = kur();
+    const AyarlarOrtami o = Uygulama::ayarlarOrtami(*m);
+    ASSERT_TRUE(o.cik);
+    o.cik();
+    QFile f(duzen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("hazirla: modal=false sayfa=0"));
+}
+
 TEST_F(UygulamaPenceresi, MenuCommandsFollowTheModelsState) {
     const auto m0 = kur();
     const auto ana = Uygulama::pencereKur(*m0, {QStringLiteral("--gizli")});

@@ -2,6 +2,7 @@
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 #include "ui/settings/GenelAyarlar.h"
+#include "app/Kurulum.h"
 #include "ui/settings/ImajOlustur.h"
 #include "ui/settings/KurtarmaAyarlari.h"
 
@@ -104,6 +105,7 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     };
     ImajOlustur s(*d.m, beta, so, &p);
     s.show();
+    (void)QTest::qWaitFor([&] { return !s.yaziyor(); });
     kaydet(&s, QStringLiteral("ImajOlustur-bos"));
     s.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("kisa"));
     kaydet(&s, QStringLiteral("ImajOlustur-kisa"));
@@ -114,16 +116,48 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     birak.release();
     (void)QTest::qWaitFor([&] { return !s.yaziyor(); });
     kaydet(&s, QStringLiteral("ImajOlustur-hata"));
-    AyarlarOrtami yo = d.o;
-    yo.yoneticiKomutlari = [](const Birim&, const Ayarlar&) {
-        return QStringList{QStringLiteral("/usr/bin/fscrypt setup --quiet"),
-                           QStringLiteral("/usr/bin/fscrypt setup '/media/Yedek Diski' --quiet")};
-    };
-    ImajOlustur y(*d.m, beta, yo, &p);
-    y.show();
-    y.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("uzun bir parola"));
-    y.findChild<QLineEdit*>(QStringLiteral("parola2"))->setText(QStringLiteral("uzun bir parola"));
-    y.findChild<QPushButton*>(QStringLiteral("olustur"))->click();
-    (void)QTest::qWaitFor([&] { return !y.yaziyor(); });
-    kaydet(&y, QStringLiteral("ImajOlustur-yonetici"));
+    // The kinds the sheet knows when it opens, and the administrator's step with and without pkexec.
+    AyarlarOrtami fo = d.o;
+    fo.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+    ImajOlustur f(*d.m, beta, fo, &p);
+    f.show();
+    (void)QTest::qWaitFor([&] { return !f.yaziyor(); });
+    kaydet(&f, QStringLiteral("ImajOlustur-fscrypt"));
+    AyarlarOrtami go = d.o;
+    go.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel.gocryptfs"); };
+    ImajOlustur g(*d.m, beta, go, &p);
+    g.show();
+    (void)QTest::qWaitFor([&] { return !g.yaziyor(); });
+    kaydet(&g, QStringLiteral("ImajOlustur-gocryptfs"));
+    for (const bool sorulabilir : {true, false}) {
+        AyarlarOrtami yo = d.o;
+        yo.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+        yo.yoneticiSorulabilir = [sorulabilir] { return sorulabilir; };
+        yo.yoneticiKomutlari = [](const Birim&, const Ayarlar& a) {
+            if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return QStringList();
+            return QStringList{
+                QStringLiteral("/usr/bin/umount -- '/media/ayse/Yedek Diski'"),
+                QStringLiteral("/usr/sbin/tune2fs -O encrypt /dev/sdb1"),
+                QStringLiteral("/usr/bin/mount -o nosuid,nodev -- /dev/sdb1 '/media/ayse/Yedek Diski'"),
+                QStringLiteral("/usr/bin/fscrypt setup '/media/ayse/Yedek Diski' --all-users --quiet")};
+        };
+        yo.yoneticiOlarakHazirla = [](const Birim&) -> std::optional<QString> {
+            return Kurulum::hazirlikMetni(
+                {false, QStringLiteral("unmount"), QStringLiteral("target is busy")});
+        };
+        ImajOlustur y(*d.m, beta, yo, &p);
+        y.show();
+        (void)QTest::qWaitFor([&] { return !y.yaziyor(); });
+        kaydet(&y, sorulabilir ? QStringLiteral("ImajOlustur-yonetici")
+                               : QStringLiteral("ImajOlustur-yonetici-yok"));
+        if (sorulabilir) {
+            y.findChild<QPushButton*>(QStringLiteral("yoneticiDugmesi"))->click();
+            (void)QTest::qWaitFor([&] { return !y.yaziyor(); });
+            (void)QTest::qWaitFor([&] { return !y.yaziyor(); }, 300);
+            kaydet(&y, QStringLiteral("ImajOlustur-hazirlik-hatasi"));
+        } else {
+            y.findChild<QPushButton*>(QStringLiteral("gocryptfsDugmesi"))->click();
+            kaydet(&y, QStringLiteral("ImajOlustur-gocryptfs-secildi"));
+        }
+    }
 }

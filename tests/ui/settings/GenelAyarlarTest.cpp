@@ -265,6 +265,13 @@ TEST_F(GenelAyarlarTest, UninstallAsksFirstAndReportsAFailure) {
     }
     ASSERT_FALSE(uyarilar.empty());
     EXPECT_EQ(uyarilar[0].mesaj, QStringLiteral("Uninstall Dravik Ombrel?"));
+    // What goes and what stays, in this system's words.
+    EXPECT_EQ(
+        uyarilar[0].bilgi,
+        QStringLiteral("The background agent, opening at login, and Ombrel's settings and log are removed, "
+                       "and the app is moved to the Trash. Your backups on the disk stay. The backup "
+                       "password stays in the keyring (“Dravik Ombrel”) so you can still open "
+                       "your backups."));
     EXPECT_EQ(uyarilar[0].dugmeler, (QStringList{QStringLiteral("Uninstall"), QStringLiteral("Cancel")}));
     EXPECT_EQ(uyarilar[0].yikici, 0);
 }

@@ -24,6 +24,8 @@ protected:
     ImajOlustur* sayfa(const Birim& b) {
         sayfa_ = std::make_unique<ImajOlustur>(*m, b, o);
         sayfa_->show();
+        // The disk is read when the sheet opens.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
         return sayfa_.get();
     }
     template <typename T = QWidget> T* bul(const char* ad) {
@@ -138,13 +140,50 @@ TEST_F(ImajOlusturTest, AVolumeThatCannotHoldBackupsIsRefusedBeforeAnythingIsWri
     EXPECT_FALSE(yazildi);
 }
 
-TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorShowsTheCommandsAndGoesOnOncePrepared) {
+// What the sheet makes is known when it opens, before any password is typed, and its text says so.
+TEST_F(ImajOlusturTest, TheKindIsKnownBeforeThePasswordIsTypedAndTheTextSaysWhatIsMade) {
+    const struct {
+        QString ad;
+        QStringList komutlar;
+        ImajOlustur::Tur tur;
+        const char* metin;
+    } durumlar[] = {
+        {QStringLiteral("Ombrel"), {}, ImajOlustur::Tur::fscrypt, "An encrypted folder, “Ombrel”, is made"},
+        {QStringLiteral("Ombrel.gocryptfs"), {}, ImajOlustur::Tur::gocryptfs, "(gocryptfs, AES-256)"},
+        {QStringLiteral("Ombrel"),
+         {QStringLiteral("fscrypt setup /media/x")},
+         ImajOlustur::Tur::hazirlik,
+         "once an administrator has prepared it"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.metin);
+        o.imajAdi = [&](const Birim&, const Ayarlar&) { return d.ad; };
+        o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) { return d.komutlar; };
+        o.yoneticiSorulabilir = [] { return true; };
+        sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+        EXPECT_EQ(sayfa_->tur(), d.tur);
+        const QString metin = bul<QLabel>("aciklama")->text();
+        EXPECT_TRUE(metin.contains(QString::fromUtf8(d.metin))) << metin.toStdString();
+        EXPECT_FALSE(metin.contains(QStringLiteral("95%")));
+        EXPECT_EQ(bul("yoneticiAlani")->isVisible(), d.tur == ImajOlustur::Tur::hazirlik);
+        yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+        EXPECT_EQ(bul<QPushButton>("olustur")->isEnabled(), d.tur != ImajOlustur::Tur::hazirlik);
+    }
+}
+
+// Prepared on request; the disk is read again afterwards, and the creation goes on with what was
+// typed. A preparation that fails says so in the sheet's own words and reads the disk again too.
+TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorIsPreparedReadAgainAndTheCreationGoesOn) {
     bool hazir = false;
-    int kurulan = 0;
+    int okuma = 0, kurulan = 0;
+    std::optional<QString> hazirlikHatasi = QStringLiteral("Preparing stopped at its first step.");
+    o.yoneticiSorulabilir = [] { return true; };
     o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) {
+        ++okuma;
         return hazir ? QStringList() : QStringList{QStringLiteral("fscrypt setup '/media/x y'")};
     };
     o.yoneticiOlarakHazirla = [&](const Birim&) -> std::optional<QString> {
+        if (hazirlikHatasi) return hazirlikHatasi;
         hazir = true;
         return std::nullopt;
     };
@@ -153,16 +192,52 @@ TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorShowsTheCommandsAndGoesOn
         return std::nullopt;
     };
     sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
-    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
-    bul<QPushButton>("olustur")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
     EXPECT_TRUE(bul("yoneticiAlani")->isVisible());
-    EXPECT_EQ(bul<QLabel>("yoneticiKomutlari")->text(), QStringLiteral("fscrypt setup '/media/x y'"));
-    EXPECT_EQ(kurulan, 0);
+    EXPECT_TRUE(bul("yoneticiDugmesi")->isVisible());
+    EXPECT_TRUE(bul("gocryptfsDugmesi")->isVisible());
+    EXPECT_TRUE(bul("secimMetni")->isVisible());
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
     EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+
+    const int once = okuma;
+    bul<QPushButton>("yoneticiDugmesi")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sayfa_->yaziyor() && okuma > once; }));
+    EXPECT_EQ(bul<QLabel>("hata")->text(), *hazirlikHatasi);
+    EXPECT_EQ(sayfa_->tur(), ImajOlustur::Tur::hazirlik);
+    EXPECT_EQ(kurulan, 0);
+
+    hazirlikHatasi.reset();
     bul<QPushButton>("yoneticiDugmesi")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return kurulan == 1 && !sayfa_->isVisible(); }));
     EXPECT_EQ(sayfa_->result(), QDialog::Accepted);
+}
+
+// Where no administrator can be asked, the gocryptfs folder is offered at once with what it means,
+// and choosing it makes one.
+TEST_F(ImajOlusturTest, WithoutAWayToAskAnAdministratorTheGocryptfsFolderIsOfferedAtOnce) {
+    QString yapilan;
+    o.yoneticiSorulabilir = [] { return false; };
+    o.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+    o.yoneticiKomutlari = [](const Birim&, const Ayarlar& a) {
+        return a.imajAdi.endsWith(QLatin1String(".gocryptfs"))
+                   ? QStringList()
+                   : QStringList{QStringLiteral("fscrypt setup /m")};
+    };
+    o.imajKur = [&](const Birim&, const Ayarlar& a, const QString&) -> std::optional<QString> {
+        yapilan = a.imajAdi;
+        return std::nullopt;
+    };
+    sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+    EXPECT_FALSE(bul("yoneticiDugmesi")->isVisible());
+    EXPECT_TRUE(bul("yoneticiKomutlari")->isVisible());
+    EXPECT_TRUE(bul<QLabel>("secimMetni")->text().contains(QStringLiteral("detects tampering")));
+    bul<QPushButton>("gocryptfsDugmesi")->click();
+    EXPECT_EQ(sayfa_->tur(), ImajOlustur::Tur::gocryptfs);
+    EXPECT_TRUE(bul<QLabel>("aciklama")->text().contains(QStringLiteral("Ombrel.gocryptfs")));
+    yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+    bul<QPushButton>("olustur")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sayfa_->isVisible(); }));
+    EXPECT_EQ(yapilan, QStringLiteral("Ombrel.gocryptfs"));
 }
 
 TEST_F(ImajOlusturTest, AnImageAlreadyThereIsNeverGivenANewPassword) {
