@@ -80,6 +80,8 @@ public:
     const std::optional<QString>& mesaj() const { return mesaj_; }
     bool yeniliklerAcik() const { return yeniliklerAcik_; }
     bool mesgul() const { return mesgul_; }
+    // The busy state is the unlock's, attaching the image (announced with mesgulDegisti).
+    bool aciliyor() const { return aciliyor_; }
     const QList<GeriYukleme>& kayitlar() const { return kayitlar_; }
     const QStringList& kopyalar() const { return kopyalar_; }
     const std::vector<KopyaBilgisi>& bilgiler() const { return bilgiler_; }
@@ -244,6 +246,7 @@ private:
     std::optional<QString> mesaj_;
     bool yeniliklerAcik_ = false;
     bool mesgul_ = false;
+    bool aciliyor_ = false;
     QList<GeriYukleme> kayitlar_;
     QStringList kopyalar_;
     std::vector<KopyaBilgisi> bilgiler_;

@@ -6,6 +6,7 @@
 #include "app/AjanDenetimi.h"
 #include "app/Saat.h"
 #include "core/Bildirim.h"
+#include "core/Deneme.h"
 #include "core/DiskImaj.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
@@ -13,6 +14,7 @@
 #include "engine/Yedekleme.h"
 #include "platform/Karsiliklar.h"
 #include "platform/Masaustu.h"
+#include "platform/ParolaDeposu.h"
 #include "platform/SahipDogrulama.h"
 #include "platform/Surec.h"
 #include "server/SunucuYedekKosul.h"
@@ -28,6 +30,37 @@
 #include <cmath>
 
 namespace {
+
+// The password store that knows one password, the one the user typed.
+class YazilanParola final : public ParolaDeposu {
+public:
+    explicit YazilanParola(QString parola) : parola_(std::move(parola)) {}
+    Sonuc bul(const QString&, const QString&) override { return {0, parola_}; }
+    Sonuc kaydet(const QString&, const QString&, const QString&, const QString&) override { return {1, {}}; }
+
+private:
+    QString parola_;
+};
+
+// Attaches the image read-only with `parola`; an image attached already proves nothing about it.
+std::optional<QString> parolaylaSaltBagla(const QString& imaj, const Ayarlar& ayarlar,
+                                          const QString& parola) {
+    Disk::ImajOrtami& sistem = Disk::sistemImajOrtami();
+    if (sistem.durum() != Disk::Baglanti::yok) return QStringLiteral("attached already");
+    // The test harness's password stands for the stored one, and a typed one must equal it.
+    if (const auto test = Deneme::ayar(QStringLiteral("OMBREL_TEST_PAROLA")); test && !test->isEmpty()) {
+        if (*test != parola) return QStringLiteral("wrong password");
+    }
+    YazilanParola depo(parola);
+    Disk::ImajOrtami o{.arac = sistem.arac,
+                       .depo = depo,
+                       .calistirici = sistem.calistirici,
+                       .durum = sistem.durum,
+                       .ayirmaDenemesi = sistem.ayirmaDenemesi,
+                       .ayirmaBeklemesi = sistem.ayirmaBeklemesi,
+                       .bosYer = sistem.bosYer};
+    return Disk::imajiBagla(imaj, ayarlar, true, o);
+}
 
 constexpr int denetimSayisi = 10;      // checks of one kickstart
 constexpr double denetimAraligi = 0.5; // seconds between them
@@ -183,18 +216,29 @@ void Model::kilidiAc() {
             // The answer is counted as outstanding work until it comes, on this thread.
             ++bekleyen_;
             QPointer<Model> ben(this);
-            o_.dogrulama->dogrula(tr("open your backups"), [ben, birim](bool tamam) {
+            // The backup's own password opens it, which proves the owner at least as well as the
+            // login password: an account that PAM cannot check (no password, locked) still unlocks.
+            auto yedek = [parolaylaBagla = o_.parolaylaBagla, birim](const QString& parola) {
+                const Ayarlar ayarlar = Ayarlar::yukle();
+                const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
+                return !(parolaylaBagla ? parolaylaBagla(imaj, ayarlar, parola)
+                                        : parolaylaSaltBagla(imaj, ayarlar, parola));
+            };
+            o_.dogrulama->yedekParolasiyla(tr("open your backups"), yedek, [ben, birim](bool tamam) {
                 if (!ben) return;
                 Model* m = ben.data();
                 --m->bekleyen_;
                 if (!tamam) return;
+                m->aciliyor_ = true;
                 m->mesgulAta(true);
                 m->havuzaKoy([m, birim]() -> std::function<void()> {
                     const Ayarlar ayarlar = Ayarlar::yukle();
                     const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
+                    // Opened with the backup's password already: the read-only attach is there.
                     const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
                                                       : Disk::imajiBagla(imaj, ayarlar, true);
                     return [m, hata] {
+                        m->aciliyor_ = false;
                         m->mesgulAta(false);
                         if (hata)
                             m->mesajAta(tr("The backup could not be opened.") + QStringLiteral("\n\n") +

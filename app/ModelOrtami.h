@@ -54,8 +54,11 @@ struct ModelOrtami {
     std::function<std::pair<int, QString>()> elleCikar;                              // Yedekleme::elleCikar
     std::function<bool(const QString&)> yenidenBagla;                                // Disk::yenidenBagla
     std::function<std::optional<QString>(const QString&, const Ayarlar&)> saltBagla; // read-only attach
-    std::function<std::optional<QString>()> imajiAyir;                               // Disk::imajiAyir
-    std::function<std::optional<QString>()> saltKapat;                               // Disk::saltKapat
+    // A read-only attach with a password the user typed (the backup's own) in place of the stored
+    // one; it fails when something is attached already, where it would prove nothing.
+    std::function<std::optional<QString>(const QString&, const Ayarlar&, const QString&)> parolaylaBagla;
+    std::function<std::optional<QString>()> imajiAyir; // Disk::imajiAyir
+    std::function<std::optional<QString>()> saltKapat; // Disk::saltKapat
 
     // The periodic timer of the ticks starts with the model; tests that step the ticks themselves
     // turn it off.

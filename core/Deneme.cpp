@@ -1,9 +1,13 @@
 #include "core/Deneme.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <charconv>
+#include <cmath>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -71,6 +75,52 @@ void yaz(const QString& metin) {
     const QByteArray satir = QByteArray::number(an, 'f', 3) + ' ' + metin.toUtf8() + '\n';
     // One write per line: lines from several threads never mix; a failed write is dropped.
     [[maybe_unused]] const ssize_t n = ::write(fd, satir.constData(), static_cast<size_t>(satir.size()));
+}
+
+QString ondalik(double sayi) {
+    if (!std::isfinite(sayi))
+        return std::isnan(sayi) ? QStringLiteral("nan")
+               : sayi > 0       ? QStringLiteral("inf")
+                                : QStringLiteral("-inf");
+    char tampon[64];
+    const auto son = std::to_chars(tampon, tampon + sizeof tampon, sayi);
+    QString s = QString::fromLatin1(tampon, son.ptr - tampon);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
+    return s;
+}
+
+std::optional<int> stresBeklemesi() {
+    const auto d = ayar(QStringLiteral("OMBREL_STRES"));
+    if (!d || d->isEmpty()) return std::nullopt;
+    for (const QChar c : *d)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    bool tamam = false;
+    const uint ms = d->toUInt(&tamam);
+    // A pause beyond a timer's range is no number this run can sleep.
+    if (!tamam || ms > uint(std::numeric_limits<int>::max())) return std::nullopt;
+    return int(ms);
+}
+
+std::vector<std::optional<QString>>
+stresSecimleri(const QStringList& kokler, const std::function<QStringList(const QString&)>& cocuklar) {
+    std::vector<std::optional<QString>> r{std::nullopt};
+    for (const QString& kok : kokler) {
+        r.emplace_back(kok);
+        const QStringList ilk = cocuklar(kok).mid(0, 8);
+        for (const QString& c : ilk) {
+            r.emplace_back(c);
+            for (const QString& t : cocuklar(c).mid(0, 6))
+                r.emplace_back(t);
+        }
+    }
+    return r;
+}
+
+StresAdimi stresAdimi(quint64 n, size_t uzunluk) {
+    StresAdimi a;
+    a.secim = size_t(n % std::max<size_t>(1, uzunluk));
+    if (n % 7 == 3) a.genislik = stresGenislikleri[size_t((n / 7) % stresGenislikleri.size())];
+    return a;
 }
 
 void testIcinSifirla() {

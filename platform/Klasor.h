@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class Klasor {
 public:
@@ -51,6 +52,15 @@ public:
     // The names of the entries, without "." and "..", in no particular order; none when the folder
     // cannot be read.
     std::optional<QStringList> adlar() const;
+
+    // One entry as the listing gives it: its name and, when the file system tells it with the name
+    // (no status call), whether it is a folder; a symbolic link never is one.
+    struct Girdi {
+        QString ad;
+        std::optional<bool> klasor;
+    };
+    // The entries as adlar() names them, each with what the listing tells of its kind.
+    std::optional<std::vector<Girdi>> girdiler() const;
 
     // Renames the entry `ad` to `yeniAd` in the folder `hedef` (the same file system), never
     // replacing what stands there ("File exists"), as DosyaSistemi::tasi does (with its exclusive

@@ -14,4 +14,14 @@ public:
     // Returns at once; `sonuc` is called exactly once, later, on the thread that asked, with true
     // when the proof succeeded and false when it failed or the user cancelled.
     virtual void dogrula(const QString& neden, std::function<void(bool)> sonuc) = 0;
+
+    // The same, taking also a password that `yedek` accepts: the backup's own, which proves at least
+    // what the login password does, since it opens the backup. `yedek` is blocking and called off
+    // the thread that asked; it gives true when the password opened the backup. One that cannot ask
+    // for such a password proves as dogrula does.
+    virtual void yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
+                                  std::function<void(bool)> sonuc) {
+        (void)yedek;
+        dogrula(neden, std::move(sonuc));
+    }
 };

@@ -3,6 +3,7 @@
 #include "app/Bolum.h"
 #include "app/Model.h"
 #include "app/Yenilikler.h"
+#include "app/gui/GovdedeKomut.h"
 #include "app/gui/Hakkinda.h"
 #include "app/gui/IzinEkrani.h"
 #include "app/gui/Uygulama.h"
@@ -17,7 +18,6 @@
 #include "ui/server/SunucuGeriYukle.h"
 #include "ui/server/SunucuKarti.h"
 #include "ui/settings/AyarlarOrtami.h"
-#include "ui/settings/GenelAyarlar.h"
 #include "ui/settings/KlasorAyarlari.h"
 #include "ui/settings/KurtarmaAyarlari.h"
 #include "ui/settings/SaklamaAyarlari.h"
@@ -34,7 +34,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -109,18 +108,6 @@ void agacYaz(QWidget* w, int derinlik, QString& cikti) {
 
 } // namespace
 
-QString ondalik(double sayi) {
-    if (!std::isfinite(sayi))
-        return std::isnan(sayi) ? QStringLiteral("nan")
-               : sayi > 0       ? QStringLiteral("inf")
-                                : QStringLiteral("-inf");
-    char tampon[64];
-    const auto son = std::to_chars(tampon, tampon + sizeof tampon, sayi);
-    QString s = QString::fromLatin1(tampon, son.ptr - tampon);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
-    return s;
-}
-
 const std::vector<Sekme>& sekmeler() {
     static const std::vector<Sekme> l = [] {
         std::vector<Sekme> l = {
@@ -146,8 +133,7 @@ const std::vector<Sekme>& sekmeler() {
                  t->setHtml(Hakkinda::html(Hakkinda::krediler(Hakkinda::varsayilan())));
                  return static_cast<QWidget*>(t);
              }},
-            {QStringLiteral("genel"),
-             [](Model& m) { return static_cast<QWidget*>(new GenelAyarlar(m, sistemAyarlarOrtami())); }},
+            {QStringLiteral("genel"), [](Model& m) { return static_cast<QWidget*>(new GovdedeKomut(m)); }},
             {QStringLiteral("klasorler"),
              [](Model& m) { return static_cast<QWidget*>(new KlasorAyarlari(m, sistemAyarlarOrtami())); }},
             {QStringLiteral("saklama"),
@@ -189,7 +175,7 @@ const Sekme& sekme(const QString& ad) {
     return sekmeler().back();
 }
 
-void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Model& m) {
+void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat) {
     const double stres = std::max(0.0, sayi(QStringLiteral("OMBREL_EKRAN_STRES_SN")).value_or(0));
     const int boy = static_cast<int>(sayi(QStringLiteral("OMBREL_EKRAN_BOY")).value_or(980));
     const QString ad = ayar(QStringLiteral("OMBREL_EKRAN_SEKME")).value_or(QString());
@@ -199,7 +185,10 @@ void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Mode
     auto* l = new QVBoxLayout(pencere);
     l->setContentsMargins(0, 0, 0, 0);
     const Sekme& secilen = sekme(ad);
-    QWidget* icerik = secilen.yap(m);
+    // The view gets a model of its own, which lives with the window: its busy flag flips below
+    // without touching the application's.
+    auto* m = new Model({}, pencere);
+    QWidget* icerik = secilen.yap(*m);
     l->addWidget(icerik);
     pencere->setAutoFillBackground(true);
     pencere->resize(std::max(secilen.en, icerik->minimumSizeHint().width()), std::max(1, boy));
@@ -208,15 +197,13 @@ void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Mode
     pencere->show();
     pencere->lower();
     if (stres > 0) {
-        // A busy flag flipping every 2 ms: the view's enabled state, redrawn each time.
+        // The model's busy flag flipping every 2 ms; the views redraw on each change.
         auto* zamanlayici = new QTimer(pencere);
-        QObject::connect(zamanlayici, &QTimer::timeout, icerik,
-                         [icerik] { icerik->setEnabled(!icerik->isEnabled()); });
+        QObject::connect(zamanlayici, &QTimer::timeout, m, [m] { m->mesgulAta(!m->mesgul()); });
         zamanlayici->start(2);
     }
     const int bekle = static_cast<int>(std::lround((4.0 + stres) * 1000));
-    QTimer::singleShot(bekle, pencere, [pencere, icerik, yol, kapat] {
-        icerik->setEnabled(true);
+    QTimer::singleShot(bekle, pencere, [pencere, yol, kapat] {
         const QPixmap resim = pencere->grab();
         if (!resim.isNull()) resim.save(yol, "PNG");
         if (e().contains(QStringLiteral("OMBREL_EKRAN_AGAC"))) {
@@ -277,10 +264,9 @@ void sutunlariIzle() {
     }
 }
 
-void baslat(const std::function<void()>& kapat, Model* m) {
+void baslat(const std::function<void()>& kapat) {
     if (!etkin()) return;
     QObject* uygulama = QCoreApplication::instance();
-    if (!m) m = new Model({}, uygulama);
     if (auto sn = ayar(QStringLiteral("OMBREL_KAPAT_SN"))) {
         bool tamam = false;
         const double s = sn->trimmed().toDouble(&tamam);
@@ -292,7 +278,7 @@ void baslat(const std::function<void()>& kapat, Model* m) {
         }
     }
     if (e().contains(QStringLiteral("OMBREL_GORUNMEZ"))) uygulama->installEventFilter(new Gorunmez(uygulama));
-    if (auto yol = ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat, *m);
+    if (auto yol = ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat);
     if (e().contains(QStringLiteral("OMBREL_SALT_AC"))) {
         std::thread([] {
             const Ayarlar ayarlar = Ayarlar::yukle();

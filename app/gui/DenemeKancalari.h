@@ -14,9 +14,8 @@ class Model;
 namespace Deneme {
 
 // Installs the hooks whose variables are set; returns at once. Outside test mode it does nothing.
-// `kapat` is the application's ordinary quit; `m` the application's model, which the views of the
-// screenshot show (none: the screenshot makes one of its own).
-void baslat(const std::function<void()>& kapat, Model* m = nullptr);
+// `kapat` is the application's ordinary quit.
+void baslat(const std::function<void()>& kapat);
 
 // The views a screenshot can show, by the value of OMBREL_EKRAN_SEKME: the settings tabs by their
 // names ("genel", "klasorler", "saklama", "sunucu", "kurtarma"), the server's card ("kart") and
@@ -32,10 +31,11 @@ struct Sekme {
 const std::vector<Sekme>& sekmeler();
 const Sekme& sekme(const QString& ad);
 
-// Renders the chosen view in a window of its width and OMBREL_EKRAN_BOY high (980 when absent or not a
-// number), waits 4 s plus OMBREL_EKRAN_STRES_SN (flipping a busy flag every 2 ms meanwhile), writes
-// the PNG to `yol`, prints the widget tree when OMBREL_EKRAN_AGAC is set, and quits through `kapat`.
-void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat, Model& m);
+// Renders the chosen view, on a model of its own, in a window of its width and OMBREL_EKRAN_BOY high
+// (980 when absent or not a number), waits 4 s plus OMBREL_EKRAN_STRES_SN (flipping that model's busy
+// flag every 2 ms meanwhile), writes the PNG to `yol`, prints the widget tree when OMBREL_EKRAN_AGAC
+// is set, and quits through `kapat`.
+void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat);
 
 // The widget tree below `kok` as the screenshot prints it: one line per widget, depth first; a
 // widget deeper than 11 levels only when it is a scroll area or a scroll bar.
@@ -45,8 +45,5 @@ QString agac(QWidget* kok);
 // çerçeve=(w, h) min=m kısıt=0"); for the splitters seen before, logs every change of a column's
 // minimum width ("minimumThickness c/k old → new"). The layout log's timer calls it every 0.2 s.
 void sutunlariIzle();
-
-// A decimal as the layout log writes it: the shortest form, with ".0" for whole numbers.
-QString ondalik(double sayi);
 
 } // namespace Deneme

@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 
-class Model;
-
 namespace Temsilci {
 
 // What the sequence calls beyond this library: the agent installer, the model's readiness and the
@@ -19,7 +17,6 @@ struct Adimlar {
     std::function<void()> guncelleyiciyiBaslat;       // the updater's start
     std::function<void()> hakkindaGoster;             // the About window (test hook OMBREL_GOSTER)
     std::function<void()> kapat;                      // the ordinary quit, for the harness
-    Model* model = nullptr;                           // the application's model, for the harness
 };
 
 // Runs the sequence once, after the windows were built.

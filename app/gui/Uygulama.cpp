@@ -455,7 +455,6 @@ int calistir(int argc, char** argv) {
     };
     adimlar.hakkindaGoster = [] { Hakkinda::goster(); };
     adimlar.kapat = [] { Kapanis::sonlandir(); };
-    adimlar.model = &model;
     Temsilci::acilis(adimlar);
     tepsisizGoster();
 

@@ -141,24 +141,43 @@ std::optional<DosyaDurumu> Klasor::durum(const QString& ad) const {
     return DosyaSistemi::durumdan(s);
 }
 
-std::optional<QStringList> Klasor::adlar() const {
-    if (fd_ < 0) return std::nullopt;
-    const int okunur = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (okunur < 0) return std::nullopt;
+namespace {
+
+// Calls `her` with every entry of the folder `fd` but "." and ".."; false when it cannot be read.
+template <class F> bool gez(int fd, F her) {
+    if (fd < 0) return false;
+    const int okunur = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (okunur < 0) return false;
     DIR* d = ::fdopendir(okunur);
     if (!d) {
         ::close(okunur);
-        return std::nullopt;
+        return false;
     }
-    QStringList r;
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            r << YolKodu::metin(e->d_name);
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) her(*e);
         errno = 0;
     }
     const bool tamam = errno == 0;
     ::closedir(d);
+    return tamam;
+}
+
+} // namespace
+
+std::optional<QStringList> Klasor::adlar() const {
+    QStringList r;
+    if (!gez(fd_, [&r](const dirent& e) { r << YolKodu::metin(e.d_name); })) return std::nullopt;
+    return r;
+}
+
+std::optional<std::vector<Klasor::Girdi>> Klasor::girdiler() const {
+    std::vector<Girdi> r;
+    const bool tamam = gez(fd_, [&r](const dirent& e) {
+        std::optional<bool> klasor;
+        if (e.d_type != DT_UNKNOWN) klasor = e.d_type == DT_DIR;
+        r.push_back({YolKodu::metin(e.d_name), klasor});
+    });
     if (!tamam) return std::nullopt;
     return r;
 }

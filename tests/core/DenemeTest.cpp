@@ -33,3 +33,55 @@ TEST(DenemeTest, WithoutTheVariableNothingIsWritten) {
     Deneme::yaz(QStringLiteral("a folder that does not exist: no log, no failure"));
     EXPECT_FALSE(QFile::exists(o.yol(QStringLiteral("yok/klasor/duzen.log"))));
 }
+
+TEST(DenemeTest, TheStressPauseIsAnUnsignedWholeNumberInTestModeOnly) {
+    GeciciOrtam o;
+    const struct {
+        std::optional<QString> deger;
+        std::optional<int> bekleme;
+    } durumlar[] = {{QStringLiteral("40"), 40},           {QStringLiteral("0"), 0},
+                    {std::nullopt, std::nullopt},         {QString(), std::nullopt},
+                    {QStringLiteral("-5"), std::nullopt}, {QStringLiteral("2.5"), std::nullopt},
+                    {QStringLiteral(" 7"), std::nullopt}, {QStringLiteral("99999999999"), std::nullopt}};
+    for (const auto& d : durumlar) {
+        o.ayarla("OMBREL_STRES", d.deger);
+        EXPECT_EQ(Deneme::stresBeklemesi(), d.bekleme) << d.deger.value_or("<none>").toStdString();
+    }
+    // Outside test mode there is no run, whatever the variable says.
+    o.ayarla("OMBREL_STRES", QStringLiteral("40"));
+    o.ayarla("OMBREL_DURUM", std::nullopt);
+    EXPECT_EQ(Deneme::stresBeklemesi(), std::nullopt);
+}
+
+TEST(DenemeTest, TheStressWalkTakesTheFirstLevelsAndResizesEverySeventhStep) {
+    // Two top-level folders: "a" with 10 children, each with 9 of its own; "b" a file.
+    auto cocuklar = [](const QString& id) {
+        QStringList r;
+        if (id == "b" || id.count('/') >= 2) return r;
+        const int n = id.contains('/') ? 9 : 10;
+        for (int i = 0; i < n; ++i)
+            r << id + "/" + QString::number(i);
+        return r;
+    };
+    const auto liste = Deneme::stresSecimleri({"a", "b"}, cocuklar);
+    ASSERT_EQ(liste.size(), 1u + 1 + 8 * (1 + 6) + 1);
+    EXPECT_EQ(liste[0], std::nullopt);
+    EXPECT_EQ(liste[1], "a");
+    EXPECT_EQ(liste[2], "a/0");
+    EXPECT_EQ(liste[3], "a/0/0");
+    EXPECT_EQ(liste[8], "a/0/5");
+    EXPECT_EQ(liste[9], "a/1");
+    EXPECT_EQ(liste[2 + 7 * 7], "a/7");
+    EXPECT_EQ(liste.back(), "b");
+    // The selection cycles; steps 3, 10, 17, ... take the six widths in turn.
+    QList<int> genislikler;
+    for (quint64 n = 0; n < 7 * 7; ++n) {
+        const Deneme::StresAdimi a = Deneme::stresAdimi(n, 5);
+        EXPECT_EQ(a.secim, n % 5);
+        EXPECT_EQ(a.genislik.has_value(), n % 7 == 3) << n;
+        if (a.genislik) genislikler << *a.genislik;
+    }
+    EXPECT_EQ(genislikler, (QList<int>{820, 900, 1040, 1180, 1320, 1500, 820}));
+    EXPECT_EQ(Deneme::ondalik(820), "820.0");
+    EXPECT_EQ(Deneme::ondalik(0.5), "0.5");
+}

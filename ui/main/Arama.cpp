@@ -3,6 +3,7 @@
 #include "core/GeriYukle.h"
 #include "platform/Klasor.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Arama {
@@ -19,18 +20,42 @@ struct Arayan {
     bool bitti = false;
 
     void gez(const Klasor& klasor, const QString& onek, int derinlik) {
-        const auto adlar = klasor.adlar();
-        if (!adlar) return;
-        for (const QString& ad : *adlar) {
+        auto girdiler = klasor.girdiler();
+        if (!girdiler) return;
+        // The system lists a folder in an order of its own (a hash of the names, or of their
+        // encrypted forms); sorted, every search of the same copy walks it alike: by the name as
+        // the search compares it (without case and accents), then by its code points. The folded
+        // name made for the order is the one the match looks in.
+        struct Oge {
+            QString katli;
+            Klasor::Girdi g;
+        };
+        std::vector<Oge> sirali;
+        sirali.reserve(girdiler->size());
+        for (Klasor::Girdi& g : *girdiler) {
+            QString k = katla(g.ad);
+            sirali.push_back({std::move(k), std::move(g)});
+        }
+        std::sort(sirali.begin(), sirali.end(), [](const Oge& a, const Oge& b) {
+            return a.katli != b.katli ? a.katli < b.katli : a.g.ad < b.g.ad;
+        });
+        for (const Oge& o : sirali) {
+            const QString& ad = o.g.ad;
             if (bitti) return;
             if (int(sonuc.size()) >= enCok || iptal()) {
                 bitti = true;
                 return;
             }
-            const auto d = klasor.durum(ad);
-            const bool dizin = d && d->klasor;
+            // The kind as the listing tells it; a status call only where it does not.
+            bool dizin;
+            if (o.g.klasor) {
+                dizin = *o.g.klasor;
+            } else {
+                const auto d = klasor.durum(ad);
+                dizin = d && d->klasor;
+            }
             const QString goreli = onek + ad;
-            if (katla(ad).contains(aranan)) sonuc.push_back(std::make_shared<Dugum>(goreli, kopya, dizin));
+            if (o.katli.contains(aranan)) sonuc.push_back(std::make_shared<Dugum>(goreli, ad, kopya, dizin));
             // Descriptor walks reach any depth; the bound keeps a looping file system finite.
             if (dizin && derinlik < 4096) {
                 const Klasor alt = klasor.alt(ad, Klasor::Bag::yasak);

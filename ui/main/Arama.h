@@ -1,6 +1,7 @@
 #pragma once
 // The name search over one dated copy: every entry at any depth whose name holds the text, without
-// regard to case and accents, in the order of a depth-first walk, at most 500. Runs on a worker
+// regard to case and accents, in the order of a depth-first walk that takes each folder's entries
+// by name without regard to case and accents (the same order on every search), at most 500. Runs on a worker
 // thread; a newer search supersedes an older one through the generation counter.
 
 #include "ui/main/Dugum.h"

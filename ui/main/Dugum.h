@@ -15,6 +15,8 @@ public:
 
     // `id`: components separated by "/", the first the source folder's name in the copy.
     Dugum(QString id, QString kopya, bool klasor);
+    // The same with the name given (the last component of `id`), as a listing has it at hand.
+    Dugum(QString id, QString ad, QString kopya, bool klasor);
 
     const QString id;
     const QString ad; // the last component of `id`

@@ -4,7 +4,9 @@
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "ui/main/Arama.h"
+#include "ui/main/DenemeStresi.h"
 #include "ui/main/DugumModeli.h"
+#include "ui/main/IkiSatir.h"
 #include "ui/main/SurumPaneli.h"
 #include "ui/main/ZamanCizelgesi.h"
 
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -33,7 +36,7 @@ QWidget* bosSayfa(const QString& ad, const QString& simge, const QString& baslik
                   const QString& metin, QWidget* ust) {
     auto* s = new QWidget(ust);
     s->setObjectName(ad);
-    s->setMinimumSize(560, 320);
+    s->setMinimumSize(560, 520);
     auto* d = new QVBoxLayout(s);
     d->addStretch();
     auto* i = new QLabel(s);
@@ -168,6 +171,23 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     kilidiAc_ = ac;
     auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
     kd->addWidget(ac, 0, Qt::AlignHCenter);
+    // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
+    // where the button stood.
+    aciliyor_ = new QWidget(kilitli);
+    aciliyor_->setObjectName(QStringLiteral("aciliyor"));
+    auto* ad = new QVBoxLayout(aciliyor_);
+    ad->setContentsMargins(0, 0, 0, 0);
+    auto* am = new QLabel(tr("Opening your backups…"), aciliyor_);
+    am->setObjectName(QStringLiteral("aciliyorMetni"));
+    am->setAlignment(Qt::AlignCenter);
+    auto* ac2 = new QProgressBar(aciliyor_);
+    ac2->setRange(0, 0);
+    ac2->setTextVisible(false);
+    ac2->setFixedWidth(200);
+    ad->addWidget(am);
+    ad->addWidget(ac2, 0, Qt::AlignHCenter);
+    aciliyor_->hide();
+    kd->addWidget(aciliyor_, 0, Qt::AlignHCenter);
     kd->addStretch();
     durum_->addWidget(kilitli);
 
@@ -183,7 +203,7 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     bolme->setObjectName(QStringLiteral("gozatma"));
     bolme->setChildrenCollapsible(false);
     auto* sol = new QWidget(bolme);
-    sol->setMinimumHeight(320);
+    sol->setMinimumHeight(520);
     auto* sd = new QVBoxLayout(sol);
     sd->setContentsMargins(0, 0, 0, 0);
     sd->setSpacing(0);
@@ -212,6 +232,9 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     sonucListesi_ = new QListWidget(sonucSayfasi);
     sonucListesi_->setObjectName(QStringLiteral("sonuclar"));
     sonucListesi_->setTextElideMode(Qt::ElideMiddle);
+    // The parent folder under the name: caption style, secondary colour, one line elided in the
+    // middle, indented past the icon.
+    sonucListesi_->setItemDelegate(new IkiSatir(26, Qt::ElideMiddle, sonucListesi_));
     ss->addWidget(sonucListesi_);
     sonucYok_ = new QLabel(sonucListesi_);
     sonucYok_->setObjectName(QStringLiteral("sonucYok"));
@@ -266,6 +289,12 @@ QString GeriYukleGorunumu::kopya() const {
 void GeriYukleGorunumu::secimAta(const std::optional<QString>& secim) {
     if (secim == secim_) return;
     secim_ = secim;
+    // The tree highlights the selected item where it is listed, and nothing else.
+    const QModelIndex i = secim_ ? model_->bul(*secim_) : QModelIndex();
+    if (i.isValid())
+        agac_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    else
+        agac_->selectionModel()->clear();
     surumleriYukle();
     yenile();
 }
@@ -296,6 +325,8 @@ void GeriYukleGorunumu::yenile() {
                                                  "restore files or folders.")
                                             : tr("Connect the backup disk to browse your backups."));
         kilidiAc_->setEnabled(a.diskBagli && a.imajVar && !m_.mesgul());
+        kilidiAc_->setVisible(!m_.aciliyor());
+        aciliyor_->setVisible(m_.aciliyor());
         durum_->setCurrentIndex(0);
         return;
     }
@@ -317,6 +348,10 @@ void GeriYukleGorunumu::kopyaDegisti() {
     gosterilenKopya_ = kopya();
     model_->kopyaAta(gosterilenKopya_);
     if (!kirp(arama_->text()).isEmpty()) ara();
+    // The test harness's stress run follows the browsed copy (nothing outside its mode).
+    delete stres_;
+    stres_ = Deneme::stres(
+        gosterilenKopya_, [this](const std::optional<QString>& s) { secimAta(s); }, this);
 }
 
 void GeriYukleGorunumu::ara() {
@@ -349,6 +384,12 @@ void GeriYukleGorunumu::ara() {
                     ben->sonuclar_ = r;
                     ben->ariyor_ = false;
                     ben->sonuclariGoster();
+                    // A selection the new results do not hold is dropped: the version panel never
+                    // previews an item that no row shows.
+                    if (ben->secim_ && std::none_of(r.begin(), r.end(), [&](const Dugum::Ptr& d) {
+                            return d->id == *ben->secim_;
+                        }))
+                        ben->secimAta(std::nullopt);
                     emit ben->aramaBitti();
                 },
                 Qt::QueuedConnection);
@@ -370,10 +411,14 @@ void GeriYukleGorunumu::sonuclariGoster() {
         const QString ust = d->id.left(std::max<qsizetype>(0, d->id.lastIndexOf(QLatin1Char('/'))));
         auto* s = new QListWidgetItem(
             QIcon::fromTheme(d->klasor ? QStringLiteral("folder") : QStringLiteral("text-x-generic")),
-            Dugum::gorunenAd(d->ad) + QLatin1Char('\n') + Dugum::gorunenAd(ust), sonucListesi_);
+            Dugum::gorunenAd(d->ad), sonucListesi_);
+        s->setData(IkiSatir::altRolu, Dugum::gorunenAd(ust));
         s->setData(Qt::UserRole, d->id);
         s->setToolTip(d->id);
-        if (d->id == secim_) s->setSelected(true);
+        if (d->id == secim_) {
+            s->setSelected(true);
+            sonucListesi_->setCurrentItem(s);
+        }
     }
     sonucYok_->setText(tr("No Results for “%1”").arg(kirp(arama_->text())));
     sonucYok_->setVisible(sonuclar_->empty() && !ariyor_);

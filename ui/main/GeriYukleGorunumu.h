@@ -79,6 +79,7 @@ private:
     QStackedWidget* durum_ = nullptr;
     QLabel* kilitAciklama_ = nullptr;
     QWidget* kilidiAc_ = nullptr;
+    QWidget* aciliyor_ = nullptr;
     ZamanCizelgesi* cizelge_ = nullptr;
     QStackedWidget* gorunum_ = nullptr;
     QTreeView* agac_ = nullptr;
@@ -88,4 +89,5 @@ private:
     QLabel* suruyor_ = nullptr;
     QTimer* gecikme_ = nullptr;
     SurumPaneli* panel_ = nullptr;
+    QObject* stres_ = nullptr; // the test harness's stress run over the browsed copy, when on
 };

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,6 +57,11 @@ bool PamDogrulama::pamDenetle(const QString& kullanici, const QString& parola) {
 }
 
 void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc) {
+    yedekParolasiyla(neden, {}, std::move(sonuc));
+}
+
+void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
+                                    std::function<void(bool)> sonuc) {
     auto* pencere = new QDialog(ust_ ? ust_.data() : QApplication::activeWindow());
     pencere->setObjectName(QStringLiteral("parolaSorusu"));
     pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
@@ -63,7 +70,12 @@ void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc
     pencere->setMinimumWidth(380);
     auto* duzen = new QVBoxLayout(pencere);
     auto* metin = new QLabel(
-        QObject::tr("Dravik Ombrel wants to %1. Enter your password to allow this.").arg(neden), pencere);
+        yedek ? QObject::tr("Dravik Ombrel wants to %1. Enter the password you log in with, or the backup's "
+                            "password.")
+                    .arg(neden)
+              : QObject::tr("Dravik Ombrel wants to %1. Enter your password to allow this.").arg(neden),
+        pencere);
+    metin->setObjectName(QStringLiteral("parolaMetni"));
     metin->setWordWrap(true);
     duzen->addWidget(metin);
     auto* alan = new QLineEdit(pencere);
@@ -74,8 +86,25 @@ void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc
     auto* hata = new QLabel(QObject::tr("Wrong password. Try again."), pencere);
     hata->setObjectName(QStringLiteral("parolaHata"));
     hata->setStyleSheet(QStringLiteral("color: #ff3b30"));
+    hata->setWordWrap(true);
     hata->hide();
     duzen->addWidget(hata);
+    // While the password is checked (PAM's pause after a wrong one, then the backup opening with it):
+    // what happens, with a busy bar, in place of the error line.
+    auto* durum = new QWidget(pencere);
+    durum->setObjectName(QStringLiteral("parolaDenetleniyor"));
+    auto* dd = new QHBoxLayout(durum);
+    dd->setContentsMargins(0, 0, 0, 0);
+    auto* durumMetni = new QLabel(durum);
+    durumMetni->setObjectName(QStringLiteral("parolaDurumu"));
+    auto* cubuk = new QProgressBar(durum);
+    cubuk->setRange(0, 0);
+    cubuk->setTextVisible(false);
+    cubuk->setMaximumHeight(8);
+    dd->addWidget(durumMetni);
+    dd->addWidget(cubuk, 1);
+    durum->hide();
+    duzen->addWidget(durum);
     auto* dugmeler = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pencere);
     QPushButton* tamam = dugmeler->button(QDialogButtonBox::Ok);
     tamam->setObjectName(QStringLiteral("parolaTamam"));
@@ -96,31 +125,50 @@ void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc
     });
     QObject::connect(pencere, &QDialog::finished, pencere, [cevap] { cevap(false); });
     const Denetleyici denetle = denetle_;
-    QObject::connect(dugmeler, &QDialogButtonBox::accepted, pencere,
-                     [pencere, alan, hata, tamam, cevap, denetle] {
-                         tamam->setEnabled(false);
-                         alan->setEnabled(false);
-                         const QString parola = alan->text();
-                         QPointer<QDialog> p(pencere);
-                         (void)QtConcurrent::run([p, parola, denetle, alan, hata, tamam, cevap] {
-                             const bool dogru = denetle(kullanici(), parola);
-                             QMetaObject::invokeMethod(
-                                 qApp,
-                                 [p, dogru, alan, hata, tamam, cevap] {
-                                     if (!p) return;
-                                     if (dogru) {
-                                         cevap(true);
-                                         p->close();
-                                         return;
-                                     }
-                                     alan->clear();
-                                     alan->setEnabled(true);
-                                     tamam->setEnabled(true);
-                                     hata->show();
-                                     alan->setFocus();
-                                 },
-                                 Qt::QueuedConnection);
-                         });
-                     });
+    QObject::connect(dugmeler, &QDialogButtonBox::accepted, pencere, [=] {
+        tamam->setEnabled(false);
+        alan->setEnabled(false);
+        hata->hide();
+        durumMetni->setText(QObject::tr("Checking the password…"));
+        durum->show();
+        // The dialog grows with the line that appeared, never cutting its wrapped text.
+        pencere->adjustSize();
+        const QString parola = alan->text();
+        QPointer<QDialog> p(pencere);
+        // Shows what the worker does next, on the dialog's thread.
+        auto goster = [p, durumMetni](const QString& t) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [p, durumMetni, t] {
+                    if (p) durumMetni->setText(t);
+                },
+                Qt::QueuedConnection);
+        };
+        (void)QtConcurrent::run([=] {
+            bool dogru = denetle(kullanici(), parola);
+            if (!dogru && yedek) {
+                goster(QObject::tr("Opening your backups…"));
+                dogru = yedek(parola);
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [=] {
+                    if (!p) return;
+                    if (dogru) {
+                        cevap(true);
+                        p->close();
+                        return;
+                    }
+                    durum->hide();
+                    alan->clear();
+                    alan->setEnabled(true);
+                    tamam->setEnabled(true);
+                    hata->show();
+                    p->adjustSize();
+                    alan->setFocus();
+                },
+                Qt::QueuedConnection);
+        });
+    });
     pencere->open();
 }

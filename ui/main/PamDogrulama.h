@@ -1,6 +1,7 @@
 #pragma once
 // Proof of the device owner on Linux: the user's own password in a dialog, checked by PAM on a
-// worker thread. A wrong password lets the user try again; cancelling answers false.
+// worker thread, or, where the asker takes it, the backup's own password. A wrong password lets the
+// user try again; cancelling answers false.
 
 #include "platform/SahipDogrulama.h"
 
@@ -19,6 +20,9 @@ public:
     explicit PamDogrulama(Denetleyici denetle = {}, QWidget* ust = nullptr);
 
     void dogrula(const QString& neden, std::function<void(bool)> sonuc) override;
+    // The dialog names both passwords; the login password is checked first, then `yedek`.
+    void yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
+                          std::function<void(bool)> sonuc) override;
 
     // The PAM check of `parola` for `kullanici` under the application's service (which, without a
     // file of its own in /etc/pam.d, takes the system's "other" rules).

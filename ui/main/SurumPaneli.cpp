@@ -6,7 +6,10 @@
 #include "core/Kopyalar.h"
 #include "ui/main/Dugum.h"
 #include "ui/main/GeciciKopya.h"
+#include "ui/main/IkiSatir.h"
 #include "ui/main/Onizleme.h"
+#include "ui/main/Renk.h"
+#include "ui/main/Yazi.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -113,10 +116,12 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     yer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     yer_->setTextFormat(Qt::PlainText);
     yer_->setWordWrap(true);
+    yer_->setFont(Yazi::yazi(yer_->font(), Yazi::Stil::altyazi));
     sayi_ = new QLabel(aciklama);
     sayi_->setObjectName(QStringLiteral("surumSayisi"));
+    sayi_->setFont(Yazi::yazi(sayi_->font(), Yazi::Stil::altyazi));
     QPalette sp = sayi_->palette();
-    sp.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    sp.setColor(QPalette::WindowText, Renk::renk(Renk::Rol::turuncu, sp));
     sayi_->setPalette(sp);
     ad->addWidget(ad_);
     ad->addWidget(yer_);
@@ -125,7 +130,8 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     liste_ = new QListWidget(oge);
     liste_->setObjectName(QStringLiteral("surumListesi"));
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
-    liste_->setSpacing(3);
+    liste_->setSpacing(1);
+    liste_->setItemDelegate(new IkiSatir(0, Qt::ElideRight, liste_));
     od->addWidget(liste_, 1);
     od->addWidget(cizgi(oge));
     auto* dugmeler = new QHBoxLayout();
@@ -204,7 +210,7 @@ void SurumPaneli::yenile() {
     const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
     yer_->setText(Dugum::gorunenAd(macYolu ? evKisalt(*macYolu) : *rel_));
     sayi_->setVisible(dosya && !surumler_.isEmpty());
-    sayi_->setText(tr("%1 versions").arg(surumler_.size()));
+    sayi_->setText(surumler_.size() == 1 ? tr("1 version") : tr("%1 versions").arg(surumler_.size()));
 
     {
         const QSignalBlocker durdur(liste_);
@@ -222,9 +228,15 @@ void SurumPaneli::yenile() {
                                yerel.toString(QDateTime::fromSecsSinceEpoch(qint64(v.zaman)),
                                               yerel.dateFormat(QLocale::ShortFormat) + QStringLiteral(", ") +
                                                   yerel.timeFormat(QLocale::ShortFormat)));
-            auto* satir = new QListWidgetItem(ilk + QLatin1Char('\n') + ikinci, liste_);
+            auto* satir = new QListWidgetItem(ilk, liste_);
+            satir->setData(IkiSatir::altRolu, ikinci);
             satir->setData(Qt::UserRole, v.kopya);
-            if (secili_ && v.kopya == *secili_) satir->setSelected(true);
+            // The row of the version shown is the highlighted one, chosen or not: the preview, the
+            // buttons and the list always speak of the same version.
+            if (s && v.kopya == s->kopya) {
+                satir->setSelected(true);
+                liste_->setCurrentItem(satir);
+            }
         }
     }
     ac_->setEnabled(dosya);

@@ -82,3 +82,24 @@ TEST(DugumTest, SearchMatchesWithoutCaseOrAccentsInWalkOrderUpToItsCap) {
     const auto cok = Arama::ara(kopya, "eslesen", [] { return false; });
     EXPECT_EQ(cok.size(), 500u);
 }
+
+TEST(DugumTest, SearchWalksEachFolderInNameOrderTheSameEveryTime) {
+    // The system lists a folder in an order of its own (reverse creation on tmpfs, a hash on ext4):
+    // the results follow a depth-first walk with each folder's names sorted without regard to case.
+    GeciciOrtam ortam;
+    const QString kok = Yol::yedekler() + "/" + kopya;
+    QStringList beklenen;
+    for (int i = 0; i < 20; ++i) {
+        const QString ad = QStringLiteral("Sira/bul-%1").arg(i, 2, 10, QLatin1Char('0'));
+        YedekliDepo::yaz(kok + "/" + ad + "/ic-bul-b", "x");
+        YedekliDepo::yaz(kok + "/" + ad + "/IC-bul-B", "x");
+        YedekliDepo::yaz(kok + "/" + ad + "/ic-bul-A", "x");
+        beklenen << ad << ad + "/ic-bul-A" << ad + "/IC-bul-B" << ad + "/ic-bul-b";
+    }
+    for (int deneme = 0; deneme < 3; ++deneme) {
+        QStringList idler;
+        for (const auto& n : Arama::ara(kopya, "bul", [] { return false; }))
+            idler << n->id;
+        EXPECT_EQ(idler, beklenen);
+    }
+}

@@ -17,6 +17,10 @@
 #include "ui/main/SurumPaneli.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -151,12 +155,57 @@ TEST(EkranGoruntuleriTest, RestorePages) {
         QFile::remove(Ozet::yol());
     }
     {
+        // The password dialog: as it opens, taking both passwords, while it checks, after a wrong one.
+        auto soru = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "parolaSorusu" && w->isVisible()) return static_cast<QDialog*>(w);
+            return static_cast<QDialog*>(nullptr);
+        };
         PamDogrulama p([](const QString&, const QString&) { return false; });
         p.dogrula("open your backups", [](bool) {});
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "parolaSorusu" && w->isVisible()) {
-                kaydet(*w, "ParolaSorusu");
-                w->close();
-            }
+        QDialog* s = soru();
+        ASSERT_NE(s, nullptr);
+        kaydet(*s, "ParolaSorusu");
+        s->close();
+        ASSERT_TRUE(bekle([&] { return soru() == nullptr; }));
+        std::atomic<bool> birak{false};
+        p.yedekParolasiyla(
+            "open your backups",
+            [&](const QString&) {
+                while (!birak)
+                    QThread::msleep(5);
+                return false;
+            },
+            [](bool) {});
+        s = soru();
+        ASSERT_NE(s, nullptr);
+        kaydet(*s, "ParolaSorusu-ikiParola");
+        s->findChild<QLineEdit*>("parolaAlani")->setText("yanlis");
+        s->findChild<QPushButton*>("parolaTamam")->click();
+        ASSERT_TRUE(
+            bekle([&] { return s->findChild<QLabel*>("parolaDurumu")->text() == "Opening your backups…"; }));
+        kaydet(*s, "ParolaSorusu-aciliyor");
+        birak = true;
+        ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+        kaydet(*s, "ParolaSorusu-hata");
+        s->close();
+    }
+    {
+        // The page while the unlock attaches the image.
+        ASSERT_TRUE(d.imajiKapat());
+        auto km = d.model(false);
+        GeriYukleGorunumu sayfa(*km);
+        sayfa.resize(1100, 700);
+        sayfa.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+        bool cekildi = false;
+        QObject::connect(km.get(), &Model::mesgulDegisti, &sayfa, [&] {
+            if (!km->aciliyor() || cekildi) return;
+            cekildi = true;
+            EXPECT_TRUE(sayfa.grab().save(klasor() + "/GeriYukleGorunumu-aciliyor.png"));
+        });
+        sayfa.findChild<QPushButton*>("kilidiAc")->click();
+        km->isleriBekle();
+        EXPECT_TRUE(cekildi);
     }
 }

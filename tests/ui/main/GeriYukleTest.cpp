@@ -11,10 +11,17 @@
 #include "tests/ui/main/YedekliDepo.h"
 #include "ui/main/Arama.h"
 #include "ui/main/DugumModeli.h"
+#include "ui/main/IkiSatir.h"
+#include "ui/main/PamDogrulama.h"
 #include "ui/main/SurumPaneli.h"
 #include "ui/main/ZamanCizelgesi.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +81,12 @@ protected:
     std::unique_ptr<GeriYukleGorunumu> sayfa;
 };
 
+QDialog* parolaSorusu() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "parolaSorusu" && w->isVisible()) return static_cast<QDialog*>(w);
+    return nullptr;
+}
+
 QStringList cocukAdlari(DugumModeli* model, const QModelIndex& ust) {
     QStringList r;
     for (int i = 0; i < model->rowCount(ust); ++i)
@@ -98,8 +111,15 @@ TEST_F(GeriYukleTest, LockedStateUnlocksWithThePasswordReadOnly) {
         auto* ac = kilitli.findChild<QPushButton*>("kilidiAc");
         ASSERT_TRUE(ac->isEnabled());
         EXPECT_FALSE(kilitli.findChild<QToolButton*>("kilitle")->isVisibleTo(&kilitli));
+        // While the image is attached the page says it is opening, in place of a grey button.
+        QList<bool> aciliyor;
+        QObject::connect(model.get(), &Model::mesgulDegisti, &kilitli, [&] {
+            aciliyor << (kilitli.findChild<QWidget*>("aciliyor")->isVisibleTo(&kilitli) &&
+                         !ac->isVisibleTo(&kilitli));
+        });
         QTest::mouseClick(ac, Qt::LeftButton);
         model->isleriBekle();
+        EXPECT_EQ(aciliyor, dogru ? (QList<bool>{true, false}) : QList<bool>{});
         if (!dogru) {
             EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
             EXPECT_EQ(durum->currentWidget()->objectName(), "kilitli");
@@ -114,6 +134,39 @@ TEST_F(GeriYukleTest, LockedStateUnlocksWithThePasswordReadOnly) {
         EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
         EXPECT_EQ(durum->currentWidget()->objectName(), "kilitli");
     }
+}
+
+TEST_F(GeriYukleTest, AnAccountPamCannotCheckUnlocksWithTheBackupsPassword) {
+    // An account without a password, or a locked one: PAM refuses every password typed. The dialog
+    // names both passwords it takes; another password is wrong, the backup's own opens it.
+    ASSERT_TRUE(d.imajiKapat());
+    PamDogrulama pam([](const QString&, const QString&) { return false; });
+    auto model = d.model(false, pam);
+    GeriYukleGorunumu kilitli(*model);
+    kilitli.resize(1100, 700);
+    kilitli.show();
+    QTest::mouseClick(kilitli.findChild<QPushButton*>("kilidiAc"), Qt::LeftButton);
+    QDialog* s = nullptr;
+    ASSERT_TRUE(bekle([&] { return (s = parolaSorusu()) != nullptr; }));
+    EXPECT_EQ(s->findChild<QLabel*>("parolaMetni")->text(),
+              "Dravik Ombrel wants to open your backups. Enter the password you log in with, or the backup's "
+              "password.");
+    auto* alan = s->findChild<QLineEdit*>("parolaAlani");
+    QTest::keyClicks(alan, "yanlis");
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+    EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
+    alan->setText(TestDepo::parola);
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([] { return parolaSorusu() == nullptr; }));
+    model->isleriBekle();
+    EXPECT_EQ(model->a().imaj, Disk::Baglanti::okuma);
+    EXPECT_EQ(model->mesaj(), std::nullopt);
+    EXPECT_EQ(kilitli.findChild<QStackedWidget*>("geriYukleDurumu")->currentWidget()->objectName(),
+              "gozatma");
+    model->kilitle();
+    model->isleriBekle();
+    EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
 }
 
 TEST_F(GeriYukleTest, TimelineShowsEveryCopyAndMovesTheBrowsedCopy) {
@@ -202,7 +255,9 @@ TEST_F(GeriYukleTest, SearchFindsNamesWithoutCaseOrAccentsAndReturnsToTheTree) {
     ASSERT_EQ(sayfa->sonuclar()->size(), 1u);
     EXPECT_EQ(sayfa->sonuclar()->front()->id, "Belgeler/R\u00e9sum\u00e9.txt");
     ASSERT_EQ(liste->count(), 1);
-    EXPECT_EQ(liste->item(0)->text(), "R\u00e9sum\u00e9.txt\nBelgeler");
+    // The name on the row, its parent folder on the second line.
+    EXPECT_EQ(liste->item(0)->text(), "R\u00e9sum\u00e9.txt");
+    EXPECT_EQ(liste->item(0)->data(IkiSatir::altRolu).toString(), "Belgeler");
 
     // A name that is not UTF-8 is found too, and quotes are plain characters.
     struct Durum {
@@ -236,6 +291,22 @@ TEST_F(GeriYukleTest, SearchFindsNamesWithoutCaseOrAccentsAndReturnsToTheTree) {
     EXPECT_FALSE(sayfa->sonuclar());
     EXPECT_FALSE(sayfa->ariyor());
     EXPECT_EQ(sayfa->secim(), "Belgeler/rapor.txt");
+
+    // A new search whose results do not hold the selected item drops it: the version panel shows
+    // no preview of an item that no row shows.
+    alan->setText("derin");
+    ASSERT_TRUE(bekle([&] { return !sayfa->ariyor(); }));
+    EXPECT_EQ(sayfa->secim(), std::nullopt);
+    EXPECT_EQ(liste->selectedItems().size(), 0);
+    auto* panel = bul<SurumPaneli>("surumPaneli");
+    EXPECT_TRUE(panel->findChild<QWidget*>("secimYok")->isVisibleTo(panel));
+    // One that holds it keeps it, highlighted.
+    liste->setCurrentRow(0);
+    alan->setText("deri");
+    ASSERT_TRUE(bekle([&] { return !sayfa->ariyor(); }));
+    EXPECT_EQ(sayfa->secim(), "Belgeler/alt/derin.txt");
+    ASSERT_EQ(liste->selectedItems().size(), 1);
+    EXPECT_EQ(liste->selectedItems().front()->data(Qt::UserRole).toString(), "Belgeler/alt/derin.txt");
 }
 
 TEST_F(GeriYukleTest, SearchStopsAtItsCapAndWhenCancelled) {
@@ -264,20 +335,31 @@ TEST_F(GeriYukleTest, VersionPanelListsVersionsAndHighlightsTheirCopies) {
     ASSERT_EQ(sayfa->surumler().size(), 3);
     auto* liste = bul<QListWidget>("surumListesi");
     ASSERT_EQ(liste->count(), 3);
-    EXPECT_EQ(liste->item(0)->text().section('\n', 0, 0), Kopyalar::goster(d.kopyalar()[2]));
+    EXPECT_EQ(liste->item(0)->text(), Kopyalar::goster(d.kopyalar()[2]));
+    EXPECT_TRUE(liste->item(0)->data(IkiSatir::altRolu).toString().contains(" \u00b7 modified "));
     EXPECT_EQ(bul<QLabel>("surumSayisi")->text(), "3 versions");
+    // The count and the place in the caption style, smaller than the list's text.
+    EXPECT_LT(bul<QLabel>("surumSayisi")->font().pointSizeF(), liste->font().pointSizeF());
+    EXPECT_LT(bul<QLabel>("ogeYeri")->font().pointSizeF(), liste->font().pointSizeF());
+    // Nothing chosen: the row of the version the browsed copy holds, the one previewed, is the
+    // highlighted one.
+    ASSERT_EQ(liste->selectedItems().size(), 1);
+    EXPECT_EQ(liste->selectedItems().front(), liste->item(0));
     EXPECT_EQ(bul<QLabel>("ogeAdi")->text(), "rapor.txt");
     EXPECT_EQ(bul<QLabel>("ogeYeri")->text(), "~/Belgeler/rapor.txt");
     EXPECT_EQ(panel->secim()->kopya, d.kopyalar().back());
-    // Choosing the oldest version moves the browser to its copy.
+    // Choosing the oldest version moves the browser to its copy, and its row stays highlighted.
     liste->setCurrentRow(2);
     EXPECT_EQ(m->seciliKopya(), d.kopyalar().front());
     EXPECT_EQ(panel->secim()->kopya, d.kopyalar().front());
+    ASSERT_EQ(liste->selectedItems().size(), 1);
+    EXPECT_EQ(liste->selectedItems().front()->data(Qt::UserRole).toString(), d.kopyalar().front());
     // A file held unchanged by all three copies is one version with a range.
     agactaSec("Belgeler/dosya2.txt");
     ASSERT_EQ(sayfa->surumler().size(), 1);
-    EXPECT_EQ(liste->item(0)->text().section('\n', 0, 0),
+    EXPECT_EQ(liste->item(0)->text(),
               Kopyalar::goster(d.kopyalar().front()) + " \u2013 " + Kopyalar::goster(d.kopyalar().back()));
+    EXPECT_EQ(bul<QLabel>("surumSayisi")->text(), "1 version");
     // The choice made for the report does not carry over: the browsed copy's version shows.
     EXPECT_EQ(panel->secim()->kopya, d.kopyalar().front());
     // A folder: every copy is a version, none highlighted, no copy to open.
@@ -357,4 +439,61 @@ TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
         EXPECT_TRUE(m->mesaj()->startsWith("“" + ad + "” was restored.")) << m->mesaj()->toStdString();
         m->mesajAta(std::nullopt);
     }
+}
+
+TEST_F(GeriYukleTest, StressRunWalksTheSelectionAndResizesTheWindowEverySeventhStep) {
+    // In test mode with a pause in OMBREL_STRES the page walks its selection through the first
+    // levels of the browsed copy, logging each step, and every seventh step resizes its window.
+    const QString gunluk = d.ortam().yol("stres.log");
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", gunluk);
+    d.ortam().ayarla("OMBREL_STRES", "1");
+    auto satirlar = [&] {
+        QFile f(gunluk);
+        QStringList r;
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        for (const QString& s : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            r << s.section(' ', 1);
+        return r;
+    };
+    {
+        QWidget pencere;
+        pencere.setWindowTitle("Dravik Ombrel");
+        auto* l = new QVBoxLayout(&pencere);
+        auto* stresli = new GeriYukleGorunumu(*m, &pencere);
+        l->addWidget(stresli);
+        pencere.resize(1100, 720);
+        pencere.show();
+        ASSERT_TRUE(bekle([&] { return satirlar().filter("genislik ").size() >= 2; }));
+        const QStringList s = satirlar();
+        const QStringList secimler = s.filter(QRegularExpression("^sec "));
+        ASSERT_GE(secimler.size(), 11);
+        // None first, then the top-level folder, its first child and that child's children.
+        const auto ilk = Dugum::oku(sayfa->kopya(), "Belgeler");
+        ASSERT_FALSE(ilk.empty());
+        EXPECT_EQ(secimler[0], "sec -");
+        EXPECT_EQ(secimler[1], "sec Belgeler");
+        EXPECT_EQ(secimler[2], "sec " + ilk[0]->id);
+        const auto torun = Dugum::oku(sayfa->kopya(), ilk[0]->id);
+        if (!torun.empty()) {
+            EXPECT_EQ(secimler[3], "sec " + torun[0]->id);
+        }
+        // Step 3 and step 10 resize to the first two widths, keeping the height.
+        const QStringList genislikler = s.filter("genislik ");
+        EXPECT_TRUE(genislikler[0].startsWith("genislik 820.0 → ")) << genislikler[0].toStdString();
+        EXPECT_TRUE(genislikler[1].startsWith("genislik 900.0 → ")) << genislikler[1].toStdString();
+        EXPECT_TRUE(genislikler[0].contains(" (pencere en küçük ")) << genislikler[0].toStdString();
+        EXPECT_EQ(s.indexOf(genislikler[0]) - 1, s.indexOf(secimler[3]));
+        EXPECT_EQ(pencere.height(), 720);
+        EXPECT_GE(pencere.width(), 820);
+        // The main thread's longest stall is logged with every resize.
+        EXPECT_EQ(s.filter("ana iş parçacığı en uzun ara ").size(), genislikler.size());
+    }
+    d.ortam().ayarla("OMBREL_STRES", std::nullopt);
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, EveryStateIsAtLeast520High) {
+    for (const char* ad : {"kilitli", "kopyaYok"})
+        EXPECT_GE(bul<QWidget>(ad)->minimumHeight(), 520) << ad;
+    EXPECT_GE(bul<QWidget>("gozatma")->minimumSizeHint().height(), 520);
 }

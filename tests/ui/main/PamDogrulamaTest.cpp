@@ -50,6 +50,50 @@ TEST(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
     EXPECT_EQ(cevaplar.size(), 1);
 }
 
+TEST(PamDogrulamaTest, TheBackupsPasswordIsTakenWhenPamRefusesAndNoLineIsCut) {
+    // PAM first, then the backup's password; the dialog says it takes either, and no line of it is
+    // cut once the error line has appeared.
+    QStringList pamDenenen, yedekDenenen;
+    PamDogrulama d([&](const QString&, const QString& parola) {
+        pamDenenen << parola;
+        return parola == "giris";
+    });
+    auto yedek = [&](const QString& parola) {
+        yedekDenenen << parola;
+        return parola == "yedek parolasi";
+    };
+    for (const QString& dogru : {QStringLiteral("giris"), QStringLiteral("yedek parolasi")}) {
+        pamDenenen.clear();
+        yedekDenenen.clear();
+        QList<bool> cevaplar;
+        d.yedekParolasiyla("open your backups", yedek, [&](bool c) { cevaplar << c; });
+        QDialog* s = soru();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->findChild<QLabel*>("parolaMetni")
+                        ->text()
+                        .contains("the password you log in with, or "
+                                  "the backup's password"));
+        auto* alan = s->findChild<QLineEdit*>("parolaAlani");
+        QTest::keyClicks(alan, "yanlis");
+        QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+        ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+        QApplication::processEvents();
+        for (QLabel* l : s->findChildren<QLabel*>()) {
+            if (!l->isVisible() || !l->wordWrap()) continue;
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+        }
+        EXPECT_FALSE(s->findChild<QWidget*>("parolaDenetleniyor")->isVisible());
+        QTest::keyClicks(alan, dogru);
+        QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+        ASSERT_TRUE(bekle([&] { return !cevaplar.isEmpty(); }));
+        EXPECT_EQ(cevaplar, QList<bool>{true});
+        EXPECT_EQ(pamDenenen, (QStringList{"yanlis", dogru}));
+        // The backup's password is tried only where PAM refused.
+        EXPECT_EQ(yedekDenenen, dogru == "giris" ? QStringList{"yanlis"} : (QStringList{"yanlis", dogru}));
+        ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+    }
+}
+
 TEST(PamDogrulamaTest, CancelAnswersFalse) {
     PamDogrulama d([](const QString&, const QString&) { return true; });
     QList<bool> cevaplar;

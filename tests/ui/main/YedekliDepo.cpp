@@ -159,14 +159,23 @@ std::unique_ptr<Model> YedekliDepo::model(bool ac, std::optional<bool> dogrulama
     return m;
 }
 
-std::unique_ptr<Model> testModeli(std::optional<bool> dogrulama, std::optional<QString> klasor) {
+std::unique_ptr<Model> YedekliDepo::model(bool ac, SahipDogrulama& dogrulama) {
+    if (ac) imajiAc();
+    auto m = testModeli(std::nullopt, secilen(), &dogrulama);
+    m->kopyalarYenile();
+    m->isleriBekle();
+    return m;
+}
+
+std::unique_ptr<Model> testModeli(std::optional<bool> dogrulama, std::optional<QString> klasor,
+                                  SahipDogrulama* baska) {
     // The model's helpers live as long as the model.
     auto* sahip = new ModelSahibi;
     if (dogrulama) sahip->dogrulama = std::make_unique<SahteDogrulama>(*dogrulama);
     ModelOrtami o;
     o.saat = &sahip->saat;
     o.ajan = &sahip->ajan;
-    o.dogrulama = sahip->dogrulama.get();
+    o.dogrulama = baska ? baska : sahip->dogrulama.get();
     o.zamanlayici = false;
     o.klasorSec = [klasor] { return klasor; };
     o.goster = [](const QString&) {};

@@ -10,6 +10,8 @@
 #include "tests/support/TestDepo.h"
 
 #include <QStringList>
+
+class SahipDogrulama;
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -38,6 +40,8 @@ public:
     // A model on this store, without timer; the password check answers `dogrulama` (or nothing
     // when none), and the image is attached read-only when `ac`.
     std::unique_ptr<Model> model(bool ac = true, std::optional<bool> dogrulama = true);
+    // The same with the password check `dogrulama` (it outlives the model).
+    std::unique_ptr<Model> model(bool ac, SahipDogrulama& dogrulama);
     // Attaches (or detaches) the image from outside the model, as the command line does.
     bool imajiAc();
     bool imajiKapat();
@@ -61,8 +65,10 @@ private:
 
 // A model on whatever state folder the environment names, without timer and without an agent
 // that runs; the password check answers `dogrulama` (none: no check), "Save Here" answers `klasor`.
+// With `baska`, the password check is that one.
 std::unique_ptr<Model> testModeli(std::optional<bool> dogrulama = true,
-                                  std::optional<QString> klasor = std::nullopt);
+                                  std::optional<QString> klasor = std::nullopt,
+                                  SahipDogrulama* baska = nullptr);
 
 // Processes events until `kosul` holds (at most 30 s); gives whether it held.
 bool bekle(const std::function<bool()>& kosul);

@@ -1,0 +1,112 @@
+#include "ui/main/DenemeStresi.h"
+
+#include "core/Deneme.h"
+#include "ui/main/Dugum.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <vector>
+
+namespace Deneme {
+
+namespace {
+
+QStringList idler(const std::vector<Dugum::Ptr>& d) {
+    QStringList r;
+    r.reserve(qsizetype(d.size()));
+    for (const Dugum::Ptr& n : d)
+        r << n->id;
+    return r;
+}
+
+// The first window that is visible, has a title bar and holds at least one widget.
+QWidget* pencere() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() != Qt::Window) continue;
+        if (w->windowFlags() & Qt::FramelessWindowHint) continue;
+        if (w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+class Kosucu final : public QObject {
+public:
+    Kosucu(QString kopya, Secici sec, int bekleme, QObject* ust)
+        : QObject(ust), kopya_(std::move(kopya)), sec_(std::move(sec)), adim_(new QTimer(this)),
+          bekci_(new QTimer(this)) {
+        adim_->setSingleShot(true);
+        adim_->setInterval(bekleme);
+        connect(adim_, &QTimer::timeout, this, &Kosucu::adim);
+        // The main thread's longest stall: the largest gap between two ticks of a 5 ms timer.
+        bekci_->setTimerType(Qt::PreciseTimer);
+        connect(bekci_, &QTimer::timeout, this, [this] {
+            if (sonTik_.isValid())
+                enUzun_ = std::max(enUzun_, sonTik_.restart());
+            else
+                sonTik_.start();
+        });
+        bekci_->start(5);
+        // Listing a large folder takes longer than a frame: it runs off the main thread, with the
+        // readers that any thread may use.
+        QPointer<Kosucu> ben(this);
+        (void)QtConcurrent::run([ben, kopya = kopya_] {
+            auto liste = stresSecimleri(idler(Dugum::oku(kopya, QString())),
+                                        [&kopya](const QString& id) { return idler(Dugum::oku(kopya, id)); });
+            QMetaObject::invokeMethod(
+                qApp,
+                [ben, liste = std::move(liste)]() mutable {
+                    if (!ben) return;
+                    ben->liste_ = std::move(liste);
+                    ben->adim();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    void adim() {
+        const StresAdimi a = stresAdimi(n_, liste_.size());
+        const std::optional<QString>& secim = liste_[a.secim];
+        yaz(QStringLiteral("sec ") + secim.value_or(QStringLiteral("-")));
+        sec_(secim);
+        if (a.genislik) {
+            if (QWidget* w = pencere()) {
+                w->resize(*a.genislik, w->height());
+                w->repaint();
+                const QSize enAz = w->minimumSizeHint().expandedTo(w->minimumSize());
+                yaz(QStringLiteral("genislik %1 → %2 (pencere en küçük %3x%4)")
+                        .arg(ondalik(*a.genislik), ondalik(w->width()), ondalik(enAz.width()),
+                             ondalik(enAz.height())));
+            }
+            yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
+        }
+        ++n_;
+        adim_->start();
+    }
+
+    QString kopya_;
+    Secici sec_;
+    QTimer* adim_;
+    QTimer* bekci_;
+    QElapsedTimer sonTik_;
+    qint64 enUzun_ = 0;
+    std::vector<std::optional<QString>> liste_;
+    quint64 n_ = 0;
+};
+
+} // namespace
+
+QObject* stres(const QString& kopya, Secici sec, QObject* sahip) {
+    const auto bekleme = stresBeklemesi();
+    if (!bekleme || kopya.isEmpty()) return nullptr;
+    return new Kosucu(kopya, std::move(sec), *bekleme, sahip);
+}
+
+} // namespace Deneme
