@@ -164,6 +164,9 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     // Small and atomic, and written before the page closes so that no tick reopens it meanwhile.
     Yedekleme::kararYaz(k);
     soruAcikAta(false);
+    // The engine looks for the answer once a second: the page follows what it does with it at once,
+    // not a whole poll later.
+    o_.saat->sonra(1.2, this, [this] { yenile(); });
 }
 
 // --- Requests to the disk and the image ---

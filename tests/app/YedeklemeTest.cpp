@@ -5,7 +5,9 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/Karar.h"
 #include "engine/Siniflama.h"
+#include "engine/YedeklemeCalistir.h"
 #include "platform/Surec.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
@@ -145,6 +147,40 @@ TEST_P(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/alt/c.txt"));
     EXPECT_FALSE(QFileInfo::exists(Yol::yedekler() + "/" + son + "/Belgeler/a.txt"));
     ombrel({"--kapat"});
+}
+
+TEST_P(YedeklemeTest, PostponementIsDatedByTheAnswerNotByTheEndOfTheRun) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    QFile::remove(kaynak + "/b.txt");
+
+    // The run waits for the window's answer in the decision file.
+    QProcess p;
+    p.start(ombrelYolu(), {"--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (asamaKelimesi() != "soru" && t.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(5);
+    ASSERT_EQ(asamaKelimesi(), "soru") << gunluk().toStdString();
+    // "Not Now", answered a minute before the run gets to it: the file comes into place whole, with
+    // the time it was written.
+    const QDateTime cevap = QDateTime::currentDateTime().addSecs(-60);
+    const QString gecici = Yedekleme::kararYolu() + ".yeni";
+    ASSERT_EQ(jsonYaz(Karar{KararIslemi::iptal, {}}, gecici), std::nullopt);
+    {
+        QFile f(gecici);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(cevap, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::rename(gecici, Yedekleme::kararYolu()));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Not now: I will ask again later"));
+    const auto e = Yedekleme::ertelemeOku();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->zaman, cevap.toSecsSinceEpoch());
 }
 
 TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
