@@ -307,16 +307,14 @@ void Model::farkliKaydet(const QString& kopya, const QString& rel) {
     if (!klasor) return;
     havuzaKoy([this, kopya, rel, klasor]() -> std::function<void()> {
         auto sonuc = GeriYukle::farkliKaydet(kopya, rel, *klasor);
+        // Selected in a file manager window; asking it waits on the bus, so from here.
+        if (const auto* yol = std::get_if<QString>(&sonuc); yol && !o_.goster) Masaustu::dosyayiGoster(*yol);
         return [this, sonuc = std::move(sonuc)] {
             if (const auto* s = std::get_if<GeriYukle::Sorun>(&sonuc)) {
                 mesajAta(s->mesaj());
                 return;
             }
-            const QString& yol = std::get<QString>(sonuc);
-            if (o_.goster)
-                o_.goster(yol);
-            else
-                Masaustu::ac(QFileInfo(yol).absolutePath());
+            if (o_.goster) o_.goster(std::get<QString>(sonuc));
         };
     });
 }

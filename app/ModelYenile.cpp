@@ -31,6 +31,7 @@ struct Model::Baglanti {
     bool tamDisk = false;
     bool arkaPlan = false;
     bool bildirim = false;
+    bool bildirimServisi = true;
     Disk::BaglantiSonucu sonuc;
 };
 
@@ -74,8 +75,9 @@ void Model::yenile() {
         Baglanti b;
         b.tamDisk = o_.tamDisk ? o_.tamDisk() : Izinler::tamDiskErisimi();
         b.arkaPlan = Izinler::arkaPlan(*o_.ajanSorgusu);
-        Izinler::bildirimDurumu([&b](bool izinli) { b.bildirim = izinli; },
-                                o_.bildirimIzni ? *o_.bildirimIzni : sistemBildirimIzni());
+        BildirimIzni& bildirimIzni = o_.bildirimIzni ? *o_.bildirimIzni : sistemBildirimIzni();
+        Izinler::bildirimDurumu([&b](bool izinli) { b.bildirim = izinli; }, bildirimIzni);
+        b.bildirimServisi = b.bildirim || Izinler::bildirimServisi(bildirimIzni);
         Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
         b.sonuc = Disk::baglanti(ayarlar, birimler);
         // Ahead of the state below, which ends the counted work of this tick.
@@ -126,6 +128,7 @@ void Model::baglantiYayinla(const Baglanti& b) {
     izin.tamDisk = b.tamDisk;
     izin.arkaPlan = b.arkaPlan;
     izin.bildirim = b.bildirim;
+    izin.bildirimServisi = b.bildirimServisi;
     if (degistir(izin_, izin)) emit izinDegisti();
     if (!izinOlculdu_ && !izinOlcumuBekliyor_) {
         izinOlcumuBekliyor_ = true;
