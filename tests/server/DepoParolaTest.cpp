@@ -6,6 +6,7 @@
 #include "core/Komut.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,7 +151,7 @@ protected:
         if (hata) GTEST_SKIP() << "gnome-keyring-daemon did not start: " << hata->toStdString();
 
         // Ready once the Secret Service answers a lookup (nothing stored yet: status 1, not a bus error).
-        for (int i = 0; i < 50; ++i) {
+        for (const QDeadlineTimer son(30000); !son.hasExpired();) {
             const Sonuc s = komut("/usr/bin/secret-tool", {"lookup", "service", "hazir-mi", "account", "x"});
             if (s.kod == 1 && s.cikti.isEmpty()) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

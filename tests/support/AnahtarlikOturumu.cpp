@@ -8,6 +8,7 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +107,10 @@ void AnahtarlikOturumu::baslat() {
         QDBusInterface servis(QStringLiteral("org.freedesktop.secrets"),
                               QStringLiteral("/org/freedesktop/secrets"),
                               QStringLiteral("org.freedesktop.Secret.Service"), bag);
-        for (int i = 0; i < 400 && !hazir; ++i) {
+        // Up to 30 s: with every test running at once beside other load, the daemon has been seen
+        // to take over 10 s.
+        const QDeadlineTimer son(30000);
+        while (!hazir && !son.hasExpired()) {
             if (!adVar)
                 adVar = bag.isConnected() &&
                         bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
