@@ -6,6 +6,8 @@
 #include "core/Komut.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -150,6 +152,18 @@ protected:
         ::close(girdi[1]);
         if (hata) GTEST_SKIP() << "gnome-keyring-daemon did not start: " << hata->toStdString();
 
+        // Asked only once the daemon owns its name: the bus would start a second daemon, without our
+        // password, for a call that came before, and that one could win the name and outlive us.
+        const QString baglantiAdi = QStringLiteral("ombrel-depo-parola-%1").arg(busPid);
+        {
+            QDBusConnection bag = QDBusConnection::connectToBus(satirlar[0].trimmed(), baglantiAdi);
+            for (const QDeadlineTimer son(30000); !son.hasExpired() && !anahtarlik->bitti();) {
+                if (bag.isConnected() && bag.interface()->isServiceRegistered("org.freedesktop.secrets"))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
+        QDBusConnection::disconnectFromBus(baglantiAdi);
         // Ready once the Secret Service answers a lookup (nothing stored yet: status 1, not a bus error).
         for (const QDeadlineTimer son(30000); !son.hasExpired();) {
             const Sonuc s = komut("/usr/bin/secret-tool", {"lookup", "service", "hazir-mi", "account", "x"});

@@ -5,7 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDeadlineTimer>
@@ -129,19 +129,18 @@ void AnahtarlikOturumu::baslat() {
     bool adVar = false, hazir = false;
     {
         QDBusConnection bag = QDBusConnection::connectToBus(adres_, baglantiAdi);
-        QDBusInterface servis(QStringLiteral("org.freedesktop.secrets"),
-                              QStringLiteral("/org/freedesktop/secrets"),
-                              QStringLiteral("org.freedesktop.Secret.Service"), bag);
-        // Up to 30 s: with every test running at once beside other load, the daemon has been seen
-        // to take over 10 s.
+        QDBusMessage okuma = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+        okuma << QStringLiteral("default");
+        // Up to 30 s, a bound for a loaded machine.
         const QDeadlineTimer son(30000);
         while (!hazir && !son.hasExpired()) {
             if (!adVar)
                 adVar = bag.isConnected() &&
                         bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
             if (adVar) {
-                const QDBusReply<QDBusObjectPath> takma =
-                    servis.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+                const QDBusReply<QDBusObjectPath> takma = bag.call(okuma);
                 hazir = takma.isValid() && takma.value().path() != QLatin1String("/");
             }
             if (hazir || anahtarlik_->bitti()) break;
