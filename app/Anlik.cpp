@@ -44,11 +44,12 @@ AnlikOkumasi oku(const Ayarlar& ayarlar, const AnlikOrtami& ortam) {
         a.duraklatildi = ortam.durdurulmus ? ortam.durdurulmus(*pid) : Surec::durdurulmus(*pid);
     }
 
-    // The stage file; a line that does not read counts as no file.
-    if (const auto satir = Yedekleme::asamaOku()) {
-        a.asama = satir->asama;
-        a.asamaZamani = double(satir->zaman);
-        if (satir->asama == Yedekleme::Asama::bosta) a.sonuc = satir->sonuc;
+    // The stage file, field by field: a line of another version still gives its stage and time.
+    if (const auto metin = Dosya::oku(Yol::asama())) {
+        const Yedekleme::AsamaAlanlari s = Yedekleme::asamaAlanlari(*metin);
+        a.asama = s.asama;
+        if (s.zaman) a.asamaZamani = *s.zaman;
+        a.sonuc = s.sonuc;
     }
     // A stage left by an engine that no longer runs shows as idle, with its time.
     if (!a.calisiyor && a.asama != Yedekleme::Asama::bosta) a.asama = Yedekleme::Asama::bosta;

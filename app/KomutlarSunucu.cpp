@@ -22,11 +22,6 @@ template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
     return a;
 }
 
-// The message of a failed listing: what the repository check says, or "?".
-int listeHatasi(Baglam& b) {
-    return b.basarisiz(Sunucu::denetle(b.ayarlar.sunucu).ileti.value_or(QStringLiteral("?")));
-}
-
 // Saves the changed settings. A failure is reported and makes the command fail: a choice that was
 // not stored must not look done.
 std::optional<int> kaydet(Baglam& b) {
@@ -51,25 +46,29 @@ int sunucuOlustur(Baglam& b) {
 }
 
 int sunucuSnapshotlar(Baglam& b) {
-    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu);
-    if (!liste) return listeHatasi(b);
+    QString neden;
+    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu, std::nullopt, &neden);
+    if (!liste) return b.basarisiz(neden);
     b.json(dizi(*liste));
     return Basari;
 }
 
 int sunucuLs(Baglam& b) {
     const QString snapshot = b.arg(1), klasor = b.arg(2);
-    const auto ogeler = Sunucu::icerik(b.ayarlar.sunucu, snapshot, klasor);
-    if (!ogeler) return Basarisiz;
+    QString neden;
+    const auto ogeler = Sunucu::icerik(b.ayarlar.sunucu, snapshot, klasor, &neden);
+    if (!ogeler) return b.basarisiz(neden);
     b.json(dizi(*ogeler));
     return Basari;
 }
 
 int sunucuYerineKoy(Baglam& b) {
-    // Refused settings are no empty repository: their reason, not "snapshot not found".
-    if (auto sorun = Sunucu::ayarSorunu(b.ayarlar.sunucu)) return b.basarisiz(*sorun);
-    const QList<Snapshot> liste = Sunucu::snapshotlar(b.ayarlar.sunucu).value_or(QList<Snapshot>{});
-    for (const Snapshot& s : liste) {
+    // A list that could not be read is no empty repository: its reason (refused settings, a wrong
+    // password, a changed server identity, no server), not "snapshot not found".
+    QString neden;
+    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu, std::nullopt, &neden);
+    if (!liste) return b.basarisiz(neden);
+    for (const Snapshot& s : *liste) {
         const QString onek = b.arg(1);
         // An empty beginning would match every snapshot.
         if (onek.isEmpty()) return b.basarisiz(QStringLiteral("snapshot not found"));
@@ -84,8 +83,9 @@ int sunucuYerineKoy(Baglam& b) {
 }
 
 int sunucuBaglan(Baglam& b) {
-    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu);
-    if (!liste) return listeHatasi(b);
+    QString neden;
+    const auto liste = Sunucu::snapshotlar(b.ayarlar.sunucu, std::nullopt, &neden);
+    if (!liste) return b.basarisiz(neden);
     const Sunucu::Sahiplenme s = Sunucu::sahiplen(b.ayarlar, *liste);
     if (auto hata = kaydet(b)) return *hata;
     b.cikti << s.host << "\n";

@@ -3,6 +3,7 @@
 #include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "engine/Kurtulus.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,6 +24,11 @@ const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), 
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
+}
+
+QString kaydedilemedi() {
+    return Karsiliklar::metin(
+        QCoreApplication::translate("Kurulum", "The password could not be saved in the Keychain."));
 }
 
 QString imajYolu(const QString& birimYolu, const Ayarlar& ayarlar) {
@@ -145,7 +151,7 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
 QString penceredeHata(const QString& metin, const QString& birimYolu) {
     const QStringList kendi{
         satirSonuHatasi(),
-        QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring."),
+        kaydedilemedi(),
         QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
                                                    "Its password was not changed."),
     };
@@ -218,8 +224,7 @@ std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
     // One keyring item serves the settings whatever disk they name: a creation that fails puts back
     // the password stored before, so the image in use until now still opens.
     const Sonuc onceki = ortam.depo.bul(ayarlar.anahtar, ParolaDepolari::hesapAdi());
-    if (!parolaKaydet(parola, ayarlar, ortam))
-        return QCoreApplication::translate("Kurulum", "The password could not be stored in the keyring.");
+    if (!parolaKaydet(parola, ayarlar, ortam)) return kaydedilemedi();
     std::optional<QString> hata = imajOlustur(birimYolu, ayarlar, parola, ortam);
     if (hata && onceki.kod == 0)
         ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),

@@ -272,6 +272,7 @@ private:
     // Plain fields of the poller and of bekleyeniSor.
     QList<std::pair<double, double>> ornekler_; // (time, copied bytes), at most 120 s old
     int sayac_ = 0;
+    int listeZorla_ = 0; // ticks left that read the lists whatever the counter, after a new backup
     bool ilkBakis_ = false;
     std::optional<double> hatirlatilan_;
     bool izinOlcumuBekliyor_ = false;

@@ -164,6 +164,9 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     // Small and atomic, and written before the page closes so that no tick reopens it meanwhile.
     Yedekleme::kararYaz(k);
     soruAcikAta(false);
+    // The engine looks for the answer once a second: the page follows what it does with it at once,
+    // not a whole poll later.
+    o_.saat->sonra(1.2, this, [this] { yenile(); });
 }
 
 // --- Requests to the disk and the image ---
@@ -304,16 +307,14 @@ void Model::farkliKaydet(const QString& kopya, const QString& rel) {
     if (!klasor) return;
     havuzaKoy([this, kopya, rel, klasor]() -> std::function<void()> {
         auto sonuc = GeriYukle::farkliKaydet(kopya, rel, *klasor);
+        // Selected in a file manager window; asking it waits on the bus, so from here.
+        if (const auto* yol = std::get_if<QString>(&sonuc); yol && !o_.goster) Masaustu::dosyayiGoster(*yol);
         return [this, sonuc = std::move(sonuc)] {
             if (const auto* s = std::get_if<GeriYukle::Sorun>(&sonuc)) {
                 mesajAta(s->mesaj());
                 return;
             }
-            const QString& yol = std::get<QString>(sonuc);
-            if (o_.goster)
-                o_.goster(yol);
-            else
-                Masaustu::ac(QFileInfo(yol).absolutePath());
+            if (o_.goster) o_.goster(std::get<QString>(sonuc));
         };
     });
 }

@@ -43,7 +43,7 @@ struct ModelOrtami {
     // The folder picker of "Save Here": the chosen folder, or none when cancelled. Without one,
     // nothing is saved.
     std::function<std::optional<QString>()> klasorSec;
-    std::function<void(const QString&)> goster;   // reveals a saved item; Masaustu::ac of its folder
+    std::function<void(const QString&)> goster;   // reveals a saved item; Masaustu::dosyayiGoster
     std::function<void(const QString&)> bildir;   // one notification; bildir()
     std::function<void()> oneGetir;               // brings the application to the front; nothing
     std::function<bool()> yeniliklerGosterilmeli; // What's New is due at launch; Yenilikler::gosterilmeli

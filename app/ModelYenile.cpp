@@ -31,6 +31,7 @@ struct Model::Baglanti {
     bool tamDisk = false;
     bool arkaPlan = false;
     bool bildirim = false;
+    bool bildirimServisi = true;
     Disk::BaglantiSonucu sonuc;
 };
 
@@ -58,60 +59,68 @@ void Model::yenile() {
     const Ayarlar ayarlar = ayarlar_;
     const bool diskOlc = n % 20 == 1 || !disk_;
     const bool ajanDenetle = n % 40 == 5;
-    const bool listeler = n % 4 == 1;
+    // A finished backup shows in the status row (the last-backup text) and in the cards (the history)
+    // on the same tick: the history is read at once when that text changes, and on the next few
+    // ticks, as the engine writes the copy's record a moment after the text.
+    const bool listeZorla = listeZorla_ > 0;
+    if (listeZorla) --listeZorla_;
+    const bool listeDonemi = n % 4 == 1 || listeZorla;
+    const QString sonYedek = a_.sonYedek;
     const QStringList kopyalar = kopyalar_;
     const qsizetype bilgiAdedi = qsizetype(bilgiler_.size());
 
-    kuyrugaKoy(
-        [this, ayarlar, diskOlc, ajanDenetle, listeler, kopyalar, bilgiAdedi]() -> std::function<void()> {
-            // The permissions and the connection first; they are published on their own.
-            Baglanti b;
-            b.tamDisk = o_.tamDisk ? o_.tamDisk() : Izinler::tamDiskErisimi();
-            b.arkaPlan = Izinler::arkaPlan(*o_.ajanSorgusu);
-            Izinler::bildirimDurumu([&b](bool izinli) { b.bildirim = izinli; },
-                                    o_.bildirimIzni ? *o_.bildirimIzni : sistemBildirimIzni());
-            Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
-            b.sonuc = Disk::baglanti(ayarlar, birimler);
-            // Ahead of the state below, which ends the counted work of this tick.
-            QMetaObject::invokeMethod(
-                this, [this, b] { baglantiYayinla(b); }, Qt::QueuedConnection);
+    kuyrugaKoy([this, ayarlar, diskOlc, ajanDenetle, listeDonemi, sonYedek, kopyalar,
+                bilgiAdedi]() -> std::function<void()> {
+        // The permissions and the connection first; they are published on their own.
+        Baglanti b;
+        b.tamDisk = o_.tamDisk ? o_.tamDisk() : Izinler::tamDiskErisimi();
+        b.arkaPlan = Izinler::arkaPlan(*o_.ajanSorgusu);
+        BildirimIzni& bildirimIzni = o_.bildirimIzni ? *o_.bildirimIzni : sistemBildirimIzni();
+        Izinler::bildirimDurumu([&b](bool izinli) { b.bildirim = izinli; }, bildirimIzni);
+        b.bildirimServisi = b.bildirim || Izinler::bildirimServisi(bildirimIzni);
+        Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
+        b.sonuc = Disk::baglanti(ayarlar, birimler);
+        // Ahead of the state below, which ends the counted work of this tick.
+        QMetaObject::invokeMethod(
+            this, [this, b] { baglantiYayinla(b); }, Qt::QueuedConnection);
 
-            Olcum o;
-            o.sunucuDurum = SunucuDurum::oku();
-            o.sunucuIlerleme = SunucuIlerleme::oku();
-            o.okuma = Anliklar::oku(ayarlar, o_.anlik);
-            const Anlik& a = o.okuma.anlik;
-            // A progress file with no run holding the lock is what a dead run left behind.
-            if (!a.calisiyor) o.sunucuIlerleme.reset();
+        Olcum o;
+        o.sunucuDurum = SunucuDurum::oku();
+        o.sunucuIlerleme = SunucuIlerleme::oku();
+        o.okuma = Anliklar::oku(ayarlar, o_.anlik);
+        const Anlik& a = o.okuma.anlik;
+        const bool listeler = listeDonemi || a.sonYedek != sonYedek;
+        // A progress file with no run holding the lock is what a dead run left behind.
+        if (!a.calisiyor) o.sunucuIlerleme.reset();
 
-            if (diskOlc && o.okuma.birimYolu) {
-                const QString imaj = *o.okuma.birimYolu + QLatin1Char('/') + ayarlar.imajAdi;
-                Calistirici& c = o_.calistirici ? *o_.calistirici : sistemCalistiricisi();
-                const Sonuc du = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj});
-                bool sayi = false;
-                const double kb = du.cikti.section(QLatin1Char('\t'), 0, 0).toDouble(&sayi);
-                o.doluluk = DiskDolulugu{Disk::toplamYer(*o.okuma.birimYolu),
-                                         Disk::bosYer(*o.okuma.birimYolu), sayi ? kb * 1024 : 0};
-            }
-            if (ajanDenetle && o_.ajan->dokunulur() && !o_.ajan->kurulu()) o_.ajan->kur();
+        if (diskOlc && o.okuma.birimYolu) {
+            const QString imaj = *o.okuma.birimYolu + QLatin1Char('/') + ayarlar.imajAdi;
+            Calistirici& c = o_.calistirici ? *o_.calistirici : sistemCalistiricisi();
+            const Sonuc du = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj});
+            bool sayi = false;
+            const double kb = du.cikti.section(QLatin1Char('\t'), 0, 0).toDouble(&sayi);
+            o.doluluk = DiskDolulugu{Disk::toplamYer(*o.okuma.birimYolu), Disk::bosYer(*o.okuma.birimYolu),
+                                     sayi ? kb * 1024 : 0};
+        }
+        if (ajanDenetle && o_.ajan->dokunulur() && !o_.ajan->kurulu()) o_.ajan->kur();
 
-            o.kararVar = QFileInfo::exists(Yedekleme::kararYolu());
-            if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();
-            if (listeler) {
-                o.kayitlar = GeriYukle::kayitlar();
-                if (a.imaj != Disk::Baglanti::yok) {
-                    Kopyalar_ k;
-                    k.liste = Kopyalar::liste();
-                    if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
-                        k.bilgiler = Kopyalar::bilgiler();
-                        Kopyalar::gecmisEsitle();
-                    }
-                    o.kopyalar = std::move(k);
+        o.kararVar = QFileInfo::exists(Yedekleme::kararYolu());
+        if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();
+        if (listeler) {
+            o.kayitlar = GeriYukle::kayitlar();
+            if (a.imaj != Disk::Baglanti::yok) {
+                Kopyalar_ k;
+                k.liste = Kopyalar::liste();
+                if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
+                    k.bilgiler = Kopyalar::bilgiler();
+                    Kopyalar::gecmisEsitle();
                 }
-                o.gecmis = Kopyalar::gecmis();
+                o.kopyalar = std::move(k);
             }
-            return [this, o = std::move(o)]() mutable { durumYayinla(std::move(o)); };
-        });
+            o.gecmis = Kopyalar::gecmis();
+        }
+        return [this, o = std::move(o)]() mutable { durumYayinla(std::move(o)); };
+    });
 }
 
 void Model::baglantiYayinla(const Baglanti& b) {
@@ -119,6 +128,7 @@ void Model::baglantiYayinla(const Baglanti& b) {
     izin.tamDisk = b.tamDisk;
     izin.arkaPlan = b.arkaPlan;
     izin.bildirim = b.bildirim;
+    izin.bildirimServisi = b.bildirimServisi;
     if (degistir(izin_, izin)) emit izinDegisti();
     if (!izinOlculdu_ && !izinOlcumuBekliyor_) {
         izinOlcumuBekliyor_ = true;
@@ -174,6 +184,7 @@ void Model::durumYayinla(Olcum o) {
     if (degistir(sunucuIlerleme_, o.sunucuIlerleme)) emit sunucuIlerlemeDegisti();
 
     Anlik anlik = std::move(o.okuma.anlik);
+    if (anlik.sonYedek != a_.sonYedek) listeZorla_ = 3;
     hizOlc(anlik);
     if (degistir(a_, anlik)) emit aDegisti();
 

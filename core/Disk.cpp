@@ -42,9 +42,10 @@ Baglanti imajDurumu() {
     for (const Baglama& b : Baglamalar::liste())
         if (b.hedef == hedef) sonuc = b.saltOkunur ? Baglanti::okuma : Baglanti::yazma;
     if (sonuc != Baglanti::yok) return sonuc;
-    // An fscrypt folder is shown through a link at the point (read-only as its link says).
+    // An fscrypt folder is shown through a link at the point (read-only as its link says), while the
+    // kernel holds its key: a link left by a restart, or to a disk gone, shows nothing.
     if (std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(Yol::mnt()))
-        return bag->saltOkunur ? Baglanti::okuma : Baglanti::yazma;
+        if (ImajAraclari::klasorAcik(bag->imaj)) return bag->saltOkunur ? Baglanti::okuma : Baglanti::yazma;
     return Baglanti::yok;
 }
 

@@ -69,6 +69,10 @@ void bildirimDurumu(const std::function<void(bool)>& sonuc, BildirimIzni& izin) 
     sonuc(izin.izinli());
 }
 
+bool bildirimServisi(BildirimIzni& izin) {
+    return denemede() || izin.servisVar();
+}
+
 void bildirimIste(const std::function<void(bool)>& sonuc, BildirimIzni& izin) {
     const bool cevap = izin.izinli();
     if (sonuc) sonuc(cevap);

@@ -15,8 +15,12 @@ struct IzinDurumu {
     bool tamDisk = false;  // full disk access
     bool bildirim = false; // notifications allowed
     bool arkaPlan = false; // background agent installed for this executable and approved
+    // A notification service is there to allow; without one the messages show in the window, and
+    // notifications are not waited for.
+    bool bildirimServisi = true;
 
-    bool hepsi() const { return tamDisk && bildirim && arkaPlan; }
+    // Everything the application waits for is on.
+    bool hepsi() const { return tamDisk && (bildirim || !bildirimServisi) && arkaPlan; }
     bool operator==(const IzinDurumu&) const = default;
 };
 
@@ -53,6 +57,9 @@ bool arkaPlan(AjanSorgusu& ajan);
 
 // Calls `sonuc` with whether notifications are allowed, on the calling thread before returning.
 void bildirimDurumu(const std::function<void(bool)>& sonuc, BildirimIzni& izin = sistemBildirimIzni());
+
+// Whether a notification service is there to allow notifications at all; test mode answers true.
+bool bildirimServisi(BildirimIzni& izin = sistemBildirimIzni());
 
 // Asks for notification permission and calls `sonuc` with the answer, on the calling thread. The
 // desktop asks nothing, so the answer is whether notifications are allowed; test mode measures too.

@@ -17,6 +17,7 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/BuyukDosyalar.h"
+#include "engine/DerinYollar.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
 #include "engine/ImajBekcisi.h"
@@ -30,6 +31,7 @@
 #include "platform/DosyaSistemi.h"
 #include "platform/Karsiliklar.h"
 #include "platform/UykuEngeli.h"
+#include "platform/YolKodu.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -395,7 +397,9 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
                         .arg(geriGelen)
                         .arg(atlananGeri));
 
-    const std::vector<BuyukDosyalar::Aday> adaylar = BuyukDosyalar::adaylar(ayarlar, L);
+    std::vector<BuyukDosyalar::Aday> adaylar = BuyukDosyalar::adaylar(ayarlar, L);
+    const std::vector<BuyukDosyalar::Aday> derinler = DerinYollar::adaylar(ayarlar, L, adaylar);
+    adaylar.insert(adaylar.end(), derinler.begin(), derinler.end());
     BuyukDosyalar::bayatlariTemizle(adaylar);
 
     if (ozet.hazirBayt)
@@ -475,7 +479,11 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
         Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
                         .arg(buyuk.kopyalanan)
                         .arg(Bayt::metin(buyuk.bayt))
-                        .arg(buyuk.bagli));
+                        .arg(buyuk.bagli - buyuk.derinBagli));
+        if (!derinler.empty())
+            Gunluk::yaz(QStringLiteral("Long paths: %1 of %2 files linked unchanged to the last copy")
+                            .arg(buyuk.derinBagli)
+                            .arg(derinler.size()));
         if (buyuk.hata) {
             Dosya::atomikYaz(
                 hataDosyasi,
@@ -609,6 +617,16 @@ int kopyala(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, c
             sonuc() = KosuSonucu::bitti;
             yeniKayit.kopya = ad;
             Ozellikler::kayitYaz(yeniKayit);
+            DerinYollar::Kayit derin{ad, {}};
+            for (const BuyukDosyalar::Aday& a : adaylar)
+                if (DerinYollar::derinMi(a.rel)) derin.yollar << a.rel;
+            for (size_t k = 0; k < kaynaklar.size(); ++k) {
+                QFile f(isK() + QStringLiteral("/esitle-%1.txt").arg(k));
+                if (f.open(QIODevice::ReadOnly))
+                    derin.yollar << DerinYollar::listedekiler(YolKodu::metin(f.readAll()), kaynaklar[k].ad);
+            }
+            derin.yollar.removeDuplicates();
+            DerinYollar::yaz(derin);
             Dosya::atomikYaz(Yol::sonYedek(),
                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
             Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"),

@@ -79,6 +79,19 @@ std::optional<AsamaSatiri> asamaSatiriCoz(const QString& satir, QString* hata) {
     return s;
 }
 
+AsamaAlanlari asamaAlanlari(const QString& metin) {
+    const QStringList alanlar = metin.trimmed().split(QLatin1Char('\t'));
+    AsamaAlanlari a;
+    a.asama = asamaCoz(alanlar[0]).value_or(Asama::bilinmeyen);
+    if (alanlar.size() >= 2) {
+        bool sayi = false;
+        const double zaman = alanlar[1].toDouble(&sayi);
+        if (sayi && std::isfinite(zaman)) a.zaman = zaman;
+    }
+    if (a.asama == Asama::bosta && alanlar.size() >= 3) a.sonuc = kosuSonucuCoz(alanlar[2]);
+    return a;
+}
+
 void asama(Asama asama_, const std::optional<QString>& ayrinti, double zaman) {
     const QString yol = Yol::asama();
     QDir().mkpath(QFileInfo(yol).absolutePath());

@@ -20,6 +20,7 @@ enum class Asama {
     sikistirma,  // "sikistirma": compacting the image
     kurtulus,    // "kurtulus": writing the recovery files
     bosta,       // "bosta": no run; the detail tells how the last one ended
+    bilinmeyen,  // a word this version does not know (a newer engine's); never written
 };
 
 // How a run ended, the detail of the idle stage.
@@ -55,6 +56,19 @@ QString asamaSatiri(Asama asama, const std::optional<QString>& ayrinti, double z
 // `hata` for a line of another shape, an unknown stage word or a time that is no whole number. An
 // idle stage with an unknown outcome word still reads, without `sonuc`.
 std::optional<AsamaSatiri> asamaSatiriCoz(const QString& satir, QString* hata = nullptr);
+
+// The stage file as the window takes it, field by field, so that a line of another version still
+// tells what it can: the stage of the first field (`bilinmeyen` for a word not known, also for an
+// empty line), the time when the second field reads as a number (none: the reader takes the moment
+// of reading), and the outcome when the stage is idle and a third field names a known outcome.
+struct AsamaAlanlari {
+    Asama asama = Asama::bilinmeyen;
+    std::optional<double> zaman;     // seconds since 1970
+    std::optional<KosuSonucu> sonuc; // only of the idle stage
+
+    bool operator==(const AsamaAlanlari&) const = default;
+};
+AsamaAlanlari asamaAlanlari(const QString& metin);
 
 // Replaces Yol::asama() with the line of the stage at the current time, atomically (a uniquely named
 // sibling renamed over it), so a reader sees the old line or the new one, never part of one. A failed

@@ -271,16 +271,12 @@ std::optional<Onceki> oncekiAc(const QString& yol) {
     return o;
 }
 
-bool esitZaman(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// A hard link shares one inode with the older copy, so it is only made when nothing of that inode
-// would have to change afterwards: not here, and not by the rsync run that follows (-pgo, -t).
+// A hard link shares one inode with the older copy: it is made for a file whose content and every
+// attribute but its times are the same (the rsync run that follows, -pgo, changes nothing of it). The
+// link then takes the new times, in the older copy too.
 bool baglanabilir(const struct stat& once, const struct stat& kaynak) {
     return once.st_size == kaynak.st_size && (once.st_mode & 07777) == (kaynak.st_mode & 07777) &&
-           esitZaman(once.st_mtim, kaynak.st_mtim) && once.st_uid == kaynak.st_uid &&
-           once.st_gid == kaynak.st_gid;
+           once.st_uid == kaynak.st_uid && once.st_gid == kaynak.st_gid;
 }
 
 enum class Adim { devam, bitti };
@@ -302,7 +298,20 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
     if (!S_ISREG(st.st_mode)) return Adim::devam;
     const double mtime = zaman(st.st_mtim);
 
-    if (a.yalnizTarih && a.onceki) {
+    // Unchanged by rsync's own measure (size and modification time): linked as rsync would link it.
+    if (a.derin && a.onceki) {
+        auto once = oncekiAc(*a.onceki);
+        if (once && baglanabilir(once->durum, st) && once->durum.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+            once->durum.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
+            if (::linkat(*once->klasor, yerel(once->ad).constData(), *klasor, yerel(y.ad).constData(), 0) !=
+                0)
+                return adimHatasi(QStringLiteral("link"), errno);
+            s.bagli += 1;
+            s.derinBagli += 1;
+            return Adim::devam;
+        }
+    }
+    if ((a.yalnizTarih || a.derin) && a.onceki) {
         auto once = oncekiAc(*a.onceki);
         if (once && baglanabilir(once->durum, st)) {
             auto kaynakOzeti = ozet(a.kaynak, durdu);
@@ -325,6 +334,10 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
             if (sha == oncekiOzeti) {
                 if (::linkat(*once->klasor, yerel(once->ad).constData(), *klasor, yerel(y.ad).constData(),
                              0) != 0)
+                    return adimHatasi(QStringLiteral("link"), errno);
+                // The new date, or the rsync run that follows would copy the file again in full.
+                const struct timespec zamanlar[2] = {st.st_atim, st.st_mtim};
+                if (::utimensat(*klasor, yerel(y.ad).constData(), zamanlar, AT_SYMLINK_NOFOLLOW) != 0)
                     return adimHatasi(QStringLiteral("link"), errno);
                 katalog.kayitlar.insert(a.rel, BuyukKayit{a.boyut, mtime, sha});
                 s.bagli += 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The large-file copier: files at or above a size threshold are placed in the unfinished copy by the
-// engine itself, before rsync runs, either hard-linked to the last copy (same content and the same
-// mode and modification time already) or copied through a hidden temporary file while their SHA-256
+// engine itself, before rsync runs, either hard-linked to the last copy (same content, mode and owner;
+// a new modification time is set on the link, which the last copy shares) or copied through a hidden
+// temporary file while their SHA-256
 // is computed, and catalogued in the image. Also the small file operations that other parts share:
 // the streaming copy with checksum, a file's checksum, the size-and-time comparison, folder creation.
 // Everything runs on the calling thread; the stop test is asked before each file and each chunk.
@@ -49,6 +50,7 @@ struct Aday {
     std::optional<QString> onceki; // the same file in the last dated copy, when there is one
     bool yalnizTarih = false;      // the dry run saw the same size and a new time; needs `onceki`
     double boyut = 0;              // the source's size in bytes when selected
+    bool derin = false;            // any size, its path too long for rsync's link; needs `onceki`
     bool operator==(const Aday&) const = default;
 };
 
@@ -56,6 +58,7 @@ struct Aday {
 struct Sonuc {
     qint64 kopyalanan = 0;       // files copied
     qint64 bagli = 0;            // files hard-linked to the last copy
+    qint64 derinBagli = 0;       // of them, `derin` files linked unchanged (size and time the same)
     double bayt = 0;             // sum of `boyut` over the copied files
     std::optional<QString> hata; // "<rel>: <error>" of the file at which the transfer stopped
 };

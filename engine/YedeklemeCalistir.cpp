@@ -9,6 +9,7 @@
 #include "core/Kilit.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
+#include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +230,11 @@ int calistir(bool elleArg) {
     const int durum = akis(ayarlar, *birim, imaj, elle);
 
     if (sonuc() == KosuSonucu::ertelendi) {
-        ertelemeYaz({kimlik, QDateTime::currentSecsSinceEpoch()});
+        // Dated by the answer, when the window wrote it, not by the end of the run: detaching the image
+        // may take seconds after it. An answer that came otherwise (the wait ran out) is dated now.
+        const QFileInfo cevap(kararYolu());
+        ertelemeYaz({kimlik, cevap.exists() ? cevap.lastModified().toSecsSinceEpoch()
+                                            : QDateTime::currentSecsSinceEpoch()});
     } else {
         QFile::remove(Yol::ertelendi());
     }

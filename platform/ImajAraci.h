@@ -118,6 +118,10 @@ std::unique_ptr<ImajAraci> sistem(Calistirici& calistirici);
 // there), or none when `hedef` is no such link. Reads the link only, never what it points to.
 std::optional<ImajBaglamasi> klasorBagi(const QString& hedef);
 
+// False when the kernel holds nothing of the key of the encrypted folder `klasor` (locked by someone,
+// the machine restarted) or the folder cannot be reached (its disk gone): a link to it shows nothing.
+bool klasorAcik(const QString& klasor);
+
 // The tools of one kind each.
 std::unique_ptr<ImajAraci> gocryptfs(Calistirici& calistirici);
 std::unique_ptr<ImajAraci> fscrypt(Calistirici& calistirici);

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QDBusConnection;
+
 namespace Masaustu {
 
 // Opens a web or mail address, or a path, with the desktop's default program; the result is ignored.
@@ -15,5 +17,7 @@ bool epostaHazirla(const QString& alici, const QString& konu, const QString& gov
 // Shows the file selected in a window of the file manager (org.freedesktop.FileManager1.ShowItems on
 // the session bus), else opens its folder with the desktop's default program.
 void dosyayiGoster(const QString& yol);
+// The same on the bus `oturum`.
+void veriYolundaGoster(const QString& yol, const QDBusConnection& oturum);
 
 } // namespace Masaustu

@@ -2,7 +2,9 @@
 
 #include "core/Gunluk.h"
 #include "core/Komut.h"
+#include "core/Yol.h"
 #include "platform/Paket.h"
+#include "platform/YolKodu.h"
 #include "server/Ssh.h"
 
 #include <QCoreApplication>
@@ -14,10 +16,13 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace AnahtarYukleme {
 
@@ -27,14 +32,56 @@ QString tr(const char* metin) {
     return QCoreApplication::translate("Ssh", metin);
 }
 
-// The password file: owner-only from its creation (never a moment readable by others), never
-// following a link planted at its name. Gives its path, or empty when it could not be made.
+// The folder of the password files, in the state folder: made by mkdir with mode 0700, and used
+// only when it is a folder of this user's (never a link planted at its name, nor another user's
+// folder), made 0700 if it was not. Gives it open, or -1.
+int ozelKlasor() {
+    QDir().mkpath(Yol::isKlasoru());
+    const QByteArray ad = YolKodu::bayt(parolaKlasoru());
+    if (::mkdir(ad.constData(), 0700) != 0 && errno != EEXIST) return -1;
+    const int fd = ::open(ad.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    // One of ours that others could enter is closed to them first (its leftovers are removed next).
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the password files that uploads of processes no longer running left behind (a crash or
+// a kill between writing and removing): their names begin with their maker's process id.
+void kalintilariSil(int klasor) {
+    DIR* d = ::fdopendir(::dup(klasor));
+    if (!d) return;
+    std::vector<std::string> silinecek;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray ad(e->d_name);
+        if (!ad.startsWith("ap-")) continue;
+        bool sayi = false;
+        const pid_t pid = ad.mid(3, ad.indexOf('-', 3) - 3).toInt(&sayi);
+        if (!sayi || pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) silinecek.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    for (const std::string& ad : silinecek)
+        ::unlinkat(klasor, ad.c_str(), 0);
+}
+
+// The password file: owner-only from its creation in the private folder, never following a link
+// planted at its name. Gives its path, or empty when it could not be made.
 QString parolaDosyasi(const QString& parola) {
-    const QString yol =
-        QDir::tempPath() + QStringLiteral("/ombrel-ap-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray ad = QFile::encodeName(yol);
-    int fd = ::open(ad.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return {};
+    const int klasor = ozelKlasor();
+    if (klasor < 0) return {};
+    kalintilariSil(klasor);
+    const QString ad = QStringLiteral("ap-%1-").arg(::getpid()) + QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray adBayt = ad.toLatin1();
+    int fd = ::openat(klasor, adBayt.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::close(klasor);
+        return {};
+    }
     ::fchmod(fd, 0600);
     const QByteArray veri = parola.toUtf8();
     const char* p = veri.constData();
@@ -51,14 +98,16 @@ QString parolaDosyasi(const QString& parola) {
         kalan -= n;
     }
     ::close(fd);
-    if (!tamam) {
-        ::unlink(ad.constData());
-        return {};
-    }
-    return yol;
+    if (!tamam) ::unlinkat(klasor, adBayt.constData(), 0);
+    ::close(klasor);
+    return tamam ? parolaKlasoru() + QLatin1Char('/') + ad : QString();
 }
 
 } // namespace
+
+QString parolaKlasoru() {
+    return Yol::isKlasoru() + QStringLiteral("/ssh-parola");
+}
 
 QString uzakKomut(bool storageBox) {
     if (storageBox) return QStringLiteral("install-ssh-key");
@@ -100,11 +149,19 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
     const std::optional<QString> acik = Ssh::acikAnahtar(ayar);
     if (!acik) return tr("There is no key yet.");
 
-    const QString dosya = parolaDosyasi(parola); // when it fails, ssh's login fails and says so
+    const QString dosya = parolaDosyasi(parola);
+    // Without the file the askpass mode could not answer, and this executable would start as the
+    // application instead.
+    if (dosya.isEmpty())
+        return tr("The password could not be handed to ssh: %1 must be a folder of yours.")
+            .arg(parolaKlasoru());
     struct Temizlik {
         QString yol;
         ~Temizlik() {
-            if (!yol.isEmpty()) ::unlink(QFile::encodeName(yol).constData());
+            if (yol.isEmpty()) return;
+            ::unlink(YolKodu::bayt(yol).constData());
+            // Empty now unless another upload runs: rmdir leaves its file alone.
+            ::rmdir(YolKodu::bayt(parolaKlasoru()).constData());
         }
     } temizlik{dosya};
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one-time upload of the public key with the server account's password: the ssh command line,
 // the remote command and the password's way into ssh (the executable's askpass mode reading an
-// owner-only scratch file). Ssh::anahtarYukle is the entry; its building blocks are here for tests.
+// owner-only scratch file in a private folder of the state folder). Ssh::anahtarYukle is the entry; its
+// building blocks are here for tests.
 
 #include "core/SunucuAyari.h"
 
@@ -19,6 +20,11 @@ QString uzakKomut(bool storageBox);
 // ssh's arguments: port, the system's known-hosts file with strict checking, password login only
 // with one prompt, a 20 s time-out, "--", the address, the remote command.
 QStringList argumanlar(const SunucuAyari& ayar);
+
+// The folder of the one-time password file: "ssh-parola" in the state folder's work folder, mode
+// 0700, the user's own. The file lives there only while ssh runs; one left by a process that died
+// is removed when the next upload starts. Nothing of it is in a folder that other users share.
+QString parolaKlasoru();
 
 // The askpass program: this executable, whose entry answers OMBREL_ASKPASS (empty when unknown).
 QString yardimci();

@@ -76,6 +76,11 @@ bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
     }
 }
 
+// restic's words for an SFTP connection whose ssh has ended after it was made.
+bool baglantiKoptu(const QByteArray& hataCiktisi) {
+    return hataCiktisi.contains("connection lost");
+}
+
 // The program restic runs for the password: our own executable, or in test mode a non-empty
 // OMBREL_PAROLA_PROGRAMI (a test process is not the application).
 QString parolaProgrami() {
@@ -247,10 +252,13 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     std::optional<Saat::time_point> kesildi, sonlandirildi;
     bool olduruldu = false;
     auto sonSoru = Saat::now() - yoklamaAraligi;
+    // restic's SFTP transport never connects again once its ssh is gone: it retries every request
+    // for minutes, each failing at once. The first sign of it ends the run as a stop does.
+    bool koptu = false;
     auto durSor = [&] {
-        if (!dur || Saat::now() - sonSoru < yoklamaAraligi) return;
+        if ((!dur && !koptu) || Saat::now() - sonSoru < yoklamaAraligi) return;
         sonSoru = Saat::now();
-        if (!dur()) return;
+        if (!koptu && !dur()) return;
         const auto simdi = Saat::now();
         if (!kesildi) {
             cocuk->sinyal(SIGINT);
@@ -282,8 +290,10 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             if (fds[i].fd == cikti[0])
                 ciktiAcik = ciktiOku(false);
-            else
+            else {
                 hataAcik = oku(hata[0], hataToplam, false);
+                koptu = koptu || baglantiKoptu(hataToplam);
+            }
         }
     }
     const int kod = bekle();
@@ -387,6 +397,12 @@ QString anlam(int kod, const QString& cikti) {
         {{"Connection refused", "timed out", "Network is unreachable"},
          "The server could not be reached. Ombrel tries again later."},
         {{"no space left", "Disk quota exceeded"}, "The server is full."},
+        // No snapshot of that id: a listing or restore of a snapshot thinned away meanwhile.
+        {{"no matching ID found", "no snapshot found"}, "This backup is no longer on the server."},
+        // An established connection that broke off (the network gone, the server restarted): ssh
+        // or the SFTP layer ends and restic names the broken transport.
+        {{"connection lost", "closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
+         "The connection to the server was lost."},
     };
     for (const Satir& s : tablo)
         for (const char* m : s.metinler)

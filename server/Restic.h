@@ -62,7 +62,9 @@ using DurTesti = std::function<bool()>;
 // as soon as it is complete, and `cikti` holds only the error output; without it standard output is
 // collected into `cikti`. The error output, when there is any, follows after a line feed. `dur` is
 // asked at launch and every 0.2 s; when it answers true restic gets SIGINT, so that it removes its
-// repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A release
+// repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A lost
+// SFTP connection (restic's "connection lost" on its error output) is
+// stopped the same way: restic would only retry it for minutes, as it never reconnects. A release
 // without the exit codes 10, 11 and 12 has them derived from its messages. 127: restic is missing or
 // could not start; 2: settings that Ssh::ayarHatasi() refuses (the reason in cikti).
 Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const SatirIslemi& satir = {},

@@ -58,6 +58,17 @@ bool yolTehlikeli(const QString& metin) {
     return false;
 }
 
+// A host as ssh takes it: a name or IPv4 address (letters, digits, "-", ".", "_"), or an IPv6
+// address, bare or in brackets (hex digits, ":", "." and a "%" zone).
+bool hostAdiGibi(const QString& host) {
+    for (QChar c : host)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+              c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('[') ||
+              c == QLatin1Char(']') || c == QLatin1Char('%')))
+            return false;
+    return true;
+}
+
 QString kirp(const QString& metin) {
     return metin.trimmed();
 }
@@ -128,6 +139,7 @@ std::optional<QString> ayarHatasi(const SunucuAyari& ayar) {
         return tr("The user and host of the server address must not start with “-”.");
     if (tehlikeli(adres))
         return tr("The server address must not contain blanks, quotes, backslashes or control characters.");
+    if (!hostAdiGibi(host)) return tr("The address holds characters a host name cannot.");
     if (ayar.port < 1 || ayar.port > 65535) return tr("The server port must be a number from 1 to 65535.");
     if (ayar.depoYolu.startsWith(QLatin1Char('-')) || tehlikeli(ayar.depoYolu))
         return tr(
@@ -231,15 +243,16 @@ QStringList secenekler(const SunucuAyari& ayar) {
     QString kh = bilinenler();
     // ssh splits option values at blanks; a quoted path stays one file.
     if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
-    return {QStringLiteral("-p"), QString::number(ayar.port),
-            QStringLiteral("-i"), ayar.anahtarYolu(),
-            QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
-            QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
-            QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"),
-            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes"),
-            QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=60"),
-            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
+    return {QStringLiteral("-p"), QString::number(ayar.port), QStringLiteral("-i"), ayar.anahtarYolu(),
+            QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"), QStringLiteral("-o"),
+            QStringLiteral("BatchMode=yes"), QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
+            QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+            QStringLiteral("StrictHostKeyChecking=yes"),
+            // Three unanswered keep-alives 15 s apart end the connection: a silent drop of the
+            // network is found within 45 s, not after the minutes TCP takes to give up.
+            QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=15"), QStringLiteral("-o"),
+            QStringLiteral("ServerAliveCountMax=3"), QStringLiteral("-o"),
+            QStringLiteral("ConnectTimeout=20")};
 }
 
 Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut, const std::optional<QString>& girdi) {

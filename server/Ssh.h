@@ -23,7 +23,8 @@ bool sunucuOnayli();
 // None when the address, port, server folder and paths can be handed to ssh, sftp, ssh-keyscan and
 // restic's transport safely; else the reason. Refused: an address without user and host, any part
 // starting with "-" (ssh would read it as an option), blanks, quotes, backslashes and control
-// characters (they break the quoting of the transport and the password command), a port outside
+// characters (they break the quoting of the transport and the password command), a host with
+// characters no host name or address holds (";", "/", "$", ...), a port outside
 // 1..65535, and quotes, backslashes or control characters in the key and known-hosts paths. The one
 // check of every server command: restic's runner refuses the same settings.
 std::optional<QString> ayarHatasi(const SunucuAyari& ayar);
@@ -55,8 +56,9 @@ std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar);
 std::optional<QString> sunucuyuOnayla(const QString& satirlar);
 
 // The options of every key-based connection: port, the chosen key only, no prompts, only the
-// system's own known-hosts file (the global one is ignored) with strict checking, keep-alive every
-// 60 s, a 20 s connection time-out. Eighteen elements, "-p" first.
+// system's own known-hosts file (the global one is ignored) with strict checking, a keep-alive every
+// 15 s of which three may go unanswered (a dead connection ends within 45 s), a 20 s connection
+// time-out. Twenty elements, "-p" first.
 QStringList secenekler(const SunucuAyari& ayar);
 
 // Runs a remote command on the server with the key; `girdi` goes to its standard input (none: an
@@ -69,7 +71,8 @@ Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut,
 std::optional<QString> dene(const SunucuAyari& ayar);
 
 // Adds the public key to the server account with its one-time password, which reaches ssh only
-// through the executable's askpass mode and an owner-only scratch file deleted before returning.
+// through the executable's askpass mode and an owner-only file in a private folder of the state
+// folder, deleted before returning.
 // None when the key was added, else a user message. Blocks until ssh has ended.
 std::optional<QString> anahtarYukle(const SunucuAyari& ayar, const QString& parola);
 

@@ -3,6 +3,8 @@
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/Klasor.h"
+#include "platform/YolKodu.h"
 #include "server/Restic.h"
 #include "server/Ssh.h"
 #include "server/SunucuDurum.h"
@@ -10,7 +12,6 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +22,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace Sunucu {
 
@@ -35,7 +40,59 @@ QString tr(const char* metin) {
 
 bool varMi(const QString& yol) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(yol).constData(), &st) == 0;
+    return ::lstat(YolKodu::bayt(yol).constData(), &st) == 0;
+}
+
+// How restic's listing writes a name: each byte that is not UTF-8 (escaped by YolKodu) as U+FFFD.
+QString listelenenAd(const QString& ad) {
+    QString r = ad;
+    for (qsizetype i = 0; i < r.size(); ++i)
+        if (YolKodu::kacisBayti(r, i) >= 0) r[i] = QChar::ReplacementCharacter;
+    return r;
+}
+
+// The real path below `kok` of the path `yol` as restic listed it: each component holding U+FFFD
+// is the one entry of its folder that restic lists under that name. None when no entry or more
+// than one answers to it.
+std::optional<QString> gercekYol(const QString& kok, const QString& yol) {
+    QString gercek;
+    for (const QString& parca : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!parca.contains(QChar::ReplacementCharacter)) {
+            gercek += QLatin1Char('/') + parca;
+            continue;
+        }
+        const auto adlar = Klasor::ac(kok + gercek).adlar();
+        if (!adlar) return std::nullopt;
+        QStringList uyan;
+        for (const QString& ad : *adlar)
+            if (listelenenAd(ad) == parca) uyan << ad;
+        if (uyan.size() != 1) return std::nullopt;
+        gercek += QLatin1Char('/') + uyan.first();
+    }
+    return gercek;
+}
+
+// Removes the entry `ad` of the folder open as `ust`, a folder with everything in it, by its bytes
+// (names that are not UTF-8 included) and without following links. Read-only folders, as restic
+// restores them, are made writable first. True when nothing stands there any more.
+bool agaciSil(int ust, const char* ad) {
+    struct stat st {};
+    if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(ust, ad, 0) == 0 || errno == ENOENT;
+    const int fd = ::openat(ust, ad, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0700);
+    std::vector<std::string> adlar;
+    if (DIR* d = ::fdopendir(::dup(fd))) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                adlar.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& a : adlar)
+        agaciSil(fd, a.c_str());
+    ::close(fd);
+    return ::unlinkat(ust, ad, AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 // The last line of restic's output that names a fatal error, else "exit <status>".
@@ -124,17 +181,42 @@ std::optional<QString> olustur(const SunucuAyari& ayar) {
     return anlam(ayar, s);
 }
 
-std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar, const std::optional<QString>& etiket) {
-    if (ayarSorunu(ayar)) return std::nullopt;
+namespace {
+
+// Runs a listing; gives its JSON, or none with the user's sentence in `neden` (when given).
+std::optional<QString> listele(const SunucuAyari& ayar, const QStringList& arg, QString* neden) {
+    auto ver = [neden](const QString& metin) {
+        if (neden) *neden = metin;
+        return std::nullopt;
+    };
+    if (auto sorun = ayarSorunu(ayar)) return ver(*sorun);
+    const Restic::JsonSonuc j = Restic::json(ayar, arg);
+    // restic's ls passes over a snapshot id it does not know with a remark and ends with 0.
+    if (j.kod != 0 || j.hata.contains(QLatin1String("no matching ID found")))
+        return ver(anlam(ayar, Sonuc{j.kod, j.hata}));
+    return j.json;
+}
+
+QString okunamadi() {
+    return tr("The server's answer could not be read.");
+}
+
+} // namespace
+
+std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar, const std::optional<QString>& etiket,
+                                           QString* neden) {
     QStringList arg{QStringLiteral("snapshots"), QStringLiteral("--no-lock")};
     if (etiket) arg << QStringLiteral("--tag") << *etiket;
-    const Restic::JsonSonuc j = Restic::json(ayar, arg);
-    if (j.kod != 0) return std::nullopt;
+    const auto json = listele(ayar, arg, neden);
+    if (!json) return std::nullopt;
     QJsonParseError hata{};
-    const QJsonDocument d = QJsonDocument::fromJson(j.json.toUtf8(), &hata);
-    if (hata.error != QJsonParseError::NoError || !d.isArray()) return std::nullopt;
-    auto liste = Snapshot::listeFromJson(d.array());
-    if (!liste) return std::nullopt;
+    const QJsonDocument d = QJsonDocument::fromJson(json->toUtf8(), &hata);
+    auto liste = hata.error == QJsonParseError::NoError && d.isArray() ? Snapshot::listeFromJson(d.array())
+                                                                       : std::nullopt;
+    if (!liste) {
+        if (neden) *neden = okunamadi();
+        return std::nullopt;
+    }
     sirala(*liste);
     return liste;
 }
@@ -174,15 +256,14 @@ Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste) {
 }
 
 std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
-                                       const QString& klasor) {
+                                       const QString& klasor, QString* neden) {
     QString k = klasor;
     while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
         k.chop(1);
-    const Restic::JsonSonuc j =
-        Restic::json(ayar, {QStringLiteral("ls"), QStringLiteral("--no-lock"), snapshot, k});
-    if (j.kod != 0) return std::nullopt;
+    const auto json = listele(ayar, {QStringLiteral("ls"), QStringLiteral("--no-lock"), snapshot, k}, neden);
+    if (!json) return std::nullopt;
     QList<SunucuOge> ogeler;
-    for (const QString& satir : j.json.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& satir : json->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QJsonDocument d = QJsonDocument::fromJson(satir.toUtf8());
         if (!d.isObject()) continue;
         auto og = SunucuOge::fromJson(d.object());
@@ -206,6 +287,10 @@ std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& s
 QString desenKacisi(const QString& yol) {
     QString r;
     for (QChar c : yol) {
+        if (c == QChar::ReplacementCharacter) {
+            r += QLatin1Char('?');
+            continue;
+        }
         if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') ||
             c == QLatin1Char(']') || c == QLatin1Char('\\'))
             r += QLatin1Char('\\');
@@ -215,18 +300,7 @@ QString desenKacisi(const QString& yol) {
 }
 
 bool klasoruSil(const QString& yol) {
-    if (!varMi(yol)) return true;
-    const QFileInfo bilgi(yol);
-    if (!bilgi.isDir() || bilgi.isSymLink()) return QFile::remove(yol);
-    // restic restores folders with their modes; a read-only one would keep its entries.
-    ::chmod(QFile::encodeName(yol).constData(), 0700);
-    QDirIterator it(yol, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString alt = it.next();
-        if (!QFileInfo(alt).isSymLink()) ::chmod(QFile::encodeName(alt).constData(), 0700);
-    }
-    QDir(yol).removeRecursively();
+    agaciSil(AT_FDCWD, YolKodu::bayt(yol).constData());
     return !varMi(yol);
 }
 
@@ -249,10 +323,14 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
     const Sonuc s = Restic::calistir(ayar, {QStringLiteral("restore"), QStringLiteral("--no-lock"), snapshot,
                                             QStringLiteral("--target"), hedef, QStringLiteral("--include"),
                                             desenKacisi(yol)});
-    const QString geri = hedef + yol;
-    if (s.kod == 0 && varMi(geri)) return geri;
-    // Status 0 with nothing restored: the path is not in the snapshot.
-    if (s.kod == 0) return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
+    if (s.kod == 0) {
+        if (varMi(hedef + yol)) return hedef + yol;
+        // A name that restic listed with U+FFFD was restored under its real bytes.
+        if (yol.contains(QChar::ReplacementCharacter))
+            if (const auto gercek = gercekYol(hedef, yol)) return hedef + *gercek;
+        // Status 0 with nothing restored: the path is not in the snapshot.
+        return Sorun{Hata::kopyalama, tr("This item is not in the server backup.")};
+    }
     return Sorun{Hata::kopyalama, anlam(ayar, s)};
 }
 
@@ -265,8 +343,8 @@ bool calismaKlasorunuSil(const QString& yol) {
 
 namespace {
 
-// Finds the item's place, restores it into a fresh staging folder, hands it to `islem`, and deletes
-// the staging folder whatever the outcome.
+// Finds the item's place, restores it into a fresh staging folder, hands it to `islem` with `rel` as
+// it names the restored item, and deletes the staging folder whatever the outcome.
 template <class T, class Islem>
 std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapshot& snapshot,
                                             const QString& rel, Islem islem) {
@@ -282,24 +360,32 @@ std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapsh
         QString yol;
         ~Temizlik() { calismaKlasorunuSil(yol); }
     } temizlik{*klasor};
-    auto geri = indir(ayarlar.sunucu, snapshot.id, *macYolu, *klasor + QStringLiteral("/hedef"));
+    const QString hedef = *klasor + QStringLiteral("/hedef");
+    auto geri = indir(ayarlar.sunucu, snapshot.id, *macYolu, hedef);
     if (auto* sorun = std::get_if<Sorun>(&geri)) return *sorun;
-    return islem(std::get<QString>(geri));
+    // The item's real name (bytes that are not UTF-8) stands for the listed one in its place too:
+    // `rel` and the path on this computer end alike.
+    // rel is "<source name>/<rest>" and the path here "<source folder>/<rest>".
+    const QString gercek = std::get<QString>(geri).mid(hedef.size());
+    const qsizetype ad = rel.indexOf(QLatin1Char('/'));
+    const QString gercekRel = ad < 0 ? rel : rel.left(ad) + gercek.mid(macYolu->size() - (rel.size() - ad));
+    return islem(std::get<QString>(geri), gercekRel);
 }
 
 } // namespace
 
 std::variant<GeriYukleme, GeriYukle::Sorun> yerineKoy(const Ayarlar& ayarlar, const Snapshot& snapshot,
                                                       const QString& rel) {
-    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, [&](const QString& geri) {
-        return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(), rel, geri, ayarlar);
+    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, [&](const QString& geri, const QString& gercekRel) {
+        return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(), gercekRel, geri, ayarlar);
     });
 }
 
 std::variant<QString, GeriYukle::Sorun> farkliKaydet(const Ayarlar& ayarlar, const Snapshot& snapshot,
                                                      const QString& rel, const QString& klasor) {
     return sunucudan<QString>(
-        ayarlar, snapshot, rel, [&](const QString& geri) -> std::variant<QString, GeriYukle::Sorun> {
+        ayarlar, snapshot, rel,
+        [&](const QString& geri, const QString&) -> std::variant<QString, GeriYukle::Sorun> {
             const QString ad = sonBileseni(geri);
             QString hedef = klasor + QLatin1Char('/') + ad;
             if (varMi(hedef)) {

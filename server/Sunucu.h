@@ -50,9 +50,11 @@ std::optional<QString> olustur(const SunucuAyari& ayar);
 
 // The repository's snapshots, optionally only those with a tag, oldest first: by instant (restic
 // writes each machine's own offset, so texts do not compare), equal instants in restic's order.
-// An empty repository gives an empty list; any failure gives none.
+// An empty repository gives an empty list; any failure gives none, and `neden`, when given, gets
+// the user's sentence for it (anlam: a wrong password, a changed server identity, no server).
 std::optional<QList<Snapshot>> snapshotlar(const SunucuAyari& ayar,
-                                           const std::optional<QString>& etiket = std::nullopt);
+                                           const std::optional<QString>& etiket = std::nullopt,
+                                           QString* neden = nullptr);
 
 // Sorts snapshots oldest first, stably: by the instant of `time` (texts with different offsets or
 // fraction lengths do not compare as texts); times that do not read come first, by text.
@@ -77,18 +79,23 @@ Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste);
 
 // The direct entries of `klasor` (a path inside the snapshot; a trailing "/" is ignored) in the
 // snapshot `snapshot`: folders first, then by name in the locale's order (case ignored, numbers by
-// value). None on failure; may be empty.
+// value). None on failure, with the user's sentence for it in `neden` when given; may be empty.
+// Names that are not UTF-8 come as restic lists them, each such byte as U+FFFD; indir finds their
+// real bytes.
 std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
-                                       const QString& klasor);
+                                       const QString& klasor, QString* neden = nullptr);
 
 // `yol` as restic's include pattern that matches exactly that path: "*", "?", "[", "]" and "\"
-// escaped with a backslash.
+// escaped with a backslash. A U+FFFD, which stands for a byte that is not UTF-8 in restic's listing,
+// becomes "?", which matches that one byte.
 QString desenKacisi(const QString& yol);
 
 // Restores exactly the item `yol` of the snapshot below `hedef`, which must be missing or an empty
 // folder (a leftover would pass for the restored item, so it is refused). Gives the restored item's
-// path (hedef + yol), or `kopyalama` with restic's meaning when restic failed or restored nothing,
-// `sistem` when the folder cannot be made.
+// path (hedef + yol; for a name listed with U+FFFD, its real name, bytes that are not UTF-8 as
+// YolKodu writes them), or `kopyalama` with restic's meaning when restic failed or restored nothing,
+// `sistem` when the folder cannot be made. Of several items whose names read alike once their
+// bytes that are not UTF-8 are replaced, none is chosen: that is a `kopyalama` too.
 std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QString& snapshot,
                                               const QString& yol, const QString& hedef);
 

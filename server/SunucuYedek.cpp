@@ -2,22 +2,28 @@
 
 #include "core/Bayt.h"
 #include "core/Bildirim.h"
+#include "core/Deneme.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/Bilgisayar.h"
 #include "platform/UykuEngeli.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -180,6 +186,40 @@ QString anlami(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum, c
     return Sunucu::anlam(ayar, s, [&] { return dolulukSor(g, ayar, durum); });
 }
 
+// Gives this computer's tag to the snapshots of its host name that Ombrel wrote before snapshots
+// carried one, when their paths make them this computer's (yollarBizim); the others stay untouched,
+// and so unthinned. A failure is logged and changes nothing.
+void eskileriSahiplen(const Gerekler& g, const Ayarlar& ayarlar, const QString& makine) {
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    QStringList satirlar;
+    const Sonuc s = restic(g, ayar,
+                           {QStringLiteral("snapshots"), QStringLiteral("--no-lock"),
+                            QStringLiteral("--host"), ayar.hostAdi(), QStringLiteral("--tag"),
+                            QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
+                           [&satirlar](const QString& satir) { satirlar << satir; });
+    if (s.kod != 0) return;
+    const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
+    const auto liste = d.isArray() ? Snapshot::listeFromJson(d.array()) : std::nullopt;
+    if (!liste) return;
+    QStringList kimlikler;
+    for (const Snapshot& sn : *liste) {
+        const QStringList etiketler = sn.tags.value_or(QStringList());
+        const bool etiketli = std::any_of(etiketler.begin(), etiketler.end(), [](const QString& t) {
+            return t.startsWith(QLatin1String("makine:"));
+        });
+        if (!etiketli && sn.hostname == ayar.hostAdi() && yollarBizim(sn.paths, ayarlar.kaynaklar))
+            kimlikler << sn.id;
+    }
+    if (kimlikler.isEmpty()) return;
+    const Sonuc t =
+        kilitAcarak(g, ayar, QStringList{QStringLiteral("tag"), QStringLiteral("--add"), makine} + kimlikler);
+    if (t.kod == 0)
+        Gunluk::yaz(QStringLiteral("Server: %1 older snapshots of this computer now carry its tag")
+                        .arg(kimlikler.size()));
+    else
+        Gunluk::yaz(QStringLiteral("WARNING: tag: ") + son(t.cikti, 200));
+}
+
 // The backup stages and the maintenance after the connection and repository tests.
 Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
                QString& hataMetni) {
@@ -192,8 +232,12 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     QDir().mkpath(Yol::isKlasoru());
     Dosya::atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
 
-    const QDateTime an = simdiAn(g);
-    const qint64 sinir = g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
+    // The upload limit of the hour that is running when it is asked.
+    const auto sinirSimdi = [&] {
+        const QDateTime an = simdiAn(g);
+        return g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
+    };
+    const qint64 sinir = sinirSimdi();
     const QStringList ortak = ortakArgumanlar(ayar, sinir, durum.ilkKosuHizli);
 
     QStringList kaynaklar;
@@ -251,11 +295,15 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 
     const QStringList tut = tutmaArgumanlari(ayar);
     if (!tut.isEmpty()) {
+        const QString makine = makineEtiketi();
+        eskileriSahiplen(g, ayarlar, makine);
         for (const char* ad : {"calisma", "tam"}) {
             const QString etiket = QString::fromLatin1(ad);
+            // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
+            // every one of its tags.
             QStringList arg{QStringLiteral("forget"),
                             QStringLiteral("--tag"),
-                            etiket,
+                            etiket + QLatin1Char(',') + makine,
                             QStringLiteral("--group-by"),
                             QStringLiteral("host"),
                             QStringLiteral("--host"),
@@ -277,9 +325,11 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const bool checkZamani = !durum.sonCheck || simdi2 - *durum.sonCheck > hafta;
 
     if (pruneZamani) {
-        const Sonuc s = kilitAcarak(
-            g, ayar, {QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")},
-            {}, dur);
+        // Prune uploads the packs it repacks: the hour's upload limit holds for it as for a backup.
+        QStringList arg{QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")};
+        if (const qint64 k = sinirSimdi(); k > 0)
+            arg << QStringLiteral("--limit-upload") << QString::number(k);
+        const Sonuc s = kilitAcarak(g, ayar, arg, {}, dur);
         if (s.kod == 0)
             durum.sonPrune = simdi2;
         else
@@ -343,17 +393,51 @@ QString haricMetni(const QStringList& desenler) {
 }
 
 QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli) {
-    QStringList a{QStringLiteral("--host"),
-                  ayar.hostAdi(),
-                  QStringLiteral("--tag"),
-                  QStringLiteral("yazan:ombrel"),
-                  QStringLiteral("--exclude-file"),
-                  haricDosyasi(),
-                  QStringLiteral("--one-file-system"),
-                  QStringLiteral("--json")};
+    QStringList a{
+        QStringLiteral("--host"),         ayar.hostAdi(),          QStringLiteral("--tag"),
+        QStringLiteral("yazan:ombrel"),   QStringLiteral("--tag"), makineEtiketi(),
+        QStringLiteral("--exclude-file"), haricDosyasi(),          QStringLiteral("--one-file-system"),
+        QStringLiteral("--json")};
     if (sinir > 0) a << QStringLiteral("--limit-upload") << QString::number(sinir);
     if (ilkKosuHizli) a << QStringLiteral("--ignore-inode") << QStringLiteral("--ignore-ctime");
     return a;
+}
+
+QString makineEtiketi() {
+    if (auto t = Deneme::ayar(QStringLiteral("OMBREL_TEST_MAKINE")); t && !t->isEmpty())
+        return QStringLiteral("makine:") + *t;
+    std::optional<QByteArray> kimlik = Bilgisayar::kimlik();
+    if (!kimlik) {
+        // Kept in the state folder: the same digits on every run of this computer.
+        const QString yol = Yol::durum() + QStringLiteral("/sunucu-makine.txt");
+        const QString kayitli = Dosya::oku(yol).value_or(QString()).trimmed();
+        if (kayitli.size() == 32) {
+            kimlik = kayitli.toLatin1();
+        } else {
+            QByteArray rastgele(16, Qt::Uninitialized);
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(rastgele.data()), 4);
+            kimlik = rastgele.toHex();
+            QDir().mkpath(Yol::durum());
+            Dosya::atomikYaz(yol, *kimlik + '\n');
+        }
+    }
+    // A hash, as the machine id is not to be shown to others.
+    const QByteArray ozet = QCryptographicHash::hash(QByteArrayLiteral("dravik-ombrel makine ") + *kimlik,
+                                                     QCryptographicHash::Sha256);
+    return QStringLiteral("makine:") + QString::fromLatin1(ozet.toHex().left(16));
+}
+
+bool yollarBizim(const QStringList& yollar, const QStringList& kaynaklar) {
+    if (yollar.isEmpty()) return false;
+    for (const QString& y : yollar) {
+        const bool icinde = std::any_of(kaynaklar.begin(), kaynaklar.end(), [&](QString k) {
+            while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
+                k.chop(1);
+            return y == k || y.startsWith(k + QLatin1Char('/'));
+        });
+        if (!icinde) return false;
+    }
+    return true;
 }
 
 QStringList tutmaArgumanlari(const SunucuAyari& ayar) {
@@ -420,6 +504,13 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
             const auto yuzde = [&] {
                 return tr("%1% of the server is used.").arg(qint64(std::floor(*kullanilan * 100)));
             };
+            // What the run could not do is said whatever the headline: a refused thinning matters
+            // most when the server is filling up.
+            QStringList notlar;
+            if (sayac.okunamayan)
+                notlar << tr("Some files could not be read; everything else was backed up.");
+            if (sayac.onceUyari) notlar << *sayac.onceUyari;
+            notlar << sayac.bakimNotlari;
             if (durum.checkTamam == false) {
                 r.tur = SonucTuru::dikkat;
                 r.baslik = tr("Server backup done, check failed");
@@ -439,15 +530,10 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                 r.aciklama = tr("%1 new on the server, %2 in %3 files checked.")
                                  .arg(Bayt::metin(sayac.eklenen), Bayt::metin(sayac.islenen))
                                  .arg(sayac.dosya);
-                const bool not_ = sayac.okunamayan || sayac.onceUyari || !sayac.bakimNotlari.isEmpty();
-                if (sayac.okunamayan)
-                    r.aciklama +=
-                        QLatin1Char(' ') + tr("Some files could not be read; everything else was backed up.");
-                if (sayac.onceUyari) r.aciklama += QLatin1Char(' ') + *sayac.onceUyari;
-                for (const QString& n : sayac.bakimNotlari)
-                    r.aciklama += QLatin1Char(' ') + n;
-                r.tur = not_ ? SonucTuru::dikkat : SonucTuru::tamam;
+                r.tur = notlar.isEmpty() ? SonucTuru::tamam : SonucTuru::dikkat;
             }
+            for (const QString& n : notlar)
+                r.aciklama += QLatin1Char(' ') + n;
             break;
         }
         }

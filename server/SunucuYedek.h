@@ -85,10 +85,21 @@ QString haricDosyasi();
 // Its text: each pattern with one trailing "/" dropped, followed by a line feed; "\n" for none.
 QString haricMetni(const QStringList& desenler);
 
-// The arguments every backup stage shares, in order: host, the "yazan:ombrel" tag, the exclusion
-// file, one file system, JSON; then the upload limit when above 0; then "--ignore-inode" and
-// "--ignore-ctime" for the first fast runs of an adopted repository.
+// The arguments every backup stage shares, in order: host, the "yazan:ombrel" tag, this computer's
+// tag (makineEtiketi), the exclusion file, one file system, JSON; then the upload limit when above
+// 0; then "--ignore-inode" and "--ignore-ctime" for the first fast runs of an adopted repository.
 QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli);
+
+// The tag of this computer's own snapshots, "makine:" and 16 hexadecimal digits derived from the
+// system's machine id (never the id itself), so that thinning touches only what this computer made
+// even where two computers back up under one host name. Without a machine id, a random one kept in
+// the state folder. In test mode OMBREL_TEST_MAKINE, when not empty, stands for the digits.
+QString makineEtiketi();
+
+// Whether a snapshot without any computer's tag is this computer's by its paths: each of them is one
+// of `kaynaklar` or lies inside one. Snapshots written before the computer's tag existed are thinned
+// only once they are known to be this computer's this way.
+bool yollarBizim(const QStringList& yollar, const QStringList& kaynaklar);
 
 // "--keep-daily", "--keep-weekly", "--keep-monthly", "--keep-yearly" with their counts, each only
 // when above 0; empty when no snapshot is ever to be forgotten.

@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace Gorunum {
 
@@ -52,6 +57,50 @@ public:
         }
         return false;
     }
+};
+
+// Sizes each message box once Qt has sized it: Qt fixes the box's size in its own show handler, so
+// the show event is handed to the box here first and the width corrected before the window maps. A
+// box that sizes itself again later (its text changed while shown) is corrected after that.
+class KutuBoyu : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (icinde_ || (e->type() != QEvent::Show && e->type() != QEvent::Resize)) return false;
+        auto* kutu = qobject_cast<QMessageBox*>(o);
+        if (!kutu) return false;
+        if (e->type() == QEvent::Resize) {
+            if (kutu->isVisible() && kutu->width() < kutuGenisligi(*kutu)) {
+                QPointer<QMessageBox> k = kutu;
+                QTimer::singleShot(0, this, [this, k] {
+                    if (k) boyutla(k);
+                });
+            }
+            return false;
+        }
+        icinde_ = true;
+        static_cast<QObject*>(kutu)->event(e);
+        icinde_ = false;
+        boyutla(kutu);
+        return true;
+    }
+
+private:
+    void boyutla(QMessageBox* kutu) {
+        const int en = kutuGenisligi(*kutu);
+        if (kutu->width() >= en) return;
+        QLayout* l = kutu->layout();
+        int boy = kutu->height();
+        if (l) {
+            l->activate();
+            boy = l->hasHeightForWidth() ? l->totalHeightForWidth(en) : l->totalMinimumSize().height();
+        }
+        icinde_ = true;
+        kutu->setFixedSize(en, boy);
+        icinde_ = false;
+    }
+
+    bool icinde_ = false;
 };
 
 void kapatGorunurleri() {
@@ -128,6 +177,46 @@ void dockaGetir() {
 
 void menuyeCekil() {
     politikaYap(Politika::aksesuar);
+}
+
+QRect ortasi(const QSize& boy, const QWidget* uzerine) {
+    const bool gorunur = uzerine && uzerine->isVisible() && !uzerine->isMinimized();
+    QScreen* ekran = gorunur ? uzerine->screen() : QGuiApplication::primaryScreen();
+    const QRect alan = ekran ? ekran->availableGeometry() : QRect(QPoint(0, 0), boy);
+    QRect r(QPoint(0, 0), boy);
+    r.moveCenter(gorunur ? uzerine->frameGeometry().center() : alan.center());
+    // Kept on the screen; a window larger than the screen keeps its top left corner in view.
+    r.moveLeft(std::max(alan.left(), std::min(r.left(), alan.right() + 1 - r.width())));
+    r.moveTop(std::max(alan.top(), std::min(r.top(), alan.bottom() + 1 - r.height())));
+    return r;
+}
+
+void uzerindeAc(QWidget* pencere, const QWidget* uzerine) {
+    if (!pencere) return;
+    // The frame is known once the window manager framed the window; before that, it is taken to be
+    // the one around `uzerine`, so that the title bar too stays on the screen.
+    QSize boy = pencere->frameGeometry().size();
+    if (boy == pencere->size() && uzerine) boy += uzerine->frameGeometry().size() - uzerine->size();
+    pencere->move(ortasi(boy, uzerine).topLeft());
+}
+
+int kutuGenisligi(const QMessageBox& kutu) {
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    const QFontMetrics olcu(f);
+    // The window manager's icon and three buttons at each side of the title, about a line high each.
+    const int baslik = olcu.horizontalAdvance(kutu.windowTitle()) + 6 * (olcu.height() + 8);
+    const int taban = 45 * QFontMetrics(kutu.font()).averageCharWidth();
+    int en = std::max({kutu.width(), baslik, taban});
+    if (const QScreen* ekran = kutu.screen()) en = std::min(en, ekran->availableGeometry().width() - 40);
+    return std::max(en, kutu.width());
+}
+
+void kutulariGenislet() {
+    static KutuBoyu* boyu = nullptr;
+    if (boyu) return;
+    boyu = new KutuBoyu(qApp);
+    qApp->installEventFilter(boyu);
 }
 
 void yenidenAc(const QStringList& argumanlar) {

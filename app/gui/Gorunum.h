@@ -7,10 +7,12 @@
 // A window counts when it is a top-level window with a title bar that is no dialog and no popup
 // (the About box, alerts and the tray panel never count).
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace Gorunum {
@@ -50,5 +52,21 @@ void menuyeCekil();
 // counting window is visible) and brings the main window forward, as opening the application again
 // does; a second hidden start ("--gizli") changes nothing.
 void yenidenAc(const QStringList& argumanlar);
+
+// Where a window that opens over another goes: centred on `uzerine`'s frame (on the primary screen's
+// centre when `uzerine` is missing or hidden), moved back inside the available area of that screen
+// when it would reach past an edge. `boy` is the window's own frame size.
+QRect ortasi(const QSize& boy, const QWidget* uzerine);
+// Moves `pencere` (its frame) to ortasi() of `uzerine`; a window not framed yet is counted with a
+// frame like that of `uzerine`.
+void uzerindeAc(QWidget* pencere, const QWidget* uzerine);
+
+// The message box's width for its title and text: at least what Qt gives it, a floor that keeps a
+// short text on one comfortable line, and room for the title beside the window manager's icon and
+// buttons (Qt counts only 50 pixels for those, so a short box shows the title as "Dr… rel").
+int kutuGenisligi(const QMessageBox& kutu);
+// Every message box of the application, as it is shown, gets kutuGenisligi() (and the height its
+// text needs at that width). Installed once on the application.
+void kutulariGenislet();
 
 } // namespace Gorunum

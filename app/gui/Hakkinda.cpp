@@ -3,6 +3,7 @@
 #include "app/Guncelleyici.h"
 #include "app/Ikon.h"
 #include "core/Deneme.h"
+#include "platform/Karsiliklar.h"
 #include "platform/Paket.h"
 #include "core/UygulamaBilgisi.h"
 #include "server/Restic.h"
@@ -64,14 +65,15 @@ std::vector<Parca> krediler(const Kaynak& k) {
     p.push_back({S::govde, {}, {}});
     p.push_back(
         {S::kucuk,
-         tr("Privacy: your files and settings stay on this computer and on your backup disk. Ombrel only "
-            "contacts %1 to check for updates (app version and system version, no personal data).")
+         Karsiliklar::metin(tr("Privacy: your files and settings stay on this Mac and on your backup disk. "
+                               "Ombrel only contacts %1 to check for updates (app version and macOS "
+                               "version, no personal data)."))
              .arg(k.guncellemeHost),
          {}});
     p.push_back(
         {S::kucuk,
-         tr("If you set up a server in Settings › Server, your backup goes only to that server, encrypted on "
-            "this computer first; nothing is sent to Dravik."),
+         Karsiliklar::metin(tr("If you set up a server in Settings › Server, your backup goes only to that "
+                               "server, encrypted on this Mac first; nothing is sent to Dravik.")),
          {}});
     p.push_back({S::govde, {}, {}});
     p.push_back({S::baslik, tr("Open-source components"), {}});

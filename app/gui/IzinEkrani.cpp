@@ -2,6 +2,7 @@
 
 #include "app/Ikon.h"
 #include "app/gui/IzinSatiri.h"
+#include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -85,8 +86,9 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
     baslik->setFont(bf);
     baslik->setAlignment(Qt::AlignCenter);
     auto* alt =
-        new QLabel(tr("Your system lets you decide what an app may access. Ombrel works only when all of "
-                      "these are on; it checks them by itself and continues as soon as you turn them on."),
+        new QLabel(Karsiliklar::metin(tr("macOS lets you decide what an app may access. Ombrel works only "
+                                         "when all of these are on; it checks them by itself and continues "
+                                         "as soon as you turn them on.")),
                    icerik);
     alt->setWordWrap(true);
     alt->setAlignment(Qt::AlignCenter);
@@ -111,8 +113,8 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
         tr("To read every file you choose to back up (including Documents and Desktop) and to "
            "write to the backup "
            "disk."),
-        tr("In the list, turn on Dravik Ombrel. If it is not there, add it with + from the "
-           "Applications folder."),
+        tr("Linux keeps no list of programs for this: Ombrel reads what your user may read. Check the "
+           "permissions and the owner of the folders you back up."),
         tr("Open Settings"), eylemler.tamDisk, kutu);
     bildirim_ =
         new IzinSatiri(QStringLiteral("bildirim"),
@@ -120,12 +122,13 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
                        tr("So you know when a backup starts and ends, and when you can safely unplug the "
                           "disk."),
                        std::nullopt, tr("Allow"), eylemler.bildirim, kutu);
-    arkaPlan_ = new IzinSatiri(
-        QStringLiteral("arkaPlan"), QStringLiteral("drive-removable-media-symbolic"),
-        tr("Run in the background"),
-        tr("So Ombrel can ask you whenever the backup disk is connected, even if this window "
-           "is closed."),
-        tr("Under “Startup Applications”, turn on Dravik Ombrel."), tr("Turn On"), eylemler.arkaPlan, kutu);
+    arkaPlan_ =
+        new IzinSatiri(QStringLiteral("arkaPlan"), QStringLiteral("drive-removable-media-symbolic"),
+                       tr("Run in the background"),
+                       tr("So Ombrel can ask you whenever the backup disk is connected, even if this window "
+                          "is closed."),
+                       Karsiliklar::metin(tr("Under “Allow in the Background”, turn on Dravik Ombrel.")),
+                       tr("Turn On"), eylemler.arkaPlan, kutu);
     satirlar->addWidget(tamDisk_);
     satirlar->addWidget(ayrac(kutu));
     satirlar->addWidget(bildirim_);
@@ -144,10 +147,10 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
     dl->addWidget(durum_);
     dikey->addWidget(durumSatiri, 0, Qt::AlignHCenter);
 
-    auto* dip =
-        new QLabel(tr("Your files never leave this computer and the backup disk. Ombrel is free and has no "
-                      "ads."),
-                   icerik);
+    auto* dip = new QLabel(
+        Karsiliklar::metin(
+            tr("Your files never leave this Mac and the backup disk. Ombrel is free and has no ads.")),
+        icerik);
     QFont df = dip->font();
     df.setPointSizeF(df.pointSizeF() * 0.85);
     dip->setFont(df);
@@ -159,7 +162,10 @@ IzinEkrani::IzinEkrani(Eylemler eylemler, QWidget* ust) : QScrollArea(ust) {
 
 void IzinEkrani::guncelle(const IzinDurumu& izin) {
     tamDisk_->tamamYap(izin.tamDisk);
-    bildirim_->tamamYap(izin.bildirim);
+    if (!izin.bildirim && !izin.bildirimServisi)
+        bildirim_->yokYap(tr("No notification service is running: Ombrel shows its messages in its window"));
+    else
+        bildirim_->tamamYap(izin.bildirim);
     arkaPlan_->tamamYap(izin.arkaPlan);
     if (izin.hepsi()) {
         durumSimgesi_->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")).pixmap(16, 16));

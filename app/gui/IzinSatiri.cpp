@@ -43,6 +43,11 @@ IzinSatiri::IzinSatiri(const QString& ad, const QString& simge, const QString& b
         ipucu_->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
         sutun->addWidget(ipucu_);
     }
+    yok_ = new QLabel(this);
+    yok_->setObjectName(ad + QStringLiteral("Yok"));
+    yok_->setWordWrap(true);
+    yok_->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    sutun->addWidget(yok_);
     yatay->addLayout(sutun, 1);
     yatay->addSpacing(12);
 
@@ -76,4 +81,13 @@ void IzinSatiri::tamamYap(bool tamam) {
     if (ipucu_) ipucu_->setVisible(!tamam);
     acik_->setVisible(tamam);
     dugme_->setVisible(!tamam);
+    yok_->setVisible(false);
+}
+
+void IzinSatiri::yokYap(const QString& neden) {
+    tamamYap(false);
+    if (ipucu_) ipucu_->setVisible(false);
+    dugme_->setVisible(false);
+    yok_->setText(neden);
+    yok_->setVisible(true);
 }

@@ -3,6 +3,7 @@
 #include "core/Deneme.h"
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
+#include "platform/Karsiliklar.h"
 #include "core/Komut.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ void zorla(const QString& neden) {
 }
 
 void kapanisaHazirlan() {
-    Gunluk::yaz(QStringLiteral("NOTE: the computer is restarting or shutting down"));
+    Gunluk::yaz(Karsiliklar::metin(QStringLiteral("NOTE: Mac is restarting or shutting down")));
     pencereleriBirak();
 }
 

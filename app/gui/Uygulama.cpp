@@ -27,6 +27,7 @@
 #include "ui/main/MenuSimgesi.h"
 #include "ui/main/Sayfalar.h"
 #include "ui/server/SunucuGeriYukle.h"
+#include "ui/server/SunucuIslemleri.h"
 #include "ui/server/SunucuKarti.h"
 #include "ui/main/PamDogrulama.h"
 #include "ui/server/SunucuAyarlari.h"
@@ -236,6 +237,10 @@ void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d) {
     if (auto* a = komut(ana, "guncellemeDenetle")) a->setEnabled(d.guncellemeEtkin);
 }
 
+std::optional<QString> klasorSec(QWidget* ust) {
+    return SunucuIslemleri::tamamla({}).klasorSec(ust);
+}
+
 int calistir(int argc, char** argv) {
     QStringList argumanlar;
     for (int i = 0; i < argc; ++i)
@@ -255,6 +260,7 @@ int calistir(int argc, char** argv) {
     QApplication::setApplicationVersion(UygulamaBilgisi::surum());
     QGuiApplication::setDesktopFileName(Yol::kimlik());
     QApplication::setQuitOnLastWindowClosed(false);
+    Gorunum::kutulariGenislet();
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
@@ -296,12 +302,7 @@ int calistir(int argc, char** argv) {
     PamDogrulama parola;
     ModelOrtami ortam;
     ortam.dogrulama = &parola;
-    ortam.klasorSec = []() -> std::optional<QString> {
-        const QString k = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(),
-                                                            QString(), QFileDialog::ShowDirsOnly);
-        if (k.isEmpty()) return std::nullopt;
-        return k;
-    };
+    ortam.klasorSec = [] { return klasorSec(QApplication::activeWindow()); };
     // Temporary copies opened from the backups live only as long as the application.
     GeciciKopya::temizle();
     Model model(ortam);
@@ -309,8 +310,10 @@ int calistir(int argc, char** argv) {
     std::unique_ptr<QMainWindow> ana;
     // One settings window, made on first use and kept while the application runs.
     std::unique_ptr<AyarlarPenceresi> ayarlar;
-    const auto ayarlariAc = [&model, &ayarlar] {
+    const auto ayarlariAc = [&model, &ayarlar, &ana] {
         if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model, ayarlarOrtami(model));
+        // Each opening comes over the main window, wholly on its screen.
+        if (!ayarlar->isVisible()) Gorunum::uzerindeAc(ayarlar.get(), ana.get());
         ayarlar->show();
         ayarlar->raise();
         ayarlar->activateWindow();

@@ -16,6 +16,7 @@
 class Model;
 class QMainWindow;
 class QProcessEnvironment;
+class QWidget;
 
 namespace Uygulama {
 
@@ -54,6 +55,10 @@ void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d);
 // Why no window can be opened in this environment, as the one line to print; none when a display
 // (or a Qt platform of the caller's choice) is there.
 std::optional<QString> ekranEksik(const QProcessEnvironment& ortam);
+
+// The folder picker of "Save As": folders only, new ones allowed, opened in the home folder with the
+// prompt "Save Here" as its title and its button; modal on `ust`. None when cancelled.
+std::optional<QString> klasorSec(QWidget* ust);
 
 // Starts the window application and runs its event loop; gives its exit status.
 int calistir(int argc, char** argv);

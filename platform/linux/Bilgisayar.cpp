@@ -36,4 +36,17 @@ std::optional<QString> ad() {
     return std::nullopt;
 }
 
+std::optional<QByteArray> kimlik() {
+    for (const char* yol : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile f(QString::fromLatin1(yol));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray id = f.read(64).trimmed();
+        bool onaltilik = id.size() == 32;
+        for (char c : id)
+            onaltilik = onaltilik && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+        if (onaltilik) return id;
+    }
+    return std::nullopt;
+}
+
 } // namespace Bilgisayar

@@ -223,6 +223,11 @@ std::optional<ImajBaglamasi> klasorBagi(const QString& hedef) {
     return ImajBaglamasi{metin, h, salt};
 }
 
+bool klasorAcik(const QString& klasor) {
+    const int durum = anahtarDurumu(klasor);
+    return durum != -1 && durum != FSCRYPT_KEY_STATUS_ABSENT;
+}
+
 } // namespace ImajAraclari
 
 Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {

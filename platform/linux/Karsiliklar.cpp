@@ -22,6 +22,7 @@ constexpr Karsilik tablo[] = {
      "Check the permissions and the owner of these files (Properties in Files, or ls -l) so that your "
      "user can read them, then back up again."},
     {"System Settings › General › Login Items", "Startup Applications"},
+    {"Allow in the Background", "Startup Applications"},
     {"this Mac", "this computer"},
     {"This Mac", "This computer"},
     {"a new Mac", "a new computer"},

@@ -67,7 +67,11 @@ bool epostaHazirla(const QString& alici, const QString& konu, const QString& gov
 }
 
 void dosyayiGoster(const QString& yol) {
-    QDBusConnection oturum = QDBusConnection::sessionBus();
+    veriYolundaGoster(yol, QDBusConnection::sessionBus());
+}
+
+void veriYolundaGoster(const QString& yol, const QDBusConnection& baglanti) {
+    QDBusConnection oturum = baglanti;
     if (oturum.isConnected()) {
         QDBusMessage m = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),

@@ -91,8 +91,20 @@ TEST_F(AnlikTest, StageFileReadsAgainstTheLiveEngine) {
          Yedekleme::KosuSonucu::bitti, 1700000001},
         {"idle while a server run holds the lock", "bosta\t1700000002\tiptal\n", 91, Yedekleme::Asama::bosta,
          Yedekleme::KosuSonucu::iptal, 1700000002},
-        {"a time that is no number", "esitleme\tdun\t77\n", 77, Yedekleme::Asama::bosta, std::nullopt, simdi},
-        {"an unknown stage word", "dans\t1700000000\t77\n", 77, Yedekleme::Asama::bosta, std::nullopt, simdi},
+        {"idle with the stage and the time only", "bosta\t1700000003\n", std::nullopt,
+         Yedekleme::Asama::bosta, std::nullopt, 1700000003},
+        // Field by field: only the time falls back to the moment of reading.
+        {"a time that is no number", "esitleme\tdun\t77\n", 77, Yedekleme::Asama::esitleme, std::nullopt,
+         simdi},
+        {"the stage word alone", "prova\n", 77, Yedekleme::Asama::prova, std::nullopt, simdi},
+        {"a fourth field of a newer version", "esitleme\t1700000004\t77\tyeni\n", 77,
+         Yedekleme::Asama::esitleme, std::nullopt, 1700000004},
+        {"an unknown stage word", "dans\t1700000000\t77\n", 77, Yedekleme::Asama::bilinmeyen, std::nullopt,
+         1700000000},
+        {"an unknown stage word left by a dead engine", "dans\t1700000000\t77\n", std::nullopt,
+         Yedekleme::Asama::bosta, std::nullopt, 1700000000},
+        {"an unknown outcome word", "bosta\t1700000005\tyeni-son\n", std::nullopt, Yedekleme::Asama::bosta,
+         std::nullopt, 1700000005},
     };
     for (const Durum& d : durumlar) {
         yaz("asama", d.dosya);

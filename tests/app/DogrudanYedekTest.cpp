@@ -62,13 +62,6 @@ QByteArray bayt(const QString& yol) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList duzenSatirlari(const QString& yol) {
-    QStringList l;
-    for (const QByteArray& s : bayt(yol).split('\n'))
-        if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-    return l;
-}
-
 // The agent runs of this test's state folder still alive: "<exe> --ajan" with our OMBREL_DURUM.
 QList<pid_t> canliAjanlar(const QString& durum) {
     QList<pid_t> l;

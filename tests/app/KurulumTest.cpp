@@ -98,7 +98,8 @@ TEST_F(KurulumTest, SetupNeverReplacesThePasswordOfAnExistingImage) {
     arac.kayit.clear();
     depo.kaydetKodu = 1;
     QDir().mkpath(ortam.yol("ucuncu"));
-    EXPECT_NE(Kurulum::imajKur(ortam.yol("ucuncu"), ayarlar, QStringLiteral("x"), o), std::nullopt);
+    EXPECT_EQ(Kurulum::imajKur(ortam.yol("ucuncu"), ayarlar, QStringLiteral("x"), o),
+              QStringLiteral("The password could not be saved in the keyring."));
     EXPECT_TRUE(arac.kayit.isEmpty());
 
     // A line break is refused before anything is stored.
@@ -575,7 +576,7 @@ TEST(KurulumMetinTest, AWindowGetsSentencesAndTheLogGetsTheToolsWords) {
     GeciciOrtam ortam;
     const QString birim = ortam.yol("birim");
     QDir().mkpath(birim);
-    const QString kendi = QStringLiteral("The password could not be stored in the keyring.");
+    const QString kendi = QStringLiteral("The password could not be saved in the keyring.");
     EXPECT_EQ(Kurulum::penceredeHata(kendi, birim), kendi);
     const struct {
         QString ham;

@@ -342,6 +342,27 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(Yedekleme::kararYolu()));
 }
 
+TEST_F(ModelTest, ANewBackupReachesTheLastBackupTextAndTheHistoryTogether) {
+    diskTak();
+    auto m = kur();
+    ASSERT_TRUE(m->gecmis().empty());
+    // The end of a copy between two list ticks: the text and the record are there at once.
+    yaz("son-yedek.txt", "19 Dec 2026 11:55:32\n");
+    yaz("gecmis.json", R"([{"ad":"2026-12-19_115532"}])");
+    tik(*m);
+    ASSERT_EQ(m->sayac(), 2);
+    EXPECT_EQ(m->a().sonYedek, QStringLiteral("19 Dec 2026 11:55:32"));
+    ASSERT_EQ(m->gecmis().size(), 1u);
+    // The record written a moment after the text shows on the next tick, not three ticks later.
+    yaz("son-yedek.txt", "19 Dec 2026 12:10:00\n");
+    tik(*m);
+    EXPECT_EQ(m->a().sonYedek, QStringLiteral("19 Dec 2026 12:10:00"));
+    yaz("gecmis.json", R"([{"ad":"2026-12-19_115532"},{"ad":"2026-12-19_121000"}])");
+    tik(*m);
+    ASSERT_EQ(m->sayac(), 4);
+    EXPECT_EQ(m->gecmis().size(), 2u);
+}
+
 TEST_F(ModelTest, OldBackupReminderOncePerDayAfterAWeek) {
     ortam.ayarla("OMBREL_IZIN_DENE", QStringLiteral("1"));
     const double simdi = saat.simdi();

@@ -89,7 +89,7 @@ TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges)
     EXPECT_EQ(ombrel({"--sunucu-ls", "abc"}).kod, 64);
     const ProgramSonucu ls = ombrel({"--sunucu-ls", "abc", "/"});
     EXPECT_EQ(ls.kod, 1);
-    EXPECT_EQ(ls.cikti, "");
+    EXPECT_EQ(QString::fromUtf8(ls.cikti), ulasilamaz);
 }
 
 TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
@@ -306,6 +306,49 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
         EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
         EXPECT_EQ(SunucuDurum::oku().aciklama, d.metin);
     }
+}
+
+// A restore and a folder listing that cannot reach the repository say why, as the backup run does,
+// never "snapshot not found" or nothing.
+TEST_F(SunucuKomutlariTest, RestoreAndListingNameWhatKeepsThemFromTheRepository) {
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    yedekle();
+    const ProgramSonucu liste = ombrel({"--sunucu-snapshotlar"});
+    ASSERT_EQ(dizi(liste).size(), 1);
+    const QString id = dizi(liste).first().toObject().value("id").toString();
+
+    // Another server's identity under this address: a fresh key of the same type.
+    const QString yeniAnahtar = o.yol("baska-host");
+    ASSERT_EQ(komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", yeniAnahtar}).kod, 0);
+    const QString baskaSatir = QStringLiteral("[127.0.0.1]:%1 ").arg(sshd->port()) +
+                               Dosya::oku(yeniAnahtar + ".pub")->section(' ', 0, 1);
+    struct Durum {
+        const char* ad;
+        std::function<void()> hazirla;
+        QString metin;
+    } const durumlar[] = {
+        {"wrong password", [&] { o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("yanlış parola")); },
+         "The repository password is wrong."},
+        {"changed server identity",
+         [&] {
+             o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
+             ASSERT_EQ(Ssh::sunucuyuOnayla(baskaSatir), std::nullopt);
+         },
+         "The server's identity has changed. Backups are stopped until you check it in Settings › Server."},
+        {"server down", [&] { sshd.reset(); }, ulasilamaz.trimmed()},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        d.hazirla();
+        for (const QStringList& arg : {QStringList{"--sunucu-yerine-koy", id, "Belgeler/mektup.txt"},
+                                       QStringList{"--sunucu-ls", id, kaynak}}) {
+            const ProgramSonucu s = ombrel(arg);
+            EXPECT_EQ(s.kod, 1) << arg.first().toStdString();
+            EXPECT_EQ(QString::fromUtf8(s.cikti), d.metin + "\n") << arg.first().toStdString();
+        }
+    }
+    EXPECT_EQ(Dosya::oku(kaynak + "/mektup.txt"), "bir\n");
 }
 
 // The agent killed outright while restic uploads: restic hears of it as SIGINT, removes its lock and

@@ -150,6 +150,11 @@ TEST(YedeklemeGirisTest, UnreadableSettingsStopEveryRunWithAnErrorAResultAndANot
             EXPECT_EQ(r.value("baslik").toString(), "The settings could not be read") << ne;
             EXPECT_TRUE(r.value("aciklama").toString().contains(Yol::ayarlar())) << ne;
             EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << ne;
+            // A manual run says why on the terminal too; the agent's pass has no one to tell there.
+            if (QLatin1String(komut) == QLatin1String("--yedekle")) {
+                EXPECT_TRUE(s.cikti.startsWith("The settings could not be read: "))
+                    << ne << s.cikti.toStdString();
+            }
         }
     }
 }
@@ -314,6 +319,10 @@ TEST(YedeklemeGirisTest, ABackupDiskOnNtfsIsRefusedAtTheStart) {
     EXPECT_TRUE(g.contains("NOTE: notification: The backup disk cannot hold backups.")) << g.toStdString();
     EXPECT_EQ(sonuc().value("tur").toString(), "dikkat");
     EXPECT_TRUE(sonuc().value("aciklama").toString().contains("ext4"));
+    EXPECT_TRUE(
+        s.cikti.startsWith("The backup disk cannot hold backups: No backup was made. The backup disk is "
+                           "formatted as NTFS,"))
+        << s.cikti.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     EXPECT_EQ(QDir(ntfs.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               once);

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -71,7 +72,23 @@ struct stat durum(const QString& yol) {
     return st;
 }
 
-class YedeklemeOzellikTest : public ::testing::TestWithParam<ImajTuru> {};
+// One source "Belgeler" holding a.txt, backed up into a store of the parameter's kind with neither
+// thinning nor eject.
+class YedeklemeOzellikTest : public ::testing::TestWithParam<ImajTuru> {
+protected:
+    GeciciOrtam ortam;
+    const QString kaynak = ortam.yol("ev/Belgeler");
+    std::unique_ptr<TestDepo> depo;
+
+    void kur() {
+        ortam.dosya("ev/Belgeler/a.txt", "a\n");
+        Ayarlar a;
+        a.kaynaklar = {kaynak};
+        a.otomatikCikar = false;
+        a.seyrelt = false;
+        depo = std::make_unique<TestDepo>(ortam, a, 256, GetParam());
+    }
+};
 
 std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
     return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
@@ -86,15 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeOzellikTest,
 // (unchanged) one. A gocryptfs image cannot give back a file capability, and the result says so in
 // both runs instead of saying that everything is in the backup; an fscrypt folder keeps it too.
 TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold) {
-    GeciciOrtam ortam;
-    const QString kaynak = ortam.yol("ev/Belgeler");
-    ortam.dosya("ev/Belgeler/a.txt", "a\n");
-    Ayarlar a;
-    a.kaynaklar = {kaynak};
-    a.otomatikCikar = false;
-    a.seyrelt = false;
-    TestDepo depo(ortam, a, 256, GetParam());
-    TEST_DEPOSU_YOKSA_ATLA(depo);
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
     const bool yetenekKalir = GetParam() == ImajTuru::fscrypt;
 
     const QString notlu = ortam.dosya("ev/Belgeler/notlu.txt", "not\n");
@@ -197,17 +207,10 @@ TEST_P(YedeklemeOzellikTest, TheCopyKeepsMetadataAndNamesWhatTheImageCannotHold)
 // every copy holds the folders' access and default lists and attributes that the first copy held, or
 // its result names them. A file capability is held too, or named.
 TEST_P(YedeklemeOzellikTest, EveryCopyHoldsTheFoldersAttributesOrNamesThem) {
-    GeciciOrtam ortam;
-    const QString kaynak = ortam.yol("ev/Belgeler");
-    ortam.dosya("ev/Belgeler/a.txt", "a\n");
     const QString klasor = kaynak + "/paylasilan";
     ortam.dosya("ev/Belgeler/paylasilan/b.txt", "b\n");
-    Ayarlar a;
-    a.kaynaklar = {kaynak};
-    a.otomatikCikar = false;
-    a.seyrelt = false;
-    TestDepo depo(ortam, a, 256, GetParam());
-    TEST_DEPOSU_YOKSA_ATLA(depo);
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
     if (!ozellikKoy(klasor, "user.ombrel.renk", "mavi"))
         GTEST_SKIP() << "the source takes no user attributes";
     ASSERT_TRUE(ozellikKoy(klasor, "system.posix_acl_access", erisimListesi())) << strerror(errno);

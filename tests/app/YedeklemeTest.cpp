@@ -5,8 +5,12 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/Karar.h"
 #include "engine/Siniflama.h"
+#include "engine/YedeklemeCalistir.h"
 #include "platform/Surec.h"
+#include "platform/YolKodu.h"
+#include "tests/support/DerinDosya.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -21,8 +25,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -147,6 +154,40 @@ TEST_P(YedeklemeTest, MarkedDeletedFilesComeBackBeforeTheCopyAndTheCopyHoldsThem
     ombrel({"--kapat"});
 }
 
+TEST_P(YedeklemeTest, PostponementIsDatedByTheAnswerNotByTheEndOfTheRun) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    QFile::remove(kaynak + "/b.txt");
+
+    // The run waits for the window's answer in the decision file.
+    QProcess p;
+    p.start(ombrelYolu(), {"--yedekle"});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (asamaKelimesi() != "soru" && t.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(5);
+    ASSERT_EQ(asamaKelimesi(), "soru") << gunluk().toStdString();
+    // "Not Now", answered a minute before the run gets to it: the file comes into place whole, with
+    // the time it was written.
+    const QDateTime cevap = QDateTime::currentDateTime().addSecs(-60);
+    const QString gecici = Yedekleme::kararYolu() + ".yeni";
+    ASSERT_EQ(jsonYaz(Karar{KararIslemi::iptal, {}}, gecici), std::nullopt);
+    {
+        QFile f(gecici);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(cevap, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::rename(gecici, Yedekleme::kararYolu()));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Not now: I will ask again later"));
+    const auto e = Yedekleme::ertelemeOku();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->zaman, cevap.toSecsSinceEpoch());
+}
+
 TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) {
     kur(320);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
@@ -230,6 +271,85 @@ TEST_P(YedeklemeTest, ThinningKeepsTheCopyHoldingFilesDeletedSinceTheDayBefore) 
         ASSERT_EQ(surumler.size(), 1) << silinen << s.cikti.toStdString();
         EXPECT_EQ(surumler[0].toObject().value("kopya").toString(), l.value(0)) << silinen;
     }
+    ombrel({"--kapat"});
+}
+
+// A large file whose only change is its date is not copied again: the engine's own copier links it to
+// the last copy and gives it the new date, and the rsync run after it leaves it so.
+TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    rastgeleDosyalar(kaynak + "/buyuk", 1, 256 << 10);
+    const QHash<QString, std::optional<QString>> esik{{"OMBREL_BUYUK_ESIK", QStringLiteral("100000")}};
+    ASSERT_EQ(ombrel({"--yedekle"}, esik).kod, 0) << gunluk().toStdString();
+    const struct timespec zaman[2] = {{1800000000, 0}, {1800000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(kaynak + "/buyuk/veri-0.bin").constData(), zaman, 0),
+              0);
+    ASSERT_EQ(ombrel({"--yedekle"}, esik).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Large files: 0 copied (Zero KB), 1 with only a new date linked"))
+        << gunluk().toStdString();
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 2);
+    struct stat ilk {
+    }, st{};
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(Yol::yedekler() + "/" + l[0] + "/Belgeler/buyuk/veri-0.bin").constData(),
+               &ilk),
+        0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(Yol::yedekler() + "/" + l[1] + "/Belgeler/buyuk/veri-0.bin").constData(),
+               &st),
+        0);
+    EXPECT_EQ(st.st_ino, ilk.st_ino);
+    EXPECT_EQ(st.st_mtime, 1800000000);
+    ombrel({"--kapat"});
+}
+
+// The inode of an item of a copy at any depth, reached folder by folder; 0 when it cannot be reached.
+ino_t dugum(const QString& yol) {
+    const QList<QByteArray> parcalar = YolKodu::bayt(yol).split('/');
+    int ust = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ino_t r = 0;
+    for (qsizetype i = 0; i < parcalar.size() && ust >= 0; ++i) {
+        if (parcalar[i].isEmpty()) continue;
+        if (i + 1 == parcalar.size()) {
+            struct stat st {};
+            if (::fstatat(ust, parcalar[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) r = st.st_ino;
+            break;
+        }
+        const int alt = ::openat(ust, parcalar[i].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(ust);
+        ust = alt;
+    }
+    if (ust >= 0) ::close(ust);
+    return r;
+}
+
+// A file whose path in the image is longer than PATH_MAX: rsync cannot reach the last copy's file to
+// link it, so it is copied again in the second run, and from then on it is linked like any other.
+TEST_P(YedeklemeTest, AFileWithAPathPastPathMaxIsLinkedFromTheSecondCopyOn) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QString derin = "Belgeler";
+    while (YolKodu::bayt(ortam.yol("ev/" + derin)).size() + 201 + 8 < PATH_MAX - 8)
+        derin += "/" + QString(200, QLatin1Char('a' + derin.size() % 26));
+    derin += "/q1.pdf";
+    ASSERT_TRUE(DerinDosya::yaz(ortam.yol("ev/" + derin), "derin\n"));
+    for (int tur = 1; tur <= 3; ++tur)
+        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << tur << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Long paths: 1 of 1 files linked unchanged to the last copy"))
+        << gunluk().toStdString();
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 3);
+    ASSERT_GT(YolKodu::bayt(Yol::yedekler() + "/" + l[0] + "/" + derin).size(), PATH_MAX);
+    const ino_t ikinci = dugum(Yol::yedekler() + "/" + l[1] + "/" + derin);
+    EXPECT_NE(ikinci, 0u);
+    EXPECT_EQ(dugum(Yol::yedekler() + "/" + l[2] + "/" + derin), ikinci);
+    EXPECT_EQ(DerinDosya::oku(Yol::yedekler() + "/" + l[2] + "/" + derin), "derin\n");
     ombrel({"--kapat"});
 }
 

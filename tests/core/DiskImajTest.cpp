@@ -810,6 +810,25 @@ TEST_P(GercekImajTest, BrowsingTheReadOnlyAttachmentNeverWritesIntoTheStore) {
     EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
+// A link whose folder lost its key (someone locked it, the machine restarted) shows no attachment,
+// and the next attach replaces it.
+TEST_F(FscryptImajTest, ALinkToALockedFolderIsNoAttachmentAndTheNextAttachReplacesIt) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    komut(QStringLiteral("/usr/bin/fscrypt"),
+          {QStringLiteral("lock"), imaj->yol(), QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+    ASSERT_FALSE(imaj->anahtarVar());
+    EXPECT_TRUE(QFileInfo(Yol::mnt()).isSymLink());
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_FALSE(Disk::yazilabilirBagli(o));
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    EXPECT_EQ(Disk::saltKapat(o), std::nullopt);
+    EXPECT_FALSE(QFileInfo(Yol::mnt()).isSymLink());
+    EXPECT_TRUE(QFileInfo(Yol::mnt()).isDir());
+}
+
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
 // the cipher files a little longer, is gone by then. Several rounds, since it often leaves in time.
 TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {

@@ -173,3 +173,25 @@ TEST(IzinlerTest, RecordIsAllGrantedOnlyWhenEveryFieldIs) {
     EXPECT_FALSE((IzinDurumu{true, false, true}).hepsi());
     EXPECT_NE((IzinDurumu{true, true, false}), (IzinDurumu{true, false, true}));
 }
+
+// Without a notification service there is nothing to allow: notifications are not waited for, and
+// the other two still are.
+TEST(IzinlerTest, NoNotificationServiceIsNotWaitedFor) {
+    EXPECT_TRUE((IzinDurumu{true, false, true, false}).hepsi());
+    EXPECT_FALSE((IzinDurumu{false, false, true, false}).hepsi());
+    EXPECT_FALSE((IzinDurumu{true, false, false, false}).hepsi());
+    EXPECT_NE((IzinDurumu{true, false, true, false}), (IzinDurumu{true, false, true, true}));
+
+    class Servissiz final : public BildirimIzni {
+    public:
+        bool izinli() override { return false; }
+        bool servisVar() override { return false; }
+    } servissiz;
+    SahteBildirimIzni hizmetli;
+    GeciciOrtam o;
+    o.ayarla("OMBREL_DURUM", std::nullopt);
+    EXPECT_FALSE(Izinler::bildirimServisi(servissiz));
+    EXPECT_TRUE(Izinler::bildirimServisi(hizmetli));
+    o.ayarla("OMBREL_DURUM", o.yol("durum"));
+    EXPECT_TRUE(Izinler::bildirimServisi(servissiz));
+}

@@ -6,6 +6,7 @@
 #include "app/Guncelleyici.h"
 #include "app/Model.h"
 #include "app/Yenilikler.h"
+#include "app/gui/Gorunum.h"
 #include "app/gui/GuncellemePenceresi.h"
 #include "app/gui/Hakkinda.h"
 #include "app/gui/IzinEkrani.h"
@@ -21,6 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +108,7 @@ void izinEkrani() {
         IzinDurumu izin;
     } const durumlar[] = {{"hepsiKapali", {false, false, false}},
                           {"tamDiskAcik", {true, false, false}},
+                          {"bildirimServisiYok", {true, false, false, false}},
                           {"hepsiAcik", {true, true, true}}};
     for (const Durum& d : durumlar) {
         IzinEkrani e({});
@@ -125,6 +128,16 @@ void anaPencere() {
     (void)QTest::qWaitFor([&model] { return model.izinOlculdu(); }, 10000);
     kaydet(ana.get(), QStringLiteral("Uygulama-") +
                           (model.izin().hepsi() ? QStringLiteral("icerik") : QStringLiteral("izinler")));
+}
+
+// A short question as every message box of the application shows it (the title bar is the window
+// manager's: under a real session it shows the whole title).
+void mesajKutusu() {
+    Gorunum::kutulariGenislet();
+    QMessageBox kutu(QMessageBox::Question, QStringLiteral("Dravik Ombrel"),
+                     QStringLiteral("Restore this version?"), QMessageBox::Cancel);
+    kutu.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    kaydet(&kutu, QStringLiteral("MesajKutusu-kisa"));
 }
 
 void yenilikler() {
@@ -214,6 +227,7 @@ int main(int argc, char** argv) {
     menuIcerigi();
     izinEkrani();
     anaPencere();
+    mesajKutusu();
     yenilikler();
     hakkinda();
     guncelleme();

@@ -179,10 +179,10 @@ TEST(BuyukDosyalarTest, NewFileIsCopiedInChunksWithItsBitsTimesAndChecksum) {
     EXPECT_EQ(durum(h).st_ino, st.st_ino);
 }
 
-// A dry run that saw only a new time: the file is linked to the last copy only when the link changes
-// nothing of that copy's file (same content, bits, time); otherwise it is copied and the last copy
-// keeps its bits and time.
-TEST(BuyukDosyalarTest, DateOnlyChangeLinksOnlyWhenTheOlderCopyKeepsItsBitsAndTimes) {
+// A dry run that saw only a new time: the file is linked to the last copy when its content, bits and
+// owner are the same, and the link takes the new time (the last copy's entry with it: it is one file);
+// otherwise it is copied and the last copy keeps its bits and time.
+TEST(BuyukDosyalarTest, DateOnlyChangeLinksWithTheNewTimeWhenContentAndBitsAreTheSame) {
     struct Durum {
         const char* ad;
         bool ayniIcerik;
@@ -191,7 +191,7 @@ TEST(BuyukDosyalarTest, DateOnlyChangeLinksOnlyWhenTheOlderCopyKeepsItsBitsAndTi
         bool bagli;
     } const durumlar[] = {
         {"unchanged content, bits and time", true, 1600000000, 0644, true},
-        {"same content, new time", true, 1700000000, 0644, false},
+        {"same content, new time", true, 1700000000, 0644, true},
         {"same content, new bits", true, 1600000000, 0600, false},
         {"new content of the same size, new time", false, 1700000000, 0644, false},
     };
@@ -224,10 +224,14 @@ TEST(BuyukDosyalarTest, DateOnlyChangeLinksOnlyWhenTheOlderCopyKeepsItsBitsAndTi
         EXPECT_EQ(h.st_mtim.tv_sec, d.kaynakZamani);
         EXPECT_EQ(h.st_mode & 07777, d.kaynakKipi);
         EXPECT_EQ(icerik(t.devamda("f.bin")), yeni);
-        // The older copy's file is as it was.
+        // The older copy's file keeps its bits, and its time unless it is the linked file.
         EXPECT_EQ(onceSonra.st_mode, onceOnce.st_mode);
-        EXPECT_EQ(onceSonra.st_mtim.tv_sec, onceOnce.st_mtim.tv_sec);
-        EXPECT_EQ(onceSonra.st_mtim.tv_nsec, onceOnce.st_mtim.tv_nsec);
+        if (d.bagli) {
+            EXPECT_EQ(onceSonra.st_mtim.tv_sec, d.kaynakZamani);
+        } else {
+            EXPECT_EQ(onceSonra.st_mtim.tv_sec, onceOnce.st_mtim.tv_sec);
+            EXPECT_EQ(onceSonra.st_mtim.tv_nsec, onceOnce.st_mtim.tv_nsec);
+        }
         EXPECT_EQ(icerik(once), eski);
         EXPECT_EQ(katalogOku().kayitlar.value("B/f.bin").sha256, sha(yeni));
     }

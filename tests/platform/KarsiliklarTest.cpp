@@ -35,6 +35,15 @@ TEST(KarsiliklarTest, MacWordsBecomeThisSystemsWords) {
         {"Unlock with Touch ID", "Unlock with your password"},
         {"Keep the icon in the Dock", "Keep the icon in the task bar"},
         {"updated for macOS", "updated for Linux"},
+        // The window application's own texts: the permissions screen, About and the quit log.
+        {"macOS lets you decide what an app may access.", "Linux lets you decide what an app may access."},
+        {"Under “Allow in the Background”, turn on Dravik Ombrel.",
+         "Under “Startup Applications”, turn on Dravik Ombrel."},
+        {"Your files never leave this Mac and the backup disk.",
+         "Your files never leave this computer and the backup disk."},
+        {"to check for updates (app version and macOS version, no personal data).",
+         "to check for updates (app version and Linux version, no personal data)."},
+        {"NOTE: Mac is restarting or shutting down", "NOTE: this computer is restarting or shutting down"},
         // What stays: Full Disk Access, whole other words, texts without such words.
         {"Full Disk Access is off", "Full Disk Access is off"},
         {"MacBook, Machine, iMac, Docker, Finders", "MacBook, Machine, iMac, Docker, Finders"},

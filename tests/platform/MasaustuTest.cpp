@@ -1,7 +1,13 @@
 #include "platform/Masaustu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/OzelVeriYolu.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFile>
+#include <QMutex>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 // The desktop hand-offs through the real xdg-utils, on a desktop-less environment where the only
@@ -55,4 +61,47 @@ TEST_F(MasaustuTest, NoMailProgramIsReportedAndTheFolderIsShownInstead) {
     ortam.ayarla("BROWSER", ortam.yol("tarayici"));
     Masaustu::dosyayiGoster(ek);
     EXPECT_EQ(kaydedilen(), ortam.yol("destek") + "\n");
+}
+
+namespace {
+
+// A file manager as far as revealing goes: ShowItems records the addresses it was given.
+class SahteDosyaYoneticisi final : public QDBusVirtualObject {
+public:
+    explicit SahteDosyaYoneticisi(QStringList& gosterilen, QMutex& kilit)
+        : gosterilen_(gosterilen), kilit_(kilit) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& mesaj, const QDBusConnection& baglanti) override {
+        if (mesaj.interface() == QLatin1String("org.freedesktop.FileManager1") &&
+            mesaj.member() == QLatin1String("ShowItems") && !mesaj.arguments().isEmpty()) {
+            QMutexLocker l(&kilit_);
+            gosterilen_ << mesaj.arguments().first().toStringList();
+            baglanti.send(mesaj.createReply());
+        } else {
+            baglanti.send(mesaj.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("unknown")));
+        }
+        return true;
+    }
+
+private:
+    QStringList& gosterilen_;
+    QMutex& kilit_;
+};
+
+} // namespace
+
+// A saved item is shown selected by the file manager, not its folder opened.
+TEST_F(MasaustuTest, TheFileManagerShowsTheItemSelected) {
+    OzelVeriYolu yol(ortam.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    QStringList gosterilen;
+    QMutex kilit;
+    ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.FileManager1"),
+                        QStringLiteral("/org/freedesktop/FileManager1"),
+                        [&] { return std::make_unique<SahteDosyaYoneticisi>(gosterilen, kilit); }));
+    const QString dosya = ortam.dosya("hedef/mektup (2).txt", "ilk\n");
+    Masaustu::veriYolundaGoster(dosya, yol.istemci());
+    QMutexLocker l(&kilit);
+    EXPECT_EQ(gosterilen, QStringList{QUrl::fromLocalFile(dosya).toString()});
+    EXPECT_EQ(kaydedilen(), QString()) << "the folder was opened as well";
 }

@@ -4,11 +4,9 @@
 #include "server/DepoParola.h"
 
 #include "core/Komut.h"
+#include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,7 +109,8 @@ TEST(DepoParolaTest, TestPasswordVariable) {
     EXPECT_EQ(d.yazma, 1);
 }
 
-// A private session bus and an unlocked keyring in the test's own HOME, stopped by their ids.
+// A private session bus and an unlocked keyring in the test's own HOME, stopped by their ids; ready
+// only once its default collection exists (a store before that fails).
 class AnahtarlikTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,71 +119,12 @@ protected:
             if (!QFileInfo(QString::fromLatin1(p)).isExecutable())
                 GTEST_SKIP() << p
                              << " is missing (Debian packages dbus-daemon, gnome-keyring, libsecret-tools)";
-        const QString calisma = o.kok() + "/calisma";
-        QDir().mkpath(calisma);
-        QFile::setPermissions(calisma,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        o.ayarla("XDG_RUNTIME_DIR", calisma);
-
-        const Sonuc bus =
-            komut("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-        const QStringList satirlar = bus.cikti.split('\n', Qt::SkipEmptyParts);
-        if (bus.kod != 0 || satirlar.size() < 2)
-            GTEST_SKIP() << "dbus-daemon did not start: " << bus.cikti.toStdString();
-        busPid = satirlar[1].trimmed().toInt();
-        o.ayarla("DBUS_SESSION_BUS_ADDRESS", satirlar[0].trimmed());
-
-        int girdi[2];
-        ASSERT_EQ(::pipe2(girdi, O_CLOEXEC), 0);
-        int bos = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        SurecIstegi istek;
-        istek.program = "/usr/bin/gnome-keyring-daemon";
-        istek.argumanlar = QStringList{"--foreground", "--replace", "--unlock", "--components=secrets"};
-        istek.girdi = girdi[0];
-        istek.cikti = bos;
-        istek.hata = bos;
-        anahtarlik = std::make_shared<Cocuk>(istek);
-        const auto hata = anahtarlik->baslat();
-        ::close(girdi[0]);
-        ::close(bos);
-        const QByteArray parola = "anahtarlik-parolasi\n";
-        (void)!::write(girdi[1], parola.constData(), parola.size());
-        ::close(girdi[1]);
-        if (hata) GTEST_SKIP() << "gnome-keyring-daemon did not start: " << hata->toStdString();
-
-        // Asked only once the daemon owns its name: the bus would start a second daemon, without our
-        // password, for a call that came before, and that one could win the name and outlive us.
-        const QString baglantiAdi = QStringLiteral("ombrel-depo-parola-%1").arg(busPid);
-        {
-            QDBusConnection bag = QDBusConnection::connectToBus(satirlar[0].trimmed(), baglantiAdi);
-            for (const QDeadlineTimer son(30000); !son.hasExpired() && !anahtarlik->bitti();) {
-                if (bag.isConnected() && bag.interface()->isServiceRegistered("org.freedesktop.secrets"))
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-        }
-        QDBusConnection::disconnectFromBus(baglantiAdi);
-        // Ready once the Secret Service answers a lookup (nothing stored yet: status 1, not a bus error).
-        for (const QDeadlineTimer son(30000); !son.hasExpired();) {
-            const Sonuc s = komut("/usr/bin/secret-tool", {"lookup", "service", "hazir-mi", "account", "x"});
-            if (s.kod == 1 && s.cikti.isEmpty()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        GTEST_SKIP() << "the keyring did not come up on the private bus";
-    }
-
-    void TearDown() override {
-        if (anahtarlik) {
-            anahtarlik->sinyal(SIGTERM);
-            if (!anahtarlik->bekle(5000)) anahtarlik->sinyal(SIGKILL);
-            anahtarlik->bekle();
-        }
-        if (busPid > 1) ::kill(busPid, SIGTERM);
+        anahtarlik = std::make_unique<AnahtarlikOturumu>();
+        ANAHTARLIK_YOKSA_ATLA(*anahtarlik);
     }
 
     GeciciOrtam o;
-    pid_t busPid = 0;
-    std::shared_ptr<Cocuk> anahtarlik;
+    std::unique_ptr<AnahtarlikOturumu> anahtarlik;
 };
 
 TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {

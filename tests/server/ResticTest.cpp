@@ -44,7 +44,8 @@ TEST(ResticTest, GlobalOptionsInOrder) {
     // The known-hosts path reaches ssh through the variable that every restic run carries.
     const QString ssh = "-p 23 -i \"/ev/my keys/id\" -o IdentitiesOnly=yes -o BatchMode=yes -o "
                         "UserKnownHostsFile=${OMBREL_SSH_BILINENLER} -o GlobalKnownHostsFile=/dev/null "
-                        "-o StrictHostKeyChecking=yes -o ServerAliveInterval=60 -o ConnectTimeout=20";
+                        "-o StrictHostKeyChecking=yes -o ServerAliveInterval=15 -o ServerAliveCountMax=3 "
+                        "-o ConnectTimeout=20";
     auto csv = [](QString s) { return "\"" + s.replace("\"", "\"\"") + "\""; };
 
     const QStringList yeni = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::Surum{0, 19, 1});
@@ -147,6 +148,15 @@ TEST(ResticTest, MessageTable) {
         {255, "connect to host h port 23: Connection timed out",
          "The server could not be reached. Ombrel tries again later."},
         {1, "write: no space left on device", "The server is full."},
+        // A connection that broke off after it was made: sshd gone, the network silent past the
+        // keep-alives, the SFTP layer's own word.
+        {1, "Connection to 127.0.0.1 closed by remote host.", "The connection to the server was lost."},
+        {1, "Timeout, server 127.0.0.1 not responding.", "The connection to the server was lost."},
+        {1, "Load(<data/4e6b5a>, 0, 0) returned error, retrying after 720ms: connection lost",
+         "The connection to the server was lost."},
+        {1, "client_loop: send disconnect: Broken pipe", "The connection to the server was lost."},
+        {1, "Ignoring \"abc\": no matching ID found for prefix \"abc\"",
+         "This backup is no longer on the server."},
         {1, "permission denied", "The server backup failed."},
         {255, "", "The server backup failed."},
     };

@@ -2,6 +2,7 @@
 
 #include "core/Dosya.h"
 #include "core/Komut.h"
+#include "core/Yol.h"
 #include "server/AnahtarYukleme.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +175,28 @@ TEST(SshTest, AddressesAndFoldersThatSshCouldMisreadAreRefused) {
     EXPECT_EQ(Ssh::ayarHatasi(ayar), std::nullopt);
 }
 
+// A host with a character no host name holds gets that reason, from the check and from every command
+// that runs it, never the generic failure; host names and addresses of every form pass.
+TEST(SshTest, HostsWithCharactersNoHostNameHoldsGetTheirReason) {
+    GeciciOrtam ortam;
+    const QString neden = "The address holds characters a host name cannot.";
+    for (const char* adres :
+         {"root@127.0.0.1;touch", "u@h/x", "u@h$(x)", "u@h|x", "u@h&x", "u@h*", "u@h,x", "u@h#x", "u@h>x"}) {
+        SCOPED_TRACE(adres);
+        SunucuAyari ayar;
+        ayar.adres = QString::fromUtf8(adres);
+        EXPECT_EQ(Ssh::ayarHatasi(ayar), neden);
+        EXPECT_EQ(Ssh::dene(ayar), neden);
+    }
+    for (const char* adres : {"u@[::1]", "u@fe80::1%eth0", "u@yedek_1.example.org", "u@sunucu-2",
+                              "u@10.0.0.1", "u@bücher.example"}) {
+        SCOPED_TRACE(adres);
+        SunucuAyari ayar;
+        ayar.adres = QString::fromUtf8(adres);
+        EXPECT_EQ(Ssh::ayarHatasi(ayar), std::nullopt);
+    }
+}
+
 TEST(SshTest, AnOptionShapedAddressRunsNothing) {
     GeciciOrtam ortam;
     const QString isaret = ortam.yol("calisti");
@@ -207,7 +231,8 @@ TEST(SshTest, OptionsUseOnlyTheChosenKeyAndTheOwnKnownHosts) {
                                   "-o", "UserKnownHostsFile=" + Ssh::bilinenler(),
                                   "-o", "GlobalKnownHostsFile=/dev/null",
                                   "-o", "StrictHostKeyChecking=yes",
-                                  "-o", "ServerAliveInterval=60",
+                                  "-o", "ServerAliveInterval=15",
+                                  "-o", "ServerAliveCountMax=3",
                                   "-o", "ConnectTimeout=20"};
     EXPECT_EQ(Ssh::secenekler(ayar), beklenen);
 
@@ -442,6 +467,7 @@ protected:
                                            "printf '%s\\n' \"$SSH_ASKPASS\" \"$SSH_ASKPASS_REQUIRE\" "
                                            "\"$DISPLAY\" \"$OMBREL_ASKPASS\" > $K/ortam\n"
                                            "stat -c %a \"$OMBREL_ASKPASS\" > $K/kip\n"
+                                           "stat -c %a \"$(dirname \"$OMBREL_ASKPASS\")\" > $K/klasorKipi\n"
                                            "\"$SSH_ASKPASS\" \"root@h's password: \" > $K/parola\n"
                                            "cat > $K/girdi\n"
                                            "if [ -f $K/red ]; then echo 'root@h: Permission denied "
@@ -457,7 +483,15 @@ protected:
 
     QString kayitMetni(const QString& ad) { return dosyaMetni(kayit_ + "/" + ad); }
     QStringList ortamSatirlari() { return kayitMetni("ortam").split('\n'); }
-    bool parolaDosyasiKalmadi() { return QDir(ortam_.yol("tmp")).entryList({"ombrel-ap-*"}).isEmpty(); }
+    // Nothing of the password is left: no file in the private folder, nothing in the shared one.
+    bool parolaDosyasiKalmadi() {
+        return QDir(AnahtarYukleme::parolaKlasoru())
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .isEmpty() &&
+               QDir(ortam_.yol("tmp"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .isEmpty();
+    }
 
     GeciciOrtam ortam_;
     QString kayit_, ssh_;
@@ -498,10 +532,13 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     EXPECT_EQ(o[0], ombrelYolu());
     EXPECT_EQ(o[1], "force");
     EXPECT_EQ(o[2], ":0");
-    EXPECT_TRUE(QFileInfo(o[3]).fileName().startsWith("ombrel-ap-")) << o[3].toStdString();
-    EXPECT_EQ(QFileInfo(o[3]).absolutePath(), ortam_.yol("tmp"));
+    // In the user's own folder that no one else may enter, never in the shared temporary folder.
+    EXPECT_EQ(QFileInfo(o[3]).absolutePath(), AnahtarYukleme::parolaKlasoru()) << o[3].toStdString();
+    EXPECT_TRUE(o[3].startsWith(Yol::durum() + "/")) << o[3].toStdString();
     EXPECT_EQ(kayitMetni("kip").trimmed(), "600");
+    EXPECT_EQ(kayitMetni("klasorKipi").trimmed(), "700");
     EXPECT_FALSE(QFileInfo::exists(o[3]));
+    EXPECT_TRUE(parolaDosyasiKalmadi());
     EXPECT_EQ(kayitMetni("girdi"), Ssh::acikAnahtar(ayar_)->trimmed() + "\n");
 }
 
@@ -509,6 +546,57 @@ TEST_F(AnahtarYuklemeSahteTest, WrongPasswordIsNamedAndTheFileIsGone) {
     ortam_.dosya("kayit/red", "");
     EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "yanlis", ssh_, ombrelYolu()), "The server password is wrong.");
     EXPECT_TRUE(parolaDosyasiKalmadi());
+}
+
+// A password file that a crash left behind is removed by the next upload; a live upload's is not.
+TEST_F(AnahtarYuklemeSahteTest, LeftoversOfDeadProcessesAreRemovedAtTheNextUpload) {
+    QDir().mkpath(AnahtarYukleme::parolaKlasoru());
+    ::chmod(QFile::encodeName(AnahtarYukleme::parolaKlasoru()).constData(), 0700);
+    // A process id that no process has: the largest the kernel hands out, plus one.
+    const QString olu = AnahtarYukleme::parolaKlasoru() + "/ap-4194305-eski";
+    const QString canli = AnahtarYukleme::parolaKlasoru() + QStringLiteral("/ap-%1-baska").arg(::getppid());
+    for (const QString& yol : {olu, canli}) {
+        QFile f(yol);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("eski parola");
+    }
+    ASSERT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(olu));
+    EXPECT_TRUE(QFileInfo::exists(canli));
+}
+
+// A link or another user's folder at the private folder's name gets no password, and ssh is not
+// started without one; a folder of the user's own that others could enter is closed to them first.
+TEST_F(AnahtarYuklemeSahteTest, APlantedFolderReceivesNoPassword) {
+    const QString yer = AnahtarYukleme::parolaKlasoru();
+    QDir().mkpath(QFileInfo(yer).absolutePath());
+    const QString baska = ortam_.yol("saldirgan");
+    QDir().mkpath(baska);
+    ::chmod(QFile::encodeName(baska).constData(), 0777);
+    for (const bool bag : {true, false}) {
+        SCOPED_TRACE(bag ? "link" : "another user's folder");
+        QDir(yer).removeRecursively();
+        QFile::remove(yer);
+        if (bag) {
+            ASSERT_TRUE(QFile::link(baska, yer));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(yer));
+            ASSERT_EQ(::chown(QFile::encodeName(yer).constData(), 65534, 65534), 0);
+        }
+        const auto h = AnahtarYukleme::yukle(ayar_, "gizli", ssh_, ombrelYolu());
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(h->contains(yer)) << h->toStdString();
+        EXPECT_FALSE(QFileInfo::exists(kayit_ + "/argumanlar")); // ssh never ran
+        EXPECT_TRUE(QDir(baska).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(QDir(yer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    QFile::remove(yer);
+    ::rmdir(QFile::encodeName(yer).constData());
+    ASSERT_TRUE(QDir().mkdir(yer));
+    ::chmod(QFile::encodeName(yer).constData(), 0755);
+    ASSERT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()), std::nullopt);
+    EXPECT_EQ(kayitMetni("klasorKipi").trimmed(), "700");
 }
 
 TEST_F(AnahtarYuklemeSahteTest, StorageBoxGetsItsOwnCommand) {
@@ -542,5 +630,6 @@ TEST_F(SshSunucuTest, UploadToAnUnconfirmedServerAsksForNoPassword) {
     EXPECT_EQ(*h, h->trimmed());
     EXPECT_FALSE(QFileInfo::exists(isaret));
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"ombrel-ap-*"}).isEmpty());
+    EXPECT_TRUE(QDir(AnahtarYukleme::parolaKlasoru()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
 }

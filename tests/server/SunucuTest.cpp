@@ -7,6 +7,7 @@
 #include "core/Dosya.h"
 #include "core/GeriYukle.h"
 #include "core/Yol.h"
+#include "platform/YolKodu.h"
 #include "server/Restic.h"
 #include "server/Ssh.h"
 #include "server/SunucuDurum.h"
@@ -18,7 +19,13 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,23 @@ QStringList dosyalar(const QString& klasor) {
     while (it.hasNext())
         r << it.next();
     return r;
+}
+
+// Writes and reads files by their bytes: Qt's own calls cannot name bytes that are not UTF-8.
+bool hamYaz(const QString& yol, const QByteArray& veri) {
+    const int fd = ::open(YolKodu::bayt(yol).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool tamam = ::write(fd, veri.constData(), size_t(veri.size())) == veri.size();
+    ::close(fd);
+    return tamam;
+}
+QByteArray hamOku(const QString& yol) {
+    const int fd = ::open(YolKodu::bayt(yol).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "(missing)";
+    QByteArray r(4096, '\0');
+    const ssize_t n = ::read(fd, r.data(), size_t(r.size()));
+    ::close(fd);
+    return r.left(n < 0 ? 0 : n);
 }
 
 } // namespace
@@ -269,4 +293,103 @@ TEST_F(SunucuTest, AnItemMissingFromTheSnapshotFailsAndALeftoverNeverPassesForIt
     ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(r));
     EXPECT_EQ(std::get<GeriYukle::Sorun>(r).hata, GeriYukle::Hata::yol);
     EXPECT_TRUE(dosyalar(Yol::durum() + "/is/sunucu-geri").isEmpty());
+}
+
+// Names that are not UTF-8 reach the listing with each such byte as U+FFFD; the restore finds the
+// real bytes, in place and as a copy, for a file and for a file inside such a folder, and leaves no
+// staging folder behind.
+TEST_F(SunucuTest, ItemsWhoseNamesAreNotUtf8AreRestoredByTheirRealBytes) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    const QString ad = YolKodu::metin(QByteArray("k\xf6t\xfc.txt")); // Latin-1 "kötü.txt"
+    const QString klasorAdi = YolKodu::metin(QByteArray("eski\xe7"));
+    QDir().mkpath(kaynak);
+    ASSERT_TRUE(hamYaz(kaynak + "/" + ad, "ilk\n"));
+    ASSERT_EQ(::mkdir(YolKodu::bayt(kaynak + "/" + klasorAdi).constData(), 0755), 0);
+    ASSERT_TRUE(hamYaz(kaynak + "/" + klasorAdi + "/" + ad, "derin ilk\n"));
+    o.dosya("ev/Belgeler/kot.txt", "ascii\n");
+    yedekle();
+    ASSERT_TRUE(hamYaz(kaynak + "/" + ad, "sonra\n"));
+    ASSERT_TRUE(hamYaz(kaynak + "/" + klasorAdi + "/" + ad, "derin sonra\n"));
+    const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->first();
+
+    const auto ogeler = Sunucu::icerik(ayarlar.sunucu, sn.id, kaynak);
+    ASSERT_TRUE(ogeler);
+    QString listelenen, listelenenKlasor;
+    for (const SunucuOge& og : *ogeler) {
+        if (og.name.startsWith("k") && og.name.contains(QChar::ReplacementCharacter)) listelenen = og.name;
+        if (og.name.startsWith("eski")) listelenenKlasor = og.name;
+    }
+    ASSERT_EQ(listelenen, QString("k\uFFFDt\uFFFD.txt"));
+    ASSERT_EQ(listelenenKlasor, QString("eski\uFFFD"));
+
+    auto r = Sunucu::yerineKoy(ayarlar, sn, "Belgeler/" + listelenen);
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    EXPECT_EQ(std::get<GeriYukleme>(r).hedef, kaynak + "/" + ad);
+    EXPECT_EQ(hamOku(kaynak + "/" + ad), "ilk\n");
+    ASSERT_TRUE(std::get<GeriYukleme>(r).damgali);
+    EXPECT_EQ(hamOku(*std::get<GeriYukleme>(r).damgali), "sonra\n");
+    EXPECT_EQ(hamOku(kaynak + "/kot.txt"), "ascii\n");
+
+    r = Sunucu::yerineKoy(ayarlar, sn, "Belgeler/" + listelenenKlasor + "/" + listelenen);
+    ASSERT_TRUE(std::holds_alternative<GeriYukleme>(r))
+        << std::get<GeriYukle::Sorun>(r).mesaj().toStdString();
+    EXPECT_EQ(hamOku(kaynak + "/" + klasorAdi + "/" + ad), "derin ilk\n");
+
+    const QString secilen = o.yol("secilen");
+    QDir().mkpath(secilen);
+    const auto f = Sunucu::farkliKaydet(ayarlar, sn, "Belgeler/" + listelenen, secilen);
+    ASSERT_TRUE(std::holds_alternative<QString>(f)) << std::get<GeriYukle::Sorun>(f).mesaj().toStdString();
+    EXPECT_EQ(std::get<QString>(f), secilen + "/" + ad);
+    EXPECT_EQ(hamOku(secilen + "/" + ad), "ilk\n");
+
+    // A restored folder with such names inside is removed whole with its staging folder.
+    const auto k = Sunucu::farkliKaydet(ayarlar, sn, "Belgeler/" + listelenenKlasor, secilen);
+    ASSERT_TRUE(std::holds_alternative<QString>(k)) << std::get<GeriYukle::Sorun>(k).mesaj().toStdString();
+    EXPECT_EQ(hamOku(secilen + "/" + klasorAdi + "/" + ad), "derin ilk\n");
+    EXPECT_FALSE(QFileInfo::exists(Yol::durum() + "/is/sunucu-geri"));
+}
+
+// Listings that cannot read the repository say why.
+TEST_F(SunucuTest, FailedListingsGiveTheirReason) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("yanlış"));
+    QString neden;
+    EXPECT_FALSE(Sunucu::snapshotlar(ayarlar.sunucu, std::nullopt, &neden));
+    EXPECT_EQ(neden, "The repository password is wrong.");
+    neden.clear();
+    EXPECT_FALSE(Sunucu::icerik(ayarlar.sunucu, "abcdef", "/", &neden));
+    EXPECT_EQ(neden, "The repository password is wrong.");
+
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("doğru at pil zımba"));
+    neden.clear();
+    EXPECT_FALSE(Sunucu::icerik(ayarlar.sunucu, "abcdef", "/", &neden));
+    EXPECT_EQ(neden, "This backup is no longer on the server.");
+}
+
+// A server that goes away in the middle of a restore: the run ends at the first sign of it, not after
+// restic's minutes of retries over a transport that never connects again, and says why.
+TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < veri.size(); i += 4096) // unlike blocks, so restic stores them all
+        std::memcpy(veri.data() + i, &i, sizeof i);
+    o.dosya("ev/Belgeler/buyuk.bin", veri);
+    yedekle();
+    const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->first();
+    const QString hedef = o.yol("geri");
+    std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
+    std::atomic<bool> bitti = false;
+    std::thread is([&] {
+        // restic creates the file before its first block arrives: it is still reading then.
+        sonuc = Sunucu::indir(ayarlar.sunucu, sn.id, kaynak + "/buyuk.bin", hedef);
+        bitti = true;
+    });
+    while (!bitti && !QFileInfo::exists(hedef + kaynak + "/buyuk.bin"))
+        QThread::msleep(5);
+    EXPECT_GE(sshd->oturumlariKes(), 1);
+    is.join();
+    ASSERT_TRUE(sonuc);
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
 }

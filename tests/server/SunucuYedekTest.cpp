@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -61,6 +62,8 @@ TEST(SunucuYedekTest, CommonBackupArguments) {
                             "deneme",
                             "--tag",
                             "yazan:ombrel",
+                            "--tag",
+                            SunucuYedek::makineEtiketi(),
                             "--exclude-file",
                             o.durum() + "/is/sunucu-haric.txt",
                             "--one-file-system",
@@ -68,6 +71,42 @@ TEST(SunucuYedekTest, CommonBackupArguments) {
     EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 0, false), temel);
     EXPECT_EQ(SunucuYedek::ortakArgumanlar(a, 4096, true),
               temel + (QStringList{"--limit-upload", "4096", "--ignore-inode", "--ignore-ctime"}));
+}
+
+// This computer's tag: the same on every call, 16 hexadecimal digits that are not the machine id
+// itself; the test setting stands for the digits.
+TEST(SunucuYedekTest, TheComputersTagIsStableAndHidesTheMachineId) {
+    GeciciOrtam o;
+    const QString etiket = SunucuYedek::makineEtiketi();
+    EXPECT_TRUE(QRegularExpression("^makine:[0-9a-f]{16}$").match(etiket).hasMatch()) << etiket.toStdString();
+    EXPECT_EQ(SunucuYedek::makineEtiketi(), etiket);
+    QFile id("/etc/machine-id");
+    if (id.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(QString::fromLatin1(id.readAll()).contains(etiket.mid(7)));
+    }
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("dizustu"));
+    EXPECT_EQ(SunucuYedek::makineEtiketi(), "makine:dizustu");
+}
+
+// Which snapshots without a computer's tag are this computer's: each path one of its sources or
+// inside one.
+TEST(SunucuYedekTest, OlderSnapshotsAreThisComputersByTheirPaths) {
+    const QStringList kaynaklar{"/home/a/Belgeler", "/home/a/Resimler/"};
+    struct Durum {
+        QStringList yollar;
+        bool bizim;
+    } const durumlar[] = {
+        {{"/home/a/Belgeler"}, true},
+        {{"/home/a/Belgeler/onemli"}, true},
+        {{"/home/a/Belgeler", "/home/a/Resimler"}, true},
+        {{"/home/a/Resimler/tatil"}, true},
+        {{"/home/a/Belgeler2"}, false},
+        {{"/home/a"}, false},
+        {{"/home/a/Belgeler", "/home/b/Belgeler"}, false},
+        {{}, false},
+    };
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(SunucuYedek::yollarBizim(d.yollar, kaynaklar), d.bizim) << d.yollar.join(' ').toStdString();
 }
 
 TEST(SunucuYedekTest, KeepArgumentsOnlyForCountsAboveZero) {
@@ -208,18 +247,19 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
 
     const auto ilk = snapshotlar();
     ASSERT_EQ(ilk.size(), 2u);
-    EXPECT_EQ(ilk[0].tags, (std::optional<QStringList>{{"calisma", "yazan:ombrel"}}));
+    const QString makine = SunucuYedek::makineEtiketi();
+    EXPECT_EQ(ilk[0].tags, (std::optional<QStringList>{{"calisma", "yazan:ombrel", makine}}));
     EXPECT_EQ(ilk[0].paths, QStringList{o.yol("ev/Belgeler/onemli")});
-    EXPECT_EQ(ilk[1].tags, (std::optional<QStringList>{{"tam", "yazan:ombrel"}}));
+    EXPECT_EQ(ilk[1].tags, (std::optional<QStringList>{{"tam", "yazan:ombrel", makine}}));
     for (const Snapshot& s : ilk)
         EXPECT_EQ(s.hostname, "deneme-makine");
 
     // Forget per tag with the one keep count that is set; prune and check once in the week.
     const auto unutma = cagri("forget");
     ASSERT_EQ(unutma.size(), 2);
-    EXPECT_EQ(unutma[0], (QStringList{"forget", "--tag", "calisma", "--group-by", "host", "--host",
+    EXPECT_EQ(unutma[0], (QStringList{"forget", "--tag", "calisma," + makine, "--group-by", "host", "--host",
                                       "deneme-makine", "--keep-daily", "1"}));
-    EXPECT_EQ(unutma[1].value(2), "tam");
+    EXPECT_EQ(unutma[1].value(2), "tam," + makine);
     ASSERT_EQ(cagri("check").size(), 1);
     EXPECT_EQ(cagri("check")[0], (QStringList{"check", QStringLiteral("--read-data-subset=%1/4")
                                                            .arg(QDate::currentDate().weekNumber() % 4 + 1)}));
@@ -241,6 +281,54 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     EXPECT_TRUE(cagri("check").isEmpty());
     EXPECT_TRUE(cagri("prune").isEmpty());
     EXPECT_EQ(SunucuDurum::oku().dosya, 3);
+}
+
+// Two computers back up under one host name. This computer's thinning removes only what it made:
+// its own tagged snapshots, and older ones without a computer's tag whose paths are its sources; the
+// other computer's, tagged or from before the tag, stay whole.
+TEST_F(SunucuYedekDepoTest, ThinningNeverDeletesAnotherComputersSnapshotsOfTheSameHostName) {
+    olustur();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0,
+    ayarlar.sunucu.yillik = 0;
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    o.dosya("oteki/Belgeler/x.txt", "x\n");
+    auto elle = [&](const QString& yol, const QStringList& etiketler) {
+        QStringList arg{"backup", "--host", "deneme-makine"};
+        for (const QString& e : etiketler)
+            arg << "--tag" << e;
+        arg << "--" << yol;
+        const Sonuc s = g.restic(ayarlar.sunucu, arg, {}, {});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    };
+    // The other computer: three of a newer release with its own tag, two of an older one without.
+    for (int i = 0; i < 3; ++i)
+        elle(o.yol("oteki/Belgeler"), {"tam", "yazan:ombrel", "makine:baska"});
+    for (int i = 0; i < 2; ++i)
+        elle(o.yol("oteki/Belgeler"), {"tam", "yazan:ombrel"});
+    // This computer, before its snapshots carried its tag.
+    for (int i = 0; i < 2; ++i)
+        elle(o.yol("ev/Belgeler"), {"tam", "yazan:ombrel"});
+    ASSERT_EQ(snapshotlar().size(), 7u);
+    cagrilar.clear();
+
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    EXPECT_EQ(SunucuDurum::oku().tur, SonucTuru::tamam) << SunucuDurum::oku().aciklama.toStdString();
+    const QString makine = SunucuYedek::makineEtiketi();
+    int oteki = 0, bizim = 0;
+    for (const Snapshot& sn : snapshotlar()) {
+        if (sn.paths == QStringList{o.yol("oteki/Belgeler")}) {
+            ++oteki;
+            EXPECT_FALSE(sn.tags->contains(makine));
+        } else {
+            ++bizim;
+            EXPECT_TRUE(sn.tags->contains(makine));
+        }
+    }
+    EXPECT_EQ(oteki, 5);
+    EXPECT_EQ(bizim, 1); // the day's newest of this computer's three
+    EXPECT_TRUE(gunluk().contains("Server: 2 older snapshots of this computer now carry its tag"));
+    EXPECT_EQ(cagri("tag").size(), 1);
 }
 
 TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
@@ -609,6 +697,9 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     // 14:00: the day limit; the check reads the week's quarter.
     ASSERT_EQ(cagri("backup").size(), 2);
     EXPECT_TRUE(cagri("backup")[0].join(' ').contains("--limit-upload 4096"));
+    // The weekly prune uploads what it repacks under the same limit.
+    EXPECT_EQ(cagri("prune").value(0),
+              (QStringList{"prune", "--max-repack-size", "20G", "--limit-upload", "4096"}));
     EXPECT_EQ(cagri("check").value(0), (QStringList{"check", "--read-data-subset=3/4"}));
 }
 
@@ -643,7 +734,7 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_EQ(d.sonCheck, saat.toSecsSinceEpoch());
     EXPECT_EQ(d.baslik, "Server backup done, check failed");
     EXPECT_TRUE(d.sonBasari);
-    for (const QStringList& b : cagri("backup"))
+    for (const QStringList& b : cagri("backup") + cagri("prune"))
         EXPECT_FALSE(b.contains("--limit-upload")); // night: none
     const QString log = Dosya::oku(Yol::gunluk()).value_or(QString());
     EXPECT_TRUE(log.contains("WARNING: prune: prune failed"));
@@ -657,19 +748,29 @@ TEST_F(SunucuYedekSahteTest, MaintenanceFailuresAreWarningsAndTheCheckResult) {
     EXPECT_EQ(d.baslik, "Server backup done, check failed");
 }
 
+// From 80 % on the fullness is the headline in place of the summary, and what the run could not do
+// (a thinning refused by a lock) is still said beside it.
 TEST_F(SunucuYedekSahteTest, FullnessReplacesTheSummary) {
+    const QString budanmadi = " Old snapshots on the server were not thinned. The repository is locked by "
+                              "another program. If another backup is running, wait until it is done.";
     struct Durum {
         double bos;
+        bool kilitli; // forget refused by a lock
         QString tur, baslik, aciklama;
         size_t bildirim;
     } durumlar[] = {
-        {40, "sorun", "Server almost full", "96% of the server is used.", 1},
-        {150, "dikkat", "Server backup done", "85% of the server is used.", 0},
-        {201, "tamam", "Server backup done", "", 0},
+        {40, false, "sorun", "Server almost full", "96% of the server is used.", 1},
+        {150, false, "dikkat", "Server backup done", "85% of the server is used.", 0},
+        {201, false, "tamam", "Server backup done", "", 0},
+        {40, true, "sorun", "Server almost full", "96% of the server is used." + budanmadi, 1},
+        {150, true, "dikkat", "Server backup done", "85% of the server is used." + budanmadi, 0},
     };
     for (const Durum& c : durumlar) {
         SCOPED_TRACE(c.bos);
+        SCOPED_TRACE(c.kilitli);
         bildirimler.clear();
+        kodlar["forget"] = c.kilitli ? 11 : 0;
+        ciktilar["forget"] = c.kilitli ? "repository is already locked exclusively by PID 77" : "";
         g.kosullar.doluluk = [&](const SunucuAyari&, SunucuDurum& d) {
             d.sunucuBos = c.bos;
             d.sunucuToplam = 1000;
@@ -727,7 +828,9 @@ TEST_F(SunucuYedekSahteTest, LockRefusalsOfMaintenanceRemoveStaleLocksAndTryOnce
     EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
     QStringList sira;
     for (const QStringList& c : cagrilar)
-        if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats") sira << c.value(0);
+        if (c.value(0) != "cat" && c.value(0) != "backup" && c.value(0) != "stats" &&
+            c.value(0) != "snapshots")
+            sira << c.value(0);
     EXPECT_EQ(sira, (QStringList{"forget", "unlock", "forget", "forget", "prune", "unlock", "prune", "check",
                                  "unlock", "check"}));
     EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();

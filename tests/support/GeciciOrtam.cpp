@@ -55,3 +55,12 @@ QString GeciciOrtam::dosya(const QString& goreli, const QByteArray& icerik) cons
     if (f.open(QIODevice::WriteOnly)) f.write(icerik);
     return y;
 }
+
+QStringList duzenSatirlari(const QString& yol) {
+    QFile f(yol);
+    QStringList l;
+    if (!f.open(QIODevice::ReadOnly)) return l;
+    for (const QByteArray& s : f.readAll().split('\n'))
+        if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
+    return l;
+}

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -30,3 +31,7 @@ private:
     QTemporaryDir dizin_;
     QHash<QByteArray, std::optional<QByteArray>> eski_;
 };
+
+// The lines of a layout log file (as OMBREL_DUZEN_GUNLUGU names it) without their time stamps, in
+// order; none when the file is missing.
+QStringList duzenSatirlari(const QString& yol);

@@ -155,3 +155,16 @@ bool YerelSshd::yetkilendir(const QString& acikAnahtar) const {
     if (!f.open(QIODevice::Append)) return false;
     return f.write((acikAnahtar.trimmed() + QLatin1Char('\n')).toUtf8()) > 0;
 }
+
+int YerelSshd::oturumlariKes() const {
+    if (pid_ <= 0) return 0;
+    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid_));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int n = 0;
+    for (const QByteArray& p : f.readAll().split(' ')) {
+        bool sayi = false;
+        const pid_t cocuk = p.trimmed().toInt(&sayi);
+        if (sayi && cocuk > 0 && ::kill(cocuk, SIGKILL) == 0) ++n;
+    }
+    return n;
+}

@@ -40,6 +40,11 @@ public:
     // Appends a public key line to the authorized keys.
     bool yetkilendir(const QString& acikAnahtar) const;
 
+    // Ends every open connection at once (SIGKILL to the server's own session processes, its
+    // children), as a server that goes away mid-transfer does; the server keeps listening. Gives how
+    // many it ended.
+    int oturumlariKes() const;
+
 private:
     bool baslat(const Secenekler& secenekler);
 

@@ -18,17 +18,19 @@ QString DurumSatiri::hizMetni(double bitSaniye) {
     return QString::number(std::int64_t(bitSaniye / 1e6)) + QStringLiteral(" Mb/s");
 }
 
+DurumSatiri::Satir DurumSatiri::diskSimgesi(bool diskBagli, Durum baglanti) {
+    if (diskBagli) return {QString(), QStringLiteral("externaldrive.fill.badge.checkmark"), Renk::Rol::yesil};
+    if (baglanti == Durum::yok)
+        return {QString(), QStringLiteral("externaldrive.badge.xmark"), Renk::Rol::ikincil};
+    return {QString(), QStringLiteral("externaldrive.badge.checkmark"), Renk::Rol::ikincil};
+}
+
 DurumSatiri::Gorunus DurumSatiri::turet(const Girdi& g) {
     Gorunus s;
     const Durum b = g.baglanti.durum;
-    if (g.a.diskBagli) {
-        s.diskSimgesi = QStringLiteral("externaldrive.fill.badge.checkmark");
-        s.diskRengi = Renk::Rol::yesil;
-    } else {
-        s.diskSimgesi = b == Durum::yok ? QStringLiteral("externaldrive.badge.xmark")
-                                        : QStringLiteral("externaldrive.badge.checkmark");
-        s.diskRengi = Renk::Rol::ikincil;
-    }
+    const Satir disk = diskSimgesi(g.a.diskBagli, b);
+    s.diskSimgesi = disk.simge;
+    s.diskRengi = disk.renk;
 
     if (g.a.diskBagli && g.a.imajVar)
         s.baslik = g.a.diskAdi;

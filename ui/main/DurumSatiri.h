@@ -46,6 +46,10 @@ public:
     };
 
     static Gorunus turet(const Girdi& g);
+    // The disk's symbol and colour, also the tray panel's: the green disk with a check mark while the
+    // backup volume is mounted; otherwise the crossed-out disk when no trace of the disk is left
+    // (`baglanti` yok), else the plain disk with a check mark in the secondary colour.
+    static Satir diskSimgesi(bool diskBagli, Disk::DiskBaglantisi::Durum baglanti);
     // A link speed in bits per second as "5 Gb/s" or "480 Mb/s", truncated toward zero, plain digits.
     static QString hizMetni(double bitSaniye);
 

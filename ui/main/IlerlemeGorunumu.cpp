@@ -42,6 +42,7 @@ QString IlerlemeGorunumu::baslik(const Anlik& a) {
     case Asama::cikariliyor:
         return tr("Ejecting the disk…");
     case Asama::bosta:
+    case Asama::bilinmeyen: // titled as idle, drawn as busy
         break;
     }
     using Yedekleme::KosuSonucu;

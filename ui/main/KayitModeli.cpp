@@ -4,6 +4,7 @@
 #include "core/Kopyalar.h"
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
+#include "ui/main/Bicim.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -157,15 +158,7 @@ QVariant KayitModeli::data(const QModelIndex& i, int rol) const {
     }
     case 1: {
         const double simdi = simdi_();
-        if (rol == Qt::DisplayRole) {
-            const qint64 gun = qint64(simdi - g.zaman) / 86400;
-            if (gun <= 0) return tr("today");
-            if (gun == 1) return tr("yesterday");
-            if (gun < 7) return tr("%1 days ago").arg(gun);
-            if (gun < 30) return gun < 14 ? tr("last week") : tr("%1 weeks ago").arg(gun / 7);
-            if (gun < 365) return gun < 60 ? tr("last month") : tr("%1 months ago").arg(gun / 30);
-            return gun < 730 ? tr("last year") : tr("%1 years ago").arg(gun / 365);
-        }
+        if (rol == Qt::DisplayRole) return Bicim::goreli(g.zaman, simdi);
         if (rol == Qt::ToolTipRole)
             return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(g.zaman * 1000)),
                                       QLocale::LongFormat);

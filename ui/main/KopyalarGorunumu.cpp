@@ -12,9 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStringList&)> goster,
                                    std::function<double()> simdi, QWidget* ust)
@@ -81,13 +83,20 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
                              "“(replaced <date>)” in its name. Those copies are listed here so you can clean "
                              "them up."),
                           bos);
+    ba->setObjectName(QStringLiteral("kopyaYokAciklama"));
     ba->setWordWrap(true);
     ba->setAlignment(Qt::AlignCenter);
     ba->setForegroundRole(QPalette::PlaceholderText);
     ba->setMaximumWidth(520);
     bd->addWidget(simge);
     bd->addWidget(bb);
-    bd->addWidget(ba, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: a wrapped text aligned in its cell is given the
+    // height of its one-line hint and is cut; in a row of its own it gets the height of its lines.
+    auto* aciklamaSatiri = new QHBoxLayout;
+    aciklamaSatiri->addStretch(0);
+    aciklamaSatiri->addWidget(ba, 1);
+    aciklamaSatiri->addStretch(0);
+    bd->addLayout(aciklamaSatiri);
     bd->addStretch();
     sayfalar_->addWidget(bos);
 
@@ -107,9 +116,9 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
     tablo_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tablo_->horizontalHeader()->setMinimumSectionSize(60);
     tablo_->setColumnWidth(1, 130);
-    tablo_->setColumnWidth(2, 150);
+    tablo_->setColumnWidth(2, 140);
     tablo_->setColumnWidth(3, 80);
-    tablo_->setColumnWidth(4, 130);
+    tablo_->setColumnWidth(4, 110);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     sayfalar_->addWidget(tablo_);
 
@@ -152,6 +161,16 @@ void KopyalarGorunumu::yenile() {
     const QSet<QString> onceki = secim_;
     model_->ayarla(m_.kayitlar(), hepsi_);
     sayfalar_->setCurrentIndex(model_->rowCount() == 0 ? 0 : 1);
+    // "Version from" and "Status" keep their set widths unless a row's text needs more: the
+    // locale's date of a copy carries its seconds, and a text is never cut to an ellipsis.
+    for (const int sutun : {2, 4}) {
+        int gereken = tablo_->columnWidth(sutun);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            gereken = std::max(
+                gereken, tablo_->fontMetrics().horizontalAdvance(model_->index(r, sutun).data().toString()) +
+                             2 * tablo_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+        tablo_->setColumnWidth(sutun, gereken);
+    }
     // The selection survives the reset, pruned to the rows on show.
     secimAta(onceki);
 }

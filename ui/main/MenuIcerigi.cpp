@@ -1,6 +1,9 @@
 #include "ui/main/MenuIcerigi.h"
 
 #include "core/Bayt.h"
+#include "ui/main/Bicim.h"
+#include "ui/main/DurumSatiri.h"
+#include "ui/main/Simge.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -175,24 +178,8 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
 }
 
 QString MenuIcerigi::goreli(const QDateTime& tarih, const QDateTime& simdi) {
-    const qint64 fark = tarih.secsTo(simdi);
-    const bool gecmis = fark >= 0;
-    const qint64 s = std::llabs(fark);
-    auto kalip = [gecmis](int n, const char* birim, const char* birimler) {
-        const QString b = n == 1 ? tr(birim) : tr(birimler);
-        return gecmis ? tr("%1 %2 ago").arg(n).arg(b) : tr("in %1 %2").arg(n).arg(b);
-    };
-    if (s < 60) return tr("now");
-    if (s < 3600) return kalip(static_cast<int>(s / 60), "minute", "minutes");
-    if (s < 86400) return kalip(static_cast<int>(s / 3600), "hour", "hours");
-    const qint64 gun = tarih.date().daysTo(simdi.date());
-    if (gun == 1) return tr("yesterday");
-    if (gun == -1) return tr("tomorrow");
-    const int g = static_cast<int>(std::llabs(gun));
-    if (g < 7) return kalip(g, "day", "days");
-    if (g < 31) return kalip(g / 7, "week", "weeks");
-    if (g < 365) return kalip(g / 30, "month", "months");
-    return kalip(g / 365, "year", "years");
+    return Bicim::goreli(double(tarih.toMSecsSinceEpoch()) / 1000.0,
+                         double(simdi.toMSecsSinceEpoch()) / 1000.0);
 }
 
 QString MenuIcerigi::sonYedekMetni(const MenuDurumu& d, const QDateTime& simdi) {
@@ -220,8 +207,9 @@ MenuIcerigi::Uyari MenuIcerigi::uyariSec(const MenuDurumu& d) {
 }
 
 void MenuIcerigi::guncelle(const MenuDurumu& d, const QDateTime& simdi) {
-    QIcon disk = QIcon::fromTheme(QStringLiteral("drive-harddisk-symbolic"));
-    diskSimgesi_->setPixmap(disk.pixmap(32, 32, d.diskBagli ? QIcon::Normal : QIcon::Disabled));
+    // The panel knows only whether the volume is mounted: away, the disk is drawn crossed out.
+    const DurumSatiri::Satir disk = DurumSatiri::diskSimgesi(d.diskBagli, Disk::DiskBaglantisi::Durum::yok);
+    Simge::goster(diskSimgesi_, disk.simge, Renk::renk(disk.renk, palette()), 26);
     diskSimgesi_->setToolTip(d.diskBagli ? tr("The backup disk is connected")
                                          : tr("The backup disk is not connected"));
     diskSimgesi_->setAccessibleName(diskSimgesi_->toolTip());

@@ -1,6 +1,7 @@
 #include "ui/main/MenuSimgesi.h"
 
 #include "ui/main/MenuIcerigi.h"
+#include "ui/main/Simge.h"
 
 #include <QAction>
 #include <QCursor>
@@ -11,10 +12,10 @@
 #include <QSystemTrayIcon>
 
 QString MenuSimgesi::simgeSec(const MenuDurumu& d) {
-    if (d.esitleme && d.duraklatildi) return QStringLiteral("media-playback-pause");
-    if (d.esitleme) return QStringLiteral("emblem-synchronizing");
-    if (d.sonHata) return QStringLiteral("dialog-warning");
-    return QStringLiteral("drive-harddisk");
+    if (d.esitleme && d.duraklatildi) return QStringLiteral("media-playback-pause-symbolic");
+    if (d.esitleme) return QStringLiteral("emblem-synchronizing-symbolic");
+    if (d.sonHata) return QStringLiteral("dialog-warning-symbolic");
+    return QStringLiteral("drive-harddisk-symbolic");
 }
 
 MenuSimgesi::MenuSimgesi(MenuEylemleri eylemler, QObject* ust)
@@ -80,8 +81,10 @@ void MenuSimgesi::paneliAc() {
 void MenuSimgesi::guncelle(const MenuDurumu& d) {
     durum_ = d;
     const QString ad = simgeSec(d);
-    QIcon simge = QIcon::fromTheme(ad);
-    if (simge.isNull()) simge = QIcon::fromTheme(QStringLiteral("drive-harddisk"));
+    // By its theme name, so that a panel that draws the icon itself recolours the symbolic icon
+    // for its own background; where the tray takes the picture, the symbol's dark ink is drawn.
+    QIcon simge = Simge::ikon(ad);
+    if (simge.isNull()) simge = Simge::ikon(QStringLiteral("drive-harddisk-symbolic"));
     tepsi_->setIcon(simge);
     tepsi_->setToolTip(tr("Dravik Ombrel") + QStringLiteral("\n") +
                        MenuIcerigi::sonYedekMetni(d, QDateTime::currentDateTime()));

@@ -16,7 +16,9 @@ class MenuIcerigi;
 class MenuSimgesi : public QObject {
     Q_OBJECT
 public:
-    // The freedesktop icon name for a state: paused copy, copy, failed while idle, else the drive.
+    // The theme's symbolic icon for a state: paused copy, copy, failed while idle, else the drive.
+    // Symbolic icons carry no colour of their own: a panel that draws them tints them for its
+    // background.
     static QString simgeSec(const MenuDurumu& d);
 
     MenuSimgesi(MenuEylemleri eylemler, QObject* ust = nullptr);

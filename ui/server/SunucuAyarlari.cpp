@@ -1,6 +1,5 @@
 #include "ui/server/SunucuAyarlari.h"
 
-#include "app/KomutTablosu.h"
 #include "app/Model.h"
 #include "core/Gunluk.h"
 #include "server/DepoParola.h"
@@ -281,7 +280,9 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
 
     pildeDe_ = new QCheckBox(tr("Also on battery (above 50%)"));
     pildeDe_->setObjectName(QStringLiteral("pildeDe"));
-    olculuBekle_ = new QCheckBox(tr("Wait on a metered connection (hotspot, Low Data Mode)"));
+    // NetworkManager's "metered" mark is what this system has of a connection that costs by volume.
+    olculuBekle_ =
+        new QCheckBox(tr("Wait on a metered connection (hotspot, mobile data, or set as metered)"));
     olculuBekle_->setObjectName(QStringLiteral("olculuBekle"));
     gf->addRow(pildeDe_);
     gf->addRow(olculuBekle_);
@@ -342,12 +343,6 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
         [](const SunucuAyari& s) {
             return tr("Warn after %1 hours without a server backup").arg(s.uyariSaat);
         }));
-
-    calismaSeti_ = new QLabel;
-    calismaSeti_->setObjectName(QStringLiteral("calismaSeti"));
-    calismaSeti_->setWordWrap(true);
-    calismaSeti_->setForegroundRole(QPalette::PlaceholderText);
-    gf->addRow(tr("Uploaded first"), calismaSeti_);
 
     connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
     // The ticks: the key file and the known-hosts file may change outside the tab.
@@ -412,15 +407,6 @@ void SunucuAyarlari::sor() {
             o.anahtarYolu = a.sunucu.anahtarYolu();
             o.anahtarDosyasi = QFileInfo::exists(o.anahtarYolu);
             o.acikAnahtarVar = Ssh::acikAnahtar(a.sunucu).has_value();
-            const auto set = Komutlar::calismaSeti(a);
-            QStringList yollar;
-            for (const QString& y : set.yollar)
-                yollar << kisaYol(y);
-            o.calismaSeti =
-                yollar.isEmpty()
-                    ? tr("Nothing first: every folder in one pass. The folders under Recovery › Restore "
-                         "First are uploaded first.")
-                    : yollar.join(QLatin1Char('\n'));
             return o;
         },
         [this, no](const Onbellek& o) {
@@ -484,7 +470,6 @@ void SunucuAyarlari::yenile() {
     metinAta(host_, s.host);
     host_->setPlaceholderText(s.hostAdi());
     metinAta(heartbeat_, s.heartbeat.value_or(QString()));
-    calismaSeti_->setText(onbellek_ ? onbellek_->calismaSeti : QString());
 }
 
 void SunucuAyarlari::sayfaAc(SunucuSayfasi sayfa) {

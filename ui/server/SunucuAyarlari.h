@@ -2,12 +2,12 @@
 // The "Server" tab of the settings window: the server's address, port and folder, the SSH key and
 // the server's identity, the four setup sheets, the connection test with its one result line, the
 // schedule, and an Advanced group with the power and metered-connection rules, the upload limits,
-// the retention counts, the host name, the heartbeat address, the long-absence warning and the
-// folders uploaded first. Every edit goes into the model's settings and is saved at once.
+// the retention counts, the host name, the heartbeat address and the long-absence warning. Every
+// edit goes into the model's settings and is saved at once.
 //
 // Nothing here blocks the main thread: the key's creation, the public key (which may run
-// ssh-keygen), the keyring's answer whether a repository password is stored, the working set and
-// the test run on the thread pool, and their answers are cached until what they depend on changes.
+// ssh-keygen), the keyring's answer whether a repository password is stored and the test run on
+// the thread pool, and their answers are cached until what they depend on changes.
 
 #include "core/SunucuAyari.h"
 #include "ui/server/SunucuIslemleri.h"
@@ -82,7 +82,6 @@ private:
         QString anahtarYolu;
         bool anahtarDosyasi = false;
         bool acikAnahtarVar = false;
-        QString calismaSeti;
     };
     std::optional<Onbellek> onbellek_;
     int soruNo_ = 0;
@@ -127,5 +126,4 @@ private:
     std::vector<AdimSatiri> satirlar_;
     QLineEdit* host_;
     QLineEdit* heartbeat_;
-    QLabel* calismaSeti_;
 };

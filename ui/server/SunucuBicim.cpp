@@ -109,4 +109,12 @@ QIcon simge(const QString& ad, QWidget* hedef) {
                                                      : QIcon());
 }
 
+QStringList etiketler(const QStringList& tags, bool yazanDa) {
+    QStringList r;
+    for (const QString& t : tags)
+        if (!t.startsWith(QLatin1String("makine:")) && (yazanDa || !t.startsWith(QLatin1String("yazan:"))))
+            r << t;
+    return r;
+}
+
 } // namespace SunucuBicim

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -24,6 +25,10 @@ QString goreli(double zaman, double simdi);
 // A short duration of `saniye`: days, hours and minutes from one hour on ("1h 30m", "1d 2h"), else
 // minutes and seconds ("45s", "2m 5s"); at most two units; "" for a negative value.
 QString sure(double saniye);
+
+// A snapshot's tags as the windows show them: without the "makine:" tag, which only tells this
+// computer's snapshots from others' for thinning, and with `yazanDa` false without "yazan:" too.
+QStringList etiketler(const QStringList& tags, bool yazanDa);
 
 // The freedesktop icon standing for a symbol name of the windows ("server.rack", "folder", ...);
 // `hedef`, when given, keeps the symbol's name in its property "simge" for tests.

@@ -4,6 +4,7 @@
 #include "core/GeriYukle.h"
 #include "server/Sunucu.h"
 #include "ui/server/Arka.h"
+#include "ui/main/Yazi.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QFileInfo>
@@ -50,12 +51,11 @@ QString ustKlasor(const QString& yol) {
     return y.left(i);
 }
 
-// The hidden "yazan:" tags say which program wrote a snapshot; the rest are the user's.
+// The hidden "yazan:" and "makine:" tags say which program and which computer wrote a snapshot;
+// the rest are the user's.
 QString snapshotAltSatiri(const Snapshot& s) {
-    QStringList etiketler;
-    for (const QString& t : s.tags.value_or(QStringList()))
-        if (!t.startsWith(QLatin1String("yazan:"))) etiketler << t;
-    return etiketler.join(QStringLiteral(", ")) + QStringLiteral(" · ") + s.hostname;
+    return SunucuBicim::etiketler(s.tags.value_or(QStringList()), false).join(QStringLiteral(", ")) +
+           QStringLiteral(" · ") + s.hostname;
 }
 
 } // namespace
@@ -67,9 +67,22 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     setMinimumSize(640, 520);
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
+    dis->setSpacing(0);
+    // The page's title as every page of the main window draws it: a window title on an embedded
+    // page shows nowhere.
+    auto* baslikSatiri = new QWidget(this);
+    auto* bs = new QHBoxLayout(baslikSatiri);
+    bs->setContentsMargins(16, 6, 8, 6);
+    auto* sayfaBasligi = new QLabel(windowTitle(), baslikSatiri);
+    sayfaBasligi->setObjectName(QStringLiteral("sayfaBasligi"));
+    sayfaBasligi->setFont(Yazi::yazi(font(), Yazi::Stil::baslik3, true));
+    bs->addWidget(sayfaBasligi);
+    bs->addStretch(1);
+    baslikSatiri->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    dis->addWidget(baslikSatiri);
     auto* bolucu = new QSplitter(Qt::Horizontal, this);
     bolucu->setChildrenCollapsible(false);
-    dis->addWidget(bolucu);
+    dis->addWidget(bolucu, 1);
 
     sol_ = new QStackedWidget;
     sol_->setMinimumWidth(220);
@@ -222,9 +235,9 @@ void SunucuGeriYukle::yukle() {
     Arka::calistir(
         this,
         [s]() -> Okuma {
-            auto liste = Sunucu::snapshotlar(s);
-            // The reason of a failed list is asked here too: it reaches the network.
-            if (!liste) return {std::nullopt, Sunucu::denetle(s).ileti};
+            QString neden;
+            auto liste = Sunucu::snapshotlar(s, std::nullopt, &neden);
+            if (!liste) return {std::nullopt, neden};
             return {liste, std::nullopt};
         },
         [this, no](const Okuma& o) {
@@ -292,13 +305,18 @@ void SunucuGeriYukle::ac(const Snapshot& snapshot, const QString& klasor) {
     const SunucuAyari s = m_.ayarlar().sunucu;
     const QString id = snapshot.id;
     Arka::calistir(
-        this, [s, id, klasor] { return Sunucu::icerik(s, id, klasor); },
-        [this, id, klasor](const std::optional<QList<SunucuOge>>& sonuc) {
+        this,
+        [s, id, klasor] {
+            QString neden;
+            auto ogeler = Sunucu::icerik(s, id, klasor, &neden);
+            return std::pair{ogeler, neden};
+        },
+        [this, id, klasor](const std::pair<std::optional<QList<SunucuOge>>, QString>& sonuc) {
             // A late answer for a folder or snapshot no longer shown is dropped: the same path in
             // another snapshot holds other items.
             if (klasor_ != klasor || acikSnapshot_ != id) return;
-            icerik_ = sonuc.value_or(QList<SunucuOge>());
-            if (!sonuc) hataAta(tr("The server could not be read."));
+            icerik_ = sonuc.first.value_or(QList<SunucuOge>());
+            if (!sonuc.first) hataAta(sonuc.second);
             icerikGoster();
             emit isBitti();
         });

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <csignal>
 
 namespace {
 
@@ -124,17 +123,11 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     auto* dugmeler = new QVBoxLayout;
     yedekle_ = new QPushButton(tr("Back Up to Server Now"), this);
     yedekle_->setObjectName(QStringLiteral("sunucuyaYedekle"));
-    durdur_ = new QPushButton(tr("Stop"), this);
-    durdur_->setObjectName(QStringLiteral("sunucuDurdur"));
-    durdur_->setToolTip(tr("Stops the server backup. What was uploaded is kept for the next run."));
     dugmeler->addWidget(yedekle_);
-    dugmeler->addWidget(durdur_);
     dugmeler->addStretch();
     satir->addLayout(dugmeler);
 
     connect(yedekle_, &QPushButton::clicked, this, [this] { m_.sunucuyaYedekle(); });
-    // The server run ends restic with SIGINT on its stop flag, so the repository keeps no lock.
-    connect(durdur_, &QPushButton::clicked, this, [this] { m_.sinyal(SIGTERM); });
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
         connect(&m_, sinyal, this, &SunucuKarti::yenile);
     connect(&m_, &Model::ayarlarDegisti, this, [this] {
@@ -231,7 +224,6 @@ void SunucuKarti::yenile() {
     const std::optional<SunucuIlerleme>& il = m_.sunucuIlerleme();
     ilerleme_->setVisible(il.has_value());
     durum_->setVisible(!il.has_value());
-    durdur_->setVisible(il.has_value() && m_.a().calisiyor);
     if (il) {
         asama_->setText(asamaAdi(il->asama));
         if (il->toplam > 0) {

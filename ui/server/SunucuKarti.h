@@ -1,9 +1,9 @@
 #pragma once
 // The card of the off-site copy on the overview: the live progress of a server run, or the state of
 // the last one (last success, its explanation, the repository's size, the server's free space, the
-// last check), an icon coloured by how current the server copy is, "Back Up to Server Now", and
-// "Stop" while a server run is under way. Holds nothing of its own but the cached answer whether a
-// repository password is stored: everything else is read from the model on each of its changes.
+// last check), an icon coloured by how current the server copy is, and "Back Up to Server Now".
+// Holds nothing of its own but the cached answer whether a repository password is stored:
+// everything else is read from the model on each of its changes.
 
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
@@ -63,5 +63,4 @@ private:
     QLabel* denetim_;
     QLabel* kapali_;
     QPushButton* yedekle_;
-    QPushButton* durdur_;
 };

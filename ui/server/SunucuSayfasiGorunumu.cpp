@@ -2,12 +2,14 @@
 
 #include "app/Model.h"
 #include "core/Gunluk.h"
+#include "platform/Karsiliklar.h"
 #include "server/DepoParola.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 #include "ui/server/Arka.h"
 #include "ui/server/SunucuBicim.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -38,7 +40,15 @@ QLabel* ikincil(QWidget* ust, const QString& yazi, const char* ad) {
 }
 
 QString sifreKaydedilemedi() {
-    return QObject::tr("The password could not be saved in the keyring.");
+    return Karsiliklar::metin(QObject::tr("The password could not be saved in the Keychain."));
+}
+
+// Puts a secret on the clipboard marked as one: clipboard managers keep no history of it.
+void gizliKopyala(const QString& gizli) {
+    auto* veri = new QMimeData;
+    veri->setText(gizli);
+    veri->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QApplication::clipboard()->setMimeData(veri);
 }
 
 // Stores `parola` for the repository and runs `dene`; when that fails, the password stored before
@@ -145,17 +155,22 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitt
         QFont pf = sabit;
         pf.setPointSizeF(pf.pointSizeF() * 1.2);
         p->setFont(pf);
-        p->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A selectable label copies its text (and, on X11, its selection) without the secret's
+        // mark; every copy of the password goes through gizliKopyala instead: the button, the
+        // label's menu and the copy keys.
+        p->setTextInteractionFlags(Qt::NoTextInteraction);
+        p->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* kopyalaEylemi = new QAction(tr("Copy"), p);
+        kopyalaEylemi->setObjectName(QStringLiteral("parolayiKopyala"));
+        kopyalaEylemi->setShortcut(QKeySequence::Copy);
+        kopyalaEylemi->setShortcutContext(Qt::WindowShortcut);
+        p->addAction(kopyalaEylemi);
+        addAction(kopyalaEylemi);
+        connect(kopyalaEylemi, &QAction::triggered, this, [this] { gizliKopyala(uretilen_); });
         auto* kopyala = new QPushButton(tr("Copy"), this);
         kopyala->setObjectName(QStringLiteral("kopyala"));
         kopyala->setAutoDefault(false);
-        connect(kopyala, &QPushButton::clicked, this, [this] {
-            auto* veri = new QMimeData;
-            veri->setText(uretilen_);
-            // Clipboard managers keep no history of a text marked this way.
-            veri->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-            QApplication::clipboard()->setMimeData(veri);
-        });
+        connect(kopyala, &QPushButton::clicked, this, [this] { gizliKopyala(uretilen_); });
         satir->addWidget(p);
         satir->addStretch();
         satir->addWidget(kopyala);
@@ -330,11 +345,12 @@ void SunucuSayfasiGorunumu::bulunanGoster() {
     const qsizetype ilk = std::max<qsizetype>(0, liste.size() - 4);
     for (qsizetype i = liste.size() - 1; i >= ilk; --i) {
         const Snapshot& sn = liste[i];
-        QLabel* l =
-            ikincil(bulunanKutusu_,
-                    SunucuBicim::snapshotZamani(sn.time) + QStringLiteral(" · ") + sn.hostname +
-                        QStringLiteral(" · ") + sn.tags.value_or(QStringList()).join(QStringLiteral(", ")),
-                    "bulunanSatiri");
+        QLabel* l = ikincil(
+            bulunanKutusu_,
+            SunucuBicim::snapshotZamani(sn.time) + QStringLiteral(" · ") + sn.hostname +
+                QStringLiteral(" · ") +
+                SunucuBicim::etiketler(sn.tags.value_or(QStringList()), true).join(QStringLiteral(", ")),
+            "bulunanSatiri");
         bulunanSatirlari_->addWidget(l);
     }
     // Connecting never takes another computer's name unasked: retention groups snapshots by host,

@@ -67,7 +67,7 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     // 1. The backup disk.
     Form::Bolum b1 =
         Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
-                    tr("Only an encrypted file is created on the disk; the disk itself is not erased or "
+                    tr("Only an encrypted folder is created on the disk; the disk itself is not erased or "
                        "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
     disk_ = new QComboBox;
     disk_->setObjectName(QStringLiteral("diskSecici"));
@@ -113,8 +113,14 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     bildirimAcik_ =
         Form::yesil(tr("On"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("bildirimAcik"));
     bildirimDugmesi_ = dugme(tr("Allow"), QStringLiteral("bildirimDugmesi"));
-    b3.satirlar->addRow(tr("Notifications"),
-                        yigin({bildirimAcik_, bildirimDugmesi_}, QStringLiteral("bildirimSatiri")));
+    bildirimYok_ = Form::ikincil(
+        tr("No notification service is running: Ombrel shows its messages in its window"), false, true);
+    bildirimYok_->setObjectName(QStringLiteral("bildirimYok"));
+    // Wide enough for the sentence in two lines: a wrapping label asks only for a narrow column.
+    bildirimYok_->setMinimumWidth(bildirimYok_->fontMetrics().horizontalAdvance(bildirimYok_->text()) / 2 +
+                                  24);
+    b3.satirlar->addRow(tr("Notifications"), yigin({bildirimAcik_, bildirimDugmesi_, bildirimYok_},
+                                                   QStringLiteral("bildirimSatiri")));
     ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),
                              QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
     ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
@@ -284,8 +290,10 @@ void GenelAyarlar::yenile() {
     const IzinDurumu& izin = m_.izin();
     tamDiskAcik_->setVisible(izin.tamDisk);
     tamDiskDugmesi_->setVisible(!izin.tamDisk);
+    const bool servisYok = !izin.bildirim && !izin.bildirimServisi;
     bildirimAcik_->setVisible(izin.bildirim);
-    bildirimDugmesi_->setVisible(!izin.bildirim);
+    bildirimDugmesi_->setVisible(!izin.bildirim && !servisYok);
+    bildirimYok_->setVisible(servisYok);
     {
         const QSignalBlocker engel(acilis_);
         acilis_->setChecked(m_.acilis());

@@ -56,6 +56,7 @@ private:
     QPushButton* tamDiskDugmesi_ = nullptr;
     QWidget* bildirimAcik_ = nullptr;
     QPushButton* bildirimDugmesi_ = nullptr;
+    QLabel* bildirimYok_ = nullptr;
     QWidget* ajanAktif_ = nullptr;
     QPushButton* ajanOnay_ = nullptr;
     QPushButton* ajanEtkinlestir_ = nullptr;

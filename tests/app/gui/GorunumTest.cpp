@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,14 +24,7 @@ struct Ortam {
         Gorunum::izle();
     }
     ~Ortam() { Gorunum::pencereAc = nullptr; }
-    QStringList satirlar() const {
-        QFile f(o.yol(QStringLiteral("duzen.log")));
-        QStringList l;
-        if (!f.open(QIODevice::ReadOnly)) return l;
-        for (const QByteArray& s : f.readAll().split('\n'))
-            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-        return l;
-    }
+    QStringList satirlar() const { return duzenSatirlari(o.yol(QStringLiteral("duzen.log"))); }
 };
 
 } // namespace
@@ -145,4 +141,74 @@ TEST(GorunumTest, ReopeningBringsTheMainWindowForwardOrOpensIt) {
     EXPECT_FALSE(ana.isMinimized());
     EXPECT_EQ(acilan, 1) << "an existing main window is brought forward, not opened again";
     EXPECT_TRUE(o.satirlar().contains(QStringLiteral("reopen: gorunur=true")));
+}
+
+// A message box with a short text is as wide as its title needs beside the window manager's icon and
+// buttons, and its text stays whole; a long text still wraps inside the box.
+TEST(GorunumTest, MessageBoxesAreWideEnoughForTheirTitleAndText) {
+    Gorunum::kutulariGenislet();
+    QFont baslikFontu = QApplication::font("QMdiSubWindowTitleBar");
+    baslikFontu.setBold(true);
+    const QFontMetrics baslik(baslikFontu);
+    const struct {
+        const char* baslik;
+        const char* metin;
+    } kutular[] = {
+        {"Dravik Ombrel", "Restore this version?"},
+        {"Dravik Ombrel – a title far longer than the text it carries", "Stop?"},
+        {"Dravik Ombrel",
+         "The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set one up, "
+         "then connect the disk again; nothing was copied this time."},
+    };
+    for (const auto& k : kutular) {
+        QMessageBox kutu(QMessageBox::Question, QString::fromUtf8(k.baslik), QString::fromUtf8(k.metin),
+                         QMessageBox::Cancel);
+        kutu.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+        kutu.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&kutu));
+        const int gereken = baslik.horizontalAdvance(kutu.windowTitle()) + 6 * (baslik.height() + 8);
+        EXPECT_GE(kutu.width(), gereken) << k.baslik;
+        EXPECT_GE(kutu.width(), 45 * QFontMetrics(kutu.font()).averageCharWidth()) << k.baslik;
+        EXPECT_EQ(kutu.width(), Gorunum::kutuGenisligi(kutu)) << k.baslik;
+        auto* etiket = kutu.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(etiket, nullptr);
+        // The whole text is laid out inside the box at the height it needs for that width.
+        EXPECT_LE(etiket->geometry().right(), kutu.width()) << k.baslik;
+        if (etiket->wordWrap()) {
+            EXPECT_GE(etiket->height(), etiket->heightForWidth(etiket->width())) << k.baslik;
+        } else {
+            EXPECT_GE(etiket->width(), etiket->sizeHint().width()) << k.baslik;
+        }
+        kutu.close();
+    }
+}
+
+// A window that opens over another is centred on it and kept wholly on the screen.
+TEST(GorunumTest, AWindowOpensCentredOverAnotherAndStaysOnTheScreen) {
+    QWidget ana;
+    ana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ana));
+    const QRect alan = ana.screen()->availableGeometry();
+    const QSize boy(560, 480);
+    const struct {
+        const char* ad;
+        QRect ana;
+    } durumlar[] = {
+        {"in the middle", QRect(alan.center() - QPoint(300, 200), QSize(600, 400))},
+        {"past the right and bottom edges", QRect(alan.right() - 200, alan.bottom() - 100, 1100, 720)},
+        {"past the left and top edges", QRect(alan.left() - 900, alan.top() - 600, 1100, 720)},
+    };
+    for (const auto& d : durumlar) {
+        ana.setGeometry(d.ana);
+        const QRect r = Gorunum::ortasi(boy, &ana);
+        EXPECT_EQ(r.size(), boy) << d.ad;
+        EXPECT_TRUE(alan.contains(r)) << d.ad;
+        if (alan.contains(ana.frameGeometry())) {
+            EXPECT_EQ(r.center(), ana.frameGeometry().center()) << d.ad;
+        }
+    }
+    // Over nothing (the main window hidden in the tray): the middle of the screen.
+    ana.hide();
+    EXPECT_EQ(Gorunum::ortasi(boy, &ana).center(), alan.center());
+    EXPECT_EQ(Gorunum::ortasi(boy, nullptr).center(), alan.center());
 }

@@ -88,3 +88,45 @@ TEST(IzinEkraniTest, ARefusedNotificationRequestOpensTheNotificationSettings) {
         EXPECT_EQ(acilan, izin ? 0 : 1) << izin;
     }
 }
+
+// With no notification service the row says so in place of its button, and the screen does not
+// wait for it: with the other two on, it is all set.
+TEST(IzinEkraniTest, NoNotificationServiceIsSaidInTheRowAndHoldsNothing) {
+    IzinEkrani e({});
+    e.show();
+    for (bool digerleri : {false, true}) {
+        const IzinDurumu izin{digerleri, false, digerleri, false};
+        e.guncelle(izin);
+        auto* yok = e.findChild<QLabel*>(QStringLiteral("bildirimYok"));
+        ASSERT_NE(yok, nullptr);
+        EXPECT_TRUE(yok->isVisible());
+        EXPECT_EQ(
+            yok->text(),
+            QStringLiteral("No notification service is running: Ombrel shows its messages in its window"));
+        EXPECT_FALSE(e.findChild<QPushButton*>(QStringLiteral("bildirimDugme"))->isVisible());
+        EXPECT_FALSE(e.findChild<QWidget*>(QStringLiteral("bildirimAcik"))->isVisible());
+        EXPECT_EQ(e.findChild<QLabel*>(QStringLiteral("izinDurumu"))->text(),
+                  digerleri ? QStringLiteral("All set") : QStringLiteral("Waiting for the permissions…"));
+    }
+    // A service that comes later: the row asks again, then shows "On".
+    e.guncelle(IzinDurumu{true, false, true, true});
+    EXPECT_FALSE(e.findChild<QLabel*>(QStringLiteral("bildirimYok"))->isVisible());
+    EXPECT_TRUE(e.findChild<QPushButton*>(QStringLiteral("bildirimDugme"))->isVisible());
+    e.guncelle(IzinDurumu{true, true, true, true});
+    EXPECT_TRUE(e.findChild<QWidget*>(QStringLiteral("bildirimAcik"))->isVisible());
+}
+
+// The screen speaks of this system: no Applications folder, no "Allow in the Background", no Mac.
+TEST(IzinEkraniTest, TheTextsNameNothingOfTheOtherSystem) {
+    IzinEkrani e({});
+    e.show();
+    QStringList metinler;
+    for (auto* l : e.findChildren<QLabel*>())
+        metinler << l->text();
+    const QString hepsi = metinler.join(QLatin1Char('\n'));
+    for (const char* yabanci : {"Applications folder", "Allow in the Background", "Mac", "macOS"})
+        EXPECT_FALSE(hepsi.contains(QLatin1String(yabanci))) << yabanci << "\n" << hepsi.toStdString();
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Under “Startup Applications”, turn on Dravik Ombrel.")));
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Linux lets you decide what an app may access.")));
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Your files never leave this computer and the backup disk.")));
+}

@@ -21,11 +21,7 @@
 namespace {
 
 QStringList duzen(const GeciciOrtam& o) {
-    QFile f(o.yol(QStringLiteral("duzen.log")));
-    QStringList l;
-    if (!f.open(QIODevice::ReadOnly)) return l;
-    for (const QByteArray& s : f.readAll().split('\n'))
-        if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
+    QStringList l = duzenSatirlari(o.yol(QStringLiteral("duzen.log")));
     // The quit's lines; the visibility rules of the other tests write theirs to the same log.
     l.removeIf([](const QString& s) { return s.startsWith(QLatin1String("politika: ")); });
     return l;

@@ -57,15 +57,6 @@ private:
     QString adres_;
 };
 
-QStringList duzen(const QString& yol) {
-    QFile f(yol);
-    QStringList l;
-    if (!f.open(QIODevice::ReadOnly)) return l;
-    for (const QByteArray& s : f.readAll().split('\n'))
-        if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-    return l;
-}
-
 // The application under xvfb-run, hidden, quitting by itself after `saniye`.
 class XUygulamasi {
 public:
@@ -98,7 +89,7 @@ public:
             p_.waitForFinished();
         }
     }
-    QStringList satirlar() const { return duzen(gunluk_); }
+    QStringList satirlar() const { return duzenSatirlari(gunluk_); }
     bool bekle(const QString& s, int ms = 20000) const {
         return QTest::qWaitFor([&] { return satirlar().contains(s); }, ms);
     }

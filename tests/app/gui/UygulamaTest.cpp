@@ -5,6 +5,9 @@
 #include "ui/main/AnaPencere.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -134,14 +137,7 @@ public:
         }
     }
     QString gunluk() const { return o_.yol(QStringLiteral("duzen.log")); }
-    QStringList satirlar() const {
-        QFile f(gunluk());
-        QStringList l;
-        if (!f.open(QIODevice::ReadOnly)) return l;
-        for (const QByteArray& s : f.readAll().split('\n'))
-            if (!s.isEmpty()) l << QString::fromUtf8(s.mid(s.indexOf(' ') + 1));
-        return l;
-    }
+    QStringList satirlar() const { return duzenSatirlari(gunluk()); }
     bool bekle(const QString& satir, int ms = 20000) const {
         return QTest::qWaitFor([&] { return satirlar().contains(satir); }, ms);
     }
@@ -228,6 +224,38 @@ TEST_F(UygulamaPenceresi, TheContentWaitsForThePermissionsAndSwitchesByItself) {
     tik(*m);
     EXPECT_EQ(p->gosterilen(), AnaPencere::Kok::icerik);
     EXPECT_TRUE(p->kenarCubugu()->isVisible());
+}
+
+// "Save As" asks for a folder starting at home, not in the working folder, with its own prompt.
+TEST(UygulamaTest, TheFolderPickerOpensAtHomeWithThePrompt) {
+    GeciciOrtam o;
+    QDir().mkpath(o.ev() + QStringLiteral("/Belgeler"));
+    const QString onceki = QDir::currentPath();
+    QDir::setCurrent(o.kok());
+    QString baslik, dugme, klasor;
+    bool klasorler = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        baslik = d->windowTitle();
+        dugme = d->labelText(QFileDialog::Accept);
+        klasor = d->directory().absolutePath();
+        klasorler = d->fileMode() == QFileDialog::Directory && d->testOption(QFileDialog::ShowDirsOnly);
+        d->selectFile(o.ev() + QStringLiteral("/Belgeler"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const std::optional<QString> secilen = Uygulama::klasorSec(nullptr);
+    EXPECT_EQ(baslik, QStringLiteral("Save Here"));
+    EXPECT_EQ(dugme, QStringLiteral("Save Here"));
+    EXPECT_EQ(klasor, QDir(o.ev()).absolutePath());
+    EXPECT_TRUE(klasorler);
+    EXPECT_EQ(secilen, o.ev() + QStringLiteral("/Belgeler"));
+
+    QTimer::singleShot(0, [] {
+        if (auto* d = QApplication::activeModalWidget()) static_cast<QDialog*>(d)->reject();
+    });
+    EXPECT_EQ(Uygulama::klasorSec(nullptr), std::nullopt);
+    QDir::setCurrent(onceki);
 }
 
 TEST(UygulamaTest, WithoutADisplayOneLineSaysWhatIsMissing) {

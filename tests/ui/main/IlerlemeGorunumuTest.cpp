@@ -59,6 +59,10 @@ TEST(IlerlemeTuretTest, StageGivesTitleSymbolAndColour) {
         {anlik(Asama::bosta, KosuSonucu::iptal), "Ready", "circle.dashed", Renk::Rol::ikincil},
         {anlik(Asama::bosta, std::nullopt, false, false), "Connect the backup disk to back up",
          "circle.dashed", Renk::Rol::ikincil},
+        // A stage word of another version: the idle title, the busy symbol.
+        {anlik(Asama::bilinmeyen), "Ready", "hourglass.circle.fill", Renk::Rol::vurgu},
+        {anlik(Asama::bilinmeyen, std::nullopt, false, false), "Connect the backup disk to back up",
+         "hourglass.circle.fill", Renk::Rol::vurgu},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.baslik);
@@ -234,4 +238,21 @@ TEST_F(IlerlemeGorunumuTest, FailedRunWithoutAResultShowsTheRedTitleAndNoBar) {
     EXPECT_EQ(bul<SimgeliEtiket>(&g, "ilerlemeBasligi")->rol(), Renk::Rol::kirmizi);
     EXPECT_FALSE(bul<QProgressBar>(&g, "ilerlemeCubugu")->isVisible());
     EXPECT_FALSE(bul<QProgressBar>(&g, "belirsizCubuk")->isVisible());
+}
+
+TEST_F(IlerlemeGorunumuTest, UnknownStageOfALiveEngineShowsTheIdleTitleWithTheBusyBar) {
+    diskTak();
+    kopyalama(4e9, 1e9);
+    asama("yeni-bir-asama\t1700000000\t4242\n");
+    auto m = kur();
+    IlerlemeGorunumu g(*m);
+    g.show();
+    EXPECT_FALSE(g.kart());
+    auto* baslik = bul<SimgeliEtiket>(&g, "ilerlemeBasligi");
+    EXPECT_EQ(baslik->metin(), QStringLiteral("Ready"));
+    EXPECT_EQ(baslik->simge(), QStringLiteral("hourglass.circle.fill"));
+    EXPECT_EQ(baslik->rol(), Renk::Rol::vurgu);
+    EXPECT_TRUE(bul<QProgressBar>(&g, "belirsizCubuk")->isVisible());
+    EXPECT_FALSE(bul<QProgressBar>(&g, "ilerlemeCubugu")->isVisible());
+    EXPECT_FALSE(g.donuyor());
 }

@@ -6,9 +6,11 @@
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "ui/main/Bicim.h"
 #include "ui/main/KayitModeli.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -103,6 +105,17 @@ TEST(KopyalarTest, FilterOrderSelectionAndTheirButtons) {
     EXPECT_EQ(satirIdleri(), (QStringList{"ayni1", "c-yeni", "c-eski", "eski"}));
     EXPECT_EQ(model->index(3, 1).data(Qt::UserRole).toInt(), int(KayitModeli::Yas::eski));
     EXPECT_EQ(model->index(0, 2).data().toString(), Kopyalar::goster("2025-03-01_101500"));
+    // The age in named relative time, as the status cards write it.
+    EXPECT_EQ(model->index(0, 1).data().toString(), Bicim::goreli(simdi - 86400, simdi));
+    EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("1 month ago"));
+    // Age, Version from, Size, Status at their set widths, a date at least as wide as its text.
+    auto* tablo = sayfa.findChild<QTableView*>("degistirilenler");
+    EXPECT_EQ(tablo->columnWidth(1), 130);
+    EXPECT_GE(tablo->columnWidth(2), 140);
+    EXPECT_GT(tablo->columnWidth(2),
+              tablo->fontMetrics().horizontalAdvance(model->index(0, 2).data().toString()));
+    EXPECT_EQ(tablo->columnWidth(3), 80);
+    EXPECT_EQ(tablo->columnWidth(4), 110);
     QTest::mouseClick(sayfa.findChild<QToolButton*>("bitenleriGoster"), Qt::LeftButton);
     EXPECT_EQ(satirIdleri(), (QStringList{"ayni1", "bitti", "kopyasiz", "c-yeni", "c-eski", "eski"}));
 
@@ -150,11 +163,54 @@ TEST(KopyalarTest, FilterOrderSelectionAndTheirButtons) {
     EXPECT_EQ(sayfa.secim(), (QSet<QString>{"ayni1", "c-yeni"}));
 }
 
+TEST(KopyalarTest, AgeOfARestoreMadeHoursAgoNamesTheHours) {
+    GeciciOrtam ortam;
+    const QString a = ortam.dosya("ev/a (replaced 1).txt", "a");
+    ASSERT_FALSE(GeriYukle::kaydet({kayit("saat", simdi - 2 * 3600 - 60, ortam.ev() + "/a.txt", a)}));
+    auto m = testModeli();
+    KopyalarGorunumu sayfa(*m, {}, [] { return simdi; });
+    EXPECT_EQ(sayfa.kayitModeli()->index(0, 1).data().toString(), QStringLiteral("2 hours ago"));
+}
+
+TEST(KopyalarTest, AVersionDateWiderThanItsSetWidthWidensItsColumn) {
+    GeciciOrtam ortam;
+    const QString a = ortam.dosya("ev/a (replaced 1).txt", "a");
+    const QString b = ortam.dosya("ev/b (replaced 1).txt", "b");
+    const GeriYukleme bir = kayit("bir", simdi - 3600, ortam.ev() + "/a.txt", a);
+    ASSERT_FALSE(GeriYukle::kaydet({bir}));
+    auto m = testModeli();
+    KopyalarGorunumu sayfa(*m, {}, [] { return simdi; });
+    auto* tablo = sayfa.findChild<QTableView*>("degistirilenler");
+    ASSERT_GE(tablo->columnWidth(2), 140);
+    // A larger font, as a desktop's own may be: the date no longer fits.
+    QFont f = tablo->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    tablo->setFont(f);
+    m->kayitlarAta({bir, kayit("iki", simdi - 60, ortam.ev() + "/b.txt", b)});
+    const int en = tablo->fontMetrics().horizontalAdvance(sayfa.kayitModeli()->index(0, 2).data().toString());
+    ASSERT_GT(en, 150);
+    EXPECT_GT(tablo->columnWidth(2), en);
+}
+
 TEST(KopyalarTest, EmptyPageWithoutWaitingItems) {
     GeciciOrtam ortam;
     auto m = testModeli();
     KopyalarGorunumu sayfa(*m);
     EXPECT_EQ(sayfa.findChild<QStackedWidget*>()->currentWidget()->objectName(), "kopyaYok");
+    // The description shows whole, its lines centred, at the narrowest and a wide page.
+    sayfa.show();
+    auto* aciklama = sayfa.findChild<QLabel*>("kopyaYokAciklama");
+    ASSERT_NE(aciklama, nullptr);
+    for (const QSize boy : {QSize(420, 320), QSize(1000, 500)}) {
+        sayfa.resize(boy);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(boy.width());
+        EXPECT_GE(aciklama->height(), aciklama->heightForWidth(aciklama->width()));
+        EXPECT_GT(aciklama->width(), 300);
+        EXPECT_LE(aciklama->width(), 520);
+        const int orta = aciklama->mapTo(&sayfa, aciklama->rect().center()).x();
+        EXPECT_NEAR(orta, sayfa.width() / 2, 2);
+    }
 }
 
 TEST(KopyalarGercekTest, UndoPutsTheKeptItemBackAndTrashMovesIt) {

@@ -1,7 +1,11 @@
 #include "ui/main/MenuIcerigi.h"
 #include "ui/main/MenuSimgesi.h"
 
+#include "ui/main/Renk.h"
+
+#include <QImage>
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -29,12 +33,12 @@ TEST(MenuSimgesiTest, TheSymbolTellsTheDiskBackupsState) {
         bool esitleme, duraklatildi, sonHata;
         const char* simge;
     } const durumlar[] = {
-        {"copying and paused", true, true, false, "media-playback-pause"},
-        {"copying", true, false, false, "emblem-synchronizing"},
-        {"copying after a failure", true, false, true, "emblem-synchronizing"},
-        {"idle after a failed run", false, false, true, "dialog-warning"},
-        {"idle", false, false, false, "drive-harddisk"},
-        {"paused flag without a copy", false, true, false, "drive-harddisk"},
+        {"copying and paused", true, true, false, "media-playback-pause-symbolic"},
+        {"copying", true, false, false, "emblem-synchronizing-symbolic"},
+        {"copying after a failure", true, false, true, "emblem-synchronizing-symbolic"},
+        {"idle after a failed run", false, false, true, "dialog-warning-symbolic"},
+        {"idle", false, false, false, "drive-harddisk-symbolic"},
+        {"paused flag without a copy", false, true, false, "drive-harddisk-symbolic"},
     };
     for (const Durum& d : durumlar) {
         MenuDurumu m;
@@ -43,6 +47,49 @@ TEST(MenuSimgesiTest, TheSymbolTellsTheDiskBackupsState) {
         m.sonHata = d.sonHata;
         EXPECT_EQ(MenuSimgesi::simgeSec(m), QLatin1String(d.simge)) << d.ad;
     }
+}
+
+TEST(MenuSimgesiTest, TheTrayGetsTheThemesSymbolicIconInDarkInk) {
+    MenuSimgesi simge({});
+    MenuDurumu d;
+    for (int hal = 0; hal < 4; ++hal) {
+        d.esitleme = hal == 1 || hal == 2;
+        d.duraklatildi = hal == 2;
+        d.sonHata = hal == 3;
+        simge.guncelle(d);
+        const QIcon ikon = simge.tepsi()->icon();
+        SCOPED_TRACE(simge.simge().toStdString());
+        // By name, so that a panel that draws it can tint it for its own background.
+        EXPECT_EQ(ikon.name(), simge.simge());
+        ASSERT_FALSE(ikon.isNull());
+        // Where the tray takes the picture, the ink is dark: it stands out on a light panel.
+        const QImage resim = ikon.pixmap(22, 22).toImage();
+        double parlaklik = 0;
+        int boyali = 0;
+        for (int y = 0; y < resim.height(); ++y)
+            for (int x = 0; x < resim.width(); ++x)
+                if (const QColor c = resim.pixelColor(x, y); c.alphaF() > 0.5) {
+                    parlaklik += c.lightnessF();
+                    ++boyali;
+                }
+        ASSERT_GT(boyali, 0);
+        EXPECT_LT(parlaklik / boyali, 0.35);
+    }
+}
+
+TEST(MenuIcerigiTest, TheDiskSymbolIsTheStatusRowsCheckedOrCrossedOutDisk) {
+    MenuIcerigi m({});
+    auto* disk = m.findChild<QLabel*>(QStringLiteral("diskSimgesi"));
+    MenuDurumu d;
+    d.diskBagli = true;
+    m.guncelle(d, simdi);
+    EXPECT_EQ(disk->property("simge").toString(), QStringLiteral("externaldrive.fill.badge.checkmark"));
+    EXPECT_EQ(disk->property("renk").toString(), Renk::renk(Renk::Rol::yesil, m.palette()).name());
+    d.diskBagli = false;
+    m.guncelle(d, simdi);
+    EXPECT_EQ(disk->property("simge").toString(), QStringLiteral("externaldrive.badge.xmark"));
+    EXPECT_EQ(disk->property("renk").toString(), Renk::renk(Renk::Rol::ikincil, m.palette()).name());
+    EXPECT_FALSE(disk->pixmap().isNull());
 }
 
 TEST(MenuIcerigiTest, LinesWarningsAndButtonsFollowTheState) {

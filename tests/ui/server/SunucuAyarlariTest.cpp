@@ -13,13 +13,20 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -127,14 +134,20 @@ TEST_F(SunucuAyarlariTest, ScheduleHeartbeatAndWarningReachTheSettingsFile) {
     s.heartbeat = "https://ornek.org/ping";
     auto m = model(s);
     SunucuAyarlari tab(*m);
+    QSignalSpy cevap(&tab, &SunucuAyarlari::isBitti);
     tab.resize(560, 1100);
     tab.show();
     auto* gelismis = bul<QToolButton>(&tab, "gelismis");
     EXPECT_FALSE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
     QTest::mouseClick(gelismis, Qt::LeftButton);
     EXPECT_TRUE(bul<QWidget>(&tab, "gelismisKutusu")->isVisible());
-    // The folders uploaded first come from the pool.
-    BEKLE(!bul<QLabel>(&tab, "calismaSeti")->text().isEmpty());
+    BEKLE(cevap.count() > 0); // the keyring's and the key's answers from the pool
+    // Linux's words for a connection that costs by volume, and no row of the folders uploaded first.
+    const QString olculu = bul<QCheckBox>(&tab, "olculuBekle")->text();
+    EXPECT_EQ(olculu, "Wait on a metered connection (hotspot, mobile data, or set as metered)");
+    for (const QLabel* l : tab.findChildren<QLabel*>())
+        EXPECT_NE(l->text(), "Uploaded first");
+    EXPECT_EQ(tab.findChild<QLabel*>("calismaSeti"), nullptr);
     resimCek(&tab, "SunucuAyarlari-gelismis");
 
     // Clearing the heartbeat removes the key; a typed one is kept as typed.
@@ -236,4 +249,48 @@ TEST(SunucuSayfasiTest, SheetWordsReadBack) {
         EXPECT_EQ(SunucuSayfalari::coz(SunucuSayfalari::metin(s)), s);
     EXPECT_EQ(SunucuSayfalari::coz("Kimlik"), std::nullopt);
     EXPECT_EQ(SunucuSayfalari::coz(""), std::nullopt);
+}
+
+// The generated repository password leaves the sheet only marked as a secret: through the button,
+// the label's own menu and the copy keys; the label cannot be selected (a selection is an unmarked
+// copy, on X11 at once).
+TEST_F(SunucuAyarlariTest, EveryCopyOfTheGeneratedPasswordIsMarkedSecret) {
+    SunucuAyari s;
+    s.adres = "u@h";
+    auto m = model(s);
+    SunucuSayfasiGorunumu sayfa(*m, SunucuSayfasi::yeni, [](const std::optional<QString>&) {});
+    sayfa.show();
+    sayfa.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sayfa)); // shortcuts reach the active window only
+    auto* etiket = bul<QLabel>(&sayfa, "uretilenParola");
+    const QString parola = etiket->text();
+    ASSERT_FALSE(parola.isEmpty());
+    EXPECT_EQ(etiket->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard),
+              Qt::TextInteractionFlags());
+    auto isaretli = [&] {
+        const QMimeData* v = QApplication::clipboard()->mimeData();
+        return v && v->text() == parola && v->data("x-kde-passwordManagerHint") == "secret";
+    };
+    auto* eylem = etiket->findChild<QAction*>("parolayiKopyala");
+    ASSERT_TRUE(eylem);
+    EXPECT_TRUE(etiket->actions().contains(eylem)); // the label's menu
+    struct Yol {
+        const char* ad;
+        std::function<void()> kopyala;
+    } const yollar[] = {
+        {"button", [&] { QTest::mouseClick(bul<QPushButton>(&sayfa, "kopyala"), Qt::LeftButton); }},
+        {"menu", [&] { eylem->trigger(); }},
+        {"keys",
+         [&] {
+             QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &sayfa,
+                                QKeySequence::Copy);
+         }},
+    };
+    for (const Yol& y : yollar) {
+        SCOPED_TRACE(y.ad);
+        QApplication::clipboard()->setText("baska");
+        y.kopyala();
+        EXPECT_TRUE(isaretli());
+    }
+    sayfa.reject();
 }

@@ -68,7 +68,7 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     auto* liste = bul<QListWidget>(&sayfa, "snapshotListesi");
     BEKLE(sayfa.liste().has_value());
     ASSERT_EQ(liste->count(), 2);
-    // Newest first; the second line names the host, the hidden "yazan:" tag left out.
+    // Newest first; the second line names the host, the hidden "yazan:" and "makine:" tags left out.
     EXPECT_TRUE(liste->item(0)->data(Qt::AccessibleTextRole).toString().endsWith("\n · baska-pc"))
         << liste->item(0)->data(Qt::AccessibleTextRole).toString().toStdString();
     EXPECT_TRUE(
@@ -181,6 +181,11 @@ TEST_F(SunucuGeriYukleTest, AnUnreachableServerSaysWhyInThePlaceholder) {
     sayfa.resize(900, 560);
     sayfa.show();
     EXPECT_TRUE(bul<QWidget>(&sayfa, "snapshotlarOkunuyor")->isVisible());
+    // Its title drawn on the page, in the main window's title style, as every page draws its own.
+    auto* baslik = bul<QLabel>(&sayfa, "sayfaBasligi");
+    EXPECT_TRUE(baslik->isVisible());
+    EXPECT_EQ(baslik->text(), "Restore from Server");
+    EXPECT_GT(baslik->font().pointSizeF(), sayfa.font().pointSizeF());
     resimCek(&sayfa, "SunucuGeriYukle-okunuyor");
     BEKLE(sayfa.liste().has_value());
     EXPECT_TRUE(sayfa.liste()->isEmpty());

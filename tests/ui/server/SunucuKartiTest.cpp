@@ -215,7 +215,8 @@ TEST_F(SunucuKartiGorunumTest, ProgressLinesShowTheStageBytesAndTimeLeft) {
             EXPECT_EQ(cubuk->maximum(), 0) << "a spinner";
         }
         EXPECT_FALSE(bul<QPushButton>(&kart, "sunucuyaYedekle")->isEnabled());
-        EXPECT_TRUE(bul<QPushButton>(&kart, "sunucuDurdur")->isVisible());
+        // The window's own Stop ends a run; the card has no button of its own for it.
+        EXPECT_EQ(kart.findChild<QPushButton*>("sunucuDurdur"), nullptr);
         resimCek(&kart, QStringLiteral("SunucuKarti-") + QLatin1String(d.ad));
     }
     SunucuIlerleme::sil();
@@ -281,13 +282,12 @@ TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
     auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
     BEKLE(dugme->isEnabled());
     QTest::mouseClick(dugme, Qt::LeftButton);
-    auto* durdur = bul<QPushButton>(&kart, "sunucuDurdur");
-    BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->bayt > 0 && durdur->isVisible());
+    BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->bayt > 0);
     resimCek(&kart, "SunucuKarti-durdurulacak");
-    QTest::mouseClick(durdur, Qt::LeftButton);
+    // The stop that the window's Stop sends to the running pass.
+    m->sinyal(SIGTERM);
     ajan.bitir();
     BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
-    EXPECT_FALSE(durdur->isVisible());
     const auto kilitler = Restic::json(
         ayarlar.sunucu, {QStringLiteral("list"), QStringLiteral("locks"), QStringLiteral("--no-lock")});
     EXPECT_EQ(kilitler.kod, 0) << kilitler.hata.toStdString();

@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -88,9 +89,10 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     };
     auto m = modelKur(ajan);
     SunucuAyarlari tab(*m, islemler);
+    QSignalSpy cevap(&tab, &SunucuAyarlari::isBitti);
     tab.resize(560, 900);
     tab.show();
-    BEKLE(!bul<QLabel>(&tab, "calismaSeti")->text().isEmpty());
+    BEKLE(cevap.count() > 0);
     resimCek(&tab, "SunucuAyarlari-bos");
 
     auto* denetle = bul<QPushButton>(&tab, "sunucuyuDenetle");

@@ -111,6 +111,7 @@ void SunucuPencereTest::kur() {
 void SunucuPencereTest::yedekle(const QString& host) {
     const Sonuc s = Restic::calistir(
         ayarlar.sunucu, {QStringLiteral("backup"), QStringLiteral("--host"), host, QStringLiteral("--tag"),
-                         QStringLiteral("yazan:ombrel"), QStringLiteral("--"), kaynak});
+                         QStringLiteral("yazan:ombrel"), QStringLiteral("--tag"),
+                         QStringLiteral("makine:0123456789abcdef"), QStringLiteral("--"), kaynak});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
 }

@@ -10,6 +10,7 @@ AyarlarDunyasi::AyarlarDunyasi() {
     mo.ajan = &ajan;
     mo.anlik.birimler = &sistemBirimleri;
     mo.tamDisk = [this] { return tamDisk; };
+    mo.bildirimIzni = &bildirimIzni;
     mo.acilis.acik = [this] { return acilisAcik; };
     mo.acilis.izinli = [this] { return acilisIzinli; };
     mo.acilis.ac = [this]() -> std::optional<QString> {

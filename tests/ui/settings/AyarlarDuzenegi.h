@@ -5,12 +5,14 @@
 
 #include "app/AjanDenetimi.h"
 #include "app/Model.h"
+#include "platform/BildirimIzni.h"
 #include "platform/fake/SahteBirimler.h"
 #include "tests/support/GeciciOrtam.h"
 #include "ui/settings/AyarlarOrtami.h"
 
 #include <QJsonObject>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,6 +35,14 @@ public:
 };
 
 // The world itself, also for the screenshot program.
+// The notification service as the measuring model sees it (read on the model's queue).
+class SahteBildirimIzni final : public BildirimIzni {
+public:
+    std::atomic<bool> izin{true}, servis{true};
+    bool izinli() override { return izin; }
+    bool servisVar() override { return servis; }
+};
+
 class AyarlarDunyasi {
 public:
     AyarlarDunyasi();
@@ -51,6 +61,7 @@ public:
     GeciciOrtam ortam;
     SahteBirimler sistemBirimleri;
     SahteAjan ajan;
+    SahteBildirimIzni bildirimIzni;
     bool tamDisk = true;
     bool acilisAcik = false, acilisIzinli = true;
     std::unique_ptr<Model> m;

@@ -73,6 +73,18 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     };
     asagi("genelSayfasi");
     kaydet(&p, QStringLiteral("GenelAyarlar-alt"));
+    // No notification service on the bus: the row says so.
+    d.ortam.ayarla("OMBREL_IZIN_DENE", QStringLiteral("1"));
+    d.bildirimIzni.izin = false;
+    d.bildirimIzni.servis = false;
+    d.m->yenile();
+    d.m->isleriBekle();
+    kaydet(&p, QStringLiteral("GenelAyarlar-bildirimServisiYok"));
+    d.ortam.ayarla("OMBREL_IZIN_DENE", std::nullopt);
+    d.bildirimIzni.izin = true;
+    d.bildirimIzni.servis = true;
+    d.m->yenile();
+    d.m->isleriBekle();
     d.birimler = {beta};
     genel->birimleriYenile();
     d.ajan.kuruluMu = false;

@@ -231,6 +231,39 @@ TEST_F(GenelAyarlarTest, PermissionRowsShowOnOrTheButtonThatFixesThem) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return acilanlar.contains(QStringLiteral("bildirim")); }));
 }
 
+// Without a notification service there is nothing to allow: the row says so instead of "Allow".
+TEST_F(GenelAyarlarTest, NoNotificationServiceIsSaidInPlaceOfTheButton) {
+    ortam.ayarla("OMBREL_IZIN_DENE", QStringLiteral("1"));
+    bildirimIzni.izin = false;
+    bildirimIzni.servis = false;
+    m->yenile();
+    m->isleriBekle();
+    ASSERT_FALSE(m->izin().bildirimServisi);
+    EXPECT_TRUE(bul("bildirimYok")->isVisible());
+    EXPECT_EQ(bul<QLabel>("bildirimYok")->text(),
+              QStringLiteral("No notification service is running: Ombrel shows its messages in its window"));
+    EXPECT_FALSE(bul("bildirimDugmesi")->isVisible());
+    EXPECT_FALSE(bul("bildirimAcik")->isVisible());
+    // A service that starts later: "On".
+    bildirimIzni.izin = true;
+    bildirimIzni.servis = true;
+    m->yenile();
+    m->isleriBekle();
+    EXPECT_TRUE(bul("bildirimAcik")->isVisible());
+    EXPECT_FALSE(bul("bildirimYok")->isVisible());
+}
+
+// The store on this system is a folder (an fscrypt folder or a gocryptfs cipher folder), never a file.
+TEST_F(GenelAyarlarTest, TheDiskSectionSaysAFolderIsCreated) {
+    QStringList metinler;
+    for (auto* l : sekme()->findChildren<QLabel*>())
+        metinler << l->text();
+    const QString hepsi = metinler.join(QLatin1Char('\n'));
+    EXPECT_TRUE(hepsi.contains(QStringLiteral("Only an encrypted folder is created on the disk")))
+        << hepsi.toStdString();
+    EXPECT_FALSE(hepsi.contains(QStringLiteral("encrypted file"))) << hepsi.toStdString();
+}
+
 TEST_F(GenelAyarlarTest, VersionAndDataRowsShowTheProgramAndItsStateFolder) {
     EXPECT_FALSE(bul<QLabel>("surum")->text().isEmpty());
     EXPECT_TRUE(bul<QLabel>("surum")->textInteractionFlags() & Qt::TextSelectableByMouse);

@@ -95,7 +95,7 @@ TEST_F(ImajOlusturTest, AFailureShowsInRedKeepsThePasswordsAndLetsTheUserTryAgai
         birak.acquire();
         gorulen = p;
         ++denemeler;
-        return QStringLiteral("The password could not be stored in the keyring.");
+        return QStringLiteral("The password could not be saved in the keyring.");
     };
     sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
     yaz(QStringLiteral("uzun bir parola"), QStringLiteral("uzun bir parola"));
@@ -107,8 +107,7 @@ TEST_F(ImajOlusturTest, AFailureShowsInRedKeepsThePasswordsAndLetsTheUserTryAgai
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
     EXPECT_EQ(gorulen, QStringLiteral("uzun bir parola"));
     EXPECT_TRUE(bul("hata")->isVisible());
-    EXPECT_EQ(bul<QLabel>("hata")->text(),
-              QStringLiteral("The password could not be stored in the keyring."));
+    EXPECT_EQ(bul<QLabel>("hata")->text(), QStringLiteral("The password could not be saved in the keyring."));
     EXPECT_EQ(bul<QLineEdit>("parola1")->text(), QStringLiteral("uzun bir parola"));
     EXPECT_TRUE(bul<QPushButton>("olustur")->isEnabled());
     EXPECT_TRUE(sayfa_->isVisible());
