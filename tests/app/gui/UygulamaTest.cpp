@@ -104,6 +104,7 @@ TEST_F(UygulamaPenceresi, SettingsOpenFromTheMenuAndTheOverview) {
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <csignal>
 
@@ -322,7 +323,11 @@ TEST(UygulamaTest, ASignalQuitsWithoutLeavingTheChildBehind) {
     ASSERT_TRUE(gunluk.open(QIODevice::ReadOnly));
     const QByteArray g = gunluk.readAll();
     EXPECT_TRUE(g.contains("NOTE: quit request (SIGHUP)")) << g.toStdString();
-    EXPECT_TRUE(g.contains("NOTE: quitting: stopping 1 running command(s): sleep")) << g.toStdString();
+    // The long command among whatever else runs then (the server card's keyring lookup, when the
+    // minimized window shows it).
+    const QRegularExpression stop(
+        QStringLiteral("NOTE: quitting: stopping \\d+ running command\\(s\\): (.*, )?sleep(, |\n)"));
+    EXPECT_TRUE(stop.match(QString::fromUtf8(g)).hasMatch()) << g.toStdString();
 }
 
 TEST(UygulamaTest, TheQuitTimerOfTheHarness) {
