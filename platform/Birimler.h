@@ -76,6 +76,8 @@ struct BirimlerAyari {
     std::function<std::vector<Baglama>()> baglamaListesi;
     // udisksctl when present; empty path: never used.
     QString udisksctl = QStringLiteral("/usr/bin/udisksctl");
+    // Whether the program may mount and unmount anything (root); none: asked of the kernel.
+    std::optional<bool> yonetici;
 };
 
 // The system's volumes, running programs through `calistirici` (which must outlive the result).

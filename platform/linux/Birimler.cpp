@@ -165,7 +165,7 @@ public:
                                               QStringLiteral("--no-user-interaction")})
                        .kod == 0;
         }
-        if (::geteuid() != 0) return false;
+        if (!yonetici()) return false;
         const QString kok = baglamaKoku();
         const BirimKimligi k = kimlik(d->dugum);
         QString ad0 = k.etiket.value_or(k.uuid.value_or(d->ad));
@@ -190,15 +190,14 @@ public:
             c_.calistir(a_.udisksctl, {QStringLiteral("unmount"), QStringLiteral("-b"), d->dugum,
                                        QStringLiteral("--no-user-interaction")});
         }
-        if (::geteuid() == 0) {
-            std::vector<Baglama> kalan = baglamalari(*d);
-            const QString kok = baglamaKoku() + QLatin1Char('/');
-            for (auto it = kalan.rbegin(); it != kalan.rend(); ++it) {
-                if (c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod ==
-                        0 &&
-                    it->hedef.startsWith(kok))
-                    QDir().rmdir(it->hedef); // only an empty folder of our own making
-            }
+        // umount(8) also lets a user unmount what the administrator allowed in fstab ("user",
+        // "users"), as a desktop without udisks sets up a removable disk.
+        std::vector<Baglama> kalan = baglamalari(*d);
+        const QString kok = baglamaKoku() + QLatin1Char('/');
+        for (auto it = kalan.rbegin(); it != kalan.rend(); ++it) {
+            if (c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod == 0 &&
+                yonetici() && it->hedef.startsWith(kok))
+                QDir().rmdir(it->hedef); // only an empty folder of our own making
         }
         return baglamalari(*d).empty();
     }
@@ -212,7 +211,13 @@ public:
                                               QStringLiteral("--no-user-interaction")})
                        .kod == 0;
         }
-        if (::geteuid() != 0) return false;
+        // Without udisks a user cannot power a disk off or detach a loop device; once none of its
+        // file systems is mounted, everything is written and the disk is safe to unplug.
+        if (!yonetici()) {
+            for (const BlokAygit& a : aygitlar())
+                if (a.butunDisk == d->ad && !baglamalari(a).empty()) return false;
+            return true;
+        }
         if (d->dongu)
             return c_.calistir(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), d->dugum}).kod ==
                    0;
@@ -297,6 +302,7 @@ private:
         return r;
     }
 
+    bool yonetici() const { return a_.yonetici.value_or(::geteuid() == 0); }
     bool udisks() const { return !a_.udisksctl.isEmpty() && QFileInfo(a_.udisksctl).isExecutable(); }
 
     QString baglamaKoku() const {

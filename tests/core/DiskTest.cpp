@@ -23,10 +23,11 @@ namespace {
 class KayitCalistirici final : public Calistirici {
 public:
     QStringList cagrilar;
+    std::function<int(const QStringList&)> yanit; // none: status 2
     Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>&,
                    const std::optional<QString>&, const std::optional<QString>&) override {
         cagrilar << (program + QLatin1Char(' ') + argumanlar.join(QLatin1Char(' ')));
-        return {2, {}};
+        return {yanit ? yanit(QStringList{program} + argumanlar) : 2, {}};
     }
 };
 
@@ -64,6 +65,7 @@ protected:
         dosya(QStringLiteral("dev/") + ad, "");
     }
 
+    BirimlerAyari ayar;
     void SetUp() override {
         const QString hub = QStringLiteral("sys/devices/pci0000:00/0000:00:14.0/usb2");
         const QString usb = hub + QStringLiteral("/2-1");
@@ -95,13 +97,12 @@ protected:
         QDir().mkpath(o.yol(QStringLiteral("media/usb")));
         QDir().mkpath(o.yol(QStringLiteral("media/sata")));
 
-        BirimlerAyari a;
-        a.sys = sys();
-        a.dev = dev();
-        a.baglamaKoku = o.yol(QStringLiteral("media"));
-        a.udisksctl.clear();
-        a.baglamaListesi = [this] { return baglar; };
-        birimler = linuxBirimleri(calistirici, a);
+        ayar.sys = sys();
+        ayar.dev = dev();
+        ayar.baglamaKoku = o.yol(QStringLiteral("media"));
+        ayar.udisksctl.clear();
+        ayar.baglamaListesi = [this] { return baglar; };
+        birimler = linuxBirimleri(calistirici, ayar);
     }
 
     void tak(const QString& ad, unsigned minor, const QString& hedef) {
@@ -243,6 +244,34 @@ TEST_F(DiskFixtureTest, MountingIdentityCutsSecondsAndMarksUnknownUuid) {
     EXPECT_FALSE(Disk::ayniTakilis(std::nullopt, QString()));
     EXPECT_FALSE(Disk::ayniTakilis(QString(), QString()));
     EXPECT_FALSE(Disk::ayniTakilis(QStringLiteral(" "), QStringLiteral(" ")));
+}
+
+// A user without udisks unmounts through umount(8), which honours the "user"/"users" entries of
+// fstab; the disk is then safe to unplug though only root could power it off. Where umount refuses,
+// the disk is not reported as ejected.
+TEST_F(DiskFixtureTest, AUserWithoutUdisksEjectsByUnmountingWhatFstabAllows) {
+    for (const bool izinli : {true, false}) {
+        SCOPED_TRACE(izinli ? "fstab allows" : "umount refuses");
+        baglar.clear();
+        calistirici.cagrilar.clear();
+        tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
+        const QString nokta = o.yol(QStringLiteral("media/usb"));
+        calistirici.yanit = [&](const QStringList& k) {
+            if (k.value(0) != QLatin1String("/usr/bin/umount") || !izinli) return 2;
+            std::erase_if(baglar, [&](const Baglama& b) { return b.hedef == k.value(2); });
+            return 0;
+        };
+        ayar.yonetici = false;
+        birimler = linuxBirimleri(calistirici, ayar);
+        EXPECT_EQ(Disk::cikar(nokta, *birimler, [](auto) {}), izinli);
+        const QString umount = "/usr/bin/umount -- " + nokta;
+        if (izinli)
+            EXPECT_EQ(calistirici.cagrilar, QStringList{umount});
+        else
+            EXPECT_EQ(calistirici.cagrilar, (QStringList{umount, umount, umount}));
+        EXPECT_TRUE(QFileInfo(nokta).isDir());          // not ours to remove
+        EXPECT_TRUE(QFileInfo::exists(dev() + "/sdb")); // nothing powered off
+    }
 }
 
 TEST(DiskIslemTest, EjectUnmountsEveryPartitionThenPowersOffWithRetries) {
