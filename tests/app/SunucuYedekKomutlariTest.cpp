@@ -249,8 +249,23 @@ TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock)
         ajan->bekle(50);
     ASSERT_TRUE(kilitVar()) << gunluk().toStdString();
     // restic writes its lock file some 200 ms before it takes it into its clean-up list; a stop
-    // within that window would leave the lock whatever the signal.
-    ajan->bekle(1000);
+    // within that window would leave the lock whatever the signal. It reads the files to back up
+    // only once it holds the lock.
+    const QString kaynak = QFileInfo(f).canonicalFilePath();
+    auto resticOkuyor = [&] {
+        for (const QString& d : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/" + d + "/comm");
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "restic") continue;
+            const QString fd = "/proc/" + d + "/fd";
+            for (const QString& n :
+                 QDir(fd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (QFile::symLinkTarget(fd + "/" + n) == kaynak) return true;
+        }
+        return false;
+    };
+    while (!resticOkuyor() && !ajan->bitti() && t.elapsed() < 60000)
+        ajan->bekle(20);
+    ASSERT_TRUE(resticOkuyor()) << gunluk().toStdString();
     ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
     // What the window's stop does.
     ::kill(-ajan->pid(), SIGTERM);
@@ -285,7 +300,9 @@ TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
     while (!sunucuKostu() && !ajan->bitti() && t.elapsed() < 20000)
         ajan->bekle(50);
     ASSERT_TRUE(sunucuKostu()) << gunluk().toStdString();
-    ajan->bekle(500); // ssh is connected and waiting
+    // ssh is connected and waiting for the greeting.
+    ASSERT_TRUE(sessiz.hasPendingConnections() || sessiz.waitForNewConnection(20000))
+        << gunluk().toStdString();
     ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
     ::kill(-ajan->pid(), SIGTERM);
     ::kill(-ajan->pid(), SIGCONT);

@@ -77,24 +77,42 @@ TEST(KilitTest, OfManyRacingProcessesExactlyOneWins) {
     QDir().mkpath(Yol::durum());
     kilitYaz(QByteArray::number(olmusSurec())); // a stale lock they all want to take over
     constexpr int n = 12;
-    int boru[2];
-    ASSERT_EQ(pipe(boru), 0);
+    // Each child says when it has tried; the winner holds the lock until all of them have.
+    int basla[2], denedi[2], birak[2];
+    ASSERT_EQ(pipe(basla), 0);
+    ASSERT_EQ(pipe(denedi), 0);
+    ASSERT_EQ(pipe(birak), 0);
     pid_t cocuklar[n];
     for (int i = 0; i < n; ++i) {
         cocuklar[i] = fork();
         if (cocuklar[i] == 0) {
+            close(basla[1]);
+            close(denedi[0]);
+            close(birak[1]);
             char c;
-            read(boru[0], &c, 1); // start together
+            read(basla[0], &c, 1); // start together
             bool aldi = Kilit::al();
-            usleep(300000); // hold it while the others try
+            write(denedi[1], &c, 1);
+            read(birak[0], &c, 1); // hold it while the others try
             if (aldi) Kilit::birak();
             _exit(aldi ? 0 : 1);
         }
     }
-    close(boru[0]);
+    close(basla[0]);
+    close(denedi[1]);
+    close(birak[0]);
     char bayt[n] = {};
-    write(boru[1], bayt, n);
-    close(boru[1]);
+    write(basla[1], bayt, n);
+    close(basla[1]);
+    // All have tried once n bytes came, or a child is gone when the pipe ends early.
+    for (int okunan = 0; okunan < n;) {
+        const ssize_t r = read(denedi[0], bayt, n - okunan);
+        if (r <= 0) break;
+        okunan += static_cast<int>(r);
+    }
+    close(denedi[0]);
+    write(birak[1], bayt, n);
+    close(birak[1]);
     int kazanan = 0;
     for (pid_t p : cocuklar) {
         int st = 0;

@@ -4,7 +4,9 @@
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,6 +37,22 @@ struct SinyalKoru {
         pthread_sigmask(SIG_SETMASK, &eskiMaske, nullptr);
     }
 };
+
+// True once the process runs the program `ad` (its name in /proc/<pid>/comm, set by its exec),
+// looking for up to 10 s. Before its exec a child may still hold its parent's signal dispositions.
+bool calistiriyor(pid_t pid, const QByteArray& ad) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QDeadlineTimer son(10000);
+    for (;;) {
+        if (comm.open(QIODevice::ReadOnly)) {
+            const bool oldu = comm.readAll().trimmed() == ad;
+            comm.close();
+            if (oldu) return true;
+        }
+        if (son.hasExpired()) return false;
+        QThread::msleep(5);
+    }
+}
 
 } // namespace
 
@@ -104,7 +122,7 @@ TEST(KomutTest, ChildOfAProcessThatIgnoresOrBlocksTermStillDiesOnTerm) {
     auto bekle = bitisBekleyici(c);
     ASSERT_FALSE(c->baslat());
     EXPECT_EQ(Cocuklar::calisanlar().size(), 1u);
-    usleep(100000);
+    ASSERT_TRUE(calistiriyor(c->pid(), "sleep"));
     EXPECT_TRUE(c->sinyal(SIGTERM));
     EXPECT_EQ(bekle(), 128 + SIGTERM);
     EXPECT_TRUE(Cocuklar::calisanlar().empty());
@@ -136,7 +154,9 @@ TEST(KomutTest, StopEndsChildrenWithTermAndKillsThoseThatIgnoreIt) {
     };
     auto uysal = baslat(QStringLiteral("exec sleep 30"));
     auto inatci = baslat(QStringLiteral("trap '' TERM; exec sleep 30"));
-    usleep(200000);
+    // Both run sleep: the stubborn one's trap is set, since it came before its exec.
+    ASSERT_TRUE(calistiriyor(uysal->pid(), "sleep"));
+    ASSERT_TRUE(calistiriyor(inatci->pid(), "sleep"));
     Cocuklar::durdur(0.5);
     EXPECT_EQ(uysal->bekle(), 128 + SIGTERM);
     EXPECT_EQ(inatci->bekle(), 128 + SIGKILL);

@@ -5,9 +5,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,8 +51,33 @@ void AnahtarlikOturumu::baslat() {
     QDir().mkpath(calisma);
     ::chmod(QFile::encodeName(calisma).constData(), 0700);
 
+    // A session bus that starts no service on demand: the standard one would start a second keyring
+    // daemon (without our password) for the first call that comes before ours owns its name, and the
+    // two race for it; that one, when it wins, never makes the default collection and outlives us.
+    const QString ayar = dizin_.path() + QStringLiteral("/bus.conf");
+    {
+        QFile f(ayar);
+        if (!f.open(QIODevice::WriteOnly)) {
+            hata_ = QStringLiteral("cannot write ") + ayar;
+            return;
+        }
+        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n"
+                "  <type>session</type>\n"
+                "  <listen>unix:dir=" +
+                QFile::encodeName(calisma) +
+                "</listen>\n"
+                "  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n");
+    }
     Sonuc s = komut(dbusDaemon,
-                    {QStringLiteral("--session"), QStringLiteral("--fork"),
+                    {QStringLiteral("--config-file=") + ayar, QStringLiteral("--fork"),
                      QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")},
                     QString(), std::nullopt, QStringLiteral("/dev/null"));
     QStringList satirlar = s.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -103,16 +129,18 @@ void AnahtarlikOturumu::baslat() {
     bool adVar = false, hazir = false;
     {
         QDBusConnection bag = QDBusConnection::connectToBus(adres_, baglantiAdi);
-        QDBusInterface servis(QStringLiteral("org.freedesktop.secrets"),
-                              QStringLiteral("/org/freedesktop/secrets"),
-                              QStringLiteral("org.freedesktop.Secret.Service"), bag);
-        for (int i = 0; i < 400 && !hazir; ++i) {
+        QDBusMessage okuma = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+        okuma << QStringLiteral("default");
+        // Up to 30 s, a bound for a loaded machine.
+        const QDeadlineTimer son(30000);
+        while (!hazir && !son.hasExpired()) {
             if (!adVar)
                 adVar = bag.isConnected() &&
                         bag.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
             if (adVar) {
-                const QDBusReply<QDBusObjectPath> takma =
-                    servis.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+                const QDBusReply<QDBusObjectPath> takma = bag.call(okuma);
                 hazir = takma.isValid() && takma.value().path() != QLatin1String("/");
             }
             if (hazir || anahtarlik_->bitti()) break;
