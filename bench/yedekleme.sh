@@ -106,8 +106,10 @@ if [ "$kendiBirimi" = 1 ]; then
 fi
 read -r bosDugum bosKiB < <(df --output=iavail,avail -k "$birim" | tail -1)
 if [ "$bosDugum" -lt "$gerekenDugum" ] || [ "$bosKiB" -lt "$gerekenKiB" ]; then
+  yari=""
+  [ "$kopyalar" = 6 ] && yari=" (OMBREL_BENCH_GOCRYPTFS=0 halves it)"
   echo "the volume $birim has $bosDugum free inodes and $bosKiB KiB free; $dosya files need about" \
-    "$gerekenDugum inodes and $gerekenKiB KiB (OMBREL_BENCH_GOCRYPTFS=0 halves it); not measured" >&2
+    "$gerekenDugum inodes and $gerekenKiB KiB$yari; not measured" >&2
   exit 1
 fi
 
