@@ -10,6 +10,7 @@
 #include "platform/Paket.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,8 +44,13 @@ std::optional<QStringList> dosyaPaneli(const PanelIstegi& p) {
     d.setFileMode(p.klasor ? QFileDialog::Directory
                            : (p.coklu ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     if (p.klasor) d.setOption(QFileDialog::ShowDirsOnly, true);
-    if (!p.dugme.isEmpty()) d.setLabelText(QFileDialog::Accept, p.dugme);
-    if (!p.baslangic.isEmpty()) d.setDirectory(p.baslangic);
+    // Titled with its prompt, not the toolkit's "Find Directory"; in the home folder unless told,
+    // not in whatever folder the program was started from.
+    if (!p.dugme.isEmpty()) {
+        d.setLabelText(QFileDialog::Accept, p.dugme);
+        d.setWindowTitle(p.dugme);
+    }
+    d.setDirectory(p.baslangic.isEmpty() ? QDir::homePath() : p.baslangic);
     if (!p.filtreler.isEmpty()) d.setNameFilters(p.filtreler);
     if (p.gizliDosyalar) d.setFilter(d.filter() | QDir::Hidden);
     if (p.klasor && p.coklu) {

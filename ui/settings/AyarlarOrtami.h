@@ -23,7 +23,7 @@ struct PanelIstegi {
     bool klasor = true;    // folders, else files
     bool coklu = false;    // several at once
     QString dugme;         // the confirm button's text; empty: the panel's own
-    QString baslangic;     // the folder it starts in; empty: its own default
+    QString baslangic;     // the folder it starts in; empty: the home folder
     QStringList filtreler; // name filters of files ("*.desktop"); empty: every file
     bool gizliDosyalar = false;
 };

@@ -269,8 +269,16 @@ void ImajOlustur::durumuCiz() {
     gocryptfsDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
     ipucu_->setVisible(n >= 1 && n <= 7);
-    // The width is fixed; the height follows what is shown.
-    adjustSize();
+    // The width is fixed; the height is what is shown, and fixed too, so that a window manager that
+    // maps the sheet at its first size keeps the new one. Measured once the new texts have reached
+    // the nested layouts (their requests are posted before this call).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layout()->activate();
+            setFixedHeight(layout()->totalHeightForWidth(width()));
+        },
+        Qt::QueuedConnection);
 }
 
 void ImajOlustur::olustur() {

@@ -170,6 +170,47 @@ TEST_F(ImajOlusturTest, TheKindIsKnownBeforeThePasswordIsTypedAndTheTextSaysWhat
     }
 }
 
+// The disk is read after the sheet has opened, and what it says (the administrator's sentence and
+// commands, the choice of gocryptfs) comes then. A window manager may answer the map of the sheet
+// with its first size after that (seen with openbox): the sheet keeps the size that shows every line
+// whole.
+TEST_F(ImajOlusturTest, WhatTheDiskSaysAfterTheSheetOpenedShowsWhole) {
+    const QString d = QStringLiteral("/media/irem/WALKDISK");
+    o.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+    o.yoneticiKomutlari = [d](const Birim&, const Ayarlar& a) {
+        if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return QStringList();
+        return QStringList{QStringLiteral("/usr/bin/umount -- ") + d,
+                           QStringLiteral("/usr/sbin/tune2fs -O encrypt /dev/loop3"),
+                           QStringLiteral("/usr/bin/mount -o nosuid,nodev -- /dev/loop3 ") + d,
+                           QStringLiteral("/usr/bin/fscrypt setup ") + d +
+                               QStringLiteral(" --all-users --quiet")};
+    };
+    const auto sigiyor = [this] {
+        for (QLabel* l : sayfa_->findChildren<QLabel*>())
+            if (l->isVisible() && l->wordWrap() && l->height() < l->heightForWidth(l->width())) return false;
+        return true;
+    };
+    for (const bool sorulabilir : {false, true}) {
+        SCOPED_TRACE(sorulabilir ? "asks an administrator" : "gives the commands");
+        o.yoneticiSorulabilir = [sorulabilir] { return sorulabilir; };
+        sayfa_ =
+            std::make_unique<ImajOlustur>(*m, birim(QStringLiteral("AAAA"), QStringLiteral("WALKDISK")), o);
+        sayfa_->show();
+        const int ilk = sayfa_->height(); // while the disk is being read
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+        ASSERT_EQ(sayfa_->tur(), ImajOlustur::Tur::hazirlik);
+        EXPECT_TRUE(QTest::qWaitFor(sigiyor, 3000));
+        sayfa_->resize(sayfa_->width(), ilk); // the window manager's late answer to the map
+        QCoreApplication::processEvents();
+        for (QLabel* l : sayfa_->findChildren<QLabel*>()) {
+            if (!l->isVisible() || !l->wordWrap()) continue;
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->objectName().toStdString();
+            const QRect yer(l->mapTo(sayfa_.get(), QPoint(0, 0)), l->size());
+            EXPECT_TRUE(sayfa_->rect().contains(yer)) << l->objectName().toStdString();
+        }
+    }
+}
+
 // Prepared on request; the disk is read again afterwards, and the creation goes on with what was
 // typed. A preparation that fails says so in the sheet's own words and reads the disk again too.
 TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorIsPreparedReadAgainAndTheCreationGoesOn) {

@@ -201,6 +201,32 @@ TEST_F(KlasorAyarlariTest, PathsWithBlanksQuotesAndNonUtf8BytesRoundTrip) {
         EXPECT_EQ(YolKodu::bayt(okunan.kaynaklar[i]), baytlar[i]) << i;
 }
 
+// A panel given no folder to start in opens in the home folder, wherever the program was started,
+// and is titled with its prompt rather than the toolkit's "Find Directory".
+TEST_F(KlasorAyarlariTest, TheSystemPanelStartsAtHomeTitledWithItsPrompt) {
+    const QString baska = ortam.yol(QStringLiteral("baska"));
+    QDir().mkpath(baska);
+    const QString once = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(baska));
+    PanelIstegi p;
+    p.klasor = true;
+    p.coklu = true;
+    p.dugme = QStringLiteral("Back Up This Folder");
+    QString klasor, baslik;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        klasor = d->directory().absolutePath();
+        baslik = d->windowTitle();
+        d->reject();
+    });
+    const auto secilen = sistemAyarlarOrtami().panel(p);
+    QDir::setCurrent(once);
+    EXPECT_FALSE(secilen.has_value());
+    EXPECT_EQ(klasor.toStdString(), QDir(ortam.ev()).absolutePath().toStdString());
+    EXPECT_EQ(baslik.toStdString(), "Back Up This Folder");
+}
+
 // The system's folder panel lets several folders be chosen at once and carries the confirm text.
 TEST_F(KlasorAyarlariTest, TheSystemPanelTakesSeveralFolders) {
     for (const char* ad : {"bir", "iki ara", "uc"})
