@@ -165,7 +165,12 @@ public:
                                               QStringLiteral("--no-user-interaction")})
                        .kod == 0;
         }
-        if (!yonetici()) return false;
+        // mount(8) given the device alone mounts it where fstab says, for a user too when the
+        // administrator allowed it there ("user", "users"), as a desktop without udisks sets up a
+        // removable disk.
+        if (!yonetici())
+            return c_.calistir(QStringLiteral("/usr/bin/mount"), {QStringLiteral("--"), d->dugum}).kod == 0 &&
+                   !baglamalari(*d).empty();
         const QString kok = baglamaKoku();
         const BirimKimligi k = kimlik(d->dugum);
         QString ad0 = k.etiket.value_or(k.uuid.value_or(d->ad));

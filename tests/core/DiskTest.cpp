@@ -274,6 +274,25 @@ TEST_F(DiskFixtureTest, AUserWithoutUdisksEjectsByUnmountingWhatFstabAllows) {
     }
 }
 
+// Reconnecting the same way back: a user without udisks mounts the device through mount(8), which
+// mounts it where fstab says when fstab allows the user; where mount refuses, nothing is mounted.
+TEST_F(DiskFixtureTest, AUserWithoutUdisksReconnectsByMountingWhatFstabAllows) {
+    for (const bool izinli : {true, false}) {
+        SCOPED_TRACE(izinli ? "fstab allows" : "mount refuses");
+        baglar.clear();
+        calistirici.cagrilar.clear();
+        calistirici.yanit = [&](const QStringList& k) {
+            if (k.value(0) != QLatin1String("/usr/bin/mount") || !izinli) return 2;
+            tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
+            return 0;
+        };
+        ayar.yonetici = false;
+        birimler = linuxBirimleri(calistirici, ayar);
+        EXPECT_EQ(birimler->bagla(QStringLiteral("sdb1")), izinli);
+        EXPECT_EQ(calistirici.cagrilar, QStringList{"/usr/bin/mount -- " + dev() + "/sdb1"});
+    }
+}
+
 TEST(DiskIslemTest, EjectUnmountsEveryPartitionThenPowersOffWithRetries) {
     struct Durum {
         const char* ad;
