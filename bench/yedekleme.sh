@@ -12,8 +12,9 @@
 # memory and the ratios.
 #
 # Usage: bench/yedekleme.sh [files] [build folder] [volume]
-#   Without a volume it needs root and makes its own (an 8 GiB ext4 loop volume with the `encrypt`
-#   feature, prepared with `fscrypt setup --all-users`). With VOLUME (the mount point of an ext4
+#   Without a volume it needs root and makes its own (an ext4 loop volume with the `encrypt` feature,
+#   prepared with `fscrypt setup --all-users`, of at least 8 GiB and with room and inodes for every
+#   copy of the tree the run makes). With VOLUME (the mount point of an ext4
 #   volume the user may write, such as a user-session disk prepared once by the administrator step)
 #   it runs as the user who calls it. The passwords go into a keyring of its own, in a private D-Bus
 #   session. OMBREL_BENCH_GOCRYPTFS=0 leaves the gocryptfs store out (200,000 files through FUSE
@@ -66,6 +67,15 @@ t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
 loop=""
 kendiBirimi=0
 [ -z "$birim" ] && { kendiBirimi=1; birim="$t/disk"; }
+# What the volume must hold: every full copy of the tree (the two bare floors and our store, and with
+# gocryptfs its store and the two bare copies into its image), each about 12 KiB of blocks and one
+# inode a file, and a folder's inode (and gocryptfs's per-folder file) for each of the 500 folders.
+# The copies linked to an earlier one add folders only. A volume short of inodes is no measurement:
+# rsync -H stops in a deadlock once files can no longer be made, instead of failing.
+kopyalar=3
+[ "${OMBREL_BENCH_GOCRYPTFS:-1}" = 0 ] || kopyalar=6
+gerekenDugum=$(( kopyalar * (dosya + 2000) + 10000 ))
+gerekenKiB=$(( kopyalar * (dosya * 12 + 4000) ))
 temizle() {
   mountpoint -q "$t/bare" && fusermount3 -u "$t/bare" || true
   for v in "$t"/veri-*; do
@@ -85,12 +95,22 @@ mkdir -p "$t/bare" "$t/kaynak"
 
 if [ "$kendiBirimi" = 1 ]; then
   mkdir -p "$birim"
-  truncate -s 8G "$t/disk.img"
+  boyKiB=$(( gerekenKiB * 5 / 4 ))
+  [ "$boyKiB" -ge 8388608 ] || boyKiB=8388608
+  truncate -s "${boyKiB}K" "$t/disk.img"
   loop="$(losetup --find --show "$t/disk.img")"
-  mkfs.ext4 -q -O encrypt "$loop"
+  mkfs.ext4 -q -O encrypt -N "$gerekenDugum" "$loop"
   mount "$loop" "$birim"
   # The administrator step that readies a volume for the native store.
   [ -e /etc/fscrypt.conf ] && fscrypt setup "$birim" --all-users --quiet >/dev/null
+fi
+read -r bosDugum bosKiB < <(df --output=iavail,avail -k "$birim" | tail -1)
+if [ "$bosDugum" -lt "$gerekenDugum" ] || [ "$bosKiB" -lt "$gerekenKiB" ]; then
+  yari=""
+  [ "$kopyalar" = 6 ] && yari=" (OMBREL_BENCH_GOCRYPTFS=0 halves it)"
+  echo "the volume $birim has $bosDugum free inodes and $bosKiB KiB free; $dosya files need about" \
+    "$gerekenDugum inodes and $gerekenKiB KiB$yari; not measured" >&2
+  exit 1
 fi
 
 # One state folder per store (the program's own, below XDG_DATA_HOME), each with settings naming

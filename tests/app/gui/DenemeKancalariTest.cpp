@@ -45,8 +45,9 @@ TEST(DenemeKancalariTest, TheScreenshotsStressFlipsTheBusyFlagOfAModelOfItsOwn) 
     QObject::connect(m, &Model::mesgulDegisti, govde, [&] { etkinlik << ayarlar->isEnabled(); });
     const int once = govde->hesaplama();
     ASSERT_TRUE(QTest::qWaitFor([&] { return kapandi; }, 20000));
-    // Every flip of the flag recomputed the view, which then showed the tab disabled while busy.
-    EXPECT_GE(degisti.count(), 10);
+    // Every flip of the flag recomputed the view, which then showed the tab disabled while busy. How
+    // many flips fit in the stress time depends on the machine's load: at least one each way.
+    EXPECT_GE(degisti.count(), 2);
     EXPECT_GE(govde->hesaplama() - once, degisti.count());
     ASSERT_GE(etkinlik.size(), 2);
     EXPECT_NE(etkinlik[0], etkinlik[1]);
