@@ -24,7 +24,8 @@ endfunction()
 #   gui   the windows, offscreen (GUI: every test of the executable)      60 s
 # ROOT and SLOW name tests as GoogleTest filters: "Suite.*", "Suite.Test", or "*Suite.*" to take in
 # the instances of a parameterized suite; a test named in both, by the same filter, carries both
-# labels. A GUI executable starts a QApplication on the offscreen platform.
+# labels. A GUI executable starts a QApplication on the offscreen platform; its ROOT tests are
+# labelled root alone.
 set(OMBREL_SURE_UNIT 60)
 set(OMBREL_SURE_UZUN 180)
 set(OMBREL_SURE_GUI 60)
@@ -46,8 +47,14 @@ function(ombrel_test name)
   set(ortak DISCOVERY_TIMEOUT 60)
   set(atla SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(A_GUI)
-    gtest_discover_tests(${name} ${ortak}
+    # A window test named in ROOT makes a real encrypted store (password hashing included): root's limit.
+    list(JOIN A_ROOT ":" root)
+    gtest_discover_tests(${name} ${ortak} TEST_FILTER "-${root}"
       PROPERTIES TIMEOUT ${OMBREL_SURE_GUI} LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen ${atla})
+    if(A_ROOT)
+      gtest_discover_tests(${name} ${ortak} TEST_FILTER "${root}"
+        PROPERTIES TIMEOUT ${OMBREL_SURE_UZUN} LABELS root ENVIRONMENT QT_QPA_PLATFORM=offscreen ${atla})
+    endif()
     return()
   endif()
   # The groups do not overlap, or a test would be registered twice; a test in both lists must be

@@ -202,6 +202,18 @@ Durum durumOku(const QString& metin) {
     return d;
 }
 
+// Protector names are unique on a volume and outlive their folder. `yap` makes a protector named
+// `taban`, then "`taban` (2)", "(3)", ... while the tool refuses the name as taken: its refusal
+// decides, which reading the volume's `fscrypt status` would only guess at.
+Sonuc bosAdla(const QString& taban, const std::function<Sonuc(const QString&)>& yap) {
+    Sonuc s;
+    for (int n = 1; n <= 100; ++n) {
+        s = yap(n == 1 ? taban : QStringLiteral("%1 (%2)").arg(taban).arg(n));
+        if (s.kod == 0 || !s.cikti.contains(QLatin1String("already a protector named"))) break;
+    }
+    return s;
+}
+
 // The mount point that fscrypt names the volume of `klasor` by.
 QString birimNoktasi(const QString& klasor) {
     std::optional<Baglama> b = Baglamalar::birimi(klasor);
@@ -237,20 +249,14 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     const QByteArray yol = QFile::encodeName(imaj);
     if (::mkdir(yol.constData(), 0700) != 0 || ::chmod(yol.constData(), 0700) != 0)
         return {1, QStringLiteral("could not create %1").arg(imaj)};
-    // Protector names are unique on a volume and outlive their folder (one removed by hand, another
-    // user's image): the next free "Dravik Ombrel (n)" is taken then. The tool's refusal of a taken
-    // name decides, which reading the volume's `fscrypt status` would only guess at.
-    Sonuc s;
-    for (int n = 1; n <= 100; ++n) {
-        const QString ad =
-            n == 1 ? QStringLiteral("Dravik Ombrel") : QStringLiteral("Dravik Ombrel (%1)").arg(n);
-        s = calistirici_.calistir(
+    // One removed by hand or another user's image may hold "Dravik Ombrel": "Dravik Ombrel (n)" then.
+    Sonuc s = bosAdla(QStringLiteral("Dravik Ombrel"), [&](const QString& ad) {
+        return calistirici_.calistir(
             fscrypt,
             {QStringLiteral("encrypt"), kanonikImaj(imaj), QStringLiteral("--source=custom_passphrase"),
              QStringLiteral("--name=") + ad, QStringLiteral("--skip-unlock"), QStringLiteral("--quiet")},
             parola);
-        if (s.kod == 0 || !s.cikti.contains(QLatin1String("already a protector named"))) break;
-    }
+    });
     // The new image starts locked, like any other: its key never enters the kernel here.
     if (s.kod != 0) QDir(imaj).removeRecursively();
     return s;
@@ -316,12 +322,16 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
         if (!k.ham) parolaninki = &k;
     if (nokta.isEmpty() || once.politika.isEmpty() || !parolaninki)
         return {1, QStringLiteral("%1 is not an encrypted folder").arg(imaj)};
-    // Protector names are unique on the volume: the password protector's name with " key".
-    const QString ad = parolaninki->ad + QStringLiteral(" key");
-    Sonuc s = anahtarla({QStringLiteral("metadata"), QStringLiteral("create"), QStringLiteral("protector"),
-                         nokta, QStringLiteral("--source=raw_key"), QStringLiteral("--name=") + ad,
-                         QStringLiteral("--quiet")},
-                        anahtar);
+    // The password protector's name with " key". A deleted store's key protector may hold that name
+    // still (and its policy may still use it): it is left alone, and "... key (n)" is taken.
+    QString ad;
+    Sonuc s = bosAdla(parolaninki->ad + QStringLiteral(" key"), [&](const QString& aday) {
+        ad = aday;
+        return anahtarla({QStringLiteral("metadata"), QStringLiteral("create"), QStringLiteral("protector"),
+                          nokta, QStringLiteral("--source=raw_key"), QStringLiteral("--name=") + ad,
+                          QStringLiteral("--quiet")},
+                         anahtar);
+    });
     if (s.kod != 0) return s;
     const Durum birim = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti);
     QString yeni;

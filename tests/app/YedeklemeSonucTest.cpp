@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -399,6 +400,52 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
     EXPECT_EQ(sonra.first(), once.first());
     EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + sonra.last() + "/Belgeler/b.txt"), QStringLiteral("b\n"));
     EXPECT_EQ(Dosya::oku(eski + "/a.txt"), QStringLiteral("a\n"));
+    ombrel({"--kapat"});
+}
+
+// A disk whose file system runs out of inodes (not bytes) during the copy of a source with hard links:
+// rsync, building its file list as it goes, then waits for ever for files it could not create. The
+// run must end, with the no-space row, and keep the older copy.
+TEST_F(YedeklemeSonucTest, RunningOutOfInodesDuringTheCopyEndsTheRunWithTheNoSpaceRow) {
+    ortam.dosya("ev/Belgeler/a.txt", "a\n");
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    a.otomatikCikar = false;
+    a.seyrelt = false;
+    depo = std::make_unique<TestDepo>(ortam, a, 64, ImajTuru::fscrypt);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(kopyalar().size(), 1);
+
+    // Folders of small files, every tenth a hard link of the one before; then the volume's inodes are
+    // taken by empty files outside the store until fewer are left than the source needs.
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 50; ++i) {
+            const QString yol = kaynak + QStringLiteral("/k%1/d%2.txt").arg(d).arg(i);
+            if (i % 10 == 9)
+                ASSERT_EQ(::link(QFile::encodeName(kaynak + QStringLiteral("/k%1/d%2.txt").arg(d).arg(i - 1)),
+                                 QFile::encodeName(yol)),
+                          0);
+            else
+                ortam.dosya(QStringLiteral("ev/Belgeler/k%1/d%2.txt").arg(d).arg(i), QByteArray::number(i));
+        }
+    const QString dolgu = depo->birim() + "/dolgu";
+    ASSERT_TRUE(QDir().mkpath(dolgu));
+    struct statvfs v {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(dolgu).constData(), &v), 0);
+    for (unsigned long n = 0; v.f_favail > 300 && n + 300 < v.f_favail; ++n) {
+        const int fd = ::open(QFile::encodeName(dolgu + "/" + QString::number(n)).constData(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << strerror(errno);
+        ::close(fd);
+    }
+
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.baslik, "Not enough space on the backup disk") << r.teknik.toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_EQ(kopyalar().size(), 1);
     ombrel({"--kapat"});
 }
 

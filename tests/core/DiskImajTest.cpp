@@ -12,6 +12,7 @@
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -753,6 +754,53 @@ TEST_F(FscryptImajTest, TheDailyKeyOpensTheFolderAndThePasswordStillDoes) {
     EXPECT_TRUE(Disk::imajiBagla(imaj->yol(), ayarlar, true, o).has_value());
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// A store deleted from the volume (its folder removed, its password protector destroyed by hand)
+// leaves its daily key's protector behind, still named after the password protector that the next
+// store's password then takes again: the next store still gets a daily key of its own, and the one
+// left behind is not touched.
+TEST_F(FscryptImajTest, ADailyKeyLeftByADeletedStoreDoesNotKeepTheNextStoresKeyOut) {
+    const QString fscrypt = QStringLiteral("/usr/bin/fscrypt");
+    const QString nokta = birim->baglamaNoktasi();
+    const QString eski = nokta + QStringLiteral("/Eski");
+    ASSERT_EQ(arac->olustur(eski, QStringLiteral("ilk parola")).kod, 0);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("ilk parola"));
+    ASSERT_EQ(Disk::imajiBagla(eski, ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    const QString kalan = QStringLiteral("raw key protector \"Dravik Ombrel key\"");
+    ASSERT_TRUE(komut(fscrypt, {QStringLiteral("status"), eski}).cikti.contains(kalan));
+    const QRegularExpression parolaninki(QStringLiteral("^([0-9a-f]{16})\\s+\\S+\\s+custom protector"),
+                                         QRegularExpression::MultilineOption);
+    const QString kimlik =
+        parolaninki.match(komut(fscrypt, {QStringLiteral("status"), eski}).cikti).captured(1);
+    ASSERT_FALSE(kimlik.isEmpty());
+    ASSERT_TRUE(QDir(eski).removeRecursively());
+    ASSERT_EQ(komut(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
+                              QStringLiteral("--protector=%1:%2").arg(nokta, kimlik),
+                              QStringLiteral("--force"), QStringLiteral("--quiet")})
+                  .kod,
+              0);
+
+    // The new store's key is its own: the keyring holds none for it yet.
+    depo.ogeler.clear();
+    const QString yeni = nokta + QStringLiteral("/Yeni");
+    ASSERT_EQ(arac->olustur(yeni, QStringLiteral("ikinci parola")).kod, 0);
+    ASSERT_TRUE(komut(fscrypt, {QStringLiteral("status"), yeni})
+                    .cikti.contains(QStringLiteral("custom protector \"Dravik Ombrel\"")));
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("ikinci parola"));
+    ASSERT_EQ(Disk::imajiBagla(yeni, ayarlar, false, o), std::nullopt);
+    ASSERT_TRUE(yazilabilir(Yol::mnt()));
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    const Sonuc durum = komut(fscrypt, {QStringLiteral("status"), yeni});
+    EXPECT_TRUE(durum.cikti.contains(QStringLiteral("raw key protector"))) << durum.cikti.toStdString();
+    EXPECT_TRUE(komut(fscrypt, {QStringLiteral("status"), nokta}).cikti.contains(kalan));
+
+    // The daily key opens it: a wrong password in the harness changes nothing.
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    ASSERT_EQ(Disk::imajiBagla(yeni, ayarlar, true, o), std::nullopt);
     EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
