@@ -94,6 +94,30 @@ bool grupAcikTutuyor(pid_t grup, const QString& yol) {
     return false;
 }
 
+// A manual backup started in a session of its own and caught while its rsync copies `buyuk`, then
+// held still there (SIGSTOP) as a copy that would run on for minutes. `rsync` is 0 when the copy was
+// never caught. The run's whole group is killed when this goes while the run has not ended.
+struct TutulanKopya {
+    QProcess p;
+    pid_t grup = 0, rsync = 0;
+    explicit TutulanKopya(const QString& buyuk) {
+        p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
+        if (!p.waitForStarted()) return;
+        grup = static_cast<pid_t>(p.processId());
+        QElapsedTimer t;
+        t.start();
+        while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
+        }
+        rsync = cocukSurec(grup, "rsync");
+        if (rsync > 0 && ::kill(rsync, SIGSTOP) != 0) rsync = 0;
+    }
+    ~TutulanKopya() {
+        if (p.state() == QProcess::NotRunning) return;
+        ::kill(-grup, SIGKILL);
+        p.waitForFinished();
+    }
+};
+
 // A gocryptfs folder mounted for uid 65534 only, without allow_other: the kernel refuses every access
 // by anyone else, root included, with EACCES. The mount is made here as root with the owner set in
 // the mount options, and the daemon, run as 65534, is handed the open /dev/fuse.
@@ -475,26 +499,9 @@ TEST_F(YedeklemeSonucTest, ImageMountGoneDuringTheCopyEndsItAtOnceAndSaysNothing
     for (const Satir& satir : satirlar) {
         SCOPED_TRACE(satir.ad);
         QFile::remove(Yol::gunluk());
-        QProcess p;
-        p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
-        ASSERT_TRUE(p.waitForStarted());
-        const pid_t grup = static_cast<pid_t>(p.processId());
-        struct Temizle {
-            pid_t grup;
-            QProcess& p;
-            ~Temizle() {
-                if (p.state() == QProcess::NotRunning) return;
-                ::kill(-grup, SIGKILL);
-                p.waitForFinished();
-            }
-        } temizle{grup, p};
-        QElapsedTimer t;
-        t.start();
-        while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
-        }
-        const pid_t rsync = cocukSurec(grup, "rsync");
-        ASSERT_GT(rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
-        ASSERT_EQ(::kill(rsync, SIGSTOP), 0);
+        TutulanKopya kosu(buyuk);
+        ASSERT_GT(kosu.rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+        QProcess& p = kosu.p;
         ASSERT_GT(depo->daemonPid(), 0);
         satir.kes();
 
@@ -543,26 +550,9 @@ TEST_F(YedeklemeSonucTest, FscryptFolderLockedDuringTheCopyEndsItAndSaysNothingN
     rastgeleDosya(buyuk, 96 << 20);
 
     QFile::remove(Yol::gunluk());
-    QProcess p;
-    p.start("/usr/bin/setsid", {ombrelYolu(), "--yedekle"});
-    ASSERT_TRUE(p.waitForStarted());
-    const pid_t grup = static_cast<pid_t>(p.processId());
-    struct Temizle {
-        pid_t grup;
-        QProcess& p;
-        ~Temizle() {
-            if (p.state() == QProcess::NotRunning) return;
-            ::kill(-grup, SIGKILL);
-            p.waitForFinished();
-        }
-    } temizle{grup, p};
-    QElapsedTimer t;
-    t.start();
-    while (!grupAcikTutuyor(grup, buyuk) && t.elapsed() < 120000 && !p.waitForFinished(1)) {
-    }
-    const pid_t rsync = cocukSurec(grup, "rsync");
-    ASSERT_GT(rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
-    ASSERT_EQ(::kill(rsync, SIGSTOP), 0);
+    TutulanKopya kosu(buyuk);
+    ASSERT_GT(kosu.rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+    QProcess& p = kosu.p;
     // Every user's claim on the key goes; rsync's open file keeps only itself readable.
     const ProgramSonucu kilit =
         programCalistir({"/usr/bin/fscrypt", {"lock", depo->imaj(), "--all-users", "--quiet"}});
