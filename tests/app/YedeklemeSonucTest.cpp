@@ -186,7 +186,8 @@ protected:
     QString kaynak = ortam.yol("ev/Belgeler");
     std::unique_ptr<TestDepo> depo;
 
-    void kur(int boyutMiB, const std::optional<QString>& onceKomut = std::nullopt) {
+    void kur(int boyutMiB, const std::optional<QString>& onceKomut = std::nullopt,
+             ImajTuru tur = ImajTuru::gocryptfs) {
         ortam.dosya("ev/Belgeler/a.txt", "a\n");
         ortam.dosya("ev/Belgeler/alt/c.txt", "c\n");
         Ayarlar a;
@@ -194,7 +195,7 @@ protected:
         a.otomatikCikar = false;
         a.seyrelt = false;
         a.onceKomut = onceKomut;
-        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB);
+        depo = std::make_unique<TestDepo>(ortam, a, boyutMiB, tur);
     }
 
     // A before-backup command written as a shell script.
@@ -431,12 +432,7 @@ TEST_F(YedeklemeSonucTest, DiskFullDuringTheCopyGivesTheNoSpaceRowAndKeepsTheOld
 // rsync, building its file list as it goes, then waits for ever for files it could not create. The
 // run must end, with the no-space row, and keep the older copy.
 TEST_F(YedeklemeSonucTest, RunningOutOfInodesDuringTheCopyEndsTheRunWithTheNoSpaceRow) {
-    ortam.dosya("ev/Belgeler/a.txt", "a\n");
-    Ayarlar a;
-    a.kaynaklar = {kaynak};
-    a.otomatikCikar = false;
-    a.seyrelt = false;
-    depo = std::make_unique<TestDepo>(ortam, a, 64, ImajTuru::fscrypt);
+    kur(64, std::nullopt, ImajTuru::fscrypt);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
     ASSERT_EQ(kopyalar().size(), 1);
@@ -536,12 +532,7 @@ TEST_F(YedeklemeSonucTest, ImageMountGoneDuringTheCopyEndsItAtOnceAndSaysNothing
 // the run ends at once and says that nothing new was saved, and no temporary name counts as a file
 // that could not be copied.
 TEST_F(YedeklemeSonucTest, FscryptFolderLockedDuringTheCopyEndsItAndSaysNothingNewWasSaved) {
-    ortam.dosya("ev/Belgeler/a.txt", "a\n");
-    Ayarlar a;
-    a.kaynaklar = {kaynak};
-    a.otomatikCikar = false;
-    a.seyrelt = false;
-    depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::fscrypt);
+    kur(256, std::nullopt, ImajTuru::fscrypt);
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
     const QStringList once = kopyalar();
