@@ -17,8 +17,8 @@
 #include "platform/fake/KayitCalistirici.h"
 #include "platform/fake/SahteBirimler.h"
 #include "platform/fake/SahteSahipDogrulama.h"
-#include "tests/support/ElleSaat.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/ModelDuzenegi.h"
 #include "tests/support/Program.h"
 
 #include <QDir>
@@ -32,8 +32,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-const QString uuid = QStringLiteral("1111-2222");
 
 // The agent as the model sees it; every answer and count is safe from the watch's thread.
 class SahteAjan final : public AjanDenetimi {
@@ -58,64 +56,17 @@ public:
     }
 };
 
-class IzinliBildirim final : public BildirimIzni {
-public:
-    bool izinli() override { return true; }
-};
-
-class OnayliAjan final : public AjanSorgusu {
-public:
-    bool kurulu() override { return true; }
-    AjanDurumu durum() override { return AjanDurumu::etkin; }
-};
-
-class ModelTest : public ::testing::Test {
+class ModelTest : public ModelDuzenegi {
 protected:
-    GeciciOrtam ortam;
-    ElleSaat saat;
     SahteAjan ajan;
-    SahteBirimler birimler;
-    KayitCalistirici calistirici;
-    IzinliBildirim bildirimIzni;
-    OnayliAjan onay;
-    ModelOrtami o;
-    QString birim = ortam.yol("medya/Yedek");
 
-    // What the snapshot's sources answer. The engine they name is a real child of the test, so
-    // that a signal sent to it can reach no other process.
+    // The engine the snapshot's sources name is a real child of the test, so that a signal sent
+    // to it can reach no other process.
     pid_t motor = -1;
-    std::optional<pid_t> pid;
-    bool durdu = false;
-    Disk::Baglanti imaj = Disk::Baglanti::yok;
-    double dolu = 0;
-
-    std::mutex bildirimKilidi;
-    QStringList bildirimler;
 
     void SetUp() override {
-        QDir().mkpath(ortam.durum());
-        QDir().mkpath(birim);
-        o.saat = &saat;
+        ModelDuzenegi::SetUp();
         o.ajan = &ajan;
-        o.anlik.birimler = &birimler;
-        o.anlik.imajDurumu = [this] { return imaj; };
-        o.anlik.doluYer = [this](const QString&) { return dolu; };
-        o.anlik.calisanPid = [this] { return pid; };
-        o.anlik.durdurulmus = [this](pid_t) { return durdu; };
-        o.anlik.simdi = [this] { return saat.simdi(); };
-        o.bildirimIzni = &bildirimIzni;
-        o.ajanSorgusu = &onay;
-        o.tamDisk = [] { return true; };
-        o.calistirici = &calistirici;
-        o.bildir = [this](const QString& m) {
-            std::lock_guard<std::mutex> k(bildirimKilidi);
-            bildirimler << m;
-        };
-        o.varsayilanlar = [this] {
-            return std::make_unique<QSettings>(ortam.yol("varsayilanlar.conf"), QSettings::IniFormat);
-        };
-        calistirici.cevaplar.insert(QStringLiteral("/usr/bin/du"), {0, QStringLiteral("2048\t/x\n")});
-        ayarlariYaz();
         SurecIstegi istek;
         istek.program = QStringLiteral("/bin/sleep");
         istek.argumanlar = {QStringLiteral("600")};
@@ -128,44 +79,12 @@ protected:
         ::waitpid(motor, &d, 0);
     }
 
-    void diskTak() {
-        birimler = SahteBirimler();
-        birimler.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1")});
-        birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"), {uuid, QStringLiteral("Yedek")});
-        birimler.baglar.push_back(
-            {QStringLiteral("/dev/sdb1"), birim, QStringLiteral("ext4"), QStringLiteral("/"), false, 8, 17});
-    }
-
-    void ayarlariYaz() {
-        Ayarlar a;
-        a.diskUUID = uuid;
-        a.kaynaklar = {ortam.yol("ev/Belgeler")};
-        ASSERT_FALSE(a.kaydet());
-    }
-
-    void yaz(const QString& ad, const QByteArray& icerik) { ortam.dosya("durum/" + ad, icerik); }
-
     void kopyalamaYaz(double aktarilacak) {
         pid = motor;
         imaj = Disk::Baglanti::yazma;
         yaz("asama", "esitleme\t1700000000\t42\n");
         yaz("is/baslangic", "0\n");
-        yaz("is/ozet.json", R"({"silinen":[],"silinenKlasor":[],"silinenBayt":0,"yeni":1,"degisen":0,
-            "aktarilacakBayt":)" +
-                                QByteArray::number(aktarilacak) +
-                                R"(,"oge":1,"enCok":[],"esik":false,"elle":false})");
-    }
-
-    std::unique_ptr<Model> kur() {
-        auto m = std::make_unique<Model>(o);
-        m->isleriBekle();
-        return m;
-    }
-
-    // One tick of the model's own timer.
-    void tik(Model& m) {
-        saat.ilerle(1.5);
-        m.isleriBekle();
+        ozetYaz(aktarilacak);
     }
 
     int duCagrisi() const { return int(calistirici.cagrilar.filter(QStringLiteral("/usr/bin/du")).size()); }

@@ -15,7 +15,7 @@
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
-#include "tests/support/YerelSshd.h"
+#include "tests/support/SunucuDeposu.h"
 #include "platform/Surec.h"
 #include "tests/support/DosyaUret.h"
 
@@ -36,7 +36,6 @@
 
 namespace {
 
-const QString restic = QStringLiteral("/usr/bin/restic");
 const QString ulasilamaz = QStringLiteral("The server could not be reached. Ombrel tries again later.\n");
 
 QJsonArray dizi(const ProgramSonucu& s) {
@@ -69,9 +68,10 @@ TEST(DepoParolasiKomutuTest, PrintsTheStoredPasswordElseSaysSoOnTheErrorStream) 
 }
 
 TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges) {
-    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+    if (!QFileInfo(SunucuDeposu::restic).isExecutable())
+        GTEST_SKIP() << "restic is not installed (Debian package restic)";
     GeciciOrtam o;
-    o.ayarla("OMBREL_RESTIC", restic);
+    o.ayarla("OMBREL_RESTIC", SunucuDeposu::restic);
     o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("parola"));
     Ayarlar a;
     a.sunucu.adres = "root@127.0.0.1";
@@ -128,23 +128,12 @@ TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
 class SunucuKomutlariTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(restic).isExecutable())
-            GTEST_SKIP() << "restic is not installed (Debian package restic)";
-        sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
-        if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
-        o.ayarla("OMBREL_DURUM", o.kok() + "/Dravik Ombrel deneme/com.ornek.ombrel");
-        o.ayarla("OMBREL_RESTIC", restic);
+        SUNUCU_DEPOSU_YOKSA_ATLA(depo);
         o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
-        ayarlar.sunucu.adres = sshd->adres();
-        ayarlar.sunucu.port = sshd->port();
-        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        depo.doldur(ayarlar.sunucu);
         ayarlar.kaynaklar = {kaynak};
         ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
-        ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
-        ASSERT_TRUE(sshd->yetkilendir(*Ssh::acikAnahtar(ayarlar.sunucu)));
-        const auto k = Ssh::sunucuAnahtari(ayarlar.sunucu);
-        ASSERT_TRUE(k);
-        ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(depo.guvenKur(ayarlar.sunucu));
     }
 
     // A backup by another computer's name, made here through the runner.
@@ -156,7 +145,7 @@ protected:
     }
 
     GeciciOrtam o;
-    std::unique_ptr<YerelSshd> sshd;
+    SunucuDeposu depo{o, SunucuDeposu::Tasima::ssh};
     Ayarlar ayarlar;
     QString kaynak = o.kok() + "/ev/Belgeler";
 };
@@ -321,7 +310,7 @@ TEST_F(SunucuKomutlariTest, RestoreAndListingNameWhatKeepsThemFromTheRepository)
     // Another server's identity under this address: a fresh key of the same type.
     const QString yeniAnahtar = o.yol("baska-host");
     ASSERT_EQ(komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", yeniAnahtar}).kod, 0);
-    const QString baskaSatir = QStringLiteral("[127.0.0.1]:%1 ").arg(sshd->port()) +
+    const QString baskaSatir = QStringLiteral("[127.0.0.1]:%1 ").arg(depo.sshd().port()) +
                                Dosya::oku(yeniAnahtar + ".pub")->section(' ', 0, 1);
     struct Durum {
         const char* ad;
@@ -336,7 +325,7 @@ TEST_F(SunucuKomutlariTest, RestoreAndListingNameWhatKeepsThemFromTheRepository)
              ASSERT_EQ(Ssh::sunucuyuOnayla(baskaSatir), std::nullopt);
          },
          "The server's identity has changed. Backups are stopped until you check it in Settings › Server."},
-        {"server down", [&] { sshd.reset(); }, ulasilamaz.trimmed()},
+        {"server down", [&] { depo.durdur(); }, ulasilamaz.trimmed()},
     };
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);

@@ -11,6 +11,7 @@
 #include "server/SunucuDurum.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
+#include "tests/support/SunucuDeposu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -204,16 +205,10 @@ TEST_F(SunucuYedekKomutlariTest, ScheduleAndWorkingSetQueries) {
 // group. restic 0.14 dies of a SIGTERM and leaves its repository lock behind; only SIGINT makes it
 // clean up. So the agent's group must not hold restic: the stop reaches restic as the runner's SIGINT.
 TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock) {
-    const QString restic = QStringLiteral("/usr/bin/restic");
-    const QString sftp = QStringLiteral("/usr/lib/openssh/sftp-server");
-    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
-    if (!QFileInfo(sftp).isExecutable())
-        GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
-    o.ayarla("OMBREL_RESTIC", restic);
-    o.ayarla("OMBREL_SFTP_KOMUT", sftp);
+    const SunucuDeposu depo(o, SunucuDeposu::Tasima::sftp);
+    SUNUCU_DEPOSU_YOKSA_ATLA(depo);
     o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
-    ayarlar.sunucu.adres = "yedek@sunucu.example";
-    ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+    depo.doldur(ayarlar.sunucu);
     ayarlar.sunucu.host = "deneme-makine";
     // Enough data, sent slowly enough, that the stage still runs when the stop arrives.
     ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 8192;

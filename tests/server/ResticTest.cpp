@@ -11,6 +11,7 @@
 #include "server/Ssh.h"
 #include "server/SunucuOge.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/SunucuDeposu.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString sistemRestici = QStringLiteral("/usr/bin/restic");
-const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString betik(const GeciciOrtam& o, const QString& ad, const QByteArray& govde) {
     const QString yol = o.dosya(ad, "#!/bin/sh\n" + govde);
@@ -203,8 +201,8 @@ TEST(ResticTest, ProgramIsOursInTestModeElseTheSystems) {
     EXPECT_FALSE(s.cikti.isEmpty());
 
     o.ayarla("OMBREL_RESTIC", QString());
-    if (QFileInfo(sistemRestici).isExecutable())
-        EXPECT_EQ(Restic::yol(), sistemRestici);
+    if (QFileInfo(SunucuDeposu::restic).isExecutable())
+        EXPECT_EQ(Restic::yol(), SunucuDeposu::restic);
     else
         EXPECT_FALSE(Restic::yol());
 }
@@ -281,31 +279,16 @@ TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
 class ResticDepoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(sistemRestici).isExecutable())
-            GTEST_SKIP() << "restic is not installed (Debian package restic)";
-        if (!QFileInfo(sftpSunucusu).isExecutable())
-            GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
-        o.ayarla("OMBREL_RESTIC", sistemRestici);
-        o.ayarla("OMBREL_SFTP_KOMUT", sftpSunucusu);
-        a.adres = "yedek@sunucu.example";
-        a.depoYolu = o.kok() + "/depo";
-        const QString parolaDosyasi = o.dosya("parola", "doğru at pil zımba\n");
-        QFile::setPermissions(parolaDosyasi, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        parolaProgrami = betik(o, "parola-komutu",
-                               "[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" + a.depo().toUtf8() +
-                                   "' ] || exit 1\n"
-                                   "exec cat '" +
-                                   parolaDosyasi.toUtf8() + "'\n");
-        surum = Restic::surumu(sistemRestici);
+        SUNUCU_DEPOSU_YOKSA_ATLA(depo);
+        depo.doldur(a);
+        parolaProgrami = depo.parolaKomutu(a, "doğru at pil zımba");
+        surum = depo.surum();
         ASSERT_TRUE(surum);
     }
 
     Sonuc calistir(const QStringList& arg, const Restic::SatirIslemi& satir = {},
                    const Restic::DurTesti& dur = {}) {
-        Sonuc s =
-            Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg, satir, dur);
-        s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
-        return s;
+        return depo.calistir(a, parolaProgrami, arg, satir, dur);
     }
 
     void olustur() {
@@ -340,6 +323,7 @@ protected:
     }
 
     GeciciOrtam o;
+    SunucuDeposu depo{o, SunucuDeposu::Tasima::sftp};
     SunucuAyari a;
     QString parolaProgrami;
     std::optional<Restic::Surum> surum;
@@ -363,8 +347,8 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     EXPECT_EQ(ozet.value("files_new").toInt(), 3);
 
     Restic::JsonSonuc j =
-        Restic::json(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) +
-                                        QStringList{"snapshots", "--no-lock", "--tag", "tam"});
+        Restic::json(SunucuDeposu::restic, Restic::secenekler(a, parolaProgrami, surum) +
+                                               QStringList{"snapshots", "--no-lock", "--tag", "tam"});
     ASSERT_EQ(j.kod, 0) << j.hata.toStdString();
     const auto liste = Snapshot::listeFromJson(QJsonDocument::fromJson(j.json.toUtf8()).array());
     ASSERT_TRUE(liste);
@@ -377,8 +361,8 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     EXPECT_LE(qAbs(sn.tarih()->secsTo(QDateTime::currentDateTimeUtc())), 300);
     EXPECT_EQ(sn.kisa(), sn.id.left(8));
 
-    j = Restic::json(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) +
-                                        QStringList{"ls", "--no-lock", sn.id, kaynak + "/Belgeler"});
+    j = Restic::json(SunucuDeposu::restic, Restic::secenekler(a, parolaProgrami, surum) +
+                                               QStringList{"ls", "--no-lock", sn.id, kaynak + "/Belgeler"});
     ASSERT_EQ(j.kod, 0) << j.hata.toStdString();
     QList<SunucuOge> ogeler;
     int cozulmeyen = 0;
@@ -443,7 +427,7 @@ TEST_F(ResticDepoTest, StopLeavesNoLockWhereAKillLeavesOne) {
     s = calistir({"backup", "--json", "--", kaynak}, say, [&] {
         if (satirlar == 0 || !kilitDosyasiVar()) return false;
         for (const auto& c : Cocuklar::calisanlar())
-            if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+            if (c->istek().program == SunucuDeposu::restic) c->sinyal(SIGKILL);
         return false;
     });
     EXPECT_EQ(s.kod, 128 + SIGKILL);

@@ -13,7 +13,7 @@
 #include "server/SunucuDurum.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
-#include "tests/support/YerelSshd.h"
+#include "tests/support/SunucuDeposu.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,8 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString restic = QStringLiteral("/usr/bin/restic");
 
 Snapshot snapshot(const QString& id, const QString& host, const QString& zaman = "2024-05-01T14:30:00Z") {
     Snapshot s;
@@ -123,9 +121,10 @@ TEST(SunucuDesenTest, GlobCharactersAreEscaped) {
 }
 
 TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
-    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
+    if (!QFileInfo(SunucuDeposu::restic).isExecutable())
+        GTEST_SKIP() << "restic is not installed (Debian package restic)";
     GeciciOrtam o;
-    o.ayarla("OMBREL_RESTIC", restic);
+    o.ayarla("OMBREL_RESTIC", SunucuDeposu::restic);
     o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
     o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("parola"));
     SunucuAyari a;
@@ -148,24 +147,13 @@ TEST(SunucuUlasilamazTest, AnUnreachableServerGivesAClearMessage) {
 class SunucuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(restic).isExecutable())
-            GTEST_SKIP() << "restic is not installed (Debian package restic)";
-        sshd = std::make_unique<YerelSshd>(o.yol("sshd"));
-        if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
-        // Blanks in the state folder reach the known-hosts path and our key's path.
-        o.ayarla("OMBREL_DURUM", o.kok() + "/Dravik Ombrel deneme/com.ornek.ombrel");
-        o.ayarla("OMBREL_RESTIC", restic);
+        SUNUCU_DEPOSU_YOKSA_ATLA(depo);
         o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
         o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("doğru at pil zımba"));
-        ayarlar.sunucu.adres = sshd->adres();
-        ayarlar.sunucu.port = sshd->port();
-        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        depo.doldur(ayarlar.sunucu);
         ayarlar.kaynaklar = {kaynak};
-        ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
-        ASSERT_TRUE(sshd->yetkilendir(*Ssh::acikAnahtar(ayarlar.sunucu)));
-        const auto k = Ssh::sunucuAnahtari(ayarlar.sunucu);
-        ASSERT_TRUE(k);
-        ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(depo.guvenKur(ayarlar.sunucu));
+        // Blanks in the state folder reach the known-hosts path and our key's path.
         ASSERT_TRUE(Ssh::bilinenler().contains(' '));
         ASSERT_EQ(Ssh::dene(ayarlar.sunucu), std::nullopt); // ssh's own reading of the same path
     }
@@ -177,7 +165,7 @@ protected:
     }
 
     GeciciOrtam o;
-    std::unique_ptr<YerelSshd> sshd;
+    SunucuDeposu depo{o, SunucuDeposu::Tasima::ssh};
     Ayarlar ayarlar;
     QString kaynak = o.kok() + "/ev/Belgeler";
 };
@@ -387,7 +375,7 @@ TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
     });
     while (!bitti && !QFileInfo::exists(hedef + kaynak + "/buyuk.bin"))
         QThread::msleep(5);
-    EXPECT_GE(sshd->oturumlariKes(), 1);
+    EXPECT_GE(depo.sshd().oturumlariKes(), 1);
     is.join();
     ASSERT_TRUE(sonuc);
     ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));

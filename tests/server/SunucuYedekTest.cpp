@@ -13,6 +13,7 @@
 #include "server/Snapshot.h"
 #include "server/Sunucu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/SunucuDeposu.h"
 #include "tests/support/OzelVeriYolu.h"
 #include "tests/support/DosyaUret.h"
 
@@ -39,9 +40,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString sistemRestici = QStringLiteral("/usr/bin/restic");
-const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
 QString gunluk() {
     return Dosya::oku(Yol::gunluk()).value_or(QString());
@@ -141,27 +139,18 @@ namespace {
 class SunucuYedekDepoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo(sistemRestici).isExecutable())
-            GTEST_SKIP() << "restic is not installed (Debian package restic)";
-        if (!QFileInfo(sftpSunucusu).isExecutable())
-            GTEST_SKIP() << "sftp-server is not installed (Debian package openssh-sftp-server)";
-        o.ayarla("OMBREL_SFTP_KOMUT", sftpSunucusu);
+        SUNUCU_DEPOSU_YOKSA_ATLA(depo);
         ayarlar.kaynaklar = {o.yol("ev/Belgeler")};
         ayarlar.oncelikKlasorler = {o.yol("ev/Belgeler/onemli")};
         ayarlar.haric = {"*.gecici", "cop/"};
-        ayarlar.sunucu.adres = "yedek@sunucu.example";
-        ayarlar.sunucu.depoYolu = o.kok() + "/depo";
+        depo.doldur(ayarlar.sunucu);
         ayarlar.sunucu.host = "deneme-makine";
         o.dosya("ev/Belgeler/a.txt", "a\n");
         o.dosya("ev/Belgeler/b.gecici", "b\n");
         o.dosya("ev/Belgeler/cop/c.txt", "c\n");
         o.dosya("ev/Belgeler/onemli/d.txt", "d\n");
-        const QString parola = o.dosya("parola", "deneme parolası\n");
-        parolaProgrami = o.dosya("parola-komutu", "#!/bin/sh\n[ \"$1\" = --depo-parolasi ] && [ \"$2\" = '" +
-                                                      ayarlar.sunucu.depo().toUtf8() +
-                                                      "' ] || exit 1\nexec cat '" + parola.toUtf8() + "'\n");
-        QFile::setPermissions(parolaProgrami, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        surum = Restic::surumu(sistemRestici);
+        parolaProgrami = depo.parolaKomutu(ayarlar.sunucu, "deneme parolası");
+        surum = depo.surum();
         ASSERT_TRUE(surum);
         g.restic = [this](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
                           const Restic::DurTesti& dur) {
@@ -172,10 +161,7 @@ protected:
                     satirArasi(arg, l);
                     satir(l);
                 };
-            Sonuc s = Restic::yurut(sistemRestici, Restic::secenekler(a, parolaProgrami, surum) + arg,
-                                    okuyucu, dur);
-            s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
-            return s;
+            return depo.calistir(a, parolaProgrami, arg, okuyucu, dur);
         };
         g.bildir = [this](const QString& m) { bildirimler << m; };
         g.kosullar.heartbeat = [this](const SunucuAyari&, bool basarili) { kalpAtislari << basarili; };
@@ -213,6 +199,7 @@ protected:
     }
 
     GeciciOrtam o;
+    SunucuDeposu depo{o, SunucuDeposu::Tasima::sftp};
     Ayarlar ayarlar;
     QString parolaProgrami;
     std::optional<Restic::Surum> surum;
@@ -419,7 +406,7 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     const Sonuc s = g.restic(ayarlar.sunucu, {"check", "--read-data", "--limit-download", "8192"}, {}, [&] {
         if (kilitDosyasiVar())
             for (const auto& c : Cocuklar::calisanlar())
-                if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+                if (c->istek().program == SunucuDeposu::restic) c->sinyal(SIGKILL);
         return false;
     });
     ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
@@ -447,7 +434,7 @@ TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingT
     const Sonuc s = g.restic(ayarlar.sunucu, {"backup", "--", o.yol("ev/Belgeler")}, {}, [&] {
         if (DosyaUret::doluVar(ayarlar.sunucu.depoYolu + "/locks"))
             for (const auto& c : Cocuklar::calisanlar())
-                if (c->istek().program == sistemRestici) c->sinyal(SIGKILL);
+                if (c->istek().program == SunucuDeposu::restic) c->sinyal(SIGKILL);
         return false;
     });
     ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
@@ -488,7 +475,7 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
     int boru[2];
     ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
     SurecIstegi istek;
-    istek.program = sistemRestici;
+    istek.program = SunucuDeposu::restic;
     istek.argumanlar = Restic::secenekler(ayarlar.sunucu, parolaProgrami, surum) +
                        QStringList{"backup", "--stdin", "--stdin-filename", "akis"};
     istek.girdi = boru[0];

@@ -77,7 +77,7 @@ TEST_F(UygulamaPenceresi, EverySectionShowsItsRealPage) {
 }
 
 TEST_F(UygulamaPenceresi, SettingsOpenFromTheMenuAndTheOverview) {
-    kurulumYaz(false);
+    ayarlariYaz(false);
     const auto m = kur();
     int acilan = 0;
     Uygulama::AnaKomutlar k;

@@ -146,12 +146,12 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
         tamDisk = true;
     }
     // Not set up.
-    kurulumYaz(false);
+    ayarlariYaz(false);
     {
         auto m = kur();
         cek(*m, QStringLiteral("GenelBakis-kurulmamis"), true);
     }
-    kurulumYaz(true);
+    ayarlariYaz(true);
     // Idle, no disk, no history.
     {
         auto m = kur();

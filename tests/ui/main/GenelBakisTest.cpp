@@ -221,7 +221,7 @@ TEST_F(GenelBakisTest, BackUpNowAndEjectCallTheModel) {
 }
 
 TEST_F(GenelBakisTest, NotSetUpShowsOnlyTheStatusRowAndTheSetupPrompt) {
-    kurulumYaz(false);
+    ayarlariYaz(false);
     int acilan = 0;
     GenelBakis::Parcalar p;
     p.ayarlariAc = [&] { ++acilan; };

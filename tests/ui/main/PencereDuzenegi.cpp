@@ -24,24 +24,8 @@ QStringList PencereDuzenegi::Ajan::alinanlar() const {
 }
 
 void PencereDuzenegi::SetUp() {
-    QDir().mkpath(ortam.durum());
-    QDir().mkpath(birim);
-    o.saat = &saat;
+    ModelDuzenegi::SetUp();
     o.ajan = &ajan;
-    o.anlik.birimler = &birimler;
-    o.anlik.imajDurumu = [this] { return imaj; };
-    o.anlik.doluYer = [this](const QString&) { return dolu; };
-    o.anlik.calisanPid = [this] { return pid; };
-    o.anlik.durdurulmus = [this](pid_t) { return durdu; };
-    o.anlik.simdi = [this] { return saat.simdi(); };
-    o.bildirimIzni = &bildirim;
-    o.ajanSorgusu = &sorgu;
-    o.tamDisk = [this] { return tamDisk.load(); };
-    o.calistirici = &calistirici;
-    o.bildir = [](const QString&) {};
-    o.varsayilanlar = [this] {
-        return std::make_unique<QSettings>(ortam.yol("varsayilanlar.conf"), QSettings::IniFormat);
-    };
     o.acilis.ilkAcilis = [] { return false; };
     o.acilis.acik = [] { return false; };
     o.acilis.izinli = [] { return true; };
@@ -58,34 +42,17 @@ void PencereDuzenegi::SetUp() {
         ++yenidenBaglamalar;
         return true;
     };
-    calistirici.cevaplar.insert(QStringLiteral("/usr/bin/du"), {0, QStringLiteral("2048\t/x\n")});
-    kurulumYaz();
-}
-
-void PencereDuzenegi::kurulumYaz(bool kurulu) {
-    Ayarlar a;
-    if (kurulu) {
-        a.diskUUID = QStringLiteral("1111-2222");
-        a.kaynaklar = {ortam.yol("ev/Belgeler")};
-    }
-    ASSERT_FALSE(a.kaydet());
 }
 
 void PencereDuzenegi::diskTak(bool imajli) {
-    birimler = SahteBirimler();
-    birimler.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1")});
-    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"),
-                              {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
-    birimler.baglar.push_back(
-        {QStringLiteral("/dev/sdb1"), birim, QStringLiteral("ext4"), QStringLiteral("/"), false, 8, 17});
+    ModelDuzenegi::diskTak();
     if (imajli) ortam.dosya("medya/Yedek/Ombrel.gocryptfs/gocryptfs.conf", "{}");
 }
 
 void PencereDuzenegi::diskCikarilmis() {
     birimler = SahteBirimler();
     birimler.diskEkle(QStringLiteral("sdb"), {QStringLiteral("sdb1")});
-    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"),
-                              {QStringLiteral("1111-2222"), QStringLiteral("Yedek")});
+    birimler.kimlikler.insert(QStringLiteral("/dev/sdb1"), {diskKimligi, QStringLiteral("Yedek")});
 }
 
 void PencereDuzenegi::kopyalama(double toplam, double biten) {
@@ -94,10 +61,7 @@ void PencereDuzenegi::kopyalama(double toplam, double biten) {
     dolu = 1000 + biten;
     asama("esitleme\t1700000000\t4242\n");
     yaz("is/baslangic", "1000\n");
-    yaz("is/ozet.json", R"({"silinen":[],"silinenKlasor":[],"silinenBayt":0,"yeni":1,"degisen":0,
-        "aktarilacakBayt":)" +
-                            QByteArray::number(qint64(toplam)) +
-                            R"(,"oge":1,"enCok":[],"esik":false,"elle":false})");
+    ozetYaz(toplam);
 }
 
 void PencereDuzenegi::asama(const QByteArray& satir) {
@@ -132,25 +96,13 @@ KopyaBilgisi PencereDuzenegi::kopya(double gunOnce) {
     return k;
 }
 
-void PencereDuzenegi::yaz(const QString& ad, const QByteArray& icerik) const {
-    ortam.dosya("durum/" + ad, icerik);
-}
-
 std::unique_ptr<Model> PencereDuzenegi::kur(bool olc) {
-    auto m = std::make_unique<Model>(o);
-    m->isleriBekle();
+    auto m = ModelDuzenegi::kur();
     if (olc) {
         saat.ilerle(0.3);
         m->isleriBekle();
     }
     return m;
-}
-
-void PencereDuzenegi::tik(Model& m, int kez) {
-    for (int i = 0; i < kez; ++i) {
-        saat.ilerle(1.5);
-        m.isleriBekle();
-    }
 }
 
 QWidget* PencereDuzenegi::acikPencere(const char* ad) {

@@ -55,7 +55,7 @@ protected:
         QDir().mkpath(o.yol("yardimci"));
         EXPECT_EQ(komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", yardimciAnahtar}).kod,
                   0);
-        EXPECT_TRUE(sshd->yetkilendir(*Dosya::oku(yardimciAnahtar + ".pub")));
+        EXPECT_TRUE(depo.sshd().yetkilendir(*Dosya::oku(yardimciAnahtar + ".pub")));
         const QString betik = o.dosya(
             "sahte-ssh",
             QStringLiteral("#!/bin/sh\n"
@@ -69,8 +69,8 @@ protected:
                            "for son; do :; done\n"
                            "exec /usr/bin/ssh -p %3 -i '%4' -o 'UserKnownHostsFile=\"%5\"' -o BatchMode=yes "
                            "-o StrictHostKeyChecking=yes root@127.0.0.1 \"cd '%6' && $son\"\n")
-                .arg(kayit, sunucuParolasi, QString::number(sshd->port()), yardimciAnahtar, Ssh::bilinenler(),
-                     sshd->ev())
+                .arg(kayit, sunucuParolasi, QString::number(depo.sshd().port()), yardimciAnahtar,
+                     Ssh::bilinenler(), depo.sshd().ev())
                 .toUtf8());
         ::chmod(QFile::encodeName(betik).constData(), 0755);
         return betik;
@@ -101,14 +101,14 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     EXPECT_FALSE(yedekSatiri->isEnabled());
 
     // The fields, typed: each keystroke is saved.
-    QTest::keyClicks(bul<QLineEdit>(&tab, "adres"), sshd->adres());
-    bul<QSpinBox>(&tab, "port")->setValue(sshd->port());
+    QTest::keyClicks(bul<QLineEdit>(&tab, "adres"), depo.sshd().adres());
+    bul<QSpinBox>(&tab, "port")->setValue(depo.sshd().port());
     QLineEdit* klasor = bul<QLineEdit>(&tab, "depoYolu");
     klasor->selectAll();
     QTest::keyClicks(klasor, ayarlar.sunucu.depoYolu);
     Ayarlar kayitli = Ayarlar::yukle();
-    EXPECT_EQ(kayitli.sunucu.adres, sshd->adres());
-    EXPECT_EQ(kayitli.sunucu.port, sshd->port());
+    EXPECT_EQ(kayitli.sunucu.adres, depo.sshd().adres());
+    EXPECT_EQ(kayitli.sunucu.port, depo.sshd().port());
     EXPECT_EQ(kayitli.sunucu.depoYolu, ayarlar.sunucu.depoYolu);
     EXPECT_TRUE(denetle->isEnabled());
     EXPECT_FALSE(yedekSatiri->isEnabled()) << "the server's identity is not confirmed yet";
@@ -130,7 +130,7 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     EXPECT_EQ(tamam->text(), "Trust This Server");
     auto* parmakIzi = bul<QLabel>(sayfa, "parmakIzi");
     BEKLE(parmakIzi->isVisible());
-    const Sonuc beklenen = komut("/usr/bin/ssh-keygen", {"-l", "-f", sshd->hostAnahtari("ed25519")});
+    const Sonuc beklenen = komut("/usr/bin/ssh-keygen", {"-l", "-f", depo.sshd().hostAnahtari("ed25519")});
     ASSERT_FALSE(ozet(beklenen.cikti).isEmpty());
     EXPECT_EQ(ozet(parmakIzi->text()), ozet(beklenen.cikti)) << parmakIzi->text().toStdString();
     EXPECT_TRUE(tamam->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     BEKLE(tab.sayfa() == nullptr);
     EXPECT_TRUE(Ssh::sunucuOnayli());
     const QString hostSatiri =
-        Dosya::oku(sshd->hostAnahtari("ed25519")).value_or(QString()).section(' ', 0, 1);
+        Dosya::oku(depo.sshd().hostAnahtari("ed25519")).value_or(QString()).section(' ', 0, 1);
     EXPECT_TRUE(Dosya::oku(Ssh::bilinenler()).value_or(QString()).contains(hostSatiri));
     EXPECT_TRUE(bul<QLabel>(&tab, "onayli")->isVisible());
     EXPECT_FALSE(tab.durum());

@@ -73,21 +73,13 @@ void resimCek(QWidget* w, const QString& ad) {
 }
 
 void SunucuPencereTest::SetUp() {
-    const QString restic = QStringLiteral("/usr/bin/restic");
-    if (!QFileInfo(restic).isExecutable()) GTEST_SKIP() << "restic is not installed (Debian package restic)";
     if (!QFileInfo(ombrelYolu()).isExecutable()) GTEST_SKIP() << "the built executable is missing";
     ANAHTARLIK_YOKSA_ATLA(anahtarlik);
-    sshd = std::make_unique<YerelSshd>(o.yol(QStringLiteral("sshd")));
-    if (!sshd->hazir()) GTEST_SKIP() << sshd->hata().toStdString();
-    // A test identifier's state folder, so that the executable's runs take it as a test run.
-    o.ayarla("OMBREL_DURUM", o.kok() + QStringLiteral("/Dravik Ombrel deneme/com.ornek.ombrel"));
-    o.ayarla("OMBREL_RESTIC", restic);
+    SUNUCU_DEPOSU_YOKSA_ATLA(depo);
     // restic asks the built executable for the password, not this test program.
     o.ayarla("OMBREL_PAROLA_PROGRAMI", ombrelYolu());
     QDir().mkpath(kaynak);
-    ayarlar.sunucu.adres = sshd->adres();
-    ayarlar.sunucu.port = sshd->port();
-    ayarlar.sunucu.depoYolu = o.kok() + QStringLiteral("/depo");
+    depo.doldur(ayarlar.sunucu);
     ayarlar.kaynaklar = {kaynak};
     ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
 }
@@ -99,11 +91,7 @@ void SunucuPencereTest::TearDown() {
 }
 
 void SunucuPencereTest::kur() {
-    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
-    ASSERT_TRUE(sshd->yetkilendir(*Ssh::acikAnahtar(ayarlar.sunucu)));
-    const auto k = Ssh::sunucuAnahtari(ayarlar.sunucu);
-    ASSERT_TRUE(k);
-    ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(depo.guvenKur(ayarlar.sunucu));
     ASSERT_TRUE(DepoParola::kaydet(ayarlar.sunucu.depo(), parola));
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
 }

@@ -9,7 +9,7 @@
 #include "core/Ayarlar.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
-#include "tests/support/YerelSshd.h"
+#include "tests/support/SunucuDeposu.h"
 
 #include <QString>
 #include <functional>
@@ -64,7 +64,7 @@ protected:
 
     GeciciOrtam o;
     AnahtarlikOturumu anahtarlik;
-    std::unique_ptr<YerelSshd> sshd;
+    SunucuDeposu depo{o, SunucuDeposu::Tasima::ssh};
     DeneAjan ajan;
     Ayarlar ayarlar;
     QString kaynak = o.ev() + QStringLiteral("/Belgeler");
