@@ -5,6 +5,7 @@
 
 #include "core/Yol.h"
 #include "platform/fake/KayitAjanServisi.h"
+#include "tests/support/DenemeAjanOrtami.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QRegularExpression>
@@ -12,18 +13,9 @@
 
 TEST(AjanDenetimiTest, StartsGoToTheManagerOrTheDirectModeAndChangesFollowTheGuard) {
     GeciciOrtam ortam;
-    // A test build with its own identifier, allowed to touch its own jobs.
-    ortam.dosya("onek/share/dravik-ombrel/Info.json",
-                "{\"CFBundleIdentifier\": \"com.dravik.ombrel.deneme\"}");
-    ortam.ayarla("OMBREL_ONEK", ortam.yol("onek"));
-    ortam.ayarla("OMBREL_AJAN_DENE", QString());
     KayitAjanServisi servis;
-    servis.klasor = ortam.ev() + "/.config/systemd/user";
     int dogrudan = 0;
-    KurulumAjanDenetimi ajan({servis, QStringLiteral("/opt/Dravik Ombrel/bin/dravik-ombrel"),
-                              QStringLiteral(OMBREL_KAYNAK_KOKU "/resources"), true,
-                              [] { return std::nullopt; }, [&] { ++dogrudan; },
-                              [](std::chrono::milliseconds) {}});
+    KurulumAjanDenetimi ajan(denemeAjanOrtami(ortam, servis, [&] { ++dogrudan; }));
     const QString etiket = Yol::ajanEtiketi();
     ASSERT_TRUE(ajan.dokunulur());
     EXPECT_FALSE(ajan.kurulu());

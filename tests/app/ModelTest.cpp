@@ -17,6 +17,7 @@
 #include "platform/fake/KayitCalistirici.h"
 #include "platform/fake/SahteBirimler.h"
 #include "platform/fake/SahteSahipDogrulama.h"
+#include "tests/support/DenemeAjanOrtami.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/ModelDuzenegi.h"
 #include "tests/support/Program.h"
@@ -137,15 +138,8 @@ TEST_F(ModelTest, TicksRunTheirJobsByTheCounter) {
 
 TEST_F(ModelTest, AgentMissingFromTheServiceIsLoadedAgainOnceAMinute) {
     // A test build with its own identifier, allowed to touch its own jobs, on a recording manager.
-    ortam.dosya("onek/share/dravik-ombrel/Info.json",
-                "{\"CFBundleIdentifier\": \"com.dravik.ombrel.deneme\"}");
-    ortam.ayarla("OMBREL_ONEK", ortam.yol("onek"));
-    ortam.ayarla("OMBREL_AJAN_DENE", QString());
     KayitAjanServisi servis;
-    servis.klasor = ortam.ev() + "/.config/systemd/user";
-    KurulumAjanDenetimi denetim({servis, QStringLiteral("/opt/Dravik Ombrel/bin/dravik-ombrel"),
-                                 QStringLiteral(OMBREL_KAYNAK_KOKU "/resources"), true,
-                                 [] { return std::nullopt; }, [] {}, [](std::chrono::milliseconds) {}});
+    KurulumAjanDenetimi denetim(denemeAjanOrtami(ortam, servis));
     o.ajan = &denetim;
     o.ajanSorgusu = nullptr;
     auto m = kur();

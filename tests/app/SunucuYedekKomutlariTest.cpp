@@ -13,8 +13,8 @@
 #include "tests/support/Program.h"
 #include "tests/support/SunucuDeposu.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <arpa/inet.h>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -60,6 +61,22 @@ protected:
     QString isaret() const { return Yol::durum() + "/sunucu-simdi"; }
     QString gunluk() const { return Dosya::oku(Yol::gunluk()).value_or(QString()); }
     bool sunucuKostu() const { return gunluk().contains("Server backup started ("); }
+
+    // The agent's server pass as launchd or systemd starts it, leader of a process group of its
+    // own; not started yet.
+    static std::shared_ptr<Cocuk> ajanCocugu() {
+        SurecIstegi istek;
+        istek.program = ombrelYolu();
+        istek.argumanlar = {"--sunucu-yedekle"};
+        istek.yeniGrup = true;
+        return std::make_shared<Cocuk>(istek);
+    }
+    // Waits while `ajan` runs until `kosul` holds or `son` passes; gives whether `kosul` holds.
+    static bool calisirken(Cocuk& ajan, const std::function<bool()>& kosul, const QDeadlineTimer& son) {
+        while (!kosul() && !ajan.bitti() && !son.hasExpired())
+            ajan.bekle(20);
+        return kosul();
+    }
 
     GeciciOrtam o;
     Ayarlar ayarlar;
@@ -230,19 +247,11 @@ TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock)
             if (k.size() > 0) return true;
         return false;
     };
-    // The agent as launchd or systemd starts it: leader of a process group of its own.
-    SurecIstegi istek;
-    istek.program = ombrelYolu();
-    istek.argumanlar = {"--sunucu-yedekle"};
-    istek.yeniGrup = true;
-    auto ajan = std::make_shared<Cocuk>(istek);
+    const auto ajan = ajanCocugu();
     auto bitis = bitisBekleyici(ajan);
     ASSERT_FALSE(ajan->baslat());
-    QElapsedTimer t;
-    t.start();
-    while (!kilitVar() && !ajan->bitti() && t.elapsed() < 60000)
-        ajan->bekle(50);
-    ASSERT_TRUE(kilitVar()) << gunluk().toStdString();
+    const QDeadlineTimer son(60000);
+    ASSERT_TRUE(calisirken(*ajan, kilitVar, son)) << gunluk().toStdString();
     // restic writes its lock file some 200 ms before it takes it into its clean-up list; a stop
     // within that window would leave the lock whatever the signal. It reads the files to back up
     // only once it holds the lock.
@@ -258,9 +267,7 @@ TEST_F(SunucuYedekKomutlariTest, StopSentToTheAgentsGroupLeavesNoRepositoryLock)
         }
         return false;
     };
-    while (!resticOkuyor() && !ajan->bitti() && t.elapsed() < 60000)
-        ajan->bekle(20);
-    ASSERT_TRUE(resticOkuyor()) << gunluk().toStdString();
+    ASSERT_TRUE(calisirken(*ajan, resticOkuyor, son)) << gunluk().toStdString();
     ASSERT_FALSE(ajan->bitti()) << gunluk().toStdString();
     // What the window's stop does.
     ::kill(-ajan->pid(), SIGTERM);
@@ -283,18 +290,12 @@ TEST_F(SunucuYedekKomutlariTest, StopDuringTheConnectionTestIsAStop) {
     ASSERT_TRUE(sessiz.listen(QHostAddress::LocalHost));
     ayarlar.sunucu.port = sessiz.serverPort();
     kaydet();
-    SurecIstegi istek;
-    istek.program = ombrelYolu();
-    istek.argumanlar = {"--sunucu-yedekle"};
-    istek.yeniGrup = true;
-    auto ajan = std::make_shared<Cocuk>(istek);
+    const auto ajan = ajanCocugu();
     auto bitis = bitisBekleyici(ajan);
     ASSERT_FALSE(ajan->baslat());
-    QElapsedTimer t;
-    t.start();
-    while (!sunucuKostu() && !ajan->bitti() && t.elapsed() < 20000)
-        ajan->bekle(50);
-    ASSERT_TRUE(sunucuKostu()) << gunluk().toStdString();
+    ASSERT_TRUE(calisirken(
+        *ajan, [this] { return sunucuKostu(); }, QDeadlineTimer(20000)))
+        << gunluk().toStdString();
     // ssh is connected and waiting for the greeting.
     ASSERT_TRUE(sessiz.hasPendingConnections() || sessiz.waitForNewConnection(20000))
         << gunluk().toStdString();

@@ -4,7 +4,7 @@
 // image's password included, which the program runner keeps from its children). Header only: the
 // tests that use it link the application's library.
 
-#include "app/model/AjanDenetimi.h"
+#include "tests/support/HazirAjan.h"
 #include "tests/support/Program.h"
 
 #include <atomic>
@@ -13,16 +13,11 @@
 
 extern char** environ;
 
-class DogrudanAjan final : public AjanDenetimi {
+class DogrudanAjan final : public HazirAjan {
 public:
     std::atomic<pid_t> pid{-1};
     std::atomic<int> baslatmalar{0};
 
-    bool dokunulur() override { return true; }
-    bool hazir() override { return true; }
-    bool kurulu() override { return true; }
-    std::optional<QString> kur() override { return std::nullopt; }
-    void kaldir() override {}
     Sonuc baslat() override {
         ++baslatmalar;
         const QByteArray program = ombrelYolu().toLocal8Bit();

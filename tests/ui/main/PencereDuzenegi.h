@@ -5,6 +5,7 @@
 
 #include "core/KopyaBilgisi.h"
 #include "engine/YedekSonucu.h"
+#include "tests/support/HazirAjan.h"
 #include "tests/support/ModelDuzenegi.h"
 
 #include <QApplication>
@@ -19,13 +20,8 @@ class PencereDuzenegi : public ModelDuzenegi {
 protected:
     // The agent, installed and touchable: a start takes the request markers of the state folder
     // as the agent's run does, and keeps their names.
-    class Ajan final : public AjanDenetimi {
+    class Ajan final : public HazirAjan {
     public:
-        bool dokunulur() override { return true; }
-        bool hazir() override { return true; }
-        bool kurulu() override { return true; }
-        std::optional<QString> kur() override { return std::nullopt; }
-        void kaldir() override {}
         Sonuc baslat() override;
         QStringList alinanlar() const;
 

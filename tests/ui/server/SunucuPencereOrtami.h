@@ -4,11 +4,11 @@
 // people to look at, and a world with a loopback sshd, a private keyring, Debian's restic and a
 // repository set up through the server engine.
 
-#include "app/model/AjanDenetimi.h"
 #include "app/model/Model.h"
 #include "core/Ayarlar.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/HazirAjan.h"
 #include "tests/support/SunucuDeposu.h"
 
 #include <QString>
@@ -24,14 +24,9 @@ class QWidget;
 
 // An agent whose runs are the built executable's "--ajan" pass, started in a process group of its
 // own (as the service manager would) and reaped by the test: bitir() waits for every run.
-class DeneAjan final : public AjanDenetimi {
+class DeneAjan final : public HazirAjan {
 public:
     ~DeneAjan() override { bitir(); }
-    bool dokunulur() override { return true; }
-    bool hazir() override { return true; }
-    bool kurulu() override { return true; }
-    std::optional<QString> kur() override { return std::nullopt; }
-    void kaldir() override {}
     Sonuc baslat() override;
     // Waits until every started run has ended.
     void bitir();

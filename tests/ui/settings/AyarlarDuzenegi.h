@@ -12,10 +12,12 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <QWidget>
 #include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <type_traits>
 
 // An agent that is never touched for real: installed or not as the test says.
 class SahteAjan final : public AjanDenetimi {
@@ -82,6 +84,29 @@ public:
 };
 
 class AyarlarDuzenegi : public ::testing::Test, public AyarlarDunyasi {};
+
+// The fixture of one settings tab of type `T`: made at first use on the world's model (and its
+// AyarlarOrtami, when the tab takes one), shown 540 points wide and `yukseklik` high.
+template <typename T, int yukseklik = 420> class SekmeDuzenegi : public AyarlarDuzenegi {
+protected:
+    T* sekme() {
+        if (!sekme_) {
+            if constexpr (std::is_constructible_v<T, Model&, AyarlarOrtami&>)
+                sekme_ = std::make_unique<T>(*m, o);
+            else
+                sekme_ = std::make_unique<T>(*m);
+            sekme_->resize(540, yukseklik);
+            sekme_->show();
+        }
+        return sekme_.get();
+    }
+    // The tab's child of that object name, or null.
+    template <typename U = QWidget> U* bul(const char* ad) {
+        return sekme()->template findChild<U*>(QLatin1String(ad));
+    }
+
+    std::unique_ptr<T> sekme_;
+};
 
 // Draws every tab of the settings window and the image sheet in the states that change what they
 // show, handing each to `kaydet` with its name ("GenelAyarlar-imajYok"), in `d`'s world.

@@ -13,19 +13,8 @@
 
 namespace {
 
-class GenelAyarlarTest : public AyarlarDuzenegi {
+class GenelAyarlarTest : public SekmeDuzenegi<GenelAyarlar, 440> {
 protected:
-    GenelAyarlar* sekme() {
-        if (!sekme_) {
-            sekme_ = std::make_unique<GenelAyarlar>(*m, o);
-            sekme_->resize(540, 440);
-            sekme_->show();
-        }
-        return sekme_.get();
-    }
-    template <typename T = QWidget> T* bul(const char* ad) {
-        return sekme()->findChild<T*>(QLatin1String(ad));
-    }
     QStringList satirlar() {
         QStringList l;
         auto* c = bul<QComboBox>("diskSecici");
@@ -44,7 +33,6 @@ protected:
     void ajanBekle() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !sekme()->ajanSoruluyor(); }));
     }
-    std::unique_ptr<GenelAyarlar> sekme_;
 };
 
 } // namespace

@@ -25,19 +25,9 @@ QStringList metinler(const QJsonValue& v) {
     return l;
 }
 
-class KlasorAyarlariTest : public AyarlarDuzenegi {
+class KlasorAyarlariTest : public SekmeDuzenegi<KlasorAyarlari> {
 protected:
-    KlasorAyarlari* sekme() {
-        if (!sekme_) {
-            sekme_ = std::make_unique<KlasorAyarlari>(*m, o);
-            sekme_->resize(540, 420);
-            sekme_->show();
-        }
-        return sekme_.get();
-    }
-    template <typename T> T* bul(const char* ad) { return sekme()->findChild<T*>(QLatin1String(ad)); }
     QStringList kaynaklar() const { return metinler(dosya()[QStringLiteral("kaynaklar")]); }
-    std::unique_ptr<KlasorAyarlari> sekme_;
 };
 
 } // namespace

@@ -30,25 +30,15 @@ Program bulunanProgram(const QString& yol, const QString& ad) {
     return p;
 }
 
-class KurtarmaAyarlariTest : public AyarlarDuzenegi {
+class KurtarmaAyarlariTest : public SekmeDuzenegi<KurtarmaAyarlari> {
 protected:
-    KurtarmaAyarlari* sekme() {
-        if (!sekme_) {
-            sekme_ = std::make_unique<KurtarmaAyarlari>(*m, o);
-            sekme_->resize(540, 420);
-            sekme_->show();
-        }
-        return sekme_.get();
-    }
     // The tab with the search done (its result `bulunan`).
     KurtarmaAyarlari* arandi() {
         sekme();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !sekme_->araniyor(); }));
         return sekme_.get();
     }
-    template <typename T> T* bul(const char* ad) { return sekme()->findChild<T*>(QLatin1String(ad)); }
     void tikla(CubukluListe* l, int i) { QTest::mouseClick(l->satir(i), Qt::LeftButton, {}, QPoint(2, 2)); }
-    std::unique_ptr<KurtarmaAyarlari> sekme_;
 };
 
 } // namespace

@@ -13,22 +13,13 @@
 
 namespace {
 
-class SaklamaAyarlariTest : public AyarlarDuzenegi {
+class SaklamaAyarlariTest : public SekmeDuzenegi<SaklamaAyarlari> {
 protected:
-    SaklamaAyarlari* sekme() {
-        if (!sekme_) {
-            sekme_ = std::make_unique<SaklamaAyarlari>(*m);
-            sekme_->resize(540, 420);
-            sekme_->show();
-        }
-        return sekme_.get();
-    }
     QLabel* deger(const char* ad) { return sekme()->findChild<QLabel*>(QStringLiteral("deger_") + ad); }
     Adimlayici* adim(const char* ad) { return sekme()->findChild<Adimlayici*>(QStringLiteral("adim_") + ad); }
     qint64 kayitli(const char* ad) {
         return dosya()[QStringLiteral("saklama")].toObject()[QLatin1String(ad)].toInteger();
     }
-    std::unique_ptr<SaklamaAyarlari> sekme_;
 };
 
 } // namespace
