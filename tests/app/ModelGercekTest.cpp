@@ -7,7 +7,7 @@
 #include "core/Dosya.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
-#include "tests/support/DogrudanAjan.h"
+#include "tests/support/GercekAjan.h"
 #include "tests/support/ElleSaat.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
@@ -28,7 +28,7 @@ TEST(ModelGercekTest, BackUpNowMakesACopyThroughTheAgent) {
     TEST_DEPOSU_YOKSA_ATLA(depo);
 
     ElleSaat saat;
-    DogrudanAjan ajan;
+    GercekAjan ajan;
     // The watch's checks wait for the agent run to end, so the request is seen as taken once the
     // run has consumed the marker; the run is reaped below.
     saat.beklerken = [&] {

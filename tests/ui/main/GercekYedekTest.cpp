@@ -8,7 +8,7 @@
 #include "app/model/Model.h"
 #include "core/Dosya.h"
 #include "core/Yol.h"
-#include "tests/support/DogrudanAjan.h"
+#include "tests/support/GercekAjan.h"
 #include "tests/support/ElleSaat.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/TestDepo.h"
@@ -36,7 +36,7 @@ TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
     TEST_DEPOSU_YOKSA_ATLA(depo);
 
     ElleSaat saat;
-    DogrudanAjan ajan;
+    GercekAjan ajan;
     // The watch after the start looks in real time, so that it sees the run take the request
     // while the run goes on (and the window can see it working).
     saat.beklerken = [] { QThread::msleep(200); };

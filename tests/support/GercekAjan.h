@@ -2,7 +2,9 @@
 // The agent of the direct mode for tests that back up for real: one "--ajan" run of the built
 // executable, detached in a session of its own, with this process's whole environment (the test
 // image's password included, which the program runner keeps from its children). Header only: the
-// tests that use it link the application's library.
+// tests that use it link the application's library. (Not named after the direct mode: the window
+// application's DogrudanAjan is another class, and one name for two classes in one executable would
+// let the linker take one's destructor for the other's.)
 
 #include "tests/support/HazirAjan.h"
 #include "tests/support/Program.h"
@@ -13,7 +15,7 @@
 
 extern char** environ;
 
-class DogrudanAjan final : public HazirAjan {
+class GercekAjan final : public HazirAjan {
 public:
     std::atomic<pid_t> pid{-1};
     std::atomic<int> baslatmalar{0};
