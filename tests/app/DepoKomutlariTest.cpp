@@ -62,14 +62,9 @@ protected:
     void SetUp() override { kur(ImajTuru::gocryptfs); }
 };
 
-std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
-    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Turler, DepoKomutlariTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
-                         turAdi);
+INSTANTIATE_TEST_SUITE_P(Turler, DepoKomutlariTest, imajTurleri(), imajTuruAdi);
 
 TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCommandsAnswer) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);

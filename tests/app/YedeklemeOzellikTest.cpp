@@ -90,14 +90,9 @@ protected:
     }
 };
 
-std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
-    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeOzellikTest,
-                         ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt), turAdi);
+INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeOzellikTest, imajTurleri(), imajTuruAdi);
 
 // One source holds every kind of item: each comes back as it was, in the first copy and in the second
 // (unchanged) one. A gocryptfs image cannot give back a file capability, and the result says so in

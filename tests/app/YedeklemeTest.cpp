@@ -83,14 +83,9 @@ protected:
     }
 };
 
-std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
-    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
-                         turAdi);
+INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeTest, imajTurleri(), imajTuruAdi);
 
 TEST_P(YedeklemeTest, DeletionMakesTheRunAskAndEachAnswerActs) {
     kur();

@@ -514,14 +514,9 @@ namespace {
 
 class KurtulusImajTest : public KurtulusTest, public ::testing::WithParamInterface<ImajTuru> {};
 
-std::string turAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
-    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Turler, KurtulusImajTest, ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt),
-                         turAdi);
+INSTANTIATE_TEST_SUITE_P(Turler, KurtulusImajTest, imajTurleri(), imajTuruAdi);
 
 // The README's lines, pasted into a shell one by one, open the image of either kind, bring a folder
 // back and close the image again.

@@ -134,6 +134,14 @@ TEST(SunucuYedekTest, WeeklyCheckSubsetFollowsTheIsoWeek) {
 
 namespace {
 
+// The recorded restic calls whose first argument is `komut`, in order.
+QList<QStringList> komutlari(const QList<QStringList>& cagrilar, const QString& komut) {
+    QList<QStringList> l;
+    for (const QStringList& c : cagrilar)
+        if (c.value(0) == komut) l << c;
+    return l;
+}
+
 // Whole runs against a real repository. restic gets its password from a script that answers only
 // for the expected repository; every restic call of the run is recorded.
 class SunucuYedekDepoTest : public ::testing::Test {
@@ -191,12 +199,7 @@ protected:
     }
 
     // The recorded calls whose first argument is `komut`.
-    QList<QStringList> cagri(const QString& komut) const {
-        QList<QStringList> l;
-        for (const QStringList& c : cagrilar)
-            if (c.value(0) == komut) l << c;
-        return l;
-    }
+    QList<QStringList> cagri(const QString& komut) const { return komutlari(cagrilar, komut); }
 
     GeciciOrtam o;
     SunucuDeposu depo{o, SunucuDeposu::Tasima::sftp};
@@ -633,12 +636,7 @@ protected:
         };
     }
 
-    QList<QStringList> cagri(const QString& komut) const {
-        QList<QStringList> l;
-        for (const QStringList& c : cagrilar)
-            if (c.value(0) == komut) l << c;
-        return l;
-    }
+    QList<QStringList> cagri(const QString& komut) const { return komutlari(cagrilar, komut); }
 
     GeciciOrtam o;
     Ayarlar ayarlar;

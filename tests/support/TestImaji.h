@@ -8,8 +8,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <sys/types.h>
+
+// The two kinds of image, for a test suite that runs once with each, and the instances' names
+// ("gocryptfs", "fscrypt").
+inline auto imajTurleri() {
+    return ::testing::Values(ImajTuru::gocryptfs, ImajTuru::fscrypt);
+}
+inline std::string imajTuruAdi(const ::testing::TestParamInfo<ImajTuru>& bilgi) {
+    return bilgi.param == ImajTuru::fscrypt ? "fscrypt" : "gocryptfs";
+}
 
 class TestImaji {
 public:
