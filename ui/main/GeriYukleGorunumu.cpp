@@ -3,7 +3,7 @@
 #include "app/Model.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Arama.h"
+#include "core/Arama.h"
 #include "ui/main/DenemeStresi.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"

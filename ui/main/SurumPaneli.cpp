@@ -4,7 +4,7 @@
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/Onizleme.h"
