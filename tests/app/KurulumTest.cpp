@@ -297,7 +297,7 @@ TEST_F(KurulumTest, AdministratorIsNeededOnlyForAnUnpreparedNativeVolumeWithoutR
         arac.destegi = BirimDestegi{d.hal, komutlar};
         const QStringList satirlar = Kurulum::yoneticiKomutSatirlari("/media/u/Disk", d.imaj, d.root, o);
         EXPECT_EQ(satirlar, d.gerekir ? Kurulum::yoneticiKomutlari(arac.destegi).split('\n') : QStringList());
-        if (d.gerekir) EXPECT_EQ(satirlar.size(), 2);
+        EXPECT_EQ(satirlar.size(), d.gerekir ? 2 : 0);
     }
     // A volume whose tool names no commands asks for nothing it could show.
     arac.destegi = BirimDestegi{H::hazirlik, {}};
