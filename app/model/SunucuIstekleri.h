@@ -56,6 +56,8 @@ public:
     // Whether the keyring holds a password for `depo`, as last answered for that address; none when
     // the last answer was for another one (bilgiDegisti).
     std::optional<bool> parolaVar(const QString& depo) const;
+    // The repository parolaSor asked for last.
+    const QString& parolaSorulan() const { return parolaDeposu_; }
     // The tab's one result line, none when hidden.
     const std::optional<QString>& durum() const { return durum_; }
     void durumAta(const std::optional<QString>& metin);
