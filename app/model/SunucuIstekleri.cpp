@@ -327,9 +327,10 @@ void SunucuIstekleri::depoOlustur(const QString& parola) {
                 m->kaydet();
             }
             if (kendi)
-                kendi->sayfaSonu(no, hata,
-                                 tr("Repository created. The first backup runs at the next scheduled time, or "
-                                    "click Back Up to Server Now."));
+                kendi->sayfaSonu(
+                    no, hata,
+                    tr("Repository created. The first backup runs at the next scheduled time, or "
+                       "click Back Up to Server Now."));
         });
 }
 

@@ -27,9 +27,9 @@ class ParolaDeposu;
 // What a redraw of the tab may not compute itself (the keyring, ssh-keygen), with the inputs it was
 // computed for.
 struct SunucuBilgisi {
-    QString depo;               // the repository address asked for
-    bool parolaVar = false;     // the keyring holds its password
-    QString anahtarYolu;        // the private key in use
+    QString depo;                // the repository address asked for
+    bool parolaVar = false;      // the keyring holds its password
+    QString anahtarYolu;         // the private key in use
     bool anahtarDosyasi = false; // that file exists
     bool acikAnahtarVar = false; // its public key can be had
     bool operator==(const SunucuBilgisi&) const = default;
@@ -137,7 +137,8 @@ public:
     // Stores `parola` for the repository `depo` and runs `dene`; when that fails, the password stored
     // before (if any) is put back, so that a failed attempt never costs the user a working password.
     // The error of `dene`, or the store's own when `parola` could not be stored. Blocking.
-    static std::optional<QString> parolaIleDene(const QString& depo, const QString& parola, ParolaDeposu* gizli,
+    static std::optional<QString> parolaIleDene(const QString& depo, const QString& parola,
+                                                ParolaDeposu* gizli,
                                                 const std::function<std::optional<QString>()>& dene);
     // "Test the server, then list its snapshots": restic's check of the repository, then its
     // snapshots (a listing that fails after a good check counts as none). Blocking.

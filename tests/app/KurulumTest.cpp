@@ -286,10 +286,14 @@ TEST_F(KurulumTest, AdministratorIsNeededOnlyForAnUnpreparedNativeVolumeWithoutR
         bool root;
         bool gerekir;
     } durumlar[] = {
-        {"Ombrel", H::kapali, false, true},           {"Ombrel", H::hazirlik, false, true},
-        {"Ombrel", H::fscrypt, false, false},         {"Ombrel", H::gocryptfs, false, false},
-        {"Ombrel", H::kapali, true, false},           {"Ombrel", H::hazirlik, true, false},
-        {"Ombrel.gocryptfs", H::kapali, false, false}, {"Ombrel.gocryptfs", H::hazirlik, false, false},
+        {"Ombrel", H::kapali, false, true},
+        {"Ombrel", H::hazirlik, false, true},
+        {"Ombrel", H::fscrypt, false, false},
+        {"Ombrel", H::gocryptfs, false, false},
+        {"Ombrel", H::kapali, true, false},
+        {"Ombrel", H::hazirlik, true, false},
+        {"Ombrel.gocryptfs", H::kapali, false, false},
+        {"Ombrel.gocryptfs", H::hazirlik, false, false},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(std::string(d.imaj) + " hal " + std::to_string(int(d.hal)) + (d.root ? " root" : ""));

@@ -327,8 +327,8 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
             return tr("Warn after %1 hours without a server backup").arg(s.uyariSaat);
         }));
 
-    for (auto degisti : {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti,
-                         &SunucuIstekleri::calismaDegisti})
+    for (auto degisti :
+         {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti, &SunucuIstekleri::calismaDegisti})
         connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
     connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
     connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);

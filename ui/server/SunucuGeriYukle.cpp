@@ -198,7 +198,8 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     connect(&istekler_, &SunucuIstekleri::icerikDegisti, this, &SunucuGeriYukle::icerikGoster);
     for (auto degisti : {&SunucuIstekleri::hataDegisti, &SunucuIstekleri::calismaDegisti})
         connect(&istekler_, degisti, this, &SunucuGeriYukle::durumGuncelle);
-    connect(&istekler_, &SunucuIstekleri::kaydedildi, this, [this](const QString& yol) { islemler_.goster(yol); });
+    connect(&istekler_, &SunucuIstekleri::kaydedildi, this,
+            [this](const QString& yol) { islemler_.goster(yol); });
     connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuGeriYukle::isBitti);
     listeGoster();
     durumGuncelle();
