@@ -57,12 +57,13 @@ TEST(SunucuIstekleriTest, AFailedAttemptPutsBackThePasswordStoredBefore) {
         if (d.onceki) gizli.ogeler[{DepoParola::servis(), depo}] = *d.onceki;
         gizli.kaydetKodu = d.kaydetKodu;
         int deneme = 0;
-        const auto hata = SunucuIstekleri::parolaIleDene(depo, d.yeni, &gizli, [&]() -> std::optional<QString> {
-            ++deneme;
-            if (saklanan(gizli, depo) != d.yeni) return QStringLiteral("not stored before the attempt");
-            if (d.acar) return std::nullopt;
-            return QStringLiteral("olmadi");
-        });
+        const auto hata =
+            SunucuIstekleri::parolaIleDene(depo, d.yeni, &gizli, [&]() -> std::optional<QString> {
+                ++deneme;
+                if (saklanan(gizli, depo) != d.yeni) return QStringLiteral("not stored before the attempt");
+                if (d.acar) return std::nullopt;
+                return QStringLiteral("olmadi");
+            });
         EXPECT_EQ(hata, d.hata);
         EXPECT_EQ(deneme, d.deneme);
         EXPECT_EQ(saklanan(gizli, depo), d.sonra);
