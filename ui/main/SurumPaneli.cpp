@@ -2,9 +2,9 @@
 
 #include "app/model/Model.h"
 #include "core/Bayt.h"
+#include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "core/Dugum.h"
 #include "ui/main/BosSayfa.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/IkiSatir.h"
