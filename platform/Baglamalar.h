@@ -6,6 +6,7 @@
 #include <vector>
 
 struct Baglama {
+    int kimlik = 0;  // the mount's id, new for every mount (an unplug and a replug give two)
     QString kaynak; // the mount source (a device node, or a gocryptfs cipher folder)
     QString hedef;  // the mount point
     QString tur;    // file-system type ("ext4", "fuse.gocryptfs", ...)
@@ -15,6 +16,9 @@ struct Baglama {
 };
 
 namespace Baglamalar {
+
+// The file of this process's mount table, which BaglamaBekcisi follows.
+QString tabloYolu();
 
 // Every mount of this process's namespace, in the kernel's order (the newest last). Escapes such as
 // "\040" in paths are decoded.
