@@ -6,13 +6,13 @@
 #include <vector>
 
 struct Baglama {
-    int kimlik = 0;  // the mount's id, new for every mount (an unplug and a replug give two)
     QString kaynak; // the mount source (a device node, or a gocryptfs cipher folder)
     QString hedef;  // the mount point
     QString tur;    // file-system type ("ext4", "fuse.gocryptfs", ...)
     QString kok;    // the root of the mount within its file system
     bool saltOkunur = false;
     unsigned major = 0, minor = 0; // the device numbers of the mounted file system
+    int kimlik = 0;                // the mount's id, new for every mount (an unplug and a replug give two)
 };
 
 namespace Baglamalar {

@@ -428,9 +428,7 @@ int calistir(int argc, char** argv) {
                 const Ayarlar a = Ayarlar::yukle();
                 const auto yol = a.diskUUID ? Disk::birim(a.diskUUID) : std::nullopt;
                 if (!yol) return QString();
-                QFile tablo(QStringLiteral("/proc/self/mountinfo"));
-                if (!tablo.open(QIODevice::ReadOnly)) return QString();
-                return DiskBekcisi::baglamaKimligi(tablo.readAll(), *yol);
+                return DiskBekcisi::baglamaKimligi(Baglamalar::liste(), *yol);
             };
             ayar.ajaniBaslat = [] { Kurulum::sistemAjanOrtami().dogrudanBaslat(); };
             bekci = std::make_unique<DiskBekcisi>(ayar);
