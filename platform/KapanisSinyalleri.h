@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QDBusConnection;
 class QObject;
 
 namespace KapanisSinyalleri {
@@ -19,5 +20,7 @@ void sinyalleriDinle(QObject* baglam, std::function<void(const QString& ad)> gel
 // announces that it is about to power off or restart (logind's PrepareForShutdown(true) on the
 // system bus). Nothing happens where there is no system bus.
 void kapanisiDinle(QObject* baglam, std::function<void()> kapanacak);
+// The same on the bus `sistem`.
+void kapanisiDinle(QObject* baglam, std::function<void()> kapanacak, const QDBusConnection& sistem);
 
 } // namespace KapanisSinyalleri

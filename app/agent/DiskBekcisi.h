@@ -2,10 +2,10 @@
 // The direct mode's trigger of the background agent. Without a user service manager nothing starts
 // the agent when the backup disk is mounted or on the server backup's schedule, so the running
 // window application does: it waits for the mount table to change (BaglamaBekcisi; no busy loop),
-// asks whether the backup volume is now mounted, and starts
-// one agent run when it has just come; and it starts one on the schedule's period as well. A volume
-// is told apart by its mount (the mount table's mount id), so that an unplug and a replug between
-// two looks still count as a new mount.
+// asks whether the backup volume is now mounted, and starts one agent run when it has just come;
+// and it starts one on the schedule's period as well. A volume is told apart by its mount (the
+// mount table's mount id), so that an unplug and a replug between two looks still count as a new
+// mount.
 
 #include "platform/Baglamalar.h"
 

@@ -58,11 +58,15 @@ void sinyalleriDinle(QObject* baglam, std::function<void(const QString& ad)> gel
 }
 
 void kapanisiDinle(QObject* baglam, std::function<void()> kapanacak) {
+    kapanisiDinle(baglam, std::move(kapanacak), QDBusConnection::systemBus());
+}
+
+void kapanisiDinle(QObject* baglam, std::function<void()> kapanacak, const QDBusConnection& sistem) {
     auto* alici = new KapanisAlici(baglam, std::move(kapanacak));
-    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
-                                         QStringLiteral("/org/freedesktop/login1"),
-                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                         QStringLiteral("PrepareForShutdown"), alici, SLOT(kapanacak(bool)));
+    QDBusConnection(sistem).connect(QStringLiteral("org.freedesktop.login1"),
+                                    QStringLiteral("/org/freedesktop/login1"),
+                                    QStringLiteral("org.freedesktop.login1.Manager"),
+                                    QStringLiteral("PrepareForShutdown"), alici, SLOT(kapanacak(bool)));
 }
 
 } // namespace KapanisSinyalleri
