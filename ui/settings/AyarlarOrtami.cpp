@@ -19,25 +19,36 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 // A mount-table watcher that lives as long as its owner (its parent) and tells of each change on
-// the owner's thread. The watcher ends before the object does, so no call comes after.
+// the owner's thread. Changes that come while one call waits are told by that call, so a burst of
+// mounts never piles calls up on a busy thread. The watcher ends before the object does, so no call
+// comes after.
 class BaglamaIzleyici : public QObject {
 public:
     BaglamaIzleyici(QObject* sahip, std::function<void()> degisti) : QObject(sahip) {
         BaglamaBekcisi::Ayar a;
         a.degisti = [this, degisti = std::move(degisti)] {
-            QMetaObject::invokeMethod(this, degisti, Qt::QueuedConnection);
+            if (bekliyor_.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, degisti] {
+                    bekliyor_ = false;
+                    degisti();
+                },
+                Qt::QueuedConnection);
         };
         bekci_ = std::make_unique<BaglamaBekcisi>(std::move(a));
     }
     ~BaglamaIzleyici() override { bekci_.reset(); }
 
 private:
+    std::atomic<bool> bekliyor_{false};
     std::unique_ptr<BaglamaBekcisi> bekci_;
 };
 
