@@ -6,25 +6,11 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/OzelVeriYolu.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
-
-namespace {
-
-bool bekle(const std::function<bool()>& kosul, int ms = 10000) {
-    const QDeadlineTimer son(ms);
-    while (!kosul()) {
-        if (son.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(KapanisSinyalleriTest, OnlyTheShutdownsBeginningIsPassedOn) {
     GeciciOrtam o;
@@ -55,7 +41,7 @@ TEST(KapanisSinyalleriTest, OnlyTheShutdownsBeginningIsPassedOn) {
     // after both means the first was left out.
     duyur(false);
     duyur(true);
-    EXPECT_TRUE(bekle([&] { return kac >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kac >= 1; }));
     EXPECT_EQ(kac, 1);
     EXPECT_TRUE(buradan);
     QDBusConnection::disconnectFromBus(QStringLiteral("sahte-logind"));
