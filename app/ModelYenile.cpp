@@ -3,6 +3,7 @@
 #include "app/Model.h"
 
 #include "app/AjanDenetimi.h"
+#include "app/Iz.h"
 #include "app/Saat.h"
 #include "core/Deneme.h"
 #include "core/GeriYukle.h"
@@ -149,7 +150,7 @@ void Model::baglantiYayinla(const Baglanti& b) {
             Ayarlar dosyada = Ayarlar::yukle();
             if (dosyada.diskSeri != seri) {
                 dosyada.diskSeri = seri;
-                dosyada.kaydet();
+                if (auto hata = dosyada.kaydet()) qCDebug(izApp) << "disk serial not saved:" << *hata;
             }
             return {};
         });

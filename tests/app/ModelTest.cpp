@@ -342,6 +342,21 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(Yedekleme::kararYolu()));
 }
 
+TEST_F(ModelTest, AnAnswerThatCannotBeWrittenKeepsTheQuestionOpenAndSaysWhy) {
+    pid = motor;
+    yaz("asama", "soru\t1700000000\t42\n");
+    auto m = kur();
+    ASSERT_TRUE(m->soruAcik());
+    // A folder where the decision file goes: the answer cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(Yedekleme::kararYolu() + QStringLiteral("/engel")));
+    m->karar(KararIslemi::yedekle, {1});
+    EXPECT_TRUE(m->soruAcik());
+    ASSERT_TRUE(m->mesaj());
+    EXPECT_TRUE(m->mesaj()->startsWith(QStringLiteral("The answer could not be passed to the backup: ")))
+        << m->mesaj()->toStdString();
+    EXPECT_FALSE(Yedekleme::kararOku());
+}
+
 TEST_F(ModelTest, ANewBackupReachesTheLastBackupTextAndTheHistoryTogether) {
     diskTak();
     auto m = kur();
