@@ -1,9 +1,10 @@
 #include "app/Iz.h"
-#include "app/gui/Iz.h"
+#include "app/update/Iz.h"
 #include "core/Iz.h"
 #include "engine/Iz.h"
 #include "platform/Iz.h"
 #include "server/Iz.h"
+#include "shell/Iz.h"
 #include "ui/main/Iz.h"
 #include "ui/server/Iz.h"
 #include "ui/settings/Iz.h"
@@ -27,6 +28,7 @@ const Kategori kategoriler[] = {
     {"ombrel.server", izServer},
     {"ombrel.platform", izPlatform},
     {"ombrel.app", izApp},
+    {"ombrel.app.update", izAppUpdate},
     {"ombrel.app.gui", izAppGui},
     {"ombrel.ui.main", izUiMain},
     {"ombrel.ui.settings", izUiSettings},

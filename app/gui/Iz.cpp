@@ -1,3 +1,0 @@
-#include "app/gui/Iz.h"
-
-Q_LOGGING_CATEGORY(izAppGui, "ombrel.app.gui", QtInfoMsg)
