@@ -101,7 +101,8 @@ void Model::ajaniBaslat(const QString& isaret) {
                 Gunluk::yaz(
                     QStringLiteral("WARNING: agent did not start (kickstart %1); reinstalling").arg(s.kod));
                 o_.ajan->kaldir();
-                o_.ajan->kur();
+                if (auto hata = o_.ajan->kur())
+                    Gunluk::yaz(QStringLiteral("WARNING: agent reinstall failed: ") + *hata);
             }
         }
         // So that a later, unrelated agent run does not act on a request the user was told had failed.

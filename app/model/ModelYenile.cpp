@@ -103,7 +103,9 @@ void Model::yenile() {
             o.doluluk = DiskDolulugu{Disk::toplamYer(*o.okuma.birimYolu), Disk::bosYer(*o.okuma.birimYolu),
                                      sayi ? kb * 1024 : 0};
         }
-        if (ajanDenetle && o_.ajan->dokunulur() && !o_.ajan->kurulu()) o_.ajan->kur();
+        // A repair that fails is tried again at the next check.
+        if (ajanDenetle && o_.ajan->dokunulur() && !o_.ajan->kurulu())
+            if (auto hata = o_.ajan->kur()) qCDebug(izApp) << "agent not repaired:" << *hata;
 
         o.kararVar = QFileInfo::exists(Yedekleme::kararYolu());
         if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();

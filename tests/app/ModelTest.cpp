@@ -40,13 +40,15 @@ class SahteAjan final : public AjanDenetimi {
 public:
     std::atomic<bool> dokun{true}, hazirMi{true}, kuruluMu{true};
     std::atomic<int> kurulumlar{0}, kaldirmalar{0}, baslatmalar{0};
-    std::function<void(int)> baslayinca; // with the start's number, on the watch's thread
+    std::function<void(int)> baslayinca;  // with the start's number, on the watch's thread
+    std::optional<QString> kurulumHatasi; // what kur() answers; set before the model starts
 
     bool dokunulur() override { return dokun; }
     bool hazir() override { return hazirMi; }
     bool kurulu() override { return kuruluMu; }
     std::optional<QString> kur() override {
         ++kurulumlar;
+        if (kurulumHatasi) return kurulumHatasi;
         kuruluMu = true;
         return std::nullopt;
     }
@@ -429,6 +431,17 @@ TEST_F(ModelTest, OldBackupReminderOncePerDayAfterAWeek) {
     m->eskiYedekUyarisi();
     m->isleriBekle();
     EXPECT_TRUE(bildirimler.isEmpty());
+}
+
+TEST_F(ModelTest, AReinstallThatFailsIsLoggedWithItsReason) {
+    ajan.kurulumHatasi = QStringLiteral("unit not written");
+    ajan.baslayinca = [](int) {};
+    auto m = kur();
+    m->simdiYedekle();
+    m->isleriBekle();
+    EXPECT_EQ(ajan.kurulumlar, 1);
+    EXPECT_EQ(gunluk().count(QStringLiteral("WARNING: agent reinstall failed: unit not written")), 1);
+    EXPECT_TRUE(m->mesaj());
 }
 
 TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {
