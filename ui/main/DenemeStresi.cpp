@@ -1,7 +1,7 @@
 #include "ui/main/DenemeStresi.h"
 
 #include "core/Deneme.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "ui/main/GeriYukleGorunumu.h"
 
 #include "app/model/Model.h"
+#include "core/Arama.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Arama.h"
 #include "ui/main/BosSayfa.h"
 #include "ui/main/DenemeStresi.h"
 #include "ui/main/DugumModeli.h"

@@ -6,7 +6,7 @@
 // found on worker threads; the image is never written here.
 
 #include "core/Surum.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QList>
 #include <QWidget>

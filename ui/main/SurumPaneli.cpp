@@ -2,10 +2,10 @@
 
 #include "app/model/Model.h"
 #include "core/Bayt.h"
+#include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "ui/main/BosSayfa.h"
-#include "ui/main/Dugum.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/Onizleme.h"
