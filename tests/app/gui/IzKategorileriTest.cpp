@@ -23,16 +23,16 @@ struct Kategori {
 };
 
 const Kategori kategoriler[] = {
-    {"ombrel.core", izCore},
-    {"ombrel.engine", izEngine},
-    {"ombrel.server", izServer},
-    {"ombrel.platform", izPlatform},
-    {"ombrel.app", izApp},
-    {"ombrel.app.update", izAppUpdate},
-    {"ombrel.app.gui", izAppGui},
-    {"ombrel.ui.main", izUiMain},
-    {"ombrel.ui.settings", izUiSettings},
-    {"ombrel.ui.server", izUiServer},
+    {"ombrel.core", izCore},              // core/
+    {"ombrel.engine", izEngine},          // engine/
+    {"ombrel.server", izServer},          // server/
+    {"ombrel.platform", izPlatform},      // platform/
+    {"ombrel.app", izApp},                // app/
+    {"ombrel.app.update", izAppUpdate},   // app/update/
+    {"ombrel.app.gui", izAppGui},         // shell/
+    {"ombrel.ui.main", izUiMain},         // ui/main/
+    {"ombrel.ui.settings", izUiSettings}, // ui/settings/
+    {"ombrel.ui.server", izUiServer},     // ui/server/
 };
 
 // The messages that reach the handler while it is installed; the rules are the process's own.
