@@ -256,13 +256,24 @@ struct Kosu {
     std::optional<QString> sonKopya;
     std::vector<KaynakAdi> kaynaklar; // Ayarlar::kaynakAdlari(), in order
     QStringList yollar;               // their paths, in the same order
+    // The image's "yedekler" folder as rsync is given it: resolved once, so that no path of an item
+    // passes through the link at the mount point (an fscrypt store's attachment). rsync resolves the
+    // paths below --link-dest and the comparison folder item by item, and a link on the way costs
+    // about a third of a copy linked to the last one. The same folder, so the same copy.
+    QString yedekler;
 };
+
+// Where `yol` leads, links resolved; `yol` itself when it cannot be resolved.
+QString cozulmus(const QString& yol) {
+    const QString k = QFileInfo(yol).canonicalFilePath();
+    return k.isEmpty() ? yol : k;
+}
 
 // The folder of the source named `ad` in the last copy, with a trailing slash; none when there is no
 // last copy or it holds nothing of that name.
 std::optional<QString> oncekiKlasor(const Kosu& kosu, const QString& ad) {
     if (!kosu.sonKopya) return std::nullopt;
-    const QString yol = Yol::yedekler() + QLatin1Char('/') + *kosu.sonKopya + QLatin1Char('/') + ad;
+    const QString yol = kosu.yedekler + QLatin1Char('/') + *kosu.sonKopya + QLatin1Char('/') + ad;
     if (!varMi(yol)) return std::nullopt;
     return yol + QLatin1Char('/');
 }
@@ -499,7 +510,8 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     const QString& ad = kosu.kaynaklar[k].ad;
     const QString& yol = kosu.kaynaklar[k].yol;
     const bool yonetici = ::geteuid() == 0;
-    const QString hedef = Yol::devam() + QLatin1Char('/') + ad + QLatin1Char('/');
+    const QString kopyaKlasoru = kosu.yedekler + QStringLiteral("/.devam/") + ad;
+    const QString hedef = kopyaKlasoru + QLatin1Char('/');
     const QStringList haric = kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim));
     QStringList argumanlar{
         QStringLiteral("-i"),      QStringLiteral("-8"),       QStringLiteral("--no-human-readable"),
@@ -539,9 +551,8 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
     const std::vector<Ozellikler::Eksik> bunda =
-        ayniOzellikler
-            ? onceki->eksik
-            : Ozellikler::eksikler(metinVeyaBos(liste), yol, Yol::devam() + QLatin1Char('/') + ad, yonetici);
+        ayniOzellikler ? onceki->eksik
+                       : Ozellikler::eksikler(metinVeyaBos(liste), yol, kopyaKlasoru, yonetici);
     kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
     kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
     if (s.kod == 23 || s.kod == 24) {
@@ -826,7 +837,7 @@ int akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool
         return 1;
     }
 
-    Kosu kosu{ayarlar, birim, imaj, elle, Kopyalar::son(), {}, {}};
+    Kosu kosu{ayarlar, birim, imaj, elle, Kopyalar::son(), {}, {}, cozulmus(Yol::yedekler())};
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();
