@@ -1,7 +1,7 @@
 #include "ui/main/DenemeStresi.h"
 
 #include "core/Deneme.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +72,7 @@ public:
 
 private:
     void adim() {
-        const StresAdimi a = stresAdimi(n_, liste_.size());
+        const StresAdimi a = stresAdimi(adimSayisi_, liste_.size());
         const std::optional<QString>& secim = liste_[a.secim];
         yaz(QStringLiteral("sec ") + secim.value_or(QStringLiteral("-")));
         sec_(secim);
@@ -87,7 +87,7 @@ private:
             }
             yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
         }
-        ++n_;
+        ++adimSayisi_;
         adim_->start();
     }
 
@@ -98,7 +98,7 @@ private:
     QElapsedTimer sonTik_;
     qint64 enUzun_ = 0;
     std::vector<std::optional<QString>> liste_;
-    quint64 n_ = 0;
+    quint64 adimSayisi_ = 0; // the steps taken so far
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // listed on a worker thread when first needed (canFetchMore/fetchMore) and inserted when they come
 // back; a listing that belongs to a copy no longer shown is dropped.
 
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QAbstractItemModel>
 #include <QSet>

@@ -1,9 +1,10 @@
 #include "ui/main/GeriYukleGorunumu.h"
 
 #include "app/model/Model.h"
+#include "core/Arama.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Arama.h"
+#include "ui/main/BosSayfa.h"
 #include "ui/main/DenemeStresi.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"
@@ -31,36 +32,6 @@
 
 namespace {
 
-// A page of the unavailable-content kind: an icon, a title, a description and, optionally, a button.
-QWidget* bosSayfa(const QString& ad, const QString& simge, const QString& baslik, QLabel** aciklama,
-                  const QString& metin, QWidget* ust) {
-    auto* s = new QWidget(ust);
-    s->setObjectName(ad);
-    s->setMinimumSize(560, 520);
-    auto* d = new QVBoxLayout(s);
-    d->addStretch();
-    auto* i = new QLabel(s);
-    i->setPixmap(QIcon::fromTheme(simge).pixmap(56));
-    i->setAlignment(Qt::AlignCenter);
-    auto* b = new QLabel(baslik, s);
-    b->setObjectName(ad + QStringLiteral("Baslik"));
-    QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    b->setFont(f);
-    b->setAlignment(Qt::AlignCenter);
-    auto* a = new QLabel(metin, s);
-    a->setObjectName(ad + QStringLiteral("Aciklama"));
-    a->setAlignment(Qt::AlignCenter);
-    a->setWordWrap(true);
-    a->setForegroundRole(QPalette::PlaceholderText);
-    d->addWidget(i);
-    d->addWidget(b);
-    d->addWidget(a);
-    if (aciklama) *aciklama = a;
-    return s;
-}
-
 // Spaces and tabs at both ends go; line breaks stay.
 QString kirp(const QString& t) {
     qsizetype bas = 0, son = t.size();
@@ -79,7 +50,81 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     duzen->setContentsMargins(0, 0, 0, 0);
     duzen->setSpacing(0);
 
-    // The header row: title and copy, the scale, older/newer, lock, the search field.
+    duzen->addWidget(ustSatirKur());
+
+    durum_ = new QStackedWidget(this);
+    durum_->setObjectName(QStringLiteral("geriYukleDurumu"));
+    duzen->addWidget(durum_, 1);
+
+    // Locked.
+    auto* kilitli = new BosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
+                                 tr("Your backups are locked"), QString(), {}, durum_);
+    kilitli->setMinimumSize(560, 520);
+    kilitAciklama_ = kilitli->aciklama();
+    auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
+    ac->setObjectName(QStringLiteral("kilidiAc"));
+    ac->setDefault(true);
+    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
+    kilidiAc_ = ac;
+    QVBoxLayout* kd = kilitli->duzen();
+    kd->addWidget(ac, 0, Qt::AlignHCenter);
+    // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
+    // where the button stood.
+    aciliyor_ = new QWidget(kilitli);
+    aciliyor_->setObjectName(QStringLiteral("aciliyor"));
+    auto* ad = new QVBoxLayout(aciliyor_);
+    ad->setContentsMargins(0, 0, 0, 0);
+    auto* am = new QLabel(tr("Opening your backups…"), aciliyor_);
+    am->setObjectName(QStringLiteral("aciliyorMetni"));
+    am->setAlignment(Qt::AlignCenter);
+    auto* ac2 = new QProgressBar(aciliyor_);
+    ac2->setRange(0, 0);
+    ac2->setTextVisible(false);
+    ac2->setFixedWidth(200);
+    ad->addWidget(am);
+    ad->addWidget(ac2, 0, Qt::AlignHCenter);
+    aciliyor_->hide();
+    kd->addWidget(aciliyor_, 0, Qt::AlignHCenter);
+    kd->addStretch();
+    durum_->addWidget(kilitli);
+
+    // No copy yet.
+    auto* bos =
+        new BosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
+                     tr("The first backup appears here when it is complete."), {}, durum_);
+    bos->setMinimumSize(560, 520);
+    bos->duzen()->addStretch();
+    durum_->addWidget(bos);
+
+    durum_->addWidget(gozatmaKur());
+
+    gecikme_ = new QTimer(this);
+    gecikme_->setSingleShot(true);
+    gecikme_->setInterval(300);
+
+    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
+    connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
+            });
+    connect(sonucListesi_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* s) {
+        if (s) secimAta(s->data(Qt::UserRole).toString());
+    });
+    connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
+    for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
+                        &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
+        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
+    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
+
+    // The test and screenshot presets.
+    if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
+    yenile();
+    surumleriYukle();
+    if (qEnvironmentVariableIsSet("OMBREL_ARAMA")) arama_->setText(qEnvironmentVariable("OMBREL_ARAMA"));
+}
+
+// The header row: title and copy, the scale, older/newer, lock, the search field.
+QWidget* GeriYukleGorunumu::ustSatirKur() {
     auto* ustSatir = new QWidget(this);
     ustSatir->setObjectName(QStringLiteral("geriYukleAraclar"));
     auto* us = new QHBoxLayout(ustSatir);
@@ -155,50 +200,11 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     arama_->setClearButtonEnabled(true);
     arama_->setMinimumWidth(200);
     us->addWidget(arama_);
-    duzen->addWidget(ustSatir);
+    return ustSatir;
+}
 
-    durum_ = new QStackedWidget(this);
-    durum_->setObjectName(QStringLiteral("geriYukleDurumu"));
-    duzen->addWidget(durum_, 1);
-
-    // Locked.
-    QWidget* kilitli = bosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
-                                tr("Your backups are locked"), &kilitAciklama_, QString(), durum_);
-    auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
-    ac->setObjectName(QStringLiteral("kilidiAc"));
-    ac->setDefault(true);
-    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
-    kilidiAc_ = ac;
-    auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
-    kd->addWidget(ac, 0, Qt::AlignHCenter);
-    // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
-    // where the button stood.
-    aciliyor_ = new QWidget(kilitli);
-    aciliyor_->setObjectName(QStringLiteral("aciliyor"));
-    auto* ad = new QVBoxLayout(aciliyor_);
-    ad->setContentsMargins(0, 0, 0, 0);
-    auto* am = new QLabel(tr("Opening your backups…"), aciliyor_);
-    am->setObjectName(QStringLiteral("aciliyorMetni"));
-    am->setAlignment(Qt::AlignCenter);
-    auto* ac2 = new QProgressBar(aciliyor_);
-    ac2->setRange(0, 0);
-    ac2->setTextVisible(false);
-    ac2->setFixedWidth(200);
-    ad->addWidget(am);
-    ad->addWidget(ac2, 0, Qt::AlignHCenter);
-    aciliyor_->hide();
-    kd->addWidget(aciliyor_, 0, Qt::AlignHCenter);
-    kd->addStretch();
-    durum_->addWidget(kilitli);
-
-    // No copy yet.
-    QWidget* bos =
-        bosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
-                 nullptr, tr("The first backup appears here when it is complete."), durum_);
-    static_cast<QVBoxLayout*>(bos->layout())->addStretch();
-    durum_->addWidget(bos);
-
-    // Browsing: timeline and tree (or results) beside the version panel.
+// Browsing: timeline and tree (or results) beside the version panel.
+QWidget* GeriYukleGorunumu::gozatmaKur() {
     auto* bolme = new QSplitter(Qt::Horizontal, durum_);
     bolme->setObjectName(QStringLiteral("gozatma"));
     bolme->setChildrenCollapsible(false);
@@ -254,31 +260,7 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     bolme->addWidget(panel_);
     bolme->setStretchFactor(0, 1);
     bolme->setSizes({600, 360});
-    durum_->addWidget(bolme);
-
-    gecikme_ = new QTimer(this);
-    gecikme_->setSingleShot(true);
-    gecikme_->setInterval(300);
-
-    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
-    connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& i) {
-                if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
-            });
-    connect(sonucListesi_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* s) {
-        if (s) secimAta(s->data(Qt::UserRole).toString());
-    });
-    connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
-    for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
-                        &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
-        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
-    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
-
-    // The test and screenshot presets.
-    if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
-    yenile();
-    surumleriYukle();
-    if (qEnvironmentVariableIsSet("OMBREL_ARAMA")) arama_->setText(qEnvironmentVariable("OMBREL_ARAMA"));
+    return bolme;
 }
 
 QString GeriYukleGorunumu::kopya() const {

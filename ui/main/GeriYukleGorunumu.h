@@ -6,7 +6,7 @@
 // found on worker threads; the image is never written here.
 
 #include "core/Surum.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QList>
 #include <QWidget>
@@ -52,6 +52,8 @@ signals:
     void aramaBitti();
 
 private:
+    QWidget* ustSatirKur();
+    QWidget* gozatmaKur();
     void yenile();
     void kopyaDegisti();
     void ara();

@@ -17,6 +17,7 @@ class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 class KurtarmaAyarlari final : public QWidget {
     Q_OBJECT
@@ -31,6 +32,10 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
+    void oncelikBolumuKur(QVBoxLayout* sutun);
+    void programBolumuKur(QVBoxLayout* sutun);
+    void notBolumuKur(QVBoxLayout* sutun);
+    void gelismisBolumuKur(QVBoxLayout* sutun);
     struct GelismisSatir {
         std::optional<QString> Ayarlar::*alan;
         KisaltilmisEtiket* deger;
@@ -48,7 +53,7 @@ private:
     void programlariCiz();
 
     Model& m_;
-    AyarlarOrtami o_;
+    AyarlarOrtami ortam_;
     std::optional<QString> oncelikSecim_;
     std::optional<QString> programSecim_;
     std::optional<std::vector<Program>> bulunan_;
