@@ -1,5 +1,6 @@
 #include "engine/BuyukDosyalar.h"
 
+#include "core/Ceviri.h"
 #include "core/Kopyalar.h"
 
 #include "core/Ayarlar.h"
@@ -10,7 +11,6 @@
 #include "engine/Yedekleme.h"
 #include "platform/YolKodu.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
@@ -27,9 +27,7 @@ namespace BuyukDosyalar {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("BuyukDosyalar", metin);
-}
+constexpr Ceviri tr{"BuyukDosyalar"};
 
 QByteArray yerel(const QString& s) {
     return YolKodu::bayt(s);
