@@ -15,7 +15,9 @@
 // with the view drops every answer still to come. Not copyable, not movable.
 class ArkaIs {
 public:
-    ArkaIs() = default;
+    // The work runs on `havuz` (a view's own pool bounds how many run at once; it must outlive
+    // this object).
+    explicit ArkaIs(QThreadPool* havuz = QThreadPool::globalInstance()) : havuz_(havuz) {}
     ArkaIs(const ArkaIs&) = delete;
     ArkaIs& operator=(const ArkaIs&) = delete;
 
@@ -25,7 +27,7 @@ public:
     // copies of what it reads, never the view. Called on the thread this object was made on.
     template <class Is, class Son> void baslat(Is is, Son son) {
         const quint64 kusak = kusak_;
-        calistir(&baglam_, std::move(is), [this, kusak, son = std::move(son)](auto&& sonuc) mutable {
+        gonder(havuz_, &baglam_, std::move(is), [this, kusak, son = std::move(son)](auto&& sonuc) mutable {
             if (kusak == kusak_) son(std::forward<decltype(sonuc)>(sonuc));
         });
     }
@@ -43,24 +45,32 @@ public:
     // lives, for an answer that belongs to an object other than the view (a model that outlives
     // the window). Called on the thread of `sahip`.
     template <class Is, class Son> static void calistir(QObject* sahip, Is is, Son son) {
+        gonder(QThreadPool::globalInstance(), sahip, std::move(is), std::move(son));
+    }
+
+private:
+    template <class Is, class Son> static void gonder(QThreadPool* havuz, QObject* sahip, Is is, Son son) {
         using Sonuc = std::invoke_result_t<Is>;
         static_assert(!std::is_void_v<Sonuc>, "the work gives a result");
         // The watcher deletes itself once the work is done; the answer's connection goes with
-        // `sahip`, so an answer to a destroyed object is never delivered.
+        // `sahip`, so an answer to a destroyed object is never delivered. Work taken off the pool
+        // before it ran (QThreadPool::clear) gives no result and no answer.
         auto* izleyici = new QFutureWatcher<Sonuc>();
         QObject::connect(izleyici, &QFutureWatcherBase::finished, sahip,
-                         [izleyici, son = std::move(son)]() mutable { son(izleyici->result()); });
+                         [izleyici, son = std::move(son)]() mutable {
+                             if (izleyici->future().resultCount() > 0) son(izleyici->result());
+                         });
         QObject::connect(izleyici, &QFutureWatcherBase::finished, izleyici, &QObject::deleteLater);
         auto soz = std::make_shared<QPromise<Sonuc>>();
         izleyici->setFuture(soz->future());
         soz->start();
-        QThreadPool::globalInstance()->start([soz, is = std::move(is)]() mutable {
+        havuz->start([soz, is = std::move(is)]() mutable {
             soz->addResult(is());
             soz->finish();
         });
     }
 
-private:
+    QThreadPool* havuz_;
     QObject baglam_; // the answers' context, on the thread this object was made on
     quint64 kusak_ = 0;
 };

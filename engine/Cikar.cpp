@@ -11,7 +11,6 @@
 #include "engine/Kurtulus.h"
 #include "engine/YedekSonucu.h"
 
-
 namespace Yedekleme {
 
 namespace {

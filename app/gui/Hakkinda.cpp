@@ -61,18 +61,16 @@ std::vector<Parca> krediler(const Kaynak& k) {
     p.push_back({S::govde, tr("Privacy Policy"), UygulamaBilgisi::gizlilik()});
     p.push_back({S::govde, tr("Imprint"), UygulamaBilgisi::impressum()});
     p.push_back({S::govde, {}, {}});
-    p.push_back(
-        {S::kucuk,
-         tr.buSistemde("Privacy: your files and settings stay on this Mac and on your backup disk. "
-                       "Ombrel only contacts %1 to check for updates (app version and macOS "
-                       "version, no personal data).")
-             .arg(k.guncellemeHost),
-         {}});
-    p.push_back(
-        {S::kucuk,
-         tr.buSistemde("If you set up a server in Settings › Server, your backup goes only to that "
-                       "server, encrypted on this Mac first; nothing is sent to Dravik."),
-         {}});
+    p.push_back({S::kucuk,
+                 tr.buSistemde("Privacy: your files and settings stay on this Mac and on your backup disk. "
+                               "Ombrel only contacts %1 to check for updates (app version and macOS "
+                               "version, no personal data).")
+                     .arg(k.guncellemeHost),
+                 {}});
+    p.push_back({S::kucuk,
+                 tr.buSistemde("If you set up a server in Settings › Server, your backup goes only to that "
+                               "server, encrypted on this Mac first; nothing is sent to Dravik."),
+                 {}});
     p.push_back({S::govde, {}, {}});
     p.push_back({S::baslik, tr("Open-source components"), {}});
     struct Bilesen {

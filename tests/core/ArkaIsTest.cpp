@@ -117,7 +117,9 @@ TEST(ArkaIsTest, TheAnswerRunsOnTheOwnersThreadAndTheWorkOffIt) {
         [&] {
             is = std::make_unique<ArkaIs>();
             is->baslat([] { return QThread::currentThread(); },
-                       [&](QThread* isinki) { cevap.set_value({isinki, QThread::currentThread()}); });
+                       [&](QThread* isinki) {
+                           cevap.set_value({isinki, QThread::currentThread()});
+                       });
         },
         Qt::BlockingQueuedConnection);
     auto gelecek = cevap.get_future();
@@ -126,7 +128,36 @@ TEST(ArkaIsTest, TheAnswerRunsOnTheOwnersThreadAndTheWorkOffIt) {
     EXPECT_EQ(cevabinki, &iplik);
     EXPECT_NE(isinki, &iplik);
     EXPECT_NE(isinki, QThread::currentThread());
-    QMetaObject::invokeMethod(&yer, [&] { is.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &yer, [&] { is.reset(); }, Qt::BlockingQueuedConnection);
     iplik.quit();
     iplik.wait();
+}
+
+// A view's own pool that is cleared (as its destructor does) drops the work not yet started: that
+// work gives no answer, the running one still does.
+TEST(ArkaIsTest, WorkTakenOffItsPoolBeforeItRanGivesNoAnswer) {
+    QThreadPool havuz;
+    havuz.setMaxThreadCount(1);
+    KapiSahibi sahibi, basladi;
+    auto kapi = sahibi.kapi;
+    QStringList gelen;
+    {
+        ArkaIs is(&havuz);
+        is.baslat(
+            [kapi, b = basladi.kapi] {
+                b->ac();
+                kapi->bekle.wait();
+                return QStringLiteral("ran");
+            },
+            [&](const QString& s) { gelen << s; });
+        is.baslat([] { return QStringLiteral("queued"); }, [&](const QString& s) { gelen << s; });
+        ASSERT_EQ(basladi.kapi->bekle.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        havuz.clear();
+        kapi->ac();
+        havuz.waitForDone();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gelen.isEmpty(); }, 20000));
+        hepsiBitsin();
+    }
+    EXPECT_EQ(gelen, QStringList{"ran"});
 }

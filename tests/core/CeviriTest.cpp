@@ -13,7 +13,8 @@ namespace {
 // keeps a Mac word in one translation so that the table's place after the translation shows.
 class Cevirmen final : public QTranslator {
 public:
-    QString translate(const char* baglam, const char* kaynak, const char* = nullptr, int = -1) const override {
+    QString translate(const char* baglam, const char* kaynak, const char* = nullptr,
+                      int = -1) const override {
         if (qstrcmp(baglam, "Deneme") != 0) return {};
         const QString k = QString::fromUtf8(kaynak);
         return k == QLatin1String("Open") ? QStringLiteral("Show in Finder") : QStringLiteral("Deneme: ") + k;
@@ -52,7 +53,7 @@ TEST(CeviriTest, TextsAreTranslatedInTheirContextAndGivenInThisSystemsWordsWhere
         const Ceviri tr{d.baglam, d.sozcuk};
         EXPECT_EQ(tr(d.metin), QString::fromUtf8(d.beklenen));
         // The one text that asks for this system's words gets them whatever the file's choice.
-        EXPECT_EQ(tr.buSistemde(d.metin), Ceviri{d.baglam, S::buSistemin}(d.metin));
+        EXPECT_EQ(tr.buSistemde(d.metin), (Ceviri{d.baglam, S::buSistemin}(d.metin)));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/Ceviri.h"
 
-
 namespace BolumBilgisi {
 
 namespace {
