@@ -17,7 +17,7 @@
 // Usage: model_bench [minutes of ticks] [log MiB] [work folder]
 
 #include "bench/Olcer.h"
-#include "app/Model.h"
+#include "app/model/Model.h"
 
 #include "core/Dosya.h"
 #include "core/Yol.h"

@@ -11,7 +11,7 @@
 // Usage: pencere_bench [idle seconds, default 60] [log MiB, default 100] [work folder]
 
 #include "bench/Olcer.h"
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Dosya.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"

@@ -14,19 +14,28 @@ namespace {
 
 std::atomic<bool> bayrak{false};
 
+constexpr int durdurmaNumaralari[] = {SIGTERM, SIGINT, SIGHUP};
+
 sigset_t durdurmaSinyalleri() {
     sigset_t s;
     sigemptyset(&s);
-    sigaddset(&s, SIGTERM);
-    sigaddset(&s, SIGINT);
-    sigaddset(&s, SIGHUP);
+    for (int no : durdurmaNumaralari)
+        sigaddset(&s, no);
     return s;
 }
 
 } // namespace
 
 bool durduruldu() {
-    return bayrak.load();
+    if (bayrak.load()) return true;
+    // A stop signal sent to the whole group reaches this process and its children at once. The
+    // signal thread may not have taken it yet when a child's end (killed by that same signal) is
+    // seen here; the signal still waiting in the process is the stop already.
+    sigset_t bekleyen;
+    if (sigpending(&bekleyen) != 0) return false;
+    for (int no : durdurmaNumaralari)
+        if (sigismember(&bekleyen, no)) return true;
+    return false;
 }
 
 void durdur() {

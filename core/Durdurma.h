@@ -5,7 +5,8 @@
 
 namespace Durdurma {
 
-// True once a stop signal arrived (or durdur() was called).
+// True once a stop signal arrived (or durdur() was called), including a stop signal that reached
+// the process and waits for the signal thread to take it.
 bool durduruldu();
 
 // Arms the stop signals for this process: they are blocked in the calling thread (and so in every

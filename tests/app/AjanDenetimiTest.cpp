@@ -1,7 +1,7 @@
 // The model's agent seam on the installer: the guard, installing and removing, and one run started
 // by the service manager or, without one, by the direct mode's start.
 
-#include "app/AjanDenetimi.h"
+#include "app/model/AjanDenetimi.h"
 
 #include "core/Yol.h"
 #include "platform/fake/KayitAjanServisi.h"

@@ -2,7 +2,7 @@
 // a test identifier, a recording systemctl that keeps which jobs are armed and really runs the
 // agent on a start, and the direct mode, where the program starts a real detached agent run.
 
-#include "app/KomutTablosu.h"
+#include "app/cli/KomutTablosu.h"
 #include "core/Disk.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"

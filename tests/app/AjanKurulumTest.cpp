@@ -1,10 +1,10 @@
 // The background agent's installation, opening at login and uninstalling, in this process against a
 // recording service manager and login item that keep real files in a temporary home.
 
-#include "app/Acilis.h"
-#include "app/Kaldirma.h"
-#include "app/KurulumAjan.h"
-#include "app/Varsayilanlar.h"
+#include "app/agent/Acilis.h"
+#include "app/agent/Kaldirma.h"
+#include "app/agent/KurulumAjan.h"
+#include "app/lifecycle/Varsayilanlar.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/fake/KayitAjanServisi.h"

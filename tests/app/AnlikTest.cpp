@@ -1,7 +1,7 @@
 // Reading one backup-state snapshot from a state folder: the stage, the engine, the postponement,
 // the byte counts and the tails of the log, each from real files; the volume from a fake list.
 
-#include "app/Anlik.h"
+#include "app/model/Anlik.h"
 
 #include "core/Dosya.h"
 #include "core/Yol.h"

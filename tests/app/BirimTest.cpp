@@ -1,6 +1,6 @@
 // The volumes offered as backup disks.
 
-#include "app/Birim.h"
+#include "app/model/Birim.h"
 #include "core/Yol.h"
 #include "platform/fake/SahteBirimler.h"
 #include "tests/support/GeciciOrtam.h"

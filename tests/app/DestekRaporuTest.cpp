@@ -1,4 +1,4 @@
-#include "app/DestekRaporu.h"
+#include "app/cli/DestekRaporu.h"
 #include "core/Ayarlar.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"

@@ -1,4 +1,4 @@
-#include "app/DiskBekcisi.h"
+#include "app/agent/DiskBekcisi.h"
 
 #include "tests/support/GeciciOrtam.h"
 

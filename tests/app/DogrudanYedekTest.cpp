@@ -3,7 +3,7 @@
 // start the real agent, which reads the image password from a real keyring (the program runner keeps
 // the test's password from every child) and leaves a dated copy in the image.
 
-#include "app/Kurulum.h"
+#include "app/model/Kurulum.h"
 #include "core/Disk.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"

@@ -1,4 +1,4 @@
-#include "app/Ikon.h"
+#include "app/lifecycle/Ikon.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 

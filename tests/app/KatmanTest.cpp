@@ -41,11 +41,12 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
          R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
         {"engine", R"(#include\s+"(server|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
         {"server", R"(#include\s+"(engine|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
-        // The window application's code lives in app/gui, the one part of app/ that uses Widgets.
+        // app/ holds no Widgets; the window application's shell above ui/ is shell/.
         {"app",
-         R"(#include\s+"ui/|#include\s+<QtWidgets|#include\s+<Q(Widget|Application|MainWindow|Dialog|Label|MessageBox|SystemTrayIcon)\b)",
-         "gui"},
-        {"ui", R"(#include\s+"app/gui/)"},
+         R"(#include\s+"(ui|shell)/|#include\s+<QtWidgets|#include\s+<Q(Widget|Application|MainWindow|Dialog|Label|MessageBox|SystemTrayIcon)\b)"},
+        // The updater is a library of its own below the rest of app/.
+        {"app/update", R"(#include\s+"app/(model|cli|agent|lifecycle)/)"},
+        {"ui", R"(#include\s+"shell/)"},
     };
     for (const Kural& k : kurallar)
         for (const Ihlal& i :
@@ -57,7 +58,7 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
 TEST(KatmanTest, OperatingSystemChecksOnlyInPlatform) {
     // Spelled in pieces so that this file does not match itself.
     QRegularExpression yasak(QStringLiteral("Q_") + "OS_|__" + "linux__|__" + "APPLE__");
-    for (const char* k : {"core", "engine", "server", "app", "ui"})
+    for (const char* k : {"core", "engine", "server", "app", "ui", "shell"})
         for (const Ihlal& i : tara(QString::fromUtf8(k), yasak))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }

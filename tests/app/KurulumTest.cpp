@@ -1,4 +1,4 @@
-#include "app/Kurulum.h"
+#include "app/model/Kurulum.h"
 
 #include "core/Dosya.h"
 #include "core/Komut.h"

@@ -2,7 +2,7 @@
 // started the way the direct mode starts it, a real image on a loop volume, and the model reading
 // the outcome back.
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 
 #include "core/Dosya.h"
 #include "core/Kopyalar.h"

@@ -2,9 +2,9 @@
 // the question page, the reminder, the agent's reinstall and the kickstart watch, asking again about
 // a postponed backup, signals to real processes, and a state folder that goes away.
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 
-#include "app/AjanDenetimi.h"
+#include "app/model/AjanDenetimi.h"
 #include "core/Dosya.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"

@@ -1,4 +1,4 @@
-#include "app/TekOrnek.h"
+#include "app/lifecycle/TekOrnek.h"
 
 #include "core/Dosya.h"
 #include "core/Yol.h"

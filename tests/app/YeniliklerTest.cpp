@@ -1,4 +1,4 @@
-#include "app/Yenilikler.h"
+#include "app/lifecycle/Yenilikler.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QSettings>

@@ -4,7 +4,7 @@
 // image's password included, which the program runner keeps from its children). Header only: the
 // tests that use it link the application's library.
 
-#include "app/AjanDenetimi.h"
+#include "app/model/AjanDenetimi.h"
 #include "tests/support/Program.h"
 
 #include <atomic>

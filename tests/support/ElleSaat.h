@@ -2,7 +2,7 @@
 // A clock that moves only when the test says: the calls it was asked to make later run when the
 // test steps past their time, in time order, and background waits return at once (counted).
 
-#include "app/Saat.h"
+#include "app/model/Saat.h"
 
 #include <QPointer>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "ui/main/AnaPencere.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "ui/main/BolumBilgisi.h"
 #include "ui/main/GunlukGorunumu.h"
 #include "ui/main/Renk.h"

@@ -5,7 +5,7 @@
 // sheet, every message of the model as an alert, and once the offer to open at login. It keeps no
 // state of its own: the section, the sheets and the messages are the model's.
 
-#include "app/Bolum.h"
+#include "app/model/Bolum.h"
 #include "core/GeriYukleme.h"
 #include "ui/main/GenelBakis.h"
 

@@ -2,7 +2,7 @@
 // What the main window shows of its sections and of the timeline's scales: each section's title
 // and symbol in the sidebar's order, and each scale's label and period.
 
-#include "app/Bolum.h"
+#include "app/model/Bolum.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // colour, the other files in gray and the free space in a light gray, left to right, on a capsule
 // 12 pixels high; its tool tip names the three amounts.
 
-#include "app/DiskDolulugu.h"
+#include "app/model/DiskDolulugu.h"
 
 #include <QWidget>
 

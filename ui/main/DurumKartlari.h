@@ -2,7 +2,7 @@
 // The overview's row of four status cards: the last backup and its health, the number of backups,
 // the size of the last backup, and the fill of the backup disk.
 
-#include "app/DiskDolulugu.h"
+#include "app/model/DiskDolulugu.h"
 #include "core/KopyaBilgisi.h"
 #include "ui/main/Renk.h"
 

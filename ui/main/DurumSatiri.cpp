@@ -1,6 +1,6 @@
 #include "ui/main/DurumSatiri.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "ui/main/Simge.h"
 #include "ui/main/SimgeliEtiket.h"
 #include "ui/main/Yazi.h"

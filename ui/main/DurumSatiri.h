@@ -3,7 +3,7 @@
 // last backup was taken, whether the cable may be unplugged, the USB link's speed, and the
 // "Reconnect" button for a disk that was ejected with its cable still in.
 
-#include "app/Anlik.h"
+#include "app/model/Anlik.h"
 #include "core/Disk.h"
 #include "ui/main/Renk.h"
 

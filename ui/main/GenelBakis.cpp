@@ -1,6 +1,6 @@
 #include "ui/main/GenelBakis.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "ui/main/Bicim.h"
 #include "ui/main/DurumKartlari.h"
 #include "ui/main/DurumSatiri.h"

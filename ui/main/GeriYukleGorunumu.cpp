@@ -1,6 +1,6 @@
 #include "ui/main/GeriYukleGorunumu.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "ui/main/Arama.h"

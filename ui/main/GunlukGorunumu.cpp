@@ -1,6 +1,6 @@
 #include "ui/main/GunlukGorunumu.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "platform/Masaustu.h"

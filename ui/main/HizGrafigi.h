@@ -3,7 +3,7 @@
 // minutes as a filled area under a smooth line in the accent colour, with about three speeds marked
 // on dashed lines at the trailing edge. 70 pixels high.
 
-#include "app/DiskDolulugu.h"
+#include "app/model/DiskDolulugu.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "ui/main/IlerlemeGorunumu.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "ui/main/Bicim.h"
 #include "ui/main/Bilgi.h"

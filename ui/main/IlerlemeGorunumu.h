@@ -4,7 +4,7 @@
 // and Time left; during the other stages a busy bar), and once the engine is idle with a result on
 // record, the result card in its place.
 
-#include "app/Anlik.h"
+#include "app/model/Anlik.h"
 #include "engine/YedekSonucu.h"
 #include "ui/main/Renk.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/KopyalarGorunumu.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "platform/Masaustu.h"
 #include "ui/main/KayitModeli.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/SoruSayfasi.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/Kucukresim.h"

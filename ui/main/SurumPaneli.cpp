@@ -1,6 +1,6 @@
 #include "ui/main/SurumPaneli.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"

@@ -5,7 +5,7 @@
 // copy under the pointer, and a click near a bar hands that copy's name out. It keeps only its zoom
 // and pointer state; the caller gives the copies, the selection and the scale.
 
-#include "app/Bolum.h"
+#include "app/model/Bolum.h"
 #include "core/KopyaBilgisi.h"
 #include "ui/main/ZamanGeometri.h"
 

@@ -4,7 +4,7 @@
 // and colours, and which copy a pointer position means. Times are seconds since 1970 (UTC), spans
 // seconds. Pure.
 
-#include "app/Bolum.h"
+#include "app/model/Bolum.h"
 #include "core/KopyaBilgisi.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ui/server/SunucuAyarlari.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Gunluk.h"
 #include "server/DepoParola.h"
 #include "server/Ssh.h"

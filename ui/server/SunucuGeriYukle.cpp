@@ -1,6 +1,6 @@
 #include "ui/server/SunucuGeriYukle.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/GeriYukle.h"
 #include "server/Sunucu.h"
 #include "ui/server/Arka.h"

@@ -1,6 +1,6 @@
 #include "ui/server/SunucuKarti.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "server/DepoParola.h"
 #include "ui/server/Arka.h"

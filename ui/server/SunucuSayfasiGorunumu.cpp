@@ -1,6 +1,6 @@
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Gunluk.h"
 #include "platform/Karsiliklar.h"
 #include "server/DepoParola.h"

@@ -1,8 +1,8 @@
 #include "ui/settings/AyarlarOrtami.h"
 
-#include "app/Kaldirma.h"
-#include "app/Kurulum.h"
-#include "app/KurulumAjan.h"
+#include "app/agent/Kaldirma.h"
+#include "app/model/Kurulum.h"
+#include "app/agent/KurulumAjan.h"
 #include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"

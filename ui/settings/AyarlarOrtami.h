@@ -4,7 +4,7 @@
 // creation, the open panels and alerts, the program discovery and the log. An empty function takes
 // the system's own (sistemAyarlarOrtami fills them).
 
-#include "app/Birim.h"
+#include "app/model/Birim.h"
 #include "core/Ayarlar.h"
 #include "core/Izinler.h"
 #include "engine/Program.h"

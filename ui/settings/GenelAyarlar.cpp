@@ -1,6 +1,6 @@
 #include "ui/settings/GenelAyarlar.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "core/UygulamaBilgisi.h"
 #include "platform/Karsiliklar.h"

@@ -1,7 +1,7 @@
 #include "ui/settings/ImajOlustur.h"
 
-#include "app/Kurulum.h"
-#include "app/Model.h"
+#include "app/model/Kurulum.h"
+#include "app/model/Model.h"
 #include "ui/settings/Form.h"
 #include "platform/Karsiliklar.h"
 

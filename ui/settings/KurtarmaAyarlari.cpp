@@ -1,6 +1,6 @@
 #include "ui/settings/KurtarmaAyarlari.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "ui/settings/CubukluListe.h"
 #include "ui/settings/Form.h"
 #include "ui/settings/KisaltilmisEtiket.h"

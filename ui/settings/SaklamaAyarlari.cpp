@@ -1,6 +1,6 @@
 #include "ui/settings/SaklamaAyarlari.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "ui/settings/Adimlayici.h"
 #include "ui/settings/Form.h"
 

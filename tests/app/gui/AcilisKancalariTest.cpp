@@ -1,10 +1,10 @@
 // The window application's launch hooks as a test harness drives them: the modal alert, the
 // read-only attach, the invisible mode, the layout log's column watch and the printed view tree.
 
-#include "app/gui/DenemeKancalari.h"
+#include "shell/DenemeKancalari.h"
 
-#include "app/gui/Gorunum.h"
-#include "app/gui/Kapanis.h"
+#include "shell/Gorunum.h"
+#include "shell/Kapanis.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "tests/support/GeciciOrtam.h"

@@ -1,10 +1,10 @@
 // The screenshot hook's stress: a model of its own whose busy flag flips every 2 ms, and the
 // General tab wrapped so that every recomputation runs a child program before it redraws.
 
-#include "app/gui/DenemeKancalari.h"
+#include "shell/DenemeKancalari.h"
 
-#include "app/Model.h"
-#include "app/gui/GovdedeKomut.h"
+#include "app/model/Model.h"
+#include "shell/GovdedeKomut.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/gui/Gorunum.h"
+#include "shell/Gorunum.h"
 
 #include "tests/support/GeciciOrtam.h"
 

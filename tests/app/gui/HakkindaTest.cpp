@@ -1,4 +1,4 @@
-#include "app/gui/Hakkinda.h"
+#include "shell/Hakkinda.h"
 
 #include "tests/support/GeciciOrtam.h"
 

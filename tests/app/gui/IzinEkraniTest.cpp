@@ -1,4 +1,4 @@
-#include "app/gui/IzinEkrani.h"
+#include "shell/IzinEkrani.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/gui/Kapanis.h"
+#include "shell/Kapanis.h"
 
 #include "core/Ayarlar.h"
 #include "core/Disk.h"

@@ -1,6 +1,6 @@
-#include "app/gui/Uygulama.h"
+#include "shell/Uygulama.h"
 
-#include "app/gui/IzinEkrani.h"
+#include "shell/IzinEkrani.h"
 #include "tests/ui/main/PencereDuzenegi.h"
 #include "ui/main/AnaPencere.h"
 

@@ -1,4 +1,4 @@
-#include "app/gui/YeniliklerSayfasi.h"
+#include "shell/YeniliklerSayfasi.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 
 #include "ui/main/GenelBakis.h"
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "core/Dosya.h"
 #include "core/Yol.h"
 #include "tests/support/DogrudanAjan.h"

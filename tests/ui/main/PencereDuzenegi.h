@@ -4,8 +4,8 @@
 // engine, the agent, the permissions, the login item, the eject). The states of the window are made
 // by writing the state folder's files as the agent writes them.
 
-#include "app/AjanDenetimi.h"
-#include "app/Model.h"
+#include "app/model/AjanDenetimi.h"
+#include "app/model/Model.h"
 #include "core/KopyaBilgisi.h"
 #include "engine/YedekSonucu.h"
 #include "platform/BildirimIzni.h"

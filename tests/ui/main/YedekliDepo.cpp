@@ -1,6 +1,6 @@
 #include "tests/ui/main/YedekliDepo.h"
 
-#include "app/AjanDenetimi.h"
+#include "app/model/AjanDenetimi.h"
 #include "core/Dosya.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"

@@ -4,7 +4,7 @@
 // line break, bytes that are not UTF-8, a dotfile, ".DS_Store", a link to a folder, a picture), and
 // the models the tests drive on it. Made at first use and taken down when the tests end.
 
-#include "app/Model.h"
+#include "app/model/Model.h"
 #include "tests/support/ElleSaat.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/TestDepo.h"

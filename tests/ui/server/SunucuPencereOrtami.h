@@ -4,8 +4,8 @@
 // people to look at, and a world with a loopback sshd, a private keyring, Debian's restic and a
 // repository set up through the server engine.
 
-#include "app/AjanDenetimi.h"
-#include "app/Model.h"
+#include "app/model/AjanDenetimi.h"
+#include "app/model/Model.h"
 #include "core/Ayarlar.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"

@@ -3,8 +3,8 @@
 // agent, volumes, permissions and login item are doubles, and an AyarlarOrtami whose panels, alerts,
 // volume list, agent, uninstall and image creation answer as the test tells and record each call.
 
-#include "app/AjanDenetimi.h"
-#include "app/Model.h"
+#include "app/model/AjanDenetimi.h"
+#include "app/model/Model.h"
 #include "platform/BildirimIzni.h"
 #include "platform/fake/SahteBirimler.h"
 #include "tests/support/GeciciOrtam.h"

@@ -2,7 +2,7 @@
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/settings/AyarlarPenceresi.h"
 #include "ui/settings/GenelAyarlar.h"
-#include "app/Kurulum.h"
+#include "app/model/Kurulum.h"
 #include "ui/settings/ImajOlustur.h"
 #include "ui/settings/KurtarmaAyarlari.h"
 

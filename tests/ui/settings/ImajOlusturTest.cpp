@@ -2,7 +2,7 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 #include "tests/ui/settings/AyarlarDuzenegi.h"
-#include "app/Kurulum.h"
+#include "app/model/Kurulum.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "ui/settings/ImajOlustur.h"

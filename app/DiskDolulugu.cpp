@@ -1,8 +1,0 @@
-#include "app/DiskDolulugu.h"
-
-#include <atomic>
-
-HizNoktasi HizNoktasi::yeni(double zaman, double hiz) {
-    static std::atomic<quint64> sayac{0};
-    return {++sayac, zaman, hiz};
-}

@@ -1,0 +1,144 @@
+#include "app/cli/Komutlar.h"
+
+#include "app/cli/KomutTablosu.h"
+#include "core/Ayarlar.h"
+#include "platform/YolKodu.h"
+
+#include <QFileDevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Komutlar {
+
+namespace {
+
+// Thrown by Baglam::arg and caught by yurut on the same thread: the command ends with status 64.
+struct EksikArgumanHatasi {};
+
+// A value with every byte of a name that is not UTF-8 (a lone U+DC80..U+DCFF, as YolKodu carries it)
+// written as the four characters "\xNN": JSON readers that hold to the standard refuse lone
+// surrogates.
+QJsonValue katiJson(const QJsonValue& deger) {
+    if (deger.isString()) {
+        const QString metin = deger.toString();
+        QString r;
+        for (qsizetype i = 0; i < metin.size(); ++i) {
+            const int bayt = YolKodu::kacisBayti(metin, i);
+            if (bayt >= 0)
+                r += QStringLiteral("\\x%1").arg(bayt, 2, 16, QLatin1Char('0'));
+            else
+                r += metin.at(i);
+        }
+        return r;
+    }
+    if (deger.isArray()) {
+        QJsonArray a;
+        for (const QJsonValue& v : deger.toArray())
+            a.append(katiJson(v));
+        return a;
+    }
+    if (deger.isObject()) {
+        QJsonObject o;
+        const QJsonObject kaynak = deger.toObject();
+        for (auto it = kaynak.begin(); it != kaynak.end(); ++it)
+            o.insert(katiJson(it.key()).toString(), katiJson(it.value()));
+        return o;
+    }
+    return deger;
+}
+
+} // namespace
+
+const QString yedekCalisiyor = QStringLiteral("a backup is running");
+const QString diskYok = QStringLiteral("backup disk not connected");
+
+QString Baglam::arg(int sira) const {
+    if (sira < argumanlar.size()) return argumanlar.at(sira);
+    hata << "missing argument\n";
+    hata.flush();
+    throw EksikArgumanHatasi{};
+}
+
+int Baglam::hataVer(const QString& aciklama) const {
+    hata << aciklama << "\n";
+    hata.flush();
+    return Basarisiz;
+}
+
+int Baglam::basarisiz(const QString& metin) const {
+    cikti << metin << "\n";
+    return Basarisiz;
+}
+
+void Baglam::json(const QJsonValue& girilen) const {
+    const QJsonValue deger = katiJson(girilen);
+    QJsonDocument d;
+    if (deger.isArray())
+        d = QJsonDocument(deger.toArray());
+    else if (deger.isObject())
+        d = QJsonDocument(deger.toObject());
+    else {
+        cikti << "\n";
+        return;
+    }
+    // Qt keeps object keys sorted and never escapes "/".
+    cikti << QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed() << "\n";
+}
+
+void Baglam::yol(const QString& yol) const {
+    // A text stream encodes as UTF-8 and would turn the bytes of such a name into U+FFFD.
+    cikti.flush();
+    QFileDevice* dosya = qobject_cast<QFileDevice*>(cikti.device());
+    if (!dosya) {
+        cikti << yol << "\n";
+        return;
+    }
+    dosya->write(YolKodu::bayt(yol) + '\n');
+    dosya->flush();
+}
+
+const QStringList& bayraklar() {
+    static const QStringList l = [] {
+        QStringList r;
+        for (const auto& k : tablo())
+            r << k.bayrak;
+        return r;
+    }();
+    return l;
+}
+
+int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, QTextStream& girdi) {
+    Ayarlar ayarlar = Ayarlar::yukle();
+    if (argumanlar.isEmpty()) return EksikArguman;
+    for (const auto& k : tablo()) {
+        if (k.bayrak != argumanlar.first()) continue;
+        Baglam b{argumanlar, ayarlar, cikti, hata, girdi};
+        int durum;
+        try {
+            durum = k.isleyici(b);
+        } catch (const EksikArgumanHatasi&) {
+            durum = EksikArguman;
+        }
+        cikti.flush();
+        hata.flush();
+        return durum;
+    }
+    return EksikArguman;
+}
+
+void calistir(const QStringList& argumanlar) {
+    QTextStream cikti(stdout);
+    QTextStream hata(stderr);
+    QTextStream girdi(stdin);
+    int durum = yurut(argumanlar, cikti, hata, girdi);
+    cikti.flush();
+    hata.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(durum);
+}
+
+} // namespace Komutlar

@@ -1,0 +1,243 @@
+// The backup-store and restore commands: attach and detach the image, list copies and their
+// statistics, versions and restores, the replaced items, deleting a copy and compacting the image.
+
+#include "app/cli/KomutTablosu.h"
+#include "app/model/Kurulum.h"
+#include "core/Ayarlar.h"
+#include "core/Bayt.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/GeriYukle.h"
+#include "core/Gunluk.h"
+#include "core/Json.h"
+#include "core/Kilit.h"
+#include "core/Komut.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "engine/Kurtulus.h"
+#include "platform/Paket.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <unistd.h>
+
+namespace Komutlar {
+
+namespace {
+
+// The mounted backup volume of the settings, or none after printing the refusal.
+std::optional<QString> birimBul(Baglam& b) {
+    auto birim = Disk::birim(b.ayarlar.diskUUID);
+    if (!birim) b.cikti << diskYok << "\n";
+    return birim;
+}
+
+// A backup or server run holds the lock: prints the refusal and gives its status; else none. Whatever
+// the store command would change or restore would land in that run's copy.
+std::optional<int> calisiyorsa(Baglam& b) {
+    if (!Kilit::sahibi()) return std::nullopt;
+    b.cikti << yedekCalisiyor << "\n";
+    return YedekCalisiyor;
+}
+
+QString imajYolu(const Baglam& b, const QString& birim) {
+    return birim + QLatin1Char('/') + b.ayarlar.imajAdi;
+}
+
+template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
+    QJsonArray a;
+    for (const auto& k : kayitlar)
+        a.append(k.toJson());
+    return a;
+}
+
+} // namespace
+
+int ac(Baglam& b) {
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
+    if (yaz)
+        if (auto durum = calisiyorsa(b)) return *durum;
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
+    b.yol(Yol::mnt());
+    return Basari;
+}
+
+int imajKur(Baglam& b) {
+    const QString birim = b.arg(1);
+    const std::optional<QString> uuid = Disk::birimUUID(birim);
+    if (!uuid) return b.basarisiz(QStringLiteral("no volume is mounted at ") + birim);
+    // Backups look for the image at the volume's mount point; one made in a folder below it would
+    // never be found.
+    if (const std::optional<QString> kok = Disk::birim(uuid);
+        kok && QFileInfo(*kok).canonicalFilePath() != QFileInfo(birim).canonicalFilePath())
+        return b.basarisiz(QStringLiteral("%1 is a folder on the volume mounted at %2; give the mount point")
+                               .arg(birim, *kok));
+    // The password comes as one line on standard input, never in the arguments.
+    const QString parola = b.girdi.readLine();
+    if (Kurulum::parolaUzunlugu(parola) < Kurulum::parolaEnAz)
+        return b.basarisiz(
+            QStringLiteral("the password needs at least %1 characters").arg(Kurulum::parolaEnAz));
+    Ayarlar ayarlar = b.ayarlar;
+    // The name the system gives the volume's kind, unless the settings name another or an image of
+    // the old default name is already there.
+    if (ayarlar.imajAdi == Ayarlar().imajAdi && !QFileInfo::exists(imajYolu(b, birim)))
+        ayarlar.imajAdi = Kurulum::varsayilanImajAdi(birim);
+    ayarlar.diskUUID = *uuid;
+    // A volume that first needs the administrator's one step gets it through pkexec; where that
+    // cannot run or is refused, the image is a gocryptfs folder, and the line says what that means.
+    ImajAraci& arac = Disk::sistemImajOrtami().arac;
+    const auto hal = arac.destek(birim).hal;
+    if (!ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs")) && !QFileInfo::exists(imajYolu(b, birim)) &&
+        ::geteuid() != 0 && (hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik)) {
+        const auto hata =
+            Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(), Paket::calistirilabilir());
+        if (hata && !hata->calismadi) {
+            Gunluk::yaz(QStringLiteral("ERROR: preparing the volume failed at ") + hata->adim +
+                        QStringLiteral(": ") + hata->metin);
+            return b.basarisiz(Kurulum::hazirlikMetni(*hata));
+        }
+        if (hata) {
+            ayarlar.imajAdi = QStringLiteral("Ombrel.gocryptfs");
+            b.cikti << Kurulum::hazirlikMetni(*hata) << " " << Kurulum::gocryptfsSecimi() << "\n";
+        }
+    }
+    if (auto hata = Kurulum::imajKur(birim, ayarlar, parola)) return b.basarisiz(*hata);
+    if (auto hata = ayarlar.kaydet()) return b.basarisiz(*hata);
+    b.ayarlar = ayarlar;
+    b.cikti << birim + QLatin1Char('/') + ayarlar.imajAdi << "\n";
+    return Basari;
+}
+
+int birimHazirla(Baglam& b) {
+    const QString birim = b.arg(1);
+    if (::geteuid() != 0) return b.basarisiz(QStringLiteral("preparing a volume needs an administrator"));
+    ImajAraci& arac = Disk::sistemImajOrtami().arac;
+    Sonuc s = arac.hazirla(birim);
+    if (s.kod != 0) return b.basarisiz(s.cikti.trimmed());
+    if (arac.destek(birim).hal != BirimDestegi::Hal::fscrypt)
+        return b.basarisiz(QStringLiteral("setup: the volume at %1 cannot encrypt its folders").arg(birim));
+    return Basari;
+}
+
+int kapat(Baglam& b) {
+    if (Kilit::sahibi()) {
+        b.cikti << yedekCalisiyor << "\n";
+        return YedekCalisiyor;
+    }
+    if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    // Closed only once the store holds nothing open: an fscrypt key that an earlier process left in
+    // the kernel (its attachment gone) is removed now.
+    if (auto birim = Disk::birim(b.ayarlar.diskUUID))
+        if (auto hata = Disk::kilidiBitir(imajYolu(b, *birim))) return b.basarisiz(*hata);
+    return Basari;
+}
+
+int kopyalar(Baglam& b) {
+    b.json(QJsonArray::fromStringList(Kopyalar::liste()));
+    return Basari;
+}
+
+int bilgiler(Baglam& b) {
+    b.json(dizi(Kopyalar::bilgiler()));
+    return Basari;
+}
+
+int surumler(Baglam& b) {
+    b.json(dizi(GeriYukle::surumler(b.arg(1))));
+    return Basari;
+}
+
+int yerineKoy(Baglam& b) {
+    const QString kopya = b.arg(1), rel = b.arg(2);
+    if (auto durum = calisiyorsa(b)) return *durum;
+    auto r = GeriYukle::yerineKoy(kopya, rel, std::nullopt, b.ayarlar);
+    if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
+    b.json(std::get<GeriYukleme>(r).toJson());
+    return Basari;
+}
+
+int farkliKaydet(Baglam& b) {
+    const QString kopya = b.arg(1), rel = b.arg(2), klasor = b.arg(3);
+    auto r = GeriYukle::farkliKaydet(kopya, rel, klasor);
+    if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
+    b.yol(std::get<QString>(r));
+    return Basari;
+}
+
+int degistirilmisler(Baglam& b) {
+    b.json(dizi(GeriYukle::kayitlar()));
+    return Basari;
+}
+
+int geriAl(Baglam& b) {
+    if (auto sorun = GeriYukle::geriAl(b.arg(1))) return b.hataVer(sorun->mesaj());
+    return Basari;
+}
+
+int copeAt(Baglam& b) {
+    if (auto sorun = GeriYukle::copeAt(b.arg(1))) return b.hataVer(sorun->mesaj());
+    return Basari;
+}
+
+int kopyaSil(Baglam& b) {
+    if (auto durum = calisiyorsa(b)) return *durum;
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    const QString ad = b.arg(1);
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
+    const QStringList liste = Kopyalar::liste();
+    const double once = Disk::bosYer(Yol::mnt());
+    if (!liste.contains(ad) || liste.last() == ad) {
+        b.cikti << "refused: " << ad << " is not a dated backup, or it is the newest one\n";
+        Disk::imajiAyir();
+        return Basarisiz;
+    }
+    if (auto hata = Kopyalar::sil(ad, Yol::yedekler())) {
+        Disk::imajiAyir();
+        return b.hataVer(hata->mesaj);
+    }
+    Kopyalar::gecmisEsitle();
+    Gunluk::yaz(
+        QCoreApplication::translate("Komutlar", "Backup deleted by request: %1 (%2 freed inside the image)")
+            .arg(ad, Bayt::metin(Disk::bosYer(Yol::mnt()) - once)));
+    b.cikti << "silindi: " << ad
+            << "; imajın içinde açılan yer: " << Bayt::metin(Disk::bosYer(Yol::mnt()) - once) << "\n";
+    Disk::imajiAyir();
+    return Basari;
+}
+
+int sikistir(Baglam& b) {
+    if (auto durum = calisiyorsa(b)) return *durum;
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    if (Disk::imajDurumu() != Disk::Baglanti::yok)
+        if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    const Disk::SikistirmaSonucu s = Disk::sikistirOlc(imajYolu(b, *birim), b.ayarlar);
+    if (!s.tamam) return b.basarisiz(QStringLiteral("sıkıştırılamadı"));
+    b.cikti << "sıkıştırıldı; diskte açılan yer: " << Bayt::metin(s.kazanc) << "\n";
+    return Basari;
+}
+
+int kurtulusYaz(Baglam& b) {
+    if (auto durum = calisiyorsa(b)) return *durum;
+    auto birim = birimBul(b);
+    if (!birim) return Basarisiz;
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
+    const auto son = Kopyalar::son();
+    if (!son) {
+        Disk::imajiAyir();
+        return b.basarisiz(QStringLiteral("no backup in the image"));
+    }
+    const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;
+    Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
+    if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
+    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi)) return b.basarisiz(*hata);
+    b.cikti << "yazıldı: " << *birim << "/" << Kurtulus::dmgAdi() << ", .sha256, " << Kurtulus::okuAdi()
+            << "; imajda meta/tarif.json\n";
+    return Basari;
+}
+
+} // namespace Komutlar

@@ -1,0 +1,235 @@
+#include "app/model/Kurulum.h"
+
+#include "core/Disk.h"
+#include "core/Gunluk.h"
+#include "engine/Kurtulus.h"
+#include "platform/Karsiliklar.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextBoundaryFinder>
+#include <unistd.h>
+
+namespace Kurulum {
+
+namespace {
+
+bool satirSonuVar(const QString& parola) {
+    return parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r'));
+}
+
+// The administrator's steps, as a preparation's failure names them.
+const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
+                          QStringLiteral("setup")};
+
+QString satirSonuHatasi() {
+    return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
+}
+
+QString kaydedilemedi() {
+    return Karsiliklar::metin(
+        QCoreApplication::translate("Kurulum", "The password could not be saved in the Keychain."));
+}
+
+QString imajYolu(const QString& birimYolu, const Ayarlar& ayarlar) {
+    return birimYolu + QLatin1Char('/') + ayarlar.imajAdi;
+}
+
+// lstat-like: a dangling symbolic link at the path counts as something there.
+bool birSeyVar(const QString& yol) {
+    QFileInfo bilgi(yol);
+    return bilgi.exists() || bilgi.isSymLink();
+}
+
+// A text as one POSIX shell word, in single quotes only when it needs them.
+QString kabukKelimesi(const QString& metin) {
+    static const QString duz = QStringLiteral("/-_.:=+,@%");
+    bool temiz = !metin.isEmpty();
+    for (QChar c : metin)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !duz.contains(c)) temiz = false;
+    return temiz ? metin : Kurtulus::tirnak(metin);
+}
+
+} // namespace
+
+int parolaUzunlugu(const QString& parola) {
+    QTextBoundaryFinder sinir(QTextBoundaryFinder::Grapheme, parola);
+    int n = 0;
+    while (sinir.toNextBoundary() > 0)
+        ++n;
+    return n;
+}
+
+QString varsayilanImajAdi(const QString& birimYolu, Disk::ImajOrtami& ortam) {
+    return ortam.arac.destek(birimYolu).hal == BirimDestegi::Hal::gocryptfs
+               ? QStringLiteral("Ombrel.gocryptfs")
+               : QStringLiteral("Ombrel");
+}
+
+QString yoneticiKomutlari(const BirimDestegi& destek) {
+    QStringList satirlar;
+    for (const QStringList& komut : destek.yonetici) {
+        QStringList kelimeler;
+        for (const QString& k : komut)
+            kelimeler << kabukKelimesi(k);
+        satirlar << kelimeler.join(QLatin1Char(' '));
+    }
+    return satirlar.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami& ortam) {
+    BirimDestegi d = ortam.arac.destek(birimYolu);
+    if (d.hal != BirimDestegi::Hal::kapali && d.hal != BirimDestegi::Hal::hazirlik) return std::nullopt;
+    if (::geteuid() == 0) {
+        Sonuc s = ortam.arac.hazirla(birimYolu);
+        if (s.kod != 0)
+            return s.cikti.trimmed().isEmpty() ? QStringLiteral("fscrypt setup failed (%1)").arg(s.kod)
+                                               : s.cikti.trimmed();
+        d = ortam.arac.destek(birimYolu);
+        if (d.hal == BirimDestegi::Hal::fscrypt) return std::nullopt;
+    }
+    if (d.hal == BirimDestegi::Hal::kapali)
+        return QCoreApplication::translate(
+                   "Kurulum",
+                   "This ext4 volume has its encryption feature turned off, so its backups would run "
+                   "through gocryptfs at a fraction of the disk's speed. An administrator turns it on "
+                   "and prepares the volume, once, with the commands below (the volume is unmounted "
+                   "meanwhile and its files stay as they are):") +
+               QLatin1Char('\n') + yoneticiKomutlari(d);
+    return QCoreApplication::translate(
+               "Kurulum", "This volume can encrypt its folders itself but is not prepared for it "
+                          "yet. Prepare it as an administrator with:") +
+           QLatin1Char('\n') + yoneticiKomutlari(d);
+}
+
+bool yoneticiSorulabilir() {
+    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+}
+
+std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
+                                                    const QString& program) {
+    if (!yoneticiSorulabilir()) return HazirlikHatasi{true, {}, QStringLiteral("no pkexec")};
+    // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
+    // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
+    Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
+                                   {program, QStringLiteral("--birim-hazirla"), birimYolu}, QString());
+    if (s.kod == 0) return std::nullopt;
+    const QString metin = s.cikti.trimmed();
+    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
+    static const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"),
+                                     QStringLiteral("mount"), QStringLiteral("setup")};
+    for (const QString& satir : metin.split(QLatin1Char('\n')))
+        for (const QString& a : adimlar)
+            if (satir.startsWith(a + QStringLiteral(": ")))
+                return HazirlikHatasi{false, a, satir.mid(a.size() + 2)};
+    return HazirlikHatasi{false, QStringLiteral("setup"), metin};
+}
+
+QString hazirlikMetni(const HazirlikHatasi& h) {
+    if (h.calismadi)
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk could not be prepared: no administrator could be asked "
+                                           "here, or the request was refused.");
+    if (h.adim == QLatin1String("unmount"))
+        return QCoreApplication::translate("Kurulum",
+                                           "Preparing stopped at its first step: the disk could not be "
+                                           "unmounted, because a file or window on it is open. Close it and "
+                                           "try again. Nothing on the disk was changed.");
+    if (h.adim == QLatin1String("encrypt"))
+        return QCoreApplication::translate(
+            "Kurulum", "Preparing stopped while turning the disk's encryption feature on; "
+                       "the disk was mounted again as it was. Its files are unchanged.");
+    if (h.adim == QLatin1String("mount"))
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk's encryption feature is on, but the disk could not be "
+                                           "mounted again. Unplug it and plug it in again, then try again.");
+    return QCoreApplication::translate("Kurulum",
+                                       "The disk is ready for encryption, but setting up its fscrypt "
+                                       "metadata failed. Try again; the files on the disk are unchanged.");
+}
+
+QString penceredeHata(const QString& metin, const QString& birimYolu) {
+    const QStringList kendi{
+        satirSonuHatasi(),
+        kaydedilemedi(),
+        QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                   "Its password was not changed."),
+    };
+    if (kendi.contains(metin) || metin == Disk::birimSorunu(birimYolu).value_or(QString()) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This ext4 volume")) ||
+        metin.startsWith(QCoreApplication::translate("Kurulum", "This volume can encrypt")))
+        return metin;
+    Gunluk::yaz(QStringLiteral("ERROR: creating the encrypted backup failed: ") + metin);
+    for (const QString& a : adimlar)
+        if (metin.startsWith(a + QStringLiteral(": "))) return hazirlikMetni({false, a, metin});
+    return QCoreApplication::translate("Kurulum",
+                                       "The encrypted folder could not be made on the disk. The log says "
+                                       "what the encryption tool answered.");
+}
+
+QString gocryptfsSecimi() {
+    return QCoreApplication::translate(
+        "Kurulum", "A gocryptfs folder needs no preparation and detects tampering with the disk, but "
+                   "backs up 10 to 20 times slower than the disk's own encryption.");
+}
+
+namespace {
+
+// A name that asks for gocryptfs needs nothing of the volume.
+std::optional<QString> hazirlikGerekirse(const QString& birimYolu, const Ayarlar& ayarlar,
+                                         Disk::ImajOrtami& ortam) {
+    if (ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return std::nullopt;
+    return birimiHazirla(birimYolu, ortam);
+}
+
+} // namespace
+
+bool parolaKaydet(const QString& parola, const Ayarlar& ayarlar, Disk::ImajOrtami& ortam) {
+    if (satirSonuVar(parola)) return false;
+    Sonuc s = ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),
+                                parola);
+    if (s.kod != 0) return false;
+    std::optional<QString> okunan = Disk::parola(ayarlar, ortam.depo);
+    return okunan && *okunan == parola;
+}
+
+std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
+                                   Disk::ImajOrtami& ortam) {
+    if (satirSonuVar(parola)) return satirSonuHatasi();
+    if (auto sorun = Disk::birimSorunu(birimYolu)) return sorun;
+    const QString yol = imajYolu(birimYolu, ayarlar);
+    if (birSeyVar(yol)) return std::nullopt;
+    if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
+    Sonuc s = ortam.arac.olustur(yol, parola);
+    if (s.kod == 0) {
+        // The daily key, while the password is at hand: every later attach skips the password's
+        // hashing. Without it the password still opens the image (and the first attach adds it).
+        if (ortam.arac.tur(yol) == ImajTuru::fscrypt) Disk::anahtarVer(yol, ayarlar, parola, ortam);
+        return std::nullopt;
+    }
+    QString metin = s.cikti.trimmed();
+    if (metin.isEmpty()) metin = QStringLiteral("create failed (%1)").arg(s.kod);
+    return metin;
+}
+
+std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
+                               Disk::ImajOrtami& ortam) {
+    if (satirSonuVar(parola)) return satirSonuHatasi();
+    // Before anything is stored: a volume that cannot hold backups gets no password and no image.
+    if (auto sorun = Disk::birimSorunu(birimYolu)) return sorun;
+    // The password stored for an existing image is the one that opens it: it is never replaced.
+    if (birSeyVar(imajYolu(birimYolu, ayarlar))) return std::nullopt;
+    // A volume that cannot take the image yet keeps the keyring as it was.
+    if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
+    // One keyring item serves the settings whatever disk they name: a creation that fails puts back
+    // the password stored before, so the image in use until now still opens.
+    const Sonuc onceki = ortam.depo.bul(ayarlar.anahtar, ParolaDepolari::hesapAdi());
+    if (!parolaKaydet(parola, ayarlar, ortam)) return kaydedilemedi();
+    std::optional<QString> hata = imajOlustur(birimYolu, ayarlar, parola, ortam);
+    if (hata && onceki.kod == 0)
+        ortam.depo.kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), QString::fromUtf8(parolaEtiketi),
+                          onceki.cikti);
+    return hata;
+}
+
+} // namespace Kurulum

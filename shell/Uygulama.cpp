@@ -1,0 +1,473 @@
+#include "shell/Uygulama.h"
+
+#include "app/cli/DestekRaporu.h"
+#include "app/agent/DiskBekcisi.h"
+#include "app/update/Guncelleyici.h"
+#include "app/lifecycle/Ikon.h"
+#include "app/lifecycle/TekOrnek.h"
+#include "app/model/AjanDenetimi.h"
+#include "app/agent/KurulumAjan.h"
+#include "app/model/Model.h"
+#include "app/lifecycle/Yenilikler.h"
+#include "shell/Gorunum.h"
+#include "shell/GuncellemePenceresi.h"
+#include "shell/Hakkinda.h"
+#include "shell/IzinEkrani.h"
+#include "shell/Kapanis.h"
+#include "shell/Temsilci.h"
+#include "shell/YeniliklerSayfasi.h"
+#include "core/Ayarlar.h"
+#include "core/Deneme.h"
+#include "core/Disk.h"
+#include "core/Gunluk.h"
+#include "core/UygulamaBilgisi.h"
+#include "core/Yol.h"
+#include "ui/main/GeciciKopya.h"
+#include "ui/main/BolumBilgisi.h"
+#include "ui/main/MenuSimgesi.h"
+#include "ui/main/Sayfalar.h"
+#include "ui/server/SunucuGeriYukle.h"
+#include "ui/server/SunucuIslemleri.h"
+#include "ui/server/SunucuKarti.h"
+#include "ui/main/PamDogrulama.h"
+#include "ui/server/SunucuAyarlari.h"
+#include "ui/settings/AyarlarPenceresi.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QApplication>
+#include <QFutureWatcher>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtConcurrent>
+#include <cstdio>
+#include <tuple>
+#include <vector>
+#include <unistd.h>
+
+namespace Uygulama {
+
+namespace {
+
+const char* const kullanim =
+    "the command line works without one, for example: dravik-ombrel --yedekle, dravik-ombrel --kopyalar";
+
+// While the platform starts, Qt's messages are held back: when it cannot start, one line of ours
+// replaces them all; when it starts, they are passed on as they came.
+QtMessageHandler oncekiIsleyici = nullptr;
+std::vector<std::tuple<QtMsgType, QString>>& tutulanlar() {
+    static std::vector<std::tuple<QtMsgType, QString>> l;
+    return l;
+}
+void baslangicIsleyicisi(QtMsgType tur, const QMessageLogContext&, const QString& mesaj) {
+    if (tur != QtFatalMsg) {
+        tutulanlar().emplace_back(tur, mesaj);
+        return;
+    }
+    QByteArray ekran = qgetenv("WAYLAND_DISPLAY");
+    if (!qgetenv("DISPLAY").isEmpty()) ekran = qgetenv("DISPLAY");
+    const QByteArray satir = "dravik-ombrel: cannot open a window: the display " +
+                             (ekran.isEmpty() ? "" : ekran + " ") + "cannot be reached; " + kullanim + "\n";
+    [[maybe_unused]] const ssize_t n =
+        ::write(STDERR_FILENO, satir.constData(), static_cast<size_t>(satir.size()));
+    ::_exit(1);
+}
+void tutulanlariBirak() {
+    qInstallMessageHandler(oncekiIsleyici);
+    for (const auto& [tur, mesaj] : tutulanlar()) {
+        const QByteArray m = mesaj.toLocal8Bit();
+        switch (tur) {
+        case QtDebugMsg:
+            qDebug("%s", m.constData());
+            break;
+        case QtInfoMsg:
+            qInfo("%s", m.constData());
+            break;
+        default:
+            qWarning("%s", m.constData());
+            break;
+        }
+    }
+    tutulanlar().clear();
+}
+
+QAction* eylem(QMenu* menu, const QString& ad, const QString& metin, const std::function<void()>& is) {
+    QAction* a = menu->addAction(metin);
+    a->setObjectName(ad);
+    QObject::connect(a, &QAction::triggered, menu, [is] {
+        if (is) is();
+    });
+    return a;
+}
+
+// A menu command by name. Only the menu bar is searched: the pages' toolbars have actions of the
+// same names.
+QAction* komut(QMainWindow* ana, const char* ad) {
+    return ana->menuBar()->findChild<QAction*>(QLatin1String(ad));
+}
+
+} // namespace
+
+std::optional<QString> ekranEksik(const QProcessEnvironment& ortam) {
+    if (!ortam.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) return std::nullopt;
+    if (!ortam.value(QStringLiteral("DISPLAY")).isEmpty() ||
+        !ortam.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return std::nullopt;
+    return QStringLiteral(
+               "dravik-ombrel: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+               "set); ") +
+           QLatin1String(kullanim);
+}
+
+AnaPencere::Parcalar anaParcalari(const AnaKomutlar& k, const IzinEkrani::Eylemler& izinEylemleri,
+                                  AnaPencere::Parcalar parcalar) {
+    if (!parcalar.izinEkrani)
+        parcalar.izinEkrani = [izinEylemleri](Model& model, QWidget* ust) {
+            auto* ekran = new IzinEkrani(izinEylemleri, ust);
+            auto yenile = [ekran, &model] { ekran->guncelle(model.izin()); };
+            QObject::connect(&model, &Model::izinDegisti, ekran, yenile);
+            yenile();
+            return static_cast<QWidget*>(ekran);
+        };
+    if (!parcalar.yeniliklerSayfasi)
+        parcalar.yeniliklerSayfasi = [](Model&, QWidget* ust) {
+            Deneme::yaz(QStringLiteral("sayfa: yenilikler"));
+            return static_cast<QDialog*>(
+                new YeniliklerSayfasi(Yenilikler::metin(UygulamaBilgisi::surum()).value_or(QString()),
+                                      UygulamaBilgisi::tam(), ust));
+        };
+    if (!parcalar.genel.ayarlariAc) parcalar.genel.ayarlariAc = k.ayarlar;
+    // The server's pieces, then the restore group's (which keeps the page it does not serve).
+    if (!parcalar.genel.sunucuKarti)
+        parcalar.genel.sunucuKarti = [](Model& model, QWidget* ust) {
+            return static_cast<QWidget*>(new SunucuKarti(model, {}, ust));
+        };
+    if (!parcalar.sayfa)
+        parcalar.sayfa = [](Model& model, Bolum b, QWidget* ust) -> QWidget* {
+            if (b == Bolum::sunucu) return new SunucuGeriYukle(model, {}, ust);
+            return new QLabel(BolumBilgisi::baslik(b), ust);
+        };
+    if (!parcalar.soruSayfasi) Sayfalar::ekle(parcalar);
+    return parcalar;
+}
+
+std::unique_ptr<QMainWindow> pencereKur(Model& m, const QStringList& argumanlar, const AnaKomutlar& k,
+                                        const IzinEkrani::Eylemler& izinEylemleri,
+                                        AnaPencere::Parcalar parcalar) {
+    auto pencere = std::make_unique<QMainWindow>();
+    pencere->setObjectName(QStringLiteral("ana"));
+    pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
+    pencere->setCentralWidget(
+        new AnaPencere(m, anaParcalari(k, izinEylemleri, std::move(parcalar)), pencere.get()));
+
+    QMenu* dosya = pencere->menuBar()->addMenu(QObject::tr("&File"));
+    QAction* yedekle = eylem(dosya, "simdiYedekle", QObject::tr("Back Up Now"), k.simdiYedekle);
+    yedekle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    QAction* cikar = eylem(dosya, "diskiCikar", QObject::tr("Eject Backup Disk"), k.diskiCikar);
+    cikar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    dosya->addSeparator();
+    QAction* ayarlar = eylem(dosya, "ayarlar", QObject::tr("Settings…"), k.ayarlar);
+    ayarlar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    ayarlar->setMenuRole(QAction::PreferencesRole);
+    dosya->addSeparator();
+    QAction* cik = eylem(dosya, "cik", QObject::tr("Quit"), k.cik);
+    cik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* yardim = pencere->menuBar()->addMenu(QObject::tr("&Help"));
+    eylem(yardim, "yardim", QObject::tr("Dravik Ombrel Help"), k.yardim);
+    eylem(yardim, "yenilikler", QObject::tr("What's New"), k.yenilikler);
+    yardim->addSeparator();
+    eylem(yardim, "destekRaporu", QObject::tr("Create Support Report…"), k.destekRaporu);
+    yardim->addSeparator();
+    eylem(yardim, "gizlilik", QObject::tr("Privacy Policy"), k.gizlilik);
+    eylem(yardim, "impressum", QObject::tr("Imprint"), k.impressum);
+    yardim->addSeparator();
+    eylem(yardim, "guncellemeDenetle", QObject::tr("Check for Updates…"), k.guncellemeDenetle);
+    eylem(yardim, "hakkinda", QObject::tr("About Dravik Ombrel"), k.hakkinda);
+    komutlariGuncelle(pencere.get(), MenuDurumu{});
+
+    pencere->resize(1100, 720);
+    if (!argumanlar.contains(QStringLiteral("--gizli"))) pencere->show();
+    return pencere;
+}
+
+AyarlarOrtami ayarlarOrtami(Model& m) {
+    AyarlarOrtami o;
+    o.sunucuSekmesi = [&m] { return new SunucuAyarlari(m); };
+    o.cik = [] { Kapanis::sonlandir(); };
+    return o;
+}
+
+MenuDurumu menuDurumu(const Model& m) {
+    const Anlik& a = m.a();
+    MenuDurumu d;
+    d.diskBagli = a.diskBagli;
+    d.imajVar = a.imajVar;
+    d.calisiyor = a.calisiyor;
+    d.esitleme = a.asama == Yedekleme::Asama::esitleme;
+    d.duraklatildi = a.duraklatildi;
+    d.sonHata = a.asama == Yedekleme::Asama::bosta && a.sonuc == Yedekleme::KosuSonucu::hata;
+    d.bekleyen = a.bekleyen();
+    d.mesgul = m.mesgul();
+    d.toplamBayt = a.toplamBayt;
+    d.bitenBayt = a.bitenBayt;
+    d.hiz = a.hiz;
+    d.oran = m.oran();
+    if (!m.gecmis().empty()) d.sonYedek = m.gecmis().back().tarih();
+    d.sunucuTanimli = m.ayarlar().sunucu.tanimli();
+    d.sunucuCalisiyor = m.sunucuIlerleme().has_value();
+    if (m.sunucuDurum().sonBasari)
+        d.sunucuSonBasari =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*m.sunucuDurum().sonBasari * 1000));
+    d.sunucuSorun = m.sunucuDurum().tur == SonucTuru::sorun;
+    d.guncellemeEtkin = Guncelleyici::etkin();
+    return d;
+}
+
+void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d) {
+    if (auto* a = komut(ana, "simdiYedekle")) a->setEnabled(d.imajVar && !d.calisiyor);
+    if (auto* a = komut(ana, "diskiCikar")) a->setEnabled(d.diskBagli && !d.calisiyor);
+    if (auto* a = komut(ana, "guncellemeDenetle")) a->setEnabled(d.guncellemeEtkin);
+}
+
+std::optional<QString> klasorSec(QWidget* ust) {
+    return SunucuIslemleri::tamamla({}).klasorSec(ust);
+}
+
+int calistir(int argc, char** argv) {
+    QStringList argumanlar;
+    for (int i = 0; i < argc; ++i)
+        argumanlar << QString::fromLocal8Bit(argv[i]);
+    // A running instance takes the arguments and comes forward; that needs no display here.
+    const std::optional<QString> soket = TekOrnek::soketYolu(Yol::durum());
+    if (soket && TekOrnek::devret(*soket, argumanlar)) return 0;
+    if (auto eksik = ekranEksik(QProcessEnvironment::systemEnvironment())) {
+        std::fprintf(stderr, "%s\n", eksik->toLocal8Bit().constData());
+        return 1;
+    }
+    oncekiIsleyici = qInstallMessageHandler(baslangicIsleyicisi);
+    QApplication uygulama(argc, argv);
+    tutulanlariBirak();
+    QApplication::setApplicationName(QStringLiteral("Dravik Ombrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dravik Ombrel"));
+    QApplication::setApplicationVersion(UygulamaBilgisi::surum());
+    QGuiApplication::setDesktopFileName(Yol::kimlik());
+    QApplication::setQuitOnLastWindowClosed(false);
+    Gorunum::kutulariGenislet();
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon simge;
+    for (int boy : {16, 32, 64, 128, 256})
+        simge.addPixmap(QPixmap::fromImage(Ikon::ciz(boy)));
+    QApplication::setWindowIcon(simge);
+    // Cached now: after an update the prefix holds the new executable under the same path.
+    const QString program = QCoreApplication::applicationFilePath();
+
+    Gorunum::baslat(argumanlar);
+    TekOrnek::Sunucu tek;
+    if (soket) {
+        tek = TekOrnek::basla(*soket, argumanlar, [](const QStringList& a) { Gorunum::yenidenAc(a); });
+        if (tek.devredildi) return 0;
+        if (!tek.sunucu)
+            Gunluk::yaz(QStringLiteral("WARNING: a second start cannot reach this one: ") + tek.hata);
+    }
+
+    std::unique_ptr<Guncelleyici> guncelleyici;
+    QPointer<GuncellemePenceresi> guncellemePenceresi;
+    if (Guncelleyici::etkin()) {
+        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::pencereAyari());
+        guncellemePenceresi = new GuncellemePenceresi(*guncelleyici);
+    }
+    bool yenidenBaslat = false;
+    if (guncellemePenceresi)
+        QObject::connect(guncellemePenceresi, &GuncellemePenceresi::yenidenBaslat, &uygulama,
+                         [&yenidenBaslat] {
+                             yenidenBaslat = true;
+                             Kapanis::sonlandir();
+                         });
+    auto guncellemeDenetle = [&guncellemePenceresi] {
+        if (guncellemePenceresi) guncellemePenceresi->denetle(true);
+    };
+
+    // The one model of every window; in test mode it grants the permissions unless told otherwise.
+    // The backups open after the user's own password; "Save Here" asks for a folder.
+    PamDogrulama parola;
+    ModelOrtami ortam;
+    ortam.dogrulama = &parola;
+    ortam.klasorSec = [] { return klasorSec(QApplication::activeWindow()); };
+    // Temporary copies opened from the backups live only as long as the application.
+    GeciciKopya::temizle();
+    Model model(ortam);
+
+    std::unique_ptr<QMainWindow> ana;
+    // One settings window, made on first use and kept while the application runs.
+    std::unique_ptr<AyarlarPenceresi> ayarlar;
+    const auto ayarlariAc = [&model, &ayarlar, &ana] {
+        if (!ayarlar) ayarlar = std::make_unique<AyarlarPenceresi>(model, ayarlarOrtami(model));
+        // Each opening comes over the main window, wholly on its screen.
+        if (!ayarlar->isVisible()) Gorunum::uzerindeAc(ayarlar.get(), ana.get());
+        ayarlar->show();
+        ayarlar->raise();
+        ayarlar->activateWindow();
+    };
+
+    AnaKomutlar komutlar;
+    komutlar.ayarlar = ayarlariAc;
+    komutlar.hakkinda = [] { Hakkinda::goster(); };
+    komutlar.guncellemeDenetle = guncellemeDenetle;
+    komutlar.yardim = [] { UygulamaBilgisi::ac(UygulamaBilgisi::yardim()); };
+    komutlar.gizlilik = [] { UygulamaBilgisi::ac(UygulamaBilgisi::gizlilik()); };
+    komutlar.impressum = [] { UygulamaBilgisi::ac(UygulamaBilgisi::impressum()); };
+    komutlar.yenilikler = [&model] {
+        Gorunum::goster();
+        model.yeniliklerAcikAta(true);
+    };
+    komutlar.destekRaporu = [] {
+        // The mail program is a child: off the main thread; a report that could not be written beeps.
+        auto* izleyici = new QFutureWatcher<bool>(qApp);
+        QObject::connect(izleyici, &QFutureWatcherBase::finished, qApp, [izleyici] {
+            if (!izleyici->result()) QApplication::beep();
+            izleyici->deleteLater();
+        });
+        izleyici->setFuture(QtConcurrent::run([] { return DestekRaporu::olustur().has_value(); }));
+    };
+    komutlar.simdiYedekle = [&model] { model.simdiYedekle(); };
+    komutlar.diskiCikar = [&model] { model.diskiCikar(false); };
+    komutlar.cik = [] { Kapanis::sonlandir(); };
+    IzinEkrani::Eylemler izinEylemleri;
+    izinEylemleri.tamDisk = [] { Izinler::tamDiskAyari(); };
+    izinEylemleri.bildirim = [] {
+        IzinEkrani::bildirimEylemi(
+            [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
+            [] { Izinler::bildirimAyari(); });
+    };
+    izinEylemleri.arkaPlan = [&model] {
+        // The service manager is asked on a worker; the message and the settings come back here.
+        QPointer<Model> m = &model;
+        auto anaya = [](std::function<void()> is) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
+        };
+        IzinEkrani::Ajan a;
+        a.kurulu = [] { return Kurulum::ajanKurulu(); };
+        a.kur = [] { return Kurulum::ajaniKur(); };
+        a.mesaj = [m, anaya](const QString& metin) {
+            anaya([m, metin] {
+                if (m) m->mesajAta(metin);
+            });
+        };
+        a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
+        (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
+    };
+    ana = pencereKur(model, argumanlar, komutlar, izinEylemleri);
+    Gorunum::pencereAc = [&ana] {
+        if (!ana) return;
+        ana->show();
+        ana->raise();
+        ana->activateWindow();
+    };
+
+    std::unique_ptr<MenuSimgesi> tepsi;
+    if (!Gorunum::gorunmezDeneme()) {
+        MenuEylemleri e;
+        e.anaPencereyiAc = [] { Gorunum::goster(); };
+        e.hakkinda = [] { Hakkinda::goster(); };
+        e.guncellemeDenetle = guncellemeDenetle;
+        e.cik = [] { Kapanis::sonlandir(); };
+        e.ayarlar = ayarlariAc;
+        e.simdiYedekle = [&model] { model.simdiYedekle(); };
+        e.diskiCikar = [&model] { model.diskiCikar(false); };
+        tepsi = std::make_unique<MenuSimgesi>(e);
+        tepsi->tepsi()->show();
+    }
+    // Every publication of the model redraws the menus, the tray and the title.
+    auto durumuYay = [&model, &ana, &tepsi] {
+        const MenuDurumu d = menuDurumu(model);
+        if (ana) {
+            komutlariGuncelle(ana.get(), d);
+            ana->setWindowTitle(model.rozet().isEmpty() ? QStringLiteral("Dravik Ombrel")
+                                                        : QStringLiteral("Dravik Ombrel – ") + model.rozet());
+        }
+        if (tepsi) tepsi->guncelle(d);
+    };
+    for (auto sinyal :
+         {&Model::aDegisti, &Model::gecmisDegisti, &Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti,
+          &Model::mesgulDegisti, &Model::ayarlarDegisti, &Model::rozetDegisti})
+        QObject::connect(&model, sinyal, &uygulama, durumuYay);
+    durumuYay();
+    // Where no tray shows the icon, a hidden start never leaves the user with nothing: the main
+    // window, minimized. A tray that goes away later (the desktop restarts) does the same.
+    auto tepsisizGoster = [&ana, &tepsi] {
+        if (!Gorunum::gizliBasladi() || Gorunum::gorunmezDeneme() || !ana) return;
+        if (tepsi && QSystemTrayIcon::isSystemTrayAvailable()) return;
+        if (ana->isVisible()) return;
+        ana->showMinimized();
+        Deneme::yaz(QStringLiteral("tepsi yok: ana pencere simge durumunda"));
+    };
+    QTimer tepsiBekcisi;
+    QObject::connect(&tepsiBekcisi, &QTimer::timeout, &uygulama, tepsisizGoster);
+    tepsiBekcisi.start(5000);
+
+    // Without a user service manager (the direct mode) this application starts the agent: when the
+    // backup disk is mounted and on the schedule's period. Asking systemctl waits: on a worker.
+    std::unique_ptr<DiskBekcisi> bekci;
+    if (!Deneme::etkin() || Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE"))) {
+        auto* izleyici = new QFutureWatcher<bool>(&uygulama);
+        QObject::connect(izleyici, &QFutureWatcherBase::finished, &uygulama, [izleyici, &bekci] {
+            izleyici->deleteLater();
+            if (izleyici->result()) return;
+            DiskBekcisi::Ayar ayar;
+            ayar.diskKimligi = [] {
+                const Ayarlar a = Ayarlar::yukle();
+                const auto yol = a.diskUUID ? Disk::birim(a.diskUUID) : std::nullopt;
+                if (!yol) return QString();
+                QFile tablo(QStringLiteral("/proc/self/mountinfo"));
+                if (!tablo.open(QIODevice::ReadOnly)) return QString();
+                return DiskBekcisi::baglamaKimligi(tablo.readAll(), *yol);
+            };
+            ayar.ajaniBaslat = [] { Kurulum::sistemAjanOrtami().dogrudanBaslat(); };
+            bekci = std::make_unique<DiskBekcisi>(ayar);
+            QObject::connect(bekci.get(), &DiskBekcisi::baslatildi, [](const QString& neden) {
+                Deneme::yaz(QStringLiteral("dogrudan: ajan baslatildi (") + neden + QLatin1Char(')'));
+            });
+            // Written once the first look is done: a mount from here on starts the agent.
+            QObject::connect(bekci.get(), &DiskBekcisi::hazir,
+                             [] { Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor")); });
+        });
+        izleyici->setFuture(
+            QtConcurrent::run([] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); }));
+    }
+
+    Temsilci::Adimlar adimlar;
+    adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
+    adimlar.ajaniKur = [] {
+        // It waits on the service manager: on a worker; its error is dropped as at every launch.
+        (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
+        return std::optional<QString>();
+    };
+    adimlar.hazir = [] { Kurulum::hazir = true; };
+    adimlar.guncelleyiciyiBaslat = [&guncellemePenceresi] {
+        if (guncellemePenceresi) guncellemePenceresi->denetle(false);
+    };
+    adimlar.hakkindaGoster = [] { Hakkinda::goster(); };
+    adimlar.kapat = [] { Kapanis::sonlandir(); };
+    Temsilci::acilis(adimlar);
+    tepsisizGoster();
+
+    const int kod = uygulama.exec();
+    GeciciKopya::temizle();
+    bekci.reset();
+    Kapanis::bitir(kod);
+    tek.sunucu.reset();
+    if (yenidenBaslat) QProcess::startDetached(program, {});
+    return kod;
+}
+
+} // namespace Uygulama
