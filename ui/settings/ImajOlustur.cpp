@@ -289,40 +289,38 @@ void ImajOlustur::olustur() {
     QPointer<ImajOlustur> bu(this);
     Model* model = &m_;
     const bool gocryptfs = gocryptfsSecildi_;
+    auto is = [=] {
+        Sonucu s;
+        Ayarlar kopya = ayarlar;
+        kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
+        s.imajAdi = kopya.imajAdi;
+        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
+            s.yonetici = komutlar;
+        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
+            // Storing a new password now would lock the user out of the image that is there.
+            s.hata =
+                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
+                                                           "Its password was not changed.");
+        } else {
+            s.hata = o.imajKur(birim, kopya, parola);
+        }
+        return s;
+    };
     // The answer belongs to the model, which outlives the sheet.
-    ArkaIs::calistir(
-        model,
-        [=] {
-            Sonucu s;
-            Ayarlar kopya = ayarlar;
-            kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
-            s.imajAdi = kopya.imajAdi;
-            if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
-                s.yonetici = komutlar;
-            } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
-                // Storing a new password now would lock the user out of the image that is there.
-                s.hata = QCoreApplication::translate("ImajOlustur",
-                                                     "An encrypted backup already exists on this disk. "
-                                                     "Its password was not changed.");
-            } else {
-                s.hata = o.imajKur(birim, kopya, parola);
+    ArkaIs::calistir(model, is, [bu, model](const Sonucu& s) {
+        // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
+        // which tells the kind).
+        if (!s.hata && s.yonetici.isEmpty()) {
+            if (model->ayarlar().imajAdi != s.imajAdi) {
+                Ayarlar a = model->ayarlar();
+                a.imajAdi = s.imajAdi;
+                model->ayarlarAta(a);
+                model->kaydet();
             }
-            return s;
-        },
-        [bu, model](const Sonucu& s) {
-            // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
-            // which tells the kind).
-            if (!s.hata && s.yonetici.isEmpty()) {
-                if (model->ayarlar().imajAdi != s.imajAdi) {
-                    Ayarlar a = model->ayarlar();
-                    a.imajAdi = s.imajAdi;
-                    model->ayarlarAta(a);
-                    model->kaydet();
-                }
-                model->yenile();
-            }
-            if (bu) bu->bitti(s);
-        });
+            model->yenile();
+        }
+        if (bu) bu->bitti(s);
+    });
 }
 
 void ImajOlustur::hazirla() {
