@@ -25,10 +25,17 @@ signals:
     void yenidenBaslat();
 
 private:
+    void asamaGoster(Guncelleyici::Asama a);
+    void ilerlemeGoster(qint64 alinan, qint64 toplam);
+    void bulunduGoster(const GuncellemeOgesi& oge);
+    void guncelGoster();
+    void ertelendiGoster(const GuncellemeOgesi&);
+    void kurulduGoster(const GuncellemeOgesi& oge);
+    void hataGoster(const QString& neden);
     void goster(const QString& baslik, const QString& metin);
     void dugmeler(std::initializer_list<QPushButton*> gorunenler);
 
-    Guncelleyici& g_;
+    Guncelleyici& guncelleyici_;
     bool kullanici_ = false;
     QLabel* baslik_;
     QLabel* metin_;

@@ -1,7 +1,6 @@
 #include "shell/Uygulama.h"
 
 #include "app/cli/DestekRaporu.h"
-#include "app/agent/DiskBekcisi.h"
 #include "app/update/Guncelleyici.h"
 #include "app/lifecycle/Ikon.h"
 #include "app/lifecycle/TekOrnek.h"
@@ -9,22 +8,21 @@
 #include "app/agent/KurulumAjan.h"
 #include "app/model/Model.h"
 #include "app/lifecycle/Yenilikler.h"
+#include "shell/DogrudanAjan.h"
 #include "shell/Gorunum.h"
-#include "shell/GuncellemePenceresi.h"
+#include "shell/GuncellemeBaglantisi.h"
 #include "shell/Hakkinda.h"
 #include "shell/IzinEkrani.h"
 #include "shell/Kapanis.h"
+#include "shell/TepsiBaglantisi.h"
 #include "shell/Temsilci.h"
 #include "shell/YeniliklerSayfasi.h"
-#include "core/Ayarlar.h"
 #include "core/Deneme.h"
-#include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/BolumBilgisi.h"
-#include "ui/main/MenuSimgesi.h"
 #include "ui/main/Sayfalar.h"
 #include "ui/server/SunucuGeriYukle.h"
 #include "ui/server/SunucuIslemleri.h"
@@ -45,8 +43,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <QtConcurrent>
 #include <cstdio>
 #include <tuple>
@@ -112,6 +108,129 @@ QAction* eylem(QMenu* menu, const QString& ad, const QString& metin, const std::
 // same names.
 QAction* komut(QMainWindow* ana, const char* ad) {
     return ana->menuBar()->findChild<QAction*>(QLatin1String(ad));
+}
+
+// Qt's application-wide settings: the names, the desktop file, the icon theme and the window icon;
+// the last window closed leaves the application running in its tray.
+void uygulamayiTanit() {
+    QApplication::setApplicationName(QStringLiteral("Dravik Ombrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dravik Ombrel"));
+    QApplication::setApplicationVersion(UygulamaBilgisi::surum());
+    QGuiApplication::setDesktopFileName(Yol::kimlik());
+    QApplication::setQuitOnLastWindowClosed(false);
+    Gorunum::kutulariGenislet();
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon simge;
+    for (int boy : {16, 32, 64, 128, 256})
+        simge.addPixmap(QPixmap::fromImage(Ikon::ciz(boy)));
+    QApplication::setWindowIcon(simge);
+}
+
+// The commands of the main window's menus, on the one model.
+AnaKomutlar anaKomutlari(Model& model, const std::function<void()>& ayarlariAc,
+                         GuncellemeBaglantisi& guncelleme) {
+    AnaKomutlar komutlar;
+    komutlar.ayarlar = ayarlariAc;
+    komutlar.hakkinda = [] { Hakkinda::goster(); };
+    komutlar.guncellemeDenetle = [&guncelleme] { guncelleme.denetle(true); };
+    komutlar.yardim = [] { UygulamaBilgisi::ac(UygulamaBilgisi::yardim()); };
+    komutlar.gizlilik = [] { UygulamaBilgisi::ac(UygulamaBilgisi::gizlilik()); };
+    komutlar.impressum = [] { UygulamaBilgisi::ac(UygulamaBilgisi::impressum()); };
+    komutlar.yenilikler = [&model] {
+        Gorunum::goster();
+        model.yeniliklerAcikAta(true);
+    };
+    komutlar.destekRaporu = [] {
+        // The mail program is a child: off the main thread; a report that could not be written beeps.
+        auto* izleyici = new QFutureWatcher<bool>(qApp);
+        QObject::connect(izleyici, &QFutureWatcherBase::finished, qApp, [izleyici] {
+            if (!izleyici->result()) QApplication::beep();
+            izleyici->deleteLater();
+        });
+        izleyici->setFuture(QtConcurrent::run([] { return DestekRaporu::olustur().has_value(); }));
+    };
+    komutlar.simdiYedekle = [&model] { model.simdiYedekle(); };
+    komutlar.diskiCikar = [&model] { model.diskiCikar(false); };
+    komutlar.cik = [] { Kapanis::sonlandir(); };
+    return komutlar;
+}
+
+// The buttons of the permissions screen.
+IzinEkrani::Eylemler izinKomutlari(Model& model) {
+    IzinEkrani::Eylemler eylemler;
+    eylemler.tamDisk = [] { Izinler::tamDiskAyari(); };
+    eylemler.bildirim = [] {
+        IzinEkrani::bildirimEylemi(
+            [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
+            [] { Izinler::bildirimAyari(); });
+    };
+    eylemler.arkaPlan = [&model] {
+        // The service manager is asked on a worker; the message and the settings come back here.
+        QPointer<Model> m = &model;
+        auto anaya = [](std::function<void()> is) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
+        };
+        IzinEkrani::Ajan a;
+        a.kurulu = [] { return Kurulum::ajanKurulu(); };
+        a.kur = [] { return Kurulum::ajaniKur(); };
+        a.mesaj = [m, anaya](const QString& metin) {
+            anaya([m, metin] {
+                if (m) m->mesajAta(metin);
+            });
+        };
+        a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
+        (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
+    };
+    return eylemler;
+}
+
+// The commands of the tray's panel and menu.
+MenuEylemleri menuEylemleri(Model& model, const std::function<void()>& ayarlariAc,
+                            GuncellemeBaglantisi& guncelleme) {
+    MenuEylemleri e;
+    e.anaPencereyiAc = [] { Gorunum::goster(); };
+    e.hakkinda = [] { Hakkinda::goster(); };
+    e.guncellemeDenetle = [&guncelleme] { guncelleme.denetle(true); };
+    e.cik = [] { Kapanis::sonlandir(); };
+    e.ayarlar = ayarlariAc;
+    e.simdiYedekle = [&model] { model.simdiYedekle(); };
+    e.diskiCikar = [&model] { model.diskiCikar(false); };
+    return e;
+}
+
+// Every publication of the model redraws the menus, the tray and the title, while `baglam` lives;
+// drawn once now.
+void durumuBagla(Model& model, QMainWindow& ana, TepsiBaglantisi& tepsi, QObject* baglam) {
+    auto durumuYay = [&model, &ana, &tepsi] {
+        const MenuDurumu d = menuDurumu(model);
+        komutlariGuncelle(&ana, d);
+        ana.setWindowTitle(model.rozet().isEmpty() ? QStringLiteral("Dravik Ombrel")
+                                                   : QStringLiteral("Dravik Ombrel – ") + model.rozet());
+        tepsi.guncelle(d);
+    };
+    for (auto sinyal :
+         {&Model::aDegisti, &Model::gecmisDegisti, &Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti,
+          &Model::mesgulDegisti, &Model::ayarlarDegisti, &Model::rozetDegisti})
+        QObject::connect(&model, sinyal, baglam, durumuYay);
+    durumuYay();
+}
+
+// The launch sequence's steps.
+Temsilci::Adimlar acilisAdimlari(GuncellemeBaglantisi& guncelleme) {
+    Temsilci::Adimlar adimlar;
+    adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
+    adimlar.ajaniKur = [] {
+        // It waits on the service manager: on a worker; its error is dropped as at every launch.
+        (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
+        return std::optional<QString>();
+    };
+    adimlar.hazir = [] { Kurulum::hazir = true; };
+    adimlar.guncelleyiciyiBaslat = [&guncelleme] { guncelleme.denetle(false); };
+    adimlar.hakkindaGoster = [] { Hakkinda::goster(); };
+    adimlar.kapat = [] { Kapanis::sonlandir(); };
+    return adimlar;
 }
 
 } // namespace
@@ -255,19 +374,7 @@ int calistir(int argc, char** argv) {
     oncekiIsleyici = qInstallMessageHandler(baslangicIsleyicisi);
     QApplication uygulama(argc, argv);
     tutulanlariBirak();
-    QApplication::setApplicationName(QStringLiteral("Dravik Ombrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dravik Ombrel"));
-    QApplication::setApplicationVersion(UygulamaBilgisi::surum());
-    QGuiApplication::setDesktopFileName(Yol::kimlik());
-    QApplication::setQuitOnLastWindowClosed(false);
-    Gorunum::kutulariGenislet();
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    QIcon simge;
-    for (int boy : {16, 32, 64, 128, 256})
-        simge.addPixmap(QPixmap::fromImage(Ikon::ciz(boy)));
-    QApplication::setWindowIcon(simge);
+    uygulamayiTanit();
     // Cached now: after an update the prefix holds the new executable under the same path.
     const QString program = QCoreApplication::applicationFilePath();
 
@@ -280,22 +387,7 @@ int calistir(int argc, char** argv) {
             Gunluk::yaz(QStringLiteral("WARNING: a second start cannot reach this one: ") + tek.hata);
     }
 
-    std::unique_ptr<Guncelleyici> guncelleyici;
-    QPointer<GuncellemePenceresi> guncellemePenceresi;
-    if (Guncelleyici::etkin()) {
-        guncelleyici = std::make_unique<Guncelleyici>(Guncelleyici::pencereAyari());
-        guncellemePenceresi = new GuncellemePenceresi(*guncelleyici);
-    }
-    bool yenidenBaslat = false;
-    if (guncellemePenceresi)
-        QObject::connect(guncellemePenceresi, &GuncellemePenceresi::yenidenBaslat, &uygulama,
-                         [&yenidenBaslat] {
-                             yenidenBaslat = true;
-                             Kapanis::sonlandir();
-                         });
-    auto guncellemeDenetle = [&guncellemePenceresi] {
-        if (guncellemePenceresi) guncellemePenceresi->denetle(true);
-    };
+    GuncellemeBaglantisi guncelleme;
 
     // The one model of every window; in test mode it grants the permissions unless told otherwise.
     // The backups open after the user's own password; "Save Here" asks for a folder.
@@ -318,155 +410,31 @@ int calistir(int argc, char** argv) {
         ayarlar->raise();
         ayarlar->activateWindow();
     };
-
-    AnaKomutlar komutlar;
-    komutlar.ayarlar = ayarlariAc;
-    komutlar.hakkinda = [] { Hakkinda::goster(); };
-    komutlar.guncellemeDenetle = guncellemeDenetle;
-    komutlar.yardim = [] { UygulamaBilgisi::ac(UygulamaBilgisi::yardim()); };
-    komutlar.gizlilik = [] { UygulamaBilgisi::ac(UygulamaBilgisi::gizlilik()); };
-    komutlar.impressum = [] { UygulamaBilgisi::ac(UygulamaBilgisi::impressum()); };
-    komutlar.yenilikler = [&model] {
-        Gorunum::goster();
-        model.yeniliklerAcikAta(true);
-    };
-    komutlar.destekRaporu = [] {
-        // The mail program is a child: off the main thread; a report that could not be written beeps.
-        auto* izleyici = new QFutureWatcher<bool>(qApp);
-        QObject::connect(izleyici, &QFutureWatcherBase::finished, qApp, [izleyici] {
-            if (!izleyici->result()) QApplication::beep();
-            izleyici->deleteLater();
-        });
-        izleyici->setFuture(QtConcurrent::run([] { return DestekRaporu::olustur().has_value(); }));
-    };
-    komutlar.simdiYedekle = [&model] { model.simdiYedekle(); };
-    komutlar.diskiCikar = [&model] { model.diskiCikar(false); };
-    komutlar.cik = [] { Kapanis::sonlandir(); };
-    IzinEkrani::Eylemler izinEylemleri;
-    izinEylemleri.tamDisk = [] { Izinler::tamDiskAyari(); };
-    izinEylemleri.bildirim = [] {
-        IzinEkrani::bildirimEylemi(
-            [](const std::function<void(bool)>& cevap) { Izinler::bildirimIste(cevap); },
-            [] { Izinler::bildirimAyari(); });
-    };
-    izinEylemleri.arkaPlan = [&model] {
-        // The service manager is asked on a worker; the message and the settings come back here.
-        QPointer<Model> m = &model;
-        auto anaya = [](std::function<void()> is) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
-        };
-        IzinEkrani::Ajan a;
-        a.kurulu = [] { return Kurulum::ajanKurulu(); };
-        a.kur = [] { return Kurulum::ajaniKur(); };
-        a.mesaj = [m, anaya](const QString& metin) {
-            anaya([m, metin] {
-                if (m) m->mesajAta(metin);
-            });
-        };
-        a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
-        (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
-    };
-    ana = pencereKur(model, argumanlar, komutlar, izinEylemleri);
+    ana = pencereKur(model, argumanlar, anaKomutlari(model, ayarlariAc, guncelleme), izinKomutlari(model));
     Gorunum::pencereAc = [&ana] {
         if (!ana) return;
         ana->show();
         ana->raise();
         ana->activateWindow();
     };
-
-    std::unique_ptr<MenuSimgesi> tepsi;
-    if (!Gorunum::gorunmezDeneme()) {
-        MenuEylemleri e;
-        e.anaPencereyiAc = [] { Gorunum::goster(); };
-        e.hakkinda = [] { Hakkinda::goster(); };
-        e.guncellemeDenetle = guncellemeDenetle;
-        e.cik = [] { Kapanis::sonlandir(); };
-        e.ayarlar = ayarlariAc;
-        e.simdiYedekle = [&model] { model.simdiYedekle(); };
-        e.diskiCikar = [&model] { model.diskiCikar(false); };
-        tepsi = std::make_unique<MenuSimgesi>(e);
-        tepsi->tepsi()->show();
-    }
-    // Every publication of the model redraws the menus, the tray and the title.
-    auto durumuYay = [&model, &ana, &tepsi] {
-        const MenuDurumu d = menuDurumu(model);
-        if (ana) {
-            komutlariGuncelle(ana.get(), d);
-            ana->setWindowTitle(model.rozet().isEmpty() ? QStringLiteral("Dravik Ombrel")
-                                                        : QStringLiteral("Dravik Ombrel – ") + model.rozet());
-        }
-        if (tepsi) tepsi->guncelle(d);
-    };
-    for (auto sinyal :
-         {&Model::aDegisti, &Model::gecmisDegisti, &Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti,
-          &Model::mesgulDegisti, &Model::ayarlarDegisti, &Model::rozetDegisti})
-        QObject::connect(&model, sinyal, &uygulama, durumuYay);
-    durumuYay();
-    // Where no tray shows the icon, a hidden start never leaves the user with nothing: the main
-    // window, minimized. A tray that goes away later (the desktop restarts) does the same.
-    auto tepsisizGoster = [&ana, &tepsi] {
-        if (!Gorunum::gizliBasladi() || Gorunum::gorunmezDeneme() || !ana) return;
-        if (tepsi && QSystemTrayIcon::isSystemTrayAvailable()) return;
-        if (ana->isVisible()) return;
-        ana->showMinimized();
-        Deneme::yaz(QStringLiteral("tepsi yok: ana pencere simge durumunda"));
-    };
-    QTimer tepsiBekcisi;
-    QObject::connect(&tepsiBekcisi, &QTimer::timeout, &uygulama, tepsisizGoster);
-    tepsiBekcisi.start(5000);
+    TepsiBaglantisi tepsi(menuEylemleri(model, ayarlariAc, guncelleme), ana.get());
+    durumuBagla(model, *ana, tepsi, &uygulama);
 
     // Without a user service manager (the direct mode) this application starts the agent: when the
     // backup disk is mounted and on the schedule's period. Asking systemctl waits: on a worker.
-    std::unique_ptr<DiskBekcisi> bekci;
-    if (!Deneme::etkin() || Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE"))) {
-        auto* izleyici = new QFutureWatcher<bool>(&uygulama);
-        QObject::connect(izleyici, &QFutureWatcherBase::finished, &uygulama, [izleyici, &bekci] {
-            izleyici->deleteLater();
-            if (izleyici->result()) return;
-            DiskBekcisi::Ayar ayar;
-            ayar.diskKimligi = [] {
-                const Ayarlar a = Ayarlar::yukle();
-                const auto yol = a.diskUUID ? Disk::birim(a.diskUUID) : std::nullopt;
-                if (!yol) return QString();
-                QFile tablo(QStringLiteral("/proc/self/mountinfo"));
-                if (!tablo.open(QIODevice::ReadOnly)) return QString();
-                return DiskBekcisi::baglamaKimligi(tablo.readAll(), *yol);
-            };
-            ayar.ajaniBaslat = [] { Kurulum::sistemAjanOrtami().dogrudanBaslat(); };
-            bekci = std::make_unique<DiskBekcisi>(ayar);
-            QObject::connect(bekci.get(), &DiskBekcisi::baslatildi, [](const QString& neden) {
-                Deneme::yaz(QStringLiteral("dogrudan: ajan baslatildi (") + neden + QLatin1Char(')'));
-            });
-            // Written once the first look is done: a mount from here on starts the agent.
-            QObject::connect(bekci.get(), &DiskBekcisi::hazir,
-                             [] { Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor")); });
-        });
-        izleyici->setFuture(
-            QtConcurrent::run([] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); }));
-    }
+    std::unique_ptr<DogrudanAjan> dogrudan;
+    if (!Deneme::etkin() || Deneme::e().contains(QStringLiteral("OMBREL_AJAN_DENE")))
+        dogrudan = std::make_unique<DogrudanAjan>();
 
-    Temsilci::Adimlar adimlar;
-    adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
-    adimlar.ajaniKur = [] {
-        // It waits on the service manager: on a worker; its error is dropped as at every launch.
-        (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
-        return std::optional<QString>();
-    };
-    adimlar.hazir = [] { Kurulum::hazir = true; };
-    adimlar.guncelleyiciyiBaslat = [&guncellemePenceresi] {
-        if (guncellemePenceresi) guncellemePenceresi->denetle(false);
-    };
-    adimlar.hakkindaGoster = [] { Hakkinda::goster(); };
-    adimlar.kapat = [] { Kapanis::sonlandir(); };
-    Temsilci::acilis(adimlar);
-    tepsisizGoster();
+    Temsilci::acilis(acilisAdimlari(guncelleme));
+    tepsi.tepsisizGoster();
 
     const int kod = uygulama.exec();
     GeciciKopya::temizle();
-    bekci.reset();
+    if (dogrudan) dogrudan->durdur();
     Kapanis::bitir(kod);
     tek.sunucu.reset();
-    if (yenidenBaslat) QProcess::startDetached(program, {});
+    if (guncelleme.yenidenBaslatilacak()) QProcess::startDetached(program, {});
     return kod;
 }
 

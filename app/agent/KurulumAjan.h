@@ -90,12 +90,12 @@ bool ajanYokla(const AjanOrtami& o = sistemAjanOrtami());
 // The agent's state as the permission check reads it.
 class KurulumAjanSorgusu final : public AjanSorgusu {
 public:
-    explicit KurulumAjanSorgusu(const AjanOrtami& o) : o_(o) {}
-    bool kurulu() override { return ajanKurulu(o_); }
-    AjanDurumu durum() override { return ajanDurumu(o_); }
+    explicit KurulumAjanSorgusu(const AjanOrtami& o) : ortam_(o) {}
+    bool kurulu() override { return ajanKurulu(ortam_); }
+    AjanDurumu durum() override { return ajanDurumu(ortam_); }
 
 private:
-    const AjanOrtami& o_;
+    const AjanOrtami& ortam_;
 };
 
 } // namespace Kurulum

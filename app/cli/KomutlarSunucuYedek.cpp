@@ -1,6 +1,6 @@
-// The server backup commands of this engineer's family: the manual server run, its status record,
-// whether a scheduled run is due, the priority working set; and the wiring of a server run into
-// the process (stop handling, the before-backup command, the run conditions).
+// The server backup's commands: the manual run (--sunucu-yedekle), its status record, whether a
+// scheduled run is due, and the priority working set; and what every server run of this process is
+// given: the process-wide stop flag, the before-backup command and the run conditions.
 
 #include "app/cli/KomutTablosu.h"
 #include "core/Ayarlar.h"

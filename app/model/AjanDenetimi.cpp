@@ -2,7 +2,7 @@
 
 #include "core/Yol.h"
 
-KurulumAjanDenetimi::KurulumAjanDenetimi(Kurulum::AjanOrtami ortam) : o_(std::move(ortam)) {}
+KurulumAjanDenetimi::KurulumAjanDenetimi(Kurulum::AjanOrtami ortam) : ortam_(std::move(ortam)) {}
 
 bool KurulumAjanDenetimi::dokunulur() {
     return Kurulum::ajanaDokunulur();
@@ -13,19 +13,19 @@ bool KurulumAjanDenetimi::hazir() {
 }
 
 bool KurulumAjanDenetimi::kurulu() {
-    return Kurulum::ajanKurulu(o_);
+    return Kurulum::ajanKurulu(ortam_);
 }
 
 std::optional<QString> KurulumAjanDenetimi::kur() {
-    return Kurulum::ajaniKur(o_);
+    return Kurulum::ajaniKur(ortam_);
 }
 
 void KurulumAjanDenetimi::kaldir() {
-    Kurulum::ajaniKaldir(o_);
+    Kurulum::ajaniKaldir(ortam_);
 }
 
 Sonuc KurulumAjanDenetimi::baslat() {
-    if (o_.servis.yoneticiVar()) return o_.servis.baslat(Yol::ajanEtiketi());
-    if (o_.dogrudanBaslat) o_.dogrudanBaslat();
+    if (ortam_.servis.yoneticiVar()) return ortam_.servis.baslat(Yol::ajanEtiketi());
+    if (ortam_.dogrudanBaslat) ortam_.dogrudanBaslat();
     return {0, QString()};
 }

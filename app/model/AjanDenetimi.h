@@ -35,7 +35,7 @@ class KurulumAjanDenetimi final : public AjanDenetimi {
 public:
     explicit KurulumAjanDenetimi(Kurulum::AjanOrtami ortam = Kurulum::sistemAjanOrtami());
 
-    const Kurulum::AjanOrtami& ortam() const { return o_; }
+    const Kurulum::AjanOrtami& ortam() const { return ortam_; }
 
     bool dokunulur() override;
     bool hazir() override;
@@ -45,5 +45,5 @@ public:
     Sonuc baslat() override;
 
 private:
-    Kurulum::AjanOrtami o_;
+    Kurulum::AjanOrtami ortam_;
 };

@@ -27,33 +27,34 @@ private:
 
 } // namespace
 
-Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam)) {
-    if (!o_.saat) o_.saat = &sistemSaati();
-    if (!o_.ajan) {
+Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), ortam_(std::move(ortam)) {
+    if (!ortam_.saat) ortam_.saat = &sistemSaati();
+    if (!ortam_.ajan) {
         varsayilanAjan_ = std::make_unique<KurulumAjanDenetimi>();
-        o_.ajan = varsayilanAjan_.get();
+        ortam_.ajan = varsayilanAjan_.get();
     }
-    if (!o_.ajanSorgusu) {
+    if (!ortam_.ajanSorgusu) {
         // The installer's own answer on the system's agent; on a given agent, that agent's.
         if (varsayilanAjan_)
             varsayilanSorgu_ = std::make_unique<Kurulum::KurulumAjanSorgusu>(varsayilanAjan_->ortam());
         else
-            varsayilanSorgu_ = std::make_unique<DenetimSorgusu>(*o_.ajan);
-        o_.ajanSorgusu = varsayilanSorgu_.get();
+            varsayilanSorgu_ = std::make_unique<DenetimSorgusu>(*ortam_.ajan);
+        ortam_.ajanSorgusu = varsayilanSorgu_.get();
     }
-    if (!o_.acilis.ilkAcilis) o_.acilis.ilkAcilis = [] { return Acilis::ilkAcilis(); };
-    if (!o_.acilis.acik) o_.acilis.acik = [] { return Acilis::acik(); };
-    if (!o_.acilis.izinli) o_.acilis.izinli = [] { return Acilis::izinli(); };
-    if (!o_.acilis.ac) o_.acilis.ac = [] { return Acilis::ac(); };
-    if (!o_.acilis.kapat) o_.acilis.kapat = [] { Acilis::kapat(); };
-    if (!o_.varsayilanlar) o_.varsayilanlar = [] { return Varsayilanlar::ac(); };
-    if (!o_.yeniliklerGosterilmeli) o_.yeniliklerGosterilmeli = [] { return Yenilikler::gosterilmeli(); };
+    if (!ortam_.acilis.ilkAcilis) ortam_.acilis.ilkAcilis = [] { return Acilis::ilkAcilis(); };
+    if (!ortam_.acilis.acik) ortam_.acilis.acik = [] { return Acilis::acik(); };
+    if (!ortam_.acilis.izinli) ortam_.acilis.izinli = [] { return Acilis::izinli(); };
+    if (!ortam_.acilis.ac) ortam_.acilis.ac = [] { return Acilis::ac(); };
+    if (!ortam_.acilis.kapat) ortam_.acilis.kapat = [] { Acilis::kapat(); };
+    if (!ortam_.varsayilanlar) ortam_.varsayilanlar = [] { return Varsayilanlar::ac(); };
+    if (!ortam_.yeniliklerGosterilmeli)
+        ortam_.yeniliklerGosterilmeli = [] { return Yenilikler::gosterilmeli(); };
 
     // The properties in their declared order, so the files are read in this order too.
-    a_.asamaZamani = o_.saat->simdi();
+    a_.asamaZamani = ortam_.saat->simdi();
     ayarlar_ = Ayarlar::yukle();
     const auto modal = Deneme::ayar(QStringLiteral("OMBREL_MODAL"));
-    yeniliklerAcik_ = (o_.yeniliklerGosterilmeli && o_.yeniliklerGosterilmeli()) ||
+    yeniliklerAcik_ = (ortam_.yeniliklerGosterilmeli && ortam_.yeniliklerGosterilmeli()) ||
                       (modal && *modal == QStringLiteral("sayfa"));
     kayitlar_ = GeriYukle::kayitlar();
     gecmis_ = Kopyalar::gecmis();
@@ -62,8 +63,8 @@ Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam
     sonuc_ = YedekSonucu::oku();
     bolum_ = Bolumler::bolumCoz(qEnvironmentVariable("OMBREL_BOLUM")).value_or(Bolum::genel);
     sunucuDurum_ = SunucuDurum::oku();
-    acilisTeklif_ = o_.acilis.ilkAcilis();
-    acilis_ = o_.acilis.acik();
+    acilisTeklif_ = ortam_.acilis.ilkAcilis();
+    acilis_ = ortam_.acilis.acik();
     acilisIzinli_ = true;
 
     kuyruk_.setObjectName(QStringLiteral("ombrel.olcum"));
@@ -72,7 +73,7 @@ Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), o_(std::move(ortam
     kuyruk_.start();
 
     yenile();
-    if (o_.zamanlayici) tekrarla();
+    if (ortam_.zamanlayici) tekrarla();
 }
 
 Model::~Model() {
@@ -83,7 +84,7 @@ Model::~Model() {
 }
 
 void Model::tekrarla() {
-    o_.saat->sonra(1.5, this, [this] {
+    ortam_.saat->sonra(1.5, this, [this] {
         yenile();
         tekrarla();
     });
@@ -121,13 +122,13 @@ void Model::isleriBekle() {
 // --- The user defaults ---
 
 std::optional<QString> Model::varsayilanOku(const QString& anahtar) {
-    auto v = o_.varsayilanlar();
+    auto v = ortam_.varsayilanlar();
     if (!v || !v->contains(anahtar)) return std::nullopt;
     return v->value(anahtar).toString();
 }
 
 void Model::varsayilanYaz(const QString& anahtar, const QString& deger) {
-    auto v = o_.varsayilanlar();
+    auto v = ortam_.varsayilanlar();
     if (!v) return;
     v->setValue(anahtar, deger);
     v->sync();

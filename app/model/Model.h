@@ -236,7 +236,7 @@ private:
     void varsayilanYaz(const QString& anahtar, const QString& deger);
     std::optional<QString> varsayilanOku(const QString& anahtar);
 
-    ModelOrtami o_;
+    ModelOrtami ortam_;
     std::unique_ptr<KurulumAjanDenetimi> varsayilanAjan_;
     std::unique_ptr<AjanSorgusu> varsayilanSorgu_;
 

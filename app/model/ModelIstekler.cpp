@@ -75,7 +75,7 @@ std::optional<pid_t> calisan(const AnlikOrtami& o) {
 // --- Requests to the agent ---
 
 void Model::ajaniBaslat(const QString& isaret) {
-    o_.saat->sonra(1.0, this, [this] { yenile(); });
+    ortam_.saat->sonra(1.0, this, [this] { yenile(); });
     havuzaKoy([this, isaret]() -> std::function<void()> {
         // An existing marker is truncated. The watch takes a missing marker for a delivered request,
         // so a marker that cannot be made is a failure of its own, never a silent success.
@@ -90,18 +90,18 @@ void Model::ajaniBaslat(const QString& isaret) {
         }
         f.close();
         // A run that may not touch the agent leaves the marker for the agent's next own run.
-        if (!o_.ajan->dokunulur()) return {};
+        if (!ortam_.ajan->dokunulur()) return {};
         for (int deneme = 1; deneme <= 2; ++deneme) {
-            const Sonuc s = o_.ajan->baslat();
+            const Sonuc s = ortam_.ajan->baslat();
             for (int i = 0; i < denetimSayisi; ++i) {
-                if (!QFileInfo::exists(isaret) || calisan(o_.anlik)) return {};
-                o_.saat->bekle(denetimAraligi);
+                if (!QFileInfo::exists(isaret) || calisan(ortam_.anlik)) return {};
+                ortam_.saat->bekle(denetimAraligi);
             }
             if (deneme == 1) {
                 Gunluk::yaz(
                     QStringLiteral("WARNING: agent did not start (kickstart %1); reinstalling").arg(s.kod));
-                o_.ajan->kaldir();
-                o_.ajan->kur();
+                ortam_.ajan->kaldir();
+                ortam_.ajan->kur();
             }
         }
         // So that a later, unrelated agent run does not act on a request the user was told had failed.
@@ -125,14 +125,14 @@ void Model::sunucuyaYedekle() {
 }
 
 void Model::bekleyeniSor(const Anlik& anlik) {
-    if (!o_.ajan->hazir()) return;
-    if (!o_.ajan->dokunulur() || !anlik.erteleme || anlik.asama != Yedekleme::Asama::bosta || mesgul_ ||
+    if (!ortam_.ajan->hazir()) return;
+    if (!ortam_.ajan->dokunulur() || !anlik.erteleme || anlik.asama != Yedekleme::Asama::bosta || mesgul_ ||
         soruAcik_) {
         ilkBakis_ = true;
         return;
     }
     if (ilkBakis_) {
-        if (o_.saat->simdi() - *anlik.erteleme < 3600 || hatirlatilan_ == anlik.erteleme) return;
+        if (ortam_.saat->simdi() - *anlik.erteleme < 3600 || hatirlatilan_ == anlik.erteleme) return;
     }
     hatirlatilan_ = anlik.erteleme;
     Gunluk::yaz(tr("Asking again about the postponed backup"));
@@ -149,11 +149,11 @@ void Model::sinyal(int sinyalNo) {
     const bool grupla = grup && *grup == pid && *grup != Surec::kendiGrubu();
     // The process is pinned, then the lock is read again: the engine seen by the last tick must still
     // be its live owner (the lock checks the owner's start time too), so a recycled id never gets it.
-    const auto sahibi = [this, pid] { return calisan(o_.anlik) == pid; };
+    const auto sahibi = [this, pid] { return calisan(ortam_.anlik) == pid; };
     Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
     if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
-    o_.saat->sonra(0.5, this, [this] { yenile(); });
+    ortam_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 
 void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
@@ -166,7 +166,7 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     soruAcikAta(false);
     // The engine looks for the answer once a second: the page follows what it does with it at once,
     // not a whole poll later.
-    o_.saat->sonra(1.2, this, [this] { yenile(); });
+    ortam_.saat->sonra(1.2, this, [this] { yenile(); });
 }
 
 // --- Requests to the disk and the image ---
@@ -176,9 +176,9 @@ void Model::diskiCikar(bool durdurup) {
     if (durdurup) sinyal(SIGTERM);
     havuzaKoy([this, durdurup]() -> std::function<void()> {
         if (durdurup)
-            for (int i = 0; i < durmaDenetimi && calisan(o_.anlik); ++i)
-                o_.saat->bekle(1);
-        const auto [durum, ileti] = o_.elleCikar ? o_.elleCikar() : Yedekleme::elleCikar();
+            for (int i = 0; i < durmaDenetimi && calisan(ortam_.anlik); ++i)
+                ortam_.saat->bekle(1);
+        const auto [durum, ileti] = ortam_.elleCikar ? ortam_.elleCikar() : Yedekleme::elleCikar();
         Q_UNUSED(durum);
         return [this, ileti] {
             mesgulAta(false);
@@ -193,8 +193,9 @@ void Model::yenidenBagla() {
     const QString aygit = baglanti_.deger;
     mesgulAta(true);
     havuzaKoy([this, aygit]() -> std::function<void()> {
-        Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
-        const bool tamam = o_.yenidenBagla ? o_.yenidenBagla(aygit) : Disk::yenidenBagla(aygit, birimler);
+        Birimler& birimler = ortam_.anlik.birimler ? *ortam_.anlik.birimler : Disk::sistemBirimleri();
+        const bool tamam =
+            ortam_.yenidenBagla ? ortam_.yenidenBagla(aygit) : Disk::yenidenBagla(aygit, birimler);
         return [this, tamam] {
             mesgulAta(false);
             if (!tamam)
@@ -207,7 +208,7 @@ void Model::yenidenBagla() {
 void Model::kilidiAc() {
     const auto uuid = ayarlar_.diskUUID;
     havuzaKoy([this, uuid]() -> std::function<void()> {
-        Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
+        Birimler& birimler = ortam_.anlik.birimler ? *ortam_.anlik.birimler : Disk::sistemBirimleri();
         const auto birim = Disk::birim(uuid, birimler);
         return [this, birim] {
             if (!birim) {
@@ -215,19 +216,19 @@ void Model::kilidiAc() {
                 return;
             }
             // Without a way to ask, nothing opens.
-            if (!o_.dogrulama) return;
+            if (!ortam_.dogrulama) return;
             // The answer is counted as outstanding work until it comes, on this thread.
             ++bekleyen_;
             QPointer<Model> ben(this);
             // The backup's own password opens it, which proves the owner at least as well as the
             // login password: an account that PAM cannot check (no password, locked) still unlocks.
-            auto yedek = [parolaylaBagla = o_.parolaylaBagla, birim](const QString& parola) {
+            auto yedek = [parolaylaBagla = ortam_.parolaylaBagla, birim](const QString& parola) {
                 const Ayarlar ayarlar = Ayarlar::yukle();
                 const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
                 return !(parolaylaBagla ? parolaylaBagla(imaj, ayarlar, parola)
                                         : parolaylaSaltBagla(imaj, ayarlar, parola));
             };
-            o_.dogrulama->yedekParolasiyla(tr("open your backups"), yedek, [ben, birim](bool tamam) {
+            ortam_.dogrulama->yedekParolasiyla(tr("open your backups"), yedek, [ben, birim](bool tamam) {
                 if (!ben) return;
                 Model* m = ben.data();
                 --m->bekleyen_;
@@ -238,8 +239,8 @@ void Model::kilidiAc() {
                     const Ayarlar ayarlar = Ayarlar::yukle();
                     const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
                     // Opened with the backup's password already: the read-only attach is there.
-                    const auto hata = m->o_.saltBagla ? m->o_.saltBagla(imaj, ayarlar)
-                                                      : Disk::imajiBagla(imaj, ayarlar, true);
+                    const auto hata = m->ortam_.saltBagla ? m->ortam_.saltBagla(imaj, ayarlar)
+                                                          : Disk::imajiBagla(imaj, ayarlar, true);
                     return [m, hata] {
                         m->aciliyor_ = false;
                         m->mesgulAta(false);
@@ -260,10 +261,10 @@ void Model::kilitle() {
         // While a backup runs only this process's own read-only attachment is closed: the engine's
         // writable image is never taken away from under a copy.
         std::optional<QString> hata;
-        if (calisan(o_.anlik))
-            hata = o_.saltKapat ? o_.saltKapat() : Disk::saltKapat();
+        if (calisan(ortam_.anlik))
+            hata = ortam_.saltKapat ? ortam_.saltKapat() : Disk::saltKapat();
         else
-            hata = o_.imajiAyir ? o_.imajiAyir() : Disk::imajiAyir();
+            hata = ortam_.imajiAyir ? ortam_.imajiAyir() : Disk::imajiAyir();
         return [this, hata] {
             if (hata)
                 mesajAta(Karsiliklar::metin(
@@ -302,19 +303,20 @@ void Model::yerineKoy(const QString& kopya, const QString& rel) {
 }
 
 void Model::farkliKaydet(const QString& kopya, const QString& rel) {
-    if (!o_.klasorSec) return;
-    const auto klasor = o_.klasorSec();
+    if (!ortam_.klasorSec) return;
+    const auto klasor = ortam_.klasorSec();
     if (!klasor) return;
     havuzaKoy([this, kopya, rel, klasor]() -> std::function<void()> {
         auto sonuc = GeriYukle::farkliKaydet(kopya, rel, *klasor);
         // Selected in a file manager window; asking it waits on the bus, so from here.
-        if (const auto* yol = std::get_if<QString>(&sonuc); yol && !o_.goster) Masaustu::dosyayiGoster(*yol);
+        if (const auto* yol = std::get_if<QString>(&sonuc); yol && !ortam_.goster)
+            Masaustu::dosyayiGoster(*yol);
         return [this, sonuc = std::move(sonuc)] {
             if (const auto* s = std::get_if<GeriYukle::Sorun>(&sonuc)) {
                 mesajAta(s->mesaj());
                 return;
             }
-            if (o_.goster) o_.goster(std::get<QString>(sonuc));
+            if (ortam_.goster) ortam_.goster(std::get<QString>(sonuc));
         };
     });
 }
@@ -355,20 +357,20 @@ void Model::kaydet() {
 void Model::acilisAyarla(bool acik) {
     acilisTeklifAta(false);
     if (acik) {
-        if (auto hata = o_.acilis.ac()) mesajAta(*hata);
+        if (auto hata = ortam_.acilis.ac()) mesajAta(*hata);
     } else {
-        o_.acilis.kapat();
+        ortam_.acilis.kapat();
     }
     acilisOlc();
 }
 
 void Model::acilisOlc() {
-    const bool acik = o_.acilis.acik();
+    const bool acik = ortam_.acilis.acik();
     if (acilis_ != acik) {
         acilis_ = acik;
         emit acilisDegisti();
     }
-    const bool izinli = !acik || o_.acilis.izinli();
+    const bool izinli = !acik || ortam_.acilis.izinli();
     if (acilisIzinli_ != izinli) {
         acilisIzinli_ = izinli;
         emit acilisIzinliDegisti();
@@ -381,7 +383,7 @@ void Model::eskiYedekUyarisi() {
     if (!kurulu()) return;
     if (!izin_.hepsi() || Izinler::denemede()) return;
     if (gecmis_.empty()) return;
-    const double simdi = o_.saat->simdi();
+    const double simdi = ortam_.saat->simdi();
     const double son = double(gecmis_.back().tarih().toMSecsSinceEpoch()) / 1000.0;
     const qint64 gun = qint64(std::trunc((simdi - son) / 86400));
     // The day is taken in UTC.
@@ -395,8 +397,8 @@ void Model::eskiYedekUyarisi() {
         tr("Your last backup was %1 days ago. Connect the backup disk to back up.").arg(gun);
     // The notification service may take seconds to answer.
     havuzaKoy([this, metin]() -> std::function<void()> {
-        if (o_.bildir)
-            o_.bildir(metin);
+        if (ortam_.bildir)
+            ortam_.bildir(metin);
         else
             bildir(metin);
         return {};

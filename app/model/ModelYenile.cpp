@@ -73,12 +73,12 @@ void Model::yenile() {
                 bilgiAdedi]() -> std::function<void()> {
         // The permissions and the connection first; they are published on their own.
         Baglanti b;
-        b.tamDisk = o_.tamDisk ? o_.tamDisk() : Izinler::tamDiskErisimi();
-        b.arkaPlan = Izinler::arkaPlan(*o_.ajanSorgusu);
-        BildirimIzni& bildirimIzni = o_.bildirimIzni ? *o_.bildirimIzni : sistemBildirimIzni();
+        b.tamDisk = ortam_.tamDisk ? ortam_.tamDisk() : Izinler::tamDiskErisimi();
+        b.arkaPlan = Izinler::arkaPlan(*ortam_.ajanSorgusu);
+        BildirimIzni& bildirimIzni = ortam_.bildirimIzni ? *ortam_.bildirimIzni : sistemBildirimIzni();
         Izinler::bildirimDurumu([&b](bool izinli) { b.bildirim = izinli; }, bildirimIzni);
         b.bildirimServisi = b.bildirim || Izinler::bildirimServisi(bildirimIzni);
-        Birimler& birimler = o_.anlik.birimler ? *o_.anlik.birimler : Disk::sistemBirimleri();
+        Birimler& birimler = ortam_.anlik.birimler ? *ortam_.anlik.birimler : Disk::sistemBirimleri();
         b.sonuc = Disk::baglanti(ayarlar, birimler);
         // Ahead of the state below, which ends the counted work of this tick.
         QMetaObject::invokeMethod(
@@ -87,7 +87,7 @@ void Model::yenile() {
         Olcum o;
         o.sunucuDurum = SunucuDurum::oku();
         o.sunucuIlerleme = SunucuIlerleme::oku();
-        o.okuma = Anliklar::oku(ayarlar, o_.anlik);
+        o.okuma = Anliklar::oku(ayarlar, ortam_.anlik);
         const Anlik& a = o.okuma.anlik;
         const bool listeler = listeDonemi || a.sonYedek != sonYedek;
         // A progress file with no run holding the lock is what a dead run left behind.
@@ -95,14 +95,14 @@ void Model::yenile() {
 
         if (diskOlc && o.okuma.birimYolu) {
             const QString imaj = *o.okuma.birimYolu + QLatin1Char('/') + ayarlar.imajAdi;
-            Calistirici& c = o_.calistirici ? *o_.calistirici : sistemCalistiricisi();
+            Calistirici& c = ortam_.calistirici ? *ortam_.calistirici : sistemCalistiricisi();
             const Sonuc du = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj});
             bool sayi = false;
             const double kb = du.cikti.section(QLatin1Char('\t'), 0, 0).toDouble(&sayi);
             o.doluluk = DiskDolulugu{Disk::toplamYer(*o.okuma.birimYolu), Disk::bosYer(*o.okuma.birimYolu),
                                      sayi ? kb * 1024 : 0};
         }
-        if (ajanDenetle && o_.ajan->dokunulur() && !o_.ajan->kurulu()) o_.ajan->kur();
+        if (ajanDenetle && ortam_.ajan->dokunulur() && !ortam_.ajan->kurulu()) ortam_.ajan->kur();
 
         o.kararVar = QFileInfo::exists(Yedekleme::kararYolu());
         if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();
@@ -132,7 +132,7 @@ void Model::baglantiYayinla(const Baglanti& b) {
     if (degistir(izin_, izin)) emit izinDegisti();
     if (!izinOlculdu_ && !izinOlcumuBekliyor_) {
         izinOlcumuBekliyor_ = true;
-        o_.saat->sonra(0.3, this, [this] {
+        ortam_.saat->sonra(0.3, this, [this] {
             izinOlculdu_ = true;
             emit izinOlculduDegisti();
         });
@@ -165,7 +165,7 @@ void Model::hizOlc(Anlik& anlik) {
         }
         return;
     }
-    const double simdi = o_.saat->simdi();
+    const double simdi = ortam_.saat->simdi();
     ornekler_.append({simdi, anlik.bitenBayt});
     while (!ornekler_.isEmpty() && simdi - ornekler_.front().first > hizPenceresi)
         ornekler_.removeFirst();
@@ -202,7 +202,7 @@ void Model::durumYayinla(Olcum o) {
     const bool soru = anlik.asama == Yedekleme::Asama::soru && !o.kararVar;
     if (degistir(soruAcik_, soru)) {
         emit soruAcikDegisti();
-        if (soru && !Deneme::etkin() && o_.oneGetir) o_.oneGetir();
+        if (soru && !Deneme::etkin() && ortam_.oneGetir) ortam_.oneGetir();
     }
 
     QString rozet;
@@ -240,7 +240,7 @@ void Model::kopyalarYenile() {
         k.liste = Kopyalar::liste();
         if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
             k.bilgiler = Kopyalar::bilgiler();
-            const auto imaj = o_.anlik.imajDurumu ? o_.anlik.imajDurumu() : Disk::imajDurumu();
+            const auto imaj = ortam_.anlik.imajDurumu ? ortam_.anlik.imajDurumu() : Disk::imajDurumu();
             if (imaj != Disk::Baglanti::yok) {
                 Kopyalar::gecmisEsitle();
                 k.gecmis = Kopyalar::gecmis();

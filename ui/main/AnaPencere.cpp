@@ -95,7 +95,7 @@ AnaPencere::Kok AnaPencere::kok(bool izinOlculdu, bool izinlerTamam) {
 }
 
 AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
-    : QWidget(ust), m_(m), p_(std::move(parcalar)) {
+    : QWidget(ust), m_(m), parcalar_(std::move(parcalar)) {
     setObjectName(QStringLiteral("anaPencere"));
     auto* d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
@@ -118,10 +118,10 @@ AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
     }
     yigin_->addWidget(bekleme_);
 
-    izin_ = p_.izinEkrani ? p_.izinEkrani(m_, yigin_)
-                          : yerTutucu(tr("Dravik Ombrel needs full disk access, notifications and its "
-                                         "background agent."),
-                                      yigin_);
+    izin_ = parcalar_.izinEkrani ? parcalar_.izinEkrani(m_, yigin_)
+                                 : yerTutucu(tr("Dravik Ombrel needs full disk access, notifications and its "
+                                                "background agent."),
+                                             yigin_);
     izin_->setMinimumSize(820, 560);
     yigin_->addWidget(izin_);
 
@@ -238,15 +238,15 @@ void AnaPencere::sayfaGuncelle() {
     QWidget* s = nullptr;
     switch (b) {
     case Bolum::genel:
-        s = new GenelBakis(m_, p_.genel, detay_);
+        s = new GenelBakis(m_, parcalar_.genel, detay_);
         break;
     case Bolum::gunluk:
-        s = new GunlukGorunumu(m_, p_.dosyaGoster, detay_);
+        s = new GunlukGorunumu(m_, parcalar_.dosyaGoster, detay_);
         break;
     case Bolum::geriYukle:
     case Bolum::sunucu:
     case Bolum::kopyalar:
-        s = p_.sayfa ? p_.sayfa(m_, b, detay_) : yerTutucu(BolumBilgisi::baslik(b), detay_);
+        s = parcalar_.sayfa ? parcalar_.sayfa(m_, b, detay_) : yerTutucu(BolumBilgisi::baslik(b), detay_);
         if (b == Bolum::kopyalar) s->setMinimumSize(560, 520);
         break;
     }
@@ -281,8 +281,8 @@ void AnaPencere::modallariGuncelle() {
 
     // The question.
     const bool soruIste = icerik && m_.soruAcik();
-    if (soruIste && !soru_ && p_.soruSayfasi) {
-        soru_ = p_.soruSayfasi(m_, this);
+    if (soruIste && !soru_ && parcalar_.soruSayfasi) {
+        soru_ = parcalar_.soruSayfasi(m_, this);
         soru_->setObjectName(QStringLiteral("soruSayfasi"));
         soru_->setAttribute(Qt::WA_DeleteOnClose);
         soru_->setWindowModality(Qt::WindowModal);
@@ -301,8 +301,8 @@ void AnaPencere::modallariGuncelle() {
     // it until the window first shows.
     const bool gorunur = isVisible() && !window()->isMinimized();
     const bool yeniIste = icerik && gorunur && m_.yeniliklerAcik() && !m_.soruAcik();
-    if (yeniIste && !yenilikler_ && p_.yeniliklerSayfasi) {
-        yenilikler_ = p_.yeniliklerSayfasi(m_, this);
+    if (yeniIste && !yenilikler_ && parcalar_.yeniliklerSayfasi) {
+        yenilikler_ = parcalar_.yeniliklerSayfasi(m_, this);
         yenilikler_->setObjectName(QStringLiteral("yeniliklerSayfasi"));
         yenilikler_->setAttribute(Qt::WA_DeleteOnClose);
         yenilikler_->setWindowModality(Qt::WindowModal);

@@ -66,7 +66,7 @@ private:
     QWidget* enUstteki();
 
     Model& m_;
-    Parcalar p_;
+    Parcalar parcalar_;
     QStackedWidget* yigin_;
     QWidget* bekleme_;
     QWidget* izin_;

@@ -67,7 +67,7 @@ public:
 
 private:
     void adim() {
-        const StresAdimi a = stresAdimi(n_, liste_.size());
+        const StresAdimi a = stresAdimi(adimSayisi_, liste_.size());
         const std::optional<QString>& secim = liste_[a.secim];
         yaz(QStringLiteral("sec ") + secim.value_or(QStringLiteral("-")));
         sec_(secim);
@@ -82,7 +82,7 @@ private:
             }
             yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
         }
-        ++n_;
+        ++adimSayisi_;
         adim_->start();
     }
 
@@ -94,7 +94,7 @@ private:
     qint64 enUzun_ = 0;
     std::vector<std::optional<QString>> liste_;
     ArkaIs arka_;
-    quint64 n_ = 0;
+    quint64 adimSayisi_ = 0; // the steps taken so far
 };
 
 } // namespace

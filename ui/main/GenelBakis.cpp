@@ -115,14 +115,63 @@ QString GenelBakis::ertelemeMetni(double erteleme, double simdi) {
 }
 
 GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
-    : QWidget(ust), m_(m), p_(std::move(parcalar)) {
+    : QWidget(ust), m_(m), parcalar_(std::move(parcalar)) {
     setObjectName(QStringLiteral("genelBakis"));
     setMinimumSize(560, 520);
     auto* d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
     d->setSpacing(0);
 
-    // The title and the toolbar.
+    d->addWidget(ustSatirKur());
+    // The sections.
+    auto* kaydirma = new QScrollArea(this);
+    kaydirma->setObjectName(QStringLiteral("genelKaydirma"));
+    kaydirma->setWidgetResizable(true);
+    kaydirma->setFrameShape(QFrame::NoFrame);
+    kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sayfa = new QWidget(kaydirma);
+    auto* sd = new QVBoxLayout(sayfa);
+    sd->setContentsMargins(16, 8, 16, 16);
+    sd->setSpacing(16);
+    QWidget* kutu = nullptr;
+
+    sd->addWidget(bolme(sayfa, QStringLiteral("durumBolmesi"), {}, {}, &kutu));
+    kutu->layout()->addWidget(new DurumSatiri(m_, kutu));
+
+    ertelemeBolmesi_ = bolme(sayfa, QStringLiteral("ertelemeBolmesi"), {}, {}, &kutu);
+    auto* es = new QWidget(kutu);
+    auto* esd = new QHBoxLayout(es);
+    esd->setContentsMargins(0, 0, 0, 0);
+    esd->setSpacing(12);
+    erteleme_ = new SimgeliEtiket(es);
+    erteleme_->setObjectName(QStringLiteral("ertelemeSatiri"));
+    ertelemeYedekle_ = new QPushButton(tr("Back Up Now"), es);
+    ertelemeYedekle_->setObjectName(QStringLiteral("ertelemeYedekle"));
+    ertelemeYedekle_->setDefault(true);
+    connect(ertelemeYedekle_, &QPushButton::clicked, this, [this] { m_.simdiYedekle(); });
+    esd->addWidget(erteleme_, 1);
+    esd->addWidget(ertelemeYedekle_, 0, Qt::AlignVCenter);
+    kutu->layout()->addWidget(es);
+    sd->addWidget(ertelemeBolmesi_);
+
+    kurulumBolmesi_ = bolme(sayfa, QStringLiteral("kurulumBolmesi"), {}, {}, &kutu);
+    kurulumIstemiKur(kutu);
+    sd->addWidget(kurulumBolmesi_);
+
+    sd->addWidget(kuruluIcerikKur(sayfa));
+    sd->addStretch(1);
+    kaydirma->setWidget(sayfa);
+    d->addWidget(kaydirma, 1);
+
+    for (auto sinyal :
+         {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti, &Model::gecmisDegisti,
+          &Model::seciliKopyaDegisti, &Model::kayitlarDegisti, &Model::mesgulDegisti})
+        connect(&m_, sinyal, this, &GenelBakis::yenile);
+    yenile();
+}
+
+// The title and the toolbar.
+QWidget* GenelBakis::ustSatirKur() {
     auto* ustSatir = new QWidget(this);
     auto* us = new QHBoxLayout(ustSatir);
     us->setContentsMargins(16, 6, 8, 6);
@@ -158,69 +207,39 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     connect(durdur_, &QAction::triggered, this, &GenelBakis::durdurSor);
     connect(cikar_, &QAction::triggered, this, [this] { m_.diskiCikar(false); });
     us->addWidget(araclar_);
-    d->addWidget(ustSatir);
+    return ustSatir;
+}
 
-    // The sections.
-    auto* kaydirma = new QScrollArea(this);
-    kaydirma->setObjectName(QStringLiteral("genelKaydirma"));
-    kaydirma->setWidgetResizable(true);
-    kaydirma->setFrameShape(QFrame::NoFrame);
-    kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* sayfa = new QWidget(kaydirma);
-    auto* sd = new QVBoxLayout(sayfa);
-    sd->setContentsMargins(16, 8, 16, 16);
-    sd->setSpacing(16);
+// Not set up: the prompt alone, in the section's box `kutu`.
+void GenelBakis::kurulumIstemiKur(QWidget* kutu) {
+    auto* kd = static_cast<QVBoxLayout*>(kutu->layout());
+    kd->setContentsMargins(24, 32, 24, 32);
+    auto* simge = new QLabel(kutu);
+    Simge::goster(simge, QStringLiteral("externaldrive.badge.plus"),
+                  Renk::renk(Renk::Rol::ikincil, palette()), 48);
+    auto* b = new QLabel(tr("Set Up Ombrel"), kutu);
+    b->setObjectName(QStringLiteral("kurulumBasligi"));
+    b->setFont(Yazi::yazi(font(), Yazi::Stil::baslik2, true));
+    auto* a = ikincilEtiket(tr("Choose a backup disk and the folders to back up. Ombrel then asks every "
+                               "time you connect the disk."),
+                            kutu, Yazi::Stil::govde);
+    a->setObjectName(QStringLiteral("kurulumAciklamasi"));
+    a->setAlignment(Qt::AlignCenter);
+    auto* ayarlar = new QPushButton(tr("Open Settings…"), kutu);
+    ayarlar->setObjectName(QStringLiteral("ayarlariAc"));
+    ayarlar->setDefault(true);
+    connect(ayarlar, &QPushButton::clicked, this, [this] {
+        if (parcalar_.ayarlariAc) parcalar_.ayarlariAc();
+    });
+    kd->addWidget(simge, 0, Qt::AlignHCenter);
+    kd->addWidget(b, 0, Qt::AlignHCenter);
+    kd->addWidget(a);
+    kd->addWidget(ayarlar, 0, Qt::AlignHCenter);
+}
+
+// Set up: everything else.
+QWidget* GenelBakis::kuruluIcerikKur(QWidget* sayfa) {
     QWidget* kutu = nullptr;
-
-    sd->addWidget(bolme(sayfa, QStringLiteral("durumBolmesi"), {}, {}, &kutu));
-    kutu->layout()->addWidget(new DurumSatiri(m_, kutu));
-
-    ertelemeBolmesi_ = bolme(sayfa, QStringLiteral("ertelemeBolmesi"), {}, {}, &kutu);
-    auto* es = new QWidget(kutu);
-    auto* esd = new QHBoxLayout(es);
-    esd->setContentsMargins(0, 0, 0, 0);
-    esd->setSpacing(12);
-    erteleme_ = new SimgeliEtiket(es);
-    erteleme_->setObjectName(QStringLiteral("ertelemeSatiri"));
-    ertelemeYedekle_ = new QPushButton(tr("Back Up Now"), es);
-    ertelemeYedekle_->setObjectName(QStringLiteral("ertelemeYedekle"));
-    ertelemeYedekle_->setDefault(true);
-    connect(ertelemeYedekle_, &QPushButton::clicked, this, [this] { m_.simdiYedekle(); });
-    esd->addWidget(erteleme_, 1);
-    esd->addWidget(ertelemeYedekle_, 0, Qt::AlignVCenter);
-    kutu->layout()->addWidget(es);
-    sd->addWidget(ertelemeBolmesi_);
-
-    // Not set up: the prompt alone.
-    kurulumBolmesi_ = bolme(sayfa, QStringLiteral("kurulumBolmesi"), {}, {}, &kutu);
-    {
-        auto* kd = static_cast<QVBoxLayout*>(kutu->layout());
-        kd->setContentsMargins(24, 32, 24, 32);
-        auto* simge = new QLabel(kutu);
-        Simge::goster(simge, QStringLiteral("externaldrive.badge.plus"),
-                      Renk::renk(Renk::Rol::ikincil, palette()), 48);
-        auto* b = new QLabel(tr("Set Up Ombrel"), kutu);
-        b->setObjectName(QStringLiteral("kurulumBasligi"));
-        b->setFont(Yazi::yazi(font(), Yazi::Stil::baslik2, true));
-        auto* a = ikincilEtiket(tr("Choose a backup disk and the folders to back up. Ombrel then asks every "
-                                   "time you connect the disk."),
-                                kutu, Yazi::Stil::govde);
-        a->setObjectName(QStringLiteral("kurulumAciklamasi"));
-        a->setAlignment(Qt::AlignCenter);
-        auto* ayarlar = new QPushButton(tr("Open Settings…"), kutu);
-        ayarlar->setObjectName(QStringLiteral("ayarlariAc"));
-        ayarlar->setDefault(true);
-        connect(ayarlar, &QPushButton::clicked, this, [this] {
-            if (p_.ayarlariAc) p_.ayarlariAc();
-        });
-        kd->addWidget(simge, 0, Qt::AlignHCenter);
-        kd->addWidget(b, 0, Qt::AlignHCenter);
-        kd->addWidget(a);
-        kd->addWidget(ayarlar, 0, Qt::AlignHCenter);
-    }
-    sd->addWidget(kurulumBolmesi_);
-
-    // Set up: everything else.
     kuruluIcerik_ = new QWidget(sayfa);
     kuruluIcerik_->setObjectName(QStringLiteral("kuruluIcerik"));
     auto* kid = new QVBoxLayout(kuruluIcerik_);
@@ -228,9 +247,9 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     kid->setSpacing(16);
     kid->addWidget(bolme(kuruluIcerik_, QStringLiteral("kartlarBolmesi"), {}, {}, &kutu));
     kutu->layout()->addWidget(new DurumKartlari(m_, kutu));
-    if (p_.sunucuKarti) {
+    if (parcalar_.sunucuKarti) {
         sunucuBolmesi_ = bolme(kuruluIcerik_, QStringLiteral("sunucuBolmesi"), {}, {}, &kutu);
-        kutu->layout()->addWidget(p_.sunucuKarti(m_, kutu));
+        kutu->layout()->addWidget(parcalar_.sunucuKarti(m_, kutu));
         kid->addWidget(sunucuBolmesi_);
     }
     kid->addWidget(bolme(kuruluIcerik_, QStringLiteral("ilerlemeBolmesi"), tr("Progress"), {}, &kutu));
@@ -240,7 +259,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
 
     zamanBolmesi_ = bolme(kuruluIcerik_, QStringLiteral("zamanBolmesi"), tr("Last 30 days"),
                           tr("Click a backup to open it in Restore."), &kutu);
-    zaman_ = p_.zamanCizelgesi ? p_.zamanCizelgesi(kutu) : ZamanYeri::basit(kutu);
+    zaman_ = parcalar_.zamanCizelgesi ? parcalar_.zamanCizelgesi(kutu) : ZamanYeri::basit(kutu);
     connect(zaman_, &ZamanYeri::secildi, this, [this](const QString& ad) {
         m_.seciliKopyaAta(ad);
         m_.bolumAta(Bolum::geriYukle);
@@ -258,16 +277,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     eskiKopyalar_->setObjectName(QStringLiteral("eskiKopyalar"));
     eskiKopyalar_->setContentsMargins(6, 0, 0, 0);
     kid->addWidget(eskiKopyalar_);
-    sd->addWidget(kuruluIcerik_);
-    sd->addStretch(1);
-    kaydirma->setWidget(sayfa);
-    d->addWidget(kaydirma, 1);
-
-    for (auto sinyal :
-         {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti, &Model::gecmisDegisti,
-          &Model::seciliKopyaDegisti, &Model::kayitlarDegisti, &Model::mesgulDegisti})
-        connect(&m_, sinyal, this, &GenelBakis::yenile);
-    yenile();
+    return kuruluIcerik_;
 }
 
 void GenelBakis::yenile() {

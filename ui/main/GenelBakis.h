@@ -56,10 +56,13 @@ public slots:
     void yenile();
 
 private:
+    QWidget* ustSatirKur();
+    void kurulumIstemiKur(QWidget* kutu);
+    QWidget* kuruluIcerikKur(QWidget* sayfa);
     void durdurSor();
 
     Model& m_;
-    Parcalar p_;
+    Parcalar parcalar_;
     QToolBar* araclar_;
     QAction *yedekle_, *duraklat_, *devam_, *durdur_, *cikar_;
     QWidget* ertelemeBolmesi_;

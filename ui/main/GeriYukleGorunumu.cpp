@@ -77,7 +77,78 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     duzen->setContentsMargins(0, 0, 0, 0);
     duzen->setSpacing(0);
 
-    // The header row: title and copy, the scale, older/newer, lock, the search field.
+    duzen->addWidget(ustSatirKur());
+
+    durum_ = new QStackedWidget(this);
+    durum_->setObjectName(QStringLiteral("geriYukleDurumu"));
+    duzen->addWidget(durum_, 1);
+
+    // Locked.
+    QWidget* kilitli = bosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
+                                tr("Your backups are locked"), &kilitAciklama_, QString(), durum_);
+    auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
+    ac->setObjectName(QStringLiteral("kilidiAc"));
+    ac->setDefault(true);
+    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
+    kilidiAc_ = ac;
+    auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
+    kd->addWidget(ac, 0, Qt::AlignHCenter);
+    // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
+    // where the button stood.
+    aciliyor_ = new QWidget(kilitli);
+    aciliyor_->setObjectName(QStringLiteral("aciliyor"));
+    auto* ad = new QVBoxLayout(aciliyor_);
+    ad->setContentsMargins(0, 0, 0, 0);
+    auto* am = new QLabel(tr("Opening your backups…"), aciliyor_);
+    am->setObjectName(QStringLiteral("aciliyorMetni"));
+    am->setAlignment(Qt::AlignCenter);
+    auto* ac2 = new QProgressBar(aciliyor_);
+    ac2->setRange(0, 0);
+    ac2->setTextVisible(false);
+    ac2->setFixedWidth(200);
+    ad->addWidget(am);
+    ad->addWidget(ac2, 0, Qt::AlignHCenter);
+    aciliyor_->hide();
+    kd->addWidget(aciliyor_, 0, Qt::AlignHCenter);
+    kd->addStretch();
+    durum_->addWidget(kilitli);
+
+    // No copy yet.
+    QWidget* bos =
+        bosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
+                 nullptr, tr("The first backup appears here when it is complete."), durum_);
+    static_cast<QVBoxLayout*>(bos->layout())->addStretch();
+    durum_->addWidget(bos);
+
+    durum_->addWidget(gozatmaKur());
+
+    gecikme_ = new QTimer(this);
+    gecikme_->setSingleShot(true);
+    gecikme_->setInterval(300);
+
+    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
+    connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
+            });
+    connect(sonucListesi_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* s) {
+        if (s) secimAta(s->data(Qt::UserRole).toString());
+    });
+    connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
+    for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
+                        &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
+        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
+    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
+
+    // The test and screenshot presets.
+    if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
+    yenile();
+    surumleriYukle();
+    if (qEnvironmentVariableIsSet("OMBREL_ARAMA")) arama_->setText(qEnvironmentVariable("OMBREL_ARAMA"));
+}
+
+// The header row: title and copy, the scale, older/newer, lock, the search field.
+QWidget* GeriYukleGorunumu::ustSatirKur() {
     auto* ustSatir = new QWidget(this);
     ustSatir->setObjectName(QStringLiteral("geriYukleAraclar"));
     auto* us = new QHBoxLayout(ustSatir);
@@ -153,50 +224,11 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     arama_->setClearButtonEnabled(true);
     arama_->setMinimumWidth(200);
     us->addWidget(arama_);
-    duzen->addWidget(ustSatir);
+    return ustSatir;
+}
 
-    durum_ = new QStackedWidget(this);
-    durum_->setObjectName(QStringLiteral("geriYukleDurumu"));
-    duzen->addWidget(durum_, 1);
-
-    // Locked.
-    QWidget* kilitli = bosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
-                                tr("Your backups are locked"), &kilitAciklama_, QString(), durum_);
-    auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
-    ac->setObjectName(QStringLiteral("kilidiAc"));
-    ac->setDefault(true);
-    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
-    kilidiAc_ = ac;
-    auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
-    kd->addWidget(ac, 0, Qt::AlignHCenter);
-    // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
-    // where the button stood.
-    aciliyor_ = new QWidget(kilitli);
-    aciliyor_->setObjectName(QStringLiteral("aciliyor"));
-    auto* ad = new QVBoxLayout(aciliyor_);
-    ad->setContentsMargins(0, 0, 0, 0);
-    auto* am = new QLabel(tr("Opening your backups…"), aciliyor_);
-    am->setObjectName(QStringLiteral("aciliyorMetni"));
-    am->setAlignment(Qt::AlignCenter);
-    auto* ac2 = new QProgressBar(aciliyor_);
-    ac2->setRange(0, 0);
-    ac2->setTextVisible(false);
-    ac2->setFixedWidth(200);
-    ad->addWidget(am);
-    ad->addWidget(ac2, 0, Qt::AlignHCenter);
-    aciliyor_->hide();
-    kd->addWidget(aciliyor_, 0, Qt::AlignHCenter);
-    kd->addStretch();
-    durum_->addWidget(kilitli);
-
-    // No copy yet.
-    QWidget* bos =
-        bosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
-                 nullptr, tr("The first backup appears here when it is complete."), durum_);
-    static_cast<QVBoxLayout*>(bos->layout())->addStretch();
-    durum_->addWidget(bos);
-
-    // Browsing: timeline and tree (or results) beside the version panel.
+// Browsing: timeline and tree (or results) beside the version panel.
+QWidget* GeriYukleGorunumu::gozatmaKur() {
     auto* bolme = new QSplitter(Qt::Horizontal, durum_);
     bolme->setObjectName(QStringLiteral("gozatma"));
     bolme->setChildrenCollapsible(false);
@@ -252,31 +284,7 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     bolme->addWidget(panel_);
     bolme->setStretchFactor(0, 1);
     bolme->setSizes({600, 360});
-    durum_->addWidget(bolme);
-
-    gecikme_ = new QTimer(this);
-    gecikme_->setSingleShot(true);
-    gecikme_->setInterval(300);
-
-    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
-    connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& i) {
-                if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
-            });
-    connect(sonucListesi_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* s) {
-        if (s) secimAta(s->data(Qt::UserRole).toString());
-    });
-    connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
-    for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
-                        &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
-        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
-    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
-
-    // The test and screenshot presets.
-    if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
-    yenile();
-    surumleriYukle();
-    if (qEnvironmentVariableIsSet("OMBREL_ARAMA")) arama_->setText(qEnvironmentVariable("OMBREL_ARAMA"));
+    return bolme;
 }
 
 QString GeriYukleGorunumu::kopya() const {

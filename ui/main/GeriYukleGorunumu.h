@@ -53,6 +53,8 @@ signals:
     void aramaBitti();
 
 private:
+    QWidget* ustSatirKur();
+    QWidget* gozatmaKur();
     void yenile();
     void kopyaDegisti();
     void ara();

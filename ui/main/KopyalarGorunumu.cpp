@@ -31,37 +31,7 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
     duzen->setContentsMargins(0, 0, 0, 0);
     duzen->setSpacing(0);
 
-    auto* araclar = new QWidget(this);
-    araclar->setObjectName(QStringLiteral("kopyalarAraclar"));
-    auto* ad = new QHBoxLayout(araclar);
-    ad->setContentsMargins(12, 8, 12, 8);
-    auto* baslik = new QLabel(tr("Replaced Items"), araclar);
-    QFont bf = baslik->font();
-    bf.setPointSizeF(bf.pointSizeF() * 1.25);
-    bf.setBold(true);
-    baslik->setFont(bf);
-    ad->addWidget(baslik);
-    ad->addStretch();
-    auto dugme = [&](const char* ad_, const QString& metin, const QString& simge, const QString& ipucu) {
-        auto* d = new QToolButton(araclar);
-        d->setObjectName(QLatin1String(ad_));
-        d->setText(metin);
-        d->setAccessibleName(metin);
-        d->setToolTip(ipucu.isEmpty() ? metin : ipucu);
-        d->setIcon(QIcon::fromTheme(simge));
-        d->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        ad->addWidget(d);
-        return d;
-    };
-    bitenler_ = dugme("bitenleriGoster", tr("Show Finished"), QStringLiteral("view-filter"),
-                      tr("Also show items you undid or moved to the Trash"));
-    bitenler_->setCheckable(true);
-    gosterDugmesi_ = dugme("dosyalardaGoster", tr("Show in Files"), QStringLiteral("folder"), QString());
-    geriAl_ = dugme("geriAl", tr("Undo Restore"), QStringLiteral("edit-undo"),
-                    tr("Put the kept copy back in place; the restored version goes to the Trash"));
-    copeAt_ = dugme("copeAt", tr("Move to Trash"), QStringLiteral("user-trash"),
-                    tr("Move the kept copies to the Trash"));
-    duzen->addWidget(araclar);
+    duzen->addWidget(araclarKur());
 
     sayfalar_ = new QStackedWidget(this);
     duzen->addWidget(sayfalar_, 1);
@@ -137,24 +107,62 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
         if (hepsiEtkin(secim_)) m_.geriAl(secim_);
     });
     connect(copeAt_, &QToolButton::clicked, this, &KopyalarGorunumu::copeOnayla);
-    connect(tablo_, &QTableView::customContextMenuRequested, this, [this](const QPoint& nokta) {
-        const QSet<QString> kume = menuKumesi(tablo_->indexAt(nokta).row());
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("kopyalarMenusu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* g = menu->addAction(tr("Show in Files"), this, [this, kume] { gosterIdler(kume); });
-        g->setEnabled(!kume.isEmpty());
-        QAction* u = menu->addAction(tr("Undo Restore"), this, [this, kume] { m_.geriAl(kume); });
-        u->setEnabled(hepsiEtkin(kume));
-        QAction* c = menu->addAction(tr("Move Kept Copy to Trash"), this, [this, kume] {
-            secimAta(kume);
-            copeOnayla();
-        });
-        c->setEnabled(hepsiEtkin(kume));
-        menu->popup(tablo_->viewport()->mapToGlobal(nokta));
-    });
+    connect(tablo_, &QTableView::customContextMenuRequested, this, &KopyalarGorunumu::menuAc);
     connect(&m_, &Model::kayitlarDegisti, this, &KopyalarGorunumu::yenile);
     yenile();
+}
+
+// The title row and its buttons.
+QWidget* KopyalarGorunumu::araclarKur() {
+    auto* araclar = new QWidget(this);
+    araclar->setObjectName(QStringLiteral("kopyalarAraclar"));
+    auto* ad = new QHBoxLayout(araclar);
+    ad->setContentsMargins(12, 8, 12, 8);
+    auto* baslik = new QLabel(tr("Replaced Items"), araclar);
+    QFont bf = baslik->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.25);
+    bf.setBold(true);
+    baslik->setFont(bf);
+    ad->addWidget(baslik);
+    ad->addStretch();
+    auto dugme = [&](const char* ad_, const QString& metin, const QString& simge, const QString& ipucu) {
+        auto* d = new QToolButton(araclar);
+        d->setObjectName(QLatin1String(ad_));
+        d->setText(metin);
+        d->setAccessibleName(metin);
+        d->setToolTip(ipucu.isEmpty() ? metin : ipucu);
+        d->setIcon(QIcon::fromTheme(simge));
+        d->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        ad->addWidget(d);
+        return d;
+    };
+    bitenler_ = dugme("bitenleriGoster", tr("Show Finished"), QStringLiteral("view-filter"),
+                      tr("Also show items you undid or moved to the Trash"));
+    bitenler_->setCheckable(true);
+    gosterDugmesi_ = dugme("dosyalardaGoster", tr("Show in Files"), QStringLiteral("folder"), QString());
+    geriAl_ = dugme("geriAl", tr("Undo Restore"), QStringLiteral("edit-undo"),
+                    tr("Put the kept copy back in place; the restored version goes to the Trash"));
+    copeAt_ = dugme("copeAt", tr("Move to Trash"), QStringLiteral("user-trash"),
+                    tr("Move the kept copies to the Trash"));
+    return araclar;
+}
+
+// The context menu of the row at `nokta` (the selection when that row is in it).
+void KopyalarGorunumu::menuAc(const QPoint& nokta) {
+    const QSet<QString> kume = menuKumesi(tablo_->indexAt(nokta).row());
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("kopyalarMenusu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* g = menu->addAction(tr("Show in Files"), this, [this, kume] { gosterIdler(kume); });
+    g->setEnabled(!kume.isEmpty());
+    QAction* u = menu->addAction(tr("Undo Restore"), this, [this, kume] { m_.geriAl(kume); });
+    u->setEnabled(hepsiEtkin(kume));
+    QAction* c = menu->addAction(tr("Move Kept Copy to Trash"), this, [this, kume] {
+        secimAta(kume);
+        copeOnayla();
+    });
+    c->setEnabled(hepsiEtkin(kume));
+    menu->popup(tablo_->viewport()->mapToGlobal(nokta));
 }
 
 void KopyalarGorunumu::yenile() {

@@ -34,6 +34,8 @@ public:
     void copeOnayla();
 
 private:
+    QWidget* araclarKur();
+    void menuAc(const QPoint& nokta);
     void yenile();
     void dugmeleriYenile();
     void gosterIdler(const QSet<QString>& idler);

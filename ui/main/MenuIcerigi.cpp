@@ -65,31 +65,7 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
     dikey->setContentsMargins(14, 14, 14, 14);
     dikey->setSpacing(12);
 
-    auto* baslik = new QHBoxLayout;
-    baslik->setSpacing(10);
-    diskSimgesi_ = new QLabel(this);
-    diskSimgesi_->setObjectName(QStringLiteral("diskSimgesi"));
-    baslik->addWidget(diskSimgesi_, 0, Qt::AlignVCenter);
-    auto* sutun = new QVBoxLayout;
-    sutun->setSpacing(2);
-    auto* ad = new QLabel(tr("Dravik Ombrel"), this);
-    QFont kalin = ad->font();
-    kalin.setBold(true);
-    ad->setFont(kalin);
-    sutun->addWidget(ad);
-    sonYedek_ = new QLabel(this);
-    sonYedek_->setObjectName(QStringLiteral("sonYedek"));
-    sunucu_ = new QLabel(this);
-    sunucu_->setObjectName(QStringLiteral("sunucuSatiri"));
-    for (QLabel* k : {sonYedek_, sunucu_}) {
-        QFont f = k->font();
-        f.setPointSizeF(f.pointSizeF() * 0.9);
-        k->setFont(f);
-        k->setWordWrap(true);
-        sutun->addWidget(k);
-    }
-    baslik->addLayout(sutun, 1);
-    dikey->addLayout(baslik);
+    dikey->addLayout(baslikKur());
 
     QLabel* simge;
     QLabel* metin;
@@ -99,24 +75,7 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
     renkVer(metin, turuncu);
     dikey->addWidget(bekleyen_);
 
-    ilerlemeKutusu_ = new QWidget(this);
-    ilerlemeKutusu_->setObjectName(QStringLiteral("ilerlemeKutusu"));
-    auto* il = new QVBoxLayout(ilerlemeKutusu_);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->setSpacing(4);
-    ilerleme_ = new QProgressBar(ilerlemeKutusu_);
-    ilerleme_->setObjectName(QStringLiteral("ilerleme"));
-    ilerleme_->setRange(0, 1000);
-    ilerleme_->setTextVisible(false);
-    ilerlemeMetni_ = new QLabel(ilerlemeKutusu_);
-    ilerlemeMetni_->setObjectName(QStringLiteral("ilerlemeMetni"));
-    QFont es = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    es.setPointSizeF(ilerlemeMetni_->font().pointSizeF() * 0.9);
-    ilerlemeMetni_->setFont(es);
-    renkVer(ilerlemeMetni_, ikincil);
-    il->addWidget(ilerleme_);
-    il->addWidget(ilerlemeMetni_);
-    dikey->addWidget(ilerlemeKutusu_);
+    dikey->addWidget(ilerlemeKur());
 
     uyari_ = simgeliSatir(this, QStringLiteral("uyari"), &uyariSimgesi_, &uyariMetni_);
     uyariMetni_->setObjectName(QStringLiteral("uyariMetni"));
@@ -175,6 +134,57 @@ MenuIcerigi::MenuIcerigi(MenuEylemleri eylemler, QWidget* ust)
     bagla(guncelleme_, eylemler_.guncellemeDenetle);
     bagla(cik, eylemler_.cik);
     guncelle(MenuDurumu{});
+}
+
+// The head: the disk's symbol beside the name, the last backup and the server's line.
+QHBoxLayout* MenuIcerigi::baslikKur() {
+    auto* baslik = new QHBoxLayout;
+    baslik->setSpacing(10);
+    diskSimgesi_ = new QLabel(this);
+    diskSimgesi_->setObjectName(QStringLiteral("diskSimgesi"));
+    baslik->addWidget(diskSimgesi_, 0, Qt::AlignVCenter);
+    auto* sutun = new QVBoxLayout;
+    sutun->setSpacing(2);
+    auto* ad = new QLabel(tr("Dravik Ombrel"), this);
+    QFont kalin = ad->font();
+    kalin.setBold(true);
+    ad->setFont(kalin);
+    sutun->addWidget(ad);
+    sonYedek_ = new QLabel(this);
+    sonYedek_->setObjectName(QStringLiteral("sonYedek"));
+    sunucu_ = new QLabel(this);
+    sunucu_->setObjectName(QStringLiteral("sunucuSatiri"));
+    for (QLabel* k : {sonYedek_, sunucu_}) {
+        QFont f = k->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        k->setFont(f);
+        k->setWordWrap(true);
+        sutun->addWidget(k);
+    }
+    baslik->addLayout(sutun, 1);
+    return baslik;
+}
+
+// The running backup's bar and its text.
+QWidget* MenuIcerigi::ilerlemeKur() {
+    ilerlemeKutusu_ = new QWidget(this);
+    ilerlemeKutusu_->setObjectName(QStringLiteral("ilerlemeKutusu"));
+    auto* il = new QVBoxLayout(ilerlemeKutusu_);
+    il->setContentsMargins(0, 0, 0, 0);
+    il->setSpacing(4);
+    ilerleme_ = new QProgressBar(ilerlemeKutusu_);
+    ilerleme_->setObjectName(QStringLiteral("ilerleme"));
+    ilerleme_->setRange(0, 1000);
+    ilerleme_->setTextVisible(false);
+    ilerlemeMetni_ = new QLabel(ilerlemeKutusu_);
+    ilerlemeMetni_->setObjectName(QStringLiteral("ilerlemeMetni"));
+    QFont es = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    es.setPointSizeF(ilerlemeMetni_->font().pointSizeF() * 0.9);
+    ilerlemeMetni_->setFont(es);
+    renkVer(ilerlemeMetni_, ikincil);
+    il->addWidget(ilerleme_);
+    il->addWidget(ilerlemeMetni_);
+    return ilerlemeKutusu_;
 }
 
 QString MenuIcerigi::goreli(const QDateTime& tarih, const QDateTime& simdi) {

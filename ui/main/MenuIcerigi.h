@@ -7,6 +7,7 @@
 
 #include <QFrame>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
     static QString goreli(const QDateTime& tarih, const QDateTime& simdi);
 
 private:
+    QHBoxLayout* baslikKur();
+    QWidget* ilerlemeKur();
     MenuEylemleri eylemler_;
     QLabel* diskSimgesi_;
     QLabel* sonYedek_;

@@ -169,44 +169,7 @@ void SoruSayfasi::kur() {
     connect(simdiDegil, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::iptal)); });
 
     if (!silmeli_) {
-        setFixedWidth(460);
-        setMinimumHeight(0);
-        simge->setPixmap(QIcon::fromTheme(QStringLiteral("drive-harddisk")).pixmap(40));
-        auto* baslik = etiket(tr("Back up now?"), "soruBaslik", icerik_, 1.3);
-        QFont f = baslik->font();
-        f.setWeight(QFont::DemiBold);
-        baslik->setFont(f);
-        yazilar->addWidget(baslik);
-        const QString son = m_.a().sonYedek;
-        yazilar->addWidget(
-            etiket(son.isEmpty() ? tr("This will be the first backup.") : tr("Last backup: %1").arg(son),
-                   "sonYedek", icerik_, 1, true));
-        d->addWidget(etiket(tr("%1 new and %2 changed files since the last backup. Nothing was deleted.")
-                                .arg(o.yeni)
-                                .arg(o.degisen),
-                            "sayilar", icerik_));
-        // The note holds only when the disk is ejected after the backup.
-        if (m_.ayarlar().otomatikCikar)
-            d->addWidget(
-                etiket(tr("When the backup is done I eject the disk. Do not unplug it before you get "
-                          "the notification."),
-                       "cikarmaNotu", icerik_, 0.95, true));
-        d->addWidget(etiket(erteleNotu(), "erteleNotu", icerik_, 0.85, true));
-        auto* dugmeler = new QHBoxLayout();
-        dugmeler->addWidget(simdiDegil);
-        auto* cikar = new QPushButton(tr("Eject Disk"), icerik_);
-        cikar->setObjectName(QStringLiteral("diskiCikar"));
-        cikar->setAutoDefault(false);
-        connect(cikar, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::cikar)); });
-        dugmeler->addWidget(cikar);
-        dugmeler->addStretch();
-        auto* yedekle = new QPushButton(tr("Back Up"), icerik_);
-        yedekle->setObjectName(QStringLiteral("onayla"));
-        yedekle->setDefault(true);
-        connect(yedekle, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::yedekle)); });
-        dugmeler->addWidget(yedekle);
-        d->addLayout(dugmeler);
-        adjustSize();
+        sadeKur(o, d, yazilar, simge, simdiDegil);
         return;
     }
 
@@ -240,6 +203,58 @@ void SoruSayfasi::kur() {
                                   icerik_, 0.95, true));
     }
 
+    d->addLayout(kipKur());
+
+    d->addWidget(gorunumKur(), 1);
+
+    d->addLayout(altSatirKur(simdiDegil));
+    izgaraAta(izgara_);
+}
+
+// Nothing deleted: the short question.
+void SoruSayfasi::sadeKur(const Ozet& o, QVBoxLayout* d, QVBoxLayout* yazilar, QLabel* simge,
+                          QPushButton* simdiDegil) {
+    setFixedWidth(460);
+    setMinimumHeight(0);
+    simge->setPixmap(QIcon::fromTheme(QStringLiteral("drive-harddisk")).pixmap(40));
+    auto* baslik = etiket(tr("Back up now?"), "soruBaslik", icerik_, 1.3);
+    QFont f = baslik->font();
+    f.setWeight(QFont::DemiBold);
+    baslik->setFont(f);
+    yazilar->addWidget(baslik);
+    const QString son = m_.a().sonYedek;
+    yazilar->addWidget(
+        etiket(son.isEmpty() ? tr("This will be the first backup.") : tr("Last backup: %1").arg(son),
+               "sonYedek", icerik_, 1, true));
+    d->addWidget(etiket(tr("%1 new and %2 changed files since the last backup. Nothing was deleted.")
+                            .arg(o.yeni)
+                            .arg(o.degisen),
+                        "sayilar", icerik_));
+    // The note holds only when the disk is ejected after the backup.
+    if (m_.ayarlar().otomatikCikar)
+        d->addWidget(etiket(tr("When the backup is done I eject the disk. Do not unplug it before you get "
+                               "the notification."),
+                            "cikarmaNotu", icerik_, 0.95, true));
+    d->addWidget(etiket(erteleNotu(), "erteleNotu", icerik_, 0.85, true));
+    auto* dugmeler = new QHBoxLayout();
+    dugmeler->addWidget(simdiDegil);
+    auto* cikar = new QPushButton(tr("Eject Disk"), icerik_);
+    cikar->setObjectName(QStringLiteral("diskiCikar"));
+    cikar->setAutoDefault(false);
+    connect(cikar, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::cikar)); });
+    dugmeler->addWidget(cikar);
+    dugmeler->addStretch();
+    auto* yedekle = new QPushButton(tr("Back Up"), icerik_);
+    yedekle->setObjectName(QStringLiteral("onayla"));
+    yedekle->setDefault(true);
+    connect(yedekle, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::yedekle)); });
+    dugmeler->addWidget(yedekle);
+    d->addLayout(dugmeler);
+    adjustSize();
+}
+
+// The list and thumbnail switches above the files.
+QHBoxLayout* SoruSayfasi::kipKur() {
     auto* kip = new QHBoxLayout();
     kip->setSpacing(2);
     kip->addStretch();
@@ -263,8 +278,11 @@ void SoruSayfasi::kur() {
     connect(izgaraDugmesi_, &QToolButton::clicked, this, [this] { izgaraAta(true); });
     kip->addWidget(listeDugmesi_);
     kip->addWidget(izgaraDugmesi_);
-    d->addLayout(kip);
+    return kip;
+}
 
+// The deleted files as a table and as thumbnails.
+QStackedWidget* SoruSayfasi::gorunumKur() {
     gorunum_ = new QStackedWidget(icerik_);
     tablo_ = new QTableView(gorunum_);
     tablo_->setObjectName(QStringLiteral("silinenTablosu"));
@@ -308,8 +326,11 @@ void SoruSayfasi::kur() {
     connect(izgaraGorunumu_, &QListView::clicked, this,
             [this](const QModelIndex& i) { model_->degistir(i.data(SilinenModeli::iRolu).toLongLong()); });
     gorunum_->addWidget(izgaraGorunumu_);
-    d->addWidget(gorunum_, 1);
+    return gorunum_;
+}
 
+// The bottom row: Not Now, mark all, the hint and the backup button.
+QHBoxLayout* SoruSayfasi::altSatirKur(QPushButton* simdiDegil) {
     auto* alt = new QHBoxLayout();
     alt->addWidget(simdiDegil);
     isaretle_ = new QPushButton(icerik_);
@@ -336,8 +357,7 @@ void SoruSayfasi::kur() {
     onayla_->setDefault(true);
     connect(onayla_, &QPushButton::clicked, this, [this] { cevapla(int(KararIslemi::yedekle)); });
     alt->addWidget(onayla_);
-    d->addLayout(alt);
-    izgaraAta(izgara_);
+    return alt;
 }
 
 void SoruSayfasi::izgaraAta(bool izgara) {

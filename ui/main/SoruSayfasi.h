@@ -19,6 +19,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class QHBoxLayout;
+class QVBoxLayout;
 class SilinenModeli;
 
 class SoruSayfasi final : public QDialog {
@@ -47,6 +49,10 @@ protected:
 
 private:
     void kur();
+    void sadeKur(const Ozet& o, QVBoxLayout* d, QVBoxLayout* yazilar, QLabel* simge, QPushButton* simdiDegil);
+    QHBoxLayout* kipKur();
+    QStackedWidget* gorunumKur();
+    QHBoxLayout* altSatirKur(QPushButton* simdiDegil);
     void cevapla(int islem);
     void altSatiriYenile();
 

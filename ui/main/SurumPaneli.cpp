@@ -99,6 +99,44 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     ok->addWidget(onizleme_);
     od->addWidget(onizlemeKutusu);
     od->addWidget(cizgi(oge));
+    od->addWidget(aciklamaKur(oge));
+    liste_ = new QListWidget(oge);
+    liste_->setObjectName(QStringLiteral("surumListesi"));
+    liste_->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->setSpacing(1);
+    liste_->setItemDelegate(new IkiSatir(0, Qt::ElideRight, liste_));
+    od->addWidget(liste_, 1);
+    od->addWidget(cizgi(oge));
+    auto* dugmeler = new QHBoxLayout();
+    dugmeler->setContentsMargins(8, 8, 8, 8);
+    ac_ = new QPushButton(tr("Open a Copy"), oge);
+    ac_->setObjectName(QStringLiteral("kopyaAc"));
+    kaydet_ = new QPushButton(tr("Save As…"), oge);
+    kaydet_->setObjectName(QStringLiteral("farkliKaydet"));
+    geriYukle_ = new QPushButton(tr("Restore…"), oge);
+    geriYukle_->setObjectName(QStringLiteral("geriYukle"));
+    geriYukle_->setDefault(true);
+    dugmeler->addWidget(ac_);
+    dugmeler->addWidget(kaydet_);
+    dugmeler->addStretch();
+    dugmeler->addWidget(geriYukle_);
+    od->addLayout(dugmeler);
+    sayfalar_->addWidget(oge);
+
+    connect(liste_, &QListWidget::itemSelectionChanged, this, &SurumPaneli::surumSecildi);
+    connect(ac_, &QPushButton::clicked, this, [this] {
+        if (const auto s = secim(); s && rel_) kopyasiniAc(s->kopya, *rel_);
+    });
+    connect(kaydet_, &QPushButton::clicked, this, [this] {
+        if (const auto s = secim(); s && rel_) m_.farkliKaydet(s->kopya, *rel_);
+    });
+    connect(geriYukle_, &QPushButton::clicked, this, &SurumPaneli::onayla);
+    connect(&m_, &Model::ayarlarDegisti, this, &SurumPaneli::yenile);
+    yenile();
+}
+
+// The item's name, its place and the number of its versions, under the preview.
+QWidget* SurumPaneli::aciklamaKur(QWidget* oge) {
     auto* aciklama = new QWidget(oge);
     auto* ad = new QVBoxLayout(aciklama);
     ad->setSpacing(4);
@@ -126,52 +164,22 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     ad->addWidget(ad_);
     ad->addWidget(yer_);
     ad->addWidget(sayi_);
-    od->addWidget(aciklama);
-    liste_ = new QListWidget(oge);
-    liste_->setObjectName(QStringLiteral("surumListesi"));
-    liste_->setSelectionMode(QAbstractItemView::SingleSelection);
-    liste_->setSpacing(1);
-    liste_->setItemDelegate(new IkiSatir(0, Qt::ElideRight, liste_));
-    od->addWidget(liste_, 1);
-    od->addWidget(cizgi(oge));
-    auto* dugmeler = new QHBoxLayout();
-    dugmeler->setContentsMargins(8, 8, 8, 8);
-    ac_ = new QPushButton(tr("Open a Copy"), oge);
-    ac_->setObjectName(QStringLiteral("kopyaAc"));
-    kaydet_ = new QPushButton(tr("Save As…"), oge);
-    kaydet_->setObjectName(QStringLiteral("farkliKaydet"));
-    geriYukle_ = new QPushButton(tr("Restore…"), oge);
-    geriYukle_->setObjectName(QStringLiteral("geriYukle"));
-    geriYukle_->setDefault(true);
-    dugmeler->addWidget(ac_);
-    dugmeler->addWidget(kaydet_);
-    dugmeler->addStretch();
-    dugmeler->addWidget(geriYukle_);
-    od->addLayout(dugmeler);
-    sayfalar_->addWidget(oge);
+    return aciklama;
+}
 
-    connect(liste_, &QListWidget::itemSelectionChanged, this, [this] {
-        const auto secilen = liste_->selectedItems();
-        if (secilen.isEmpty()) return;
-        const QString id = secilen.front()->data(Qt::UserRole).toString();
-        if (id == secili_) return;
-        secili_ = id;
-        for (const Surum& v : surumler_) {
-            if (v.kopya != id) continue;
-            // A version the browsed copy does not hold moves the browser to its first copy.
-            if (kopya_ < v.kopya || v.sonKopya < kopya_) m_.seciliKopyaAta(v.kopya);
-            break;
-        }
-        yenile();
-    });
-    connect(ac_, &QPushButton::clicked, this, [this] {
-        if (const auto s = secim(); s && rel_) kopyasiniAc(s->kopya, *rel_);
-    });
-    connect(kaydet_, &QPushButton::clicked, this, [this] {
-        if (const auto s = secim(); s && rel_) m_.farkliKaydet(s->kopya, *rel_);
-    });
-    connect(geriYukle_, &QPushButton::clicked, this, &SurumPaneli::onayla);
-    connect(&m_, &Model::ayarlarDegisti, this, &SurumPaneli::yenile);
+// A version chosen in the list.
+void SurumPaneli::surumSecildi() {
+    const auto secilen = liste_->selectedItems();
+    if (secilen.isEmpty()) return;
+    const QString id = secilen.front()->data(Qt::UserRole).toString();
+    if (id == secili_) return;
+    secili_ = id;
+    for (const Surum& v : surumler_) {
+        if (v.kopya != id) continue;
+        // A version the browsed copy does not hold moves the browser to its first copy.
+        if (kopya_ < v.kopya || v.sonKopya < kopya_) m_.seciliKopyaAta(v.kopya);
+        break;
+    }
     yenile();
 }
 

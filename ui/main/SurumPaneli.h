@@ -39,6 +39,8 @@ signals:
     void kopyaAcildi(const QString& yol);
 
 private:
+    QWidget* aciklamaKur(QWidget* oge);
+    void surumSecildi();
     void yenile();
     void kopyasiniAc(const QString& kopya, const QString& rel);
     void onayla();

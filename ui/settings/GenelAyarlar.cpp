@@ -40,14 +40,36 @@ QPushButton* dugme(const QString& metin, const QString& ad) {
 
 } // namespace
 
-GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(ust), m_(m), o_(std::move(o)) {
+GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust)
+    : QWidget(ust), m_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("genelAyarlar"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sutun = nullptr;
     dis->addWidget(Form::sayfa(this, QStringLiteral("genelSayfasi"), &sutun));
 
-    // 1. The backup disk.
+    // The sections: the backup disk, ejecting, permissions, about this copy.
+    diskBolumuKur(sutun);
+    cikarBolumuKur(sutun);
+    izinBolumuKur(sutun);
+    hakkindaBolumuKur(sutun);
+    sutun->addStretch();
+
+    connect(&m_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::acilisDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::acilisIzinliDegisti, this, &GenelAyarlar::yenile);
+    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::ajanCiz);
+    QPointer<GenelAyarlar> bu(this);
+    ortam_.baglamaIzle(this, [bu] {
+        if (bu) bu->birimleriYenile();
+    });
+    birimleriYenile();
+    ajanCiz();
+}
+
+// The backup disk and its encrypted backup.
+void GenelAyarlar::diskBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b1 =
         Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
                     tr("Only an encrypted folder is created on the disk; the disk itself is not erased or "
@@ -68,8 +90,10 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     Form::bitir(b1);
     connect(disk_, &QComboBox::activated, this, &GenelAyarlar::diskSecildi);
     connect(imajDugmesi_, &QPushButton::clicked, this, &GenelAyarlar::sayfayiAc);
+}
 
-    // 2. Ejecting.
+// Ejecting after the backup.
+void GenelAyarlar::cikarBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("cikarBolumu"), QString(), QString());
     cikar_ = new QCheckBox(tr("Eject the disk when the backup is done"));
     cikar_->setObjectName(QStringLiteral("otomatikCikar"));
@@ -81,8 +105,10 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
         m_.ayarlarAta(a);
         m_.kaydet();
     });
+}
 
-    // 3. Permissions.
+// The permissions, the background agent and the login item.
+void GenelAyarlar::izinBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b3 =
         Form::bolum(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
                     tr("At login Ombrel starts hidden: no window and no task bar entry, only its icon "
@@ -121,37 +147,39 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     acilisOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("acilisOnayDugmesi"));
     b3.satirlar->addRow(acilisOnayEtiketi_, acilisOnay_);
     Form::bitir(b3);
-    connect(tamDiskDugmesi_, &QPushButton::clicked, this, [this] { o_.tamDiskAyari(); });
+    connect(tamDiskDugmesi_, &QPushButton::clicked, this, [this] { ortam_.tamDiskAyari(); });
     connect(bildirimDugmesi_, &QPushButton::clicked, this, [this] {
         QPointer<QObject> uygulama(QCoreApplication::instance());
-        auto ayar = o_.bildirimAyari;
-        o_.bildirimIste([uygulama, ayar](bool verildi) {
+        auto ayar = ortam_.bildirimAyari;
+        ortam_.bildirimIste([uygulama, ayar](bool verildi) {
             // Granted: the row turns to "On" at the model's next measurement.
             if (verildi || !uygulama) return;
             QMetaObject::invokeMethod(
                 uygulama, [ayar] { ayar(); }, Qt::QueuedConnection);
         });
     });
-    connect(ajanOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
+    connect(ajanOnay_, &QPushButton::clicked, this, [this] { ortam_.arkaPlanAyari(); });
     connect(ajanEtkinlestir_, &QPushButton::clicked, this, [this] {
         ajanEtkinlestir_->setEnabled(false);
-        arka_.baslat(o_.ajaniKur, [this](const std::optional<QString>& hata) {
+        arka_.baslat(ortam_.ajaniKur, [this](const std::optional<QString>& hata) {
             if (hata) m_.mesajAta(*hata);
             ajanEtkinlestir_->setEnabled(true);
             ajanCiz();
         });
     });
     connect(acilis_, &QCheckBox::clicked, this, [this](bool acik) { m_.acilisAyarla(acik); });
-    connect(acilisOnay_, &QPushButton::clicked, this, [this] { o_.arkaPlanAyari(); });
+    connect(acilisOnay_, &QPushButton::clicked, this, [this] { ortam_.arkaPlanAyari(); });
+}
 
-    // 4. About this copy.
+// About this copy: its version, its data, the uninstall.
+void GenelAyarlar::hakkindaBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b4 = Form::bolum(sutun, QStringLiteral("hakkindaBolumu"), QString(),
                                  tr("Uninstalling keeps your backups on the disk."));
     auto* surum = new QLabel(UygulamaBilgisi::tam());
     surum->setObjectName(QStringLiteral("surum"));
     surum->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     b4.satirlar->addRow(tr("Version"), surum);
-    veri_ = dugme(Form::evKisalt(o_.durumKlasoru()), QStringLiteral("veriDugmesi"));
+    veri_ = dugme(Form::evKisalt(ortam_.durumKlasoru()), QStringLiteral("veriDugmesi"));
     veri_->setFlat(true);
     veri_->setCursor(Qt::PointingHandCursor);
     veri_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
@@ -160,21 +188,8 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust) : QWidget(us
     kaldir_ = dugme(tr("Uninstall Dravik Ombrel…"), QStringLiteral("kaldirDugmesi"));
     b4.satirlar->addRow(tr("Uninstall"), yigin({kaldir_}, QStringLiteral("kaldirSatiri")));
     Form::bitir(b4);
-    connect(veri_, &QPushButton::clicked, this, [this] { o_.klasorAc(o_.durumKlasoru()); });
+    connect(veri_, &QPushButton::clicked, this, [this] { ortam_.klasorAc(ortam_.durumKlasoru()); });
     connect(kaldir_, &QPushButton::clicked, this, &GenelAyarlar::kaldirmayiSor);
-    sutun->addStretch();
-
-    connect(&m_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::acilisDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::acilisIzinliDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::ajanCiz);
-    QPointer<GenelAyarlar> bu(this);
-    o_.baglamaIzle(this, [bu] {
-        if (bu) bu->birimleriYenile();
-    });
-    birimleriYenile();
-    ajanCiz();
 }
 
 QString GenelAyarlar::birimMetni(const Birim& b) {
@@ -189,7 +204,7 @@ void GenelAyarlar::showEvent(QShowEvent* olay) {
 }
 
 void GenelAyarlar::birimleriYenile() {
-    birimler_ = o_.birimler();
+    birimler_ = ortam_.birimler();
     yenile();
 }
 
@@ -215,7 +230,7 @@ void GenelAyarlar::diskSecildi(int sira) {
 void GenelAyarlar::sayfayiAc() {
     const auto birim = secili();
     if (!birim || sayfa_) return;
-    sayfa_ = new ImajOlustur(m_, *birim, o_, this);
+    sayfa_ = new ImajOlustur(m_, *birim, ortam_, this);
     sayfa_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sayfa_, &QDialog::finished, this, [this] {
         sayfa_ = nullptr;
@@ -234,15 +249,15 @@ void GenelAyarlar::kaldirmayiSor() {
     u.dugmeler = {tr("Uninstall"), tr("Cancel")};
     u.yikici = 0;
     u.iptal = 1;
-    if (o_.uyari(u) != 0) return;
+    if (ortam_.uyari(u) != 0) return;
     kaldir_->setEnabled(false);
-    arka_.baslat(o_.kaldir, [this](const std::optional<QString>& hata) {
+    arka_.baslat(ortam_.kaldir, [this](const std::optional<QString>& hata) {
         kaldir_->setEnabled(true);
         if (hata) {
             m_.mesajAta(*hata);
             return;
         }
-        o_.cik();
+        ortam_.cik();
     });
 }
 
@@ -261,7 +276,7 @@ void GenelAyarlar::yenile() {
         disk_->setCurrentIndex(qMax(0, disk_->findData(a.diskUUID.value_or(QString()))));
     }
     const auto birim = secili();
-    const bool imajVar = birim && o_.varMi(birim->yol + QLatin1Char('/') + a.imajAdi);
+    const bool imajVar = birim && ortam_.varMi(birim->yol + QLatin1Char('/') + a.imajAdi);
     imajIpucu_->setVisible(!birim);
     imajBulundu_->setVisible(birim && imajVar);
     imajDugmesi_->setVisible(birim && !imajVar);
@@ -293,8 +308,8 @@ void GenelAyarlar::ajanCiz() {
         return;
     }
     ajanSoruluyor_ = true;
-    auto kurulu = o_.ajanKurulu;
-    auto durum = o_.ajanDurumu;
+    auto kurulu = ortam_.ajanKurulu;
+    auto durum = ortam_.ajanDurumu;
     arka_.baslat(
         [kurulu, durum] {
             const bool k = kurulu();

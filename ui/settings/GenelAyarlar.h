@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 class GenelAyarlar final : public QWidget {
     Q_OBJECT
@@ -37,6 +38,10 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
+    void diskBolumuKur(QVBoxLayout* sutun);
+    void cikarBolumuKur(QVBoxLayout* sutun);
+    void izinBolumuKur(QVBoxLayout* sutun);
+    void hakkindaBolumuKur(QVBoxLayout* sutun);
     void diskSecildi(int sira);
     void sayfayiAc();
     void kaldirmayiSor();
@@ -44,7 +49,7 @@ private:
     void ajanCiz();
 
     Model& m_;
-    AyarlarOrtami o_;
+    AyarlarOrtami ortam_;
     std::vector<Birim> birimler_;
     ImajOlustur* sayfa_ = nullptr;
 

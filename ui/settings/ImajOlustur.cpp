@@ -28,7 +28,7 @@ QLabel* kirmizi(QLabel* etiket) {
 } // namespace
 
 ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
-    : QDialog(ust), m_(m), birim_(std::move(birim)), o_(std::move(o)) {
+    : QDialog(ust), m_(m), birim_(std::move(birim)), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("imajOlustur"));
     setWindowTitle(tr("Create Encrypted Backup"));
     setWindowModality(Qt::WindowModal);
@@ -36,23 +36,7 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     auto* dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(24, 24, 24, 24);
     dikey->setSpacing(14);
-
-    auto* baslik = new QWidget;
-    auto* by = new QHBoxLayout(baslik);
-    by->setContentsMargins(0, 0, 0, 0);
-    auto* ikon = new QLabel;
-    ikon->setPixmap(Form::simge(QStringLiteral("lock.shield")).pixmap(24, 24));
-    Form::simgeAdiKoy(ikon, QStringLiteral("lock.shield"));
-    auto* baslikMetni = new QLabel(tr("Create Encrypted Backup"));
-    baslikMetni->setObjectName(QStringLiteral("baslik"));
-    QFont bf = baslikMetni->font();
-    bf.setPointSizeF(bf.pointSizeF() * 1.35);
-    bf.setWeight(QFont::DemiBold);
-    baslikMetni->setFont(bf);
-    by->addWidget(ikon);
-    by->addWidget(baslikMetni);
-    by->addStretch();
-    dikey->addWidget(baslik);
+    dikey->addWidget(baslikKur());
 
     aciklama_ = new QLabel;
     aciklama_->setObjectName(QStringLiteral("aciklama"));
@@ -78,6 +62,75 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     form->addRow(tr("Repeat password"), p2_);
     dikey->addLayout(form);
 
+    dikey->addWidget(uyariKur());
+
+    hataEtiketi_ = kirmizi(new QLabel);
+    hataEtiketi_->setObjectName(QStringLiteral("hata"));
+    hataEtiketi_->setWordWrap(true);
+    hataEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dikey->addWidget(hataEtiketi_);
+
+    dikey->addWidget(yoneticiAlaniKur());
+
+    auto* satir = new QHBoxLayout;
+    auto* iptal = new QPushButton(tr("Cancel"));
+    iptal->setObjectName(QStringLiteral("iptal"));
+    iptal->setAutoDefault(false);
+    donen_ = new QProgressBar;
+    donen_->setObjectName(QStringLiteral("calisiyor"));
+    donen_->setRange(0, 0);
+    donen_->setFixedSize(48, 10);
+    donen_->setTextVisible(false);
+    olustur_ = new QPushButton(tr("Create"));
+    olustur_->setObjectName(QStringLiteral("olustur"));
+    olustur_->setDefault(true);
+    satir->addWidget(iptal);
+    satir->addStretch();
+    satir->addWidget(donen_, 0, Qt::AlignVCenter);
+    satir->addWidget(olustur_);
+    dikey->addLayout(satir);
+    connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
+    connect(olustur_, &QPushButton::clicked, this, &ImajOlustur::olustur);
+
+    ipucu_ = Form::ikincil(tr("At least 8 characters."), true);
+    ipucu_->setObjectName(QStringLiteral("ipucu"));
+    dikey->addWidget(ipucu_);
+
+    // The passwords go no further than this sheet once it closes.
+    connect(this, &QDialog::finished, this, [this] {
+        p1_->clear();
+        p2_->clear();
+    });
+
+    birimSorunu_ = ortam_.birimSorunu(birim_);
+    if (birimSorunu_) hata_ = birimSorunu_;
+    durumuCiz();
+    if (!birimSorunu_) diskiOku();
+}
+
+// The sheet's title beside its lock icon.
+QWidget* ImajOlustur::baslikKur() {
+
+    auto* baslik = new QWidget;
+    auto* by = new QHBoxLayout(baslik);
+    by->setContentsMargins(0, 0, 0, 0);
+    auto* ikon = new QLabel;
+    ikon->setPixmap(Form::simge(QStringLiteral("lock.shield")).pixmap(24, 24));
+    Form::simgeAdiKoy(ikon, QStringLiteral("lock.shield"));
+    auto* baslikMetni = new QLabel(tr("Create Encrypted Backup"));
+    baslikMetni->setObjectName(QStringLiteral("baslik"));
+    QFont bf = baslikMetni->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.35);
+    bf.setWeight(QFont::DemiBold);
+    baslikMetni->setFont(bf);
+    by->addWidget(ikon);
+    by->addWidget(baslikMetni);
+    by->addStretch();
+    return baslik;
+}
+
+// The warning to keep the password.
+QWidget* ImajOlustur::uyariKur() {
     auto* uyari = new QWidget;
     uyari->setObjectName(QStringLiteral("uyari"));
     auto* uy = new QHBoxLayout(uyari);
@@ -94,14 +147,11 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     uyariMetni->setPalette(up);
     uy->addWidget(uyariIkonu, 0, Qt::AlignTop);
     uy->addWidget(uyariMetni, 1);
-    dikey->addWidget(uyari);
+    return uyari;
+}
 
-    hataEtiketi_ = kirmizi(new QLabel);
-    hataEtiketi_->setObjectName(QStringLiteral("hata"));
-    hataEtiketi_->setWordWrap(true);
-    hataEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    dikey->addWidget(hataEtiketi_);
-
+// What an administrator prepares once, with its buttons, and the choice of gocryptfs instead.
+QWidget* ImajOlustur::yoneticiAlaniKur() {
     yoneticiAlani_ = new QWidget;
     yoneticiAlani_->setObjectName(QStringLiteral("yoneticiAlani"));
     auto* ya = new QVBoxLayout(yoneticiAlani_);
@@ -134,7 +184,6 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     yd->addWidget(gocryptfsDugmesi_);
     yd->addStretch();
     ya->addLayout(yd);
-    dikey->addWidget(yoneticiAlani_);
     connect(yoneticiDugmesi_, &QPushButton::clicked, this, &ImajOlustur::hazirla);
     connect(gocryptfsDugmesi_, &QPushButton::clicked, this, [this] {
         gocryptfsSecildi_ = true;
@@ -143,41 +192,7 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
         yonetici_.clear();
         durumuCiz();
     });
-
-    auto* satir = new QHBoxLayout;
-    auto* iptal = new QPushButton(tr("Cancel"));
-    iptal->setObjectName(QStringLiteral("iptal"));
-    iptal->setAutoDefault(false);
-    donen_ = new QProgressBar;
-    donen_->setObjectName(QStringLiteral("calisiyor"));
-    donen_->setRange(0, 0);
-    donen_->setFixedSize(48, 10);
-    donen_->setTextVisible(false);
-    olustur_ = new QPushButton(tr("Create"));
-    olustur_->setObjectName(QStringLiteral("olustur"));
-    olustur_->setDefault(true);
-    satir->addWidget(iptal);
-    satir->addStretch();
-    satir->addWidget(donen_, 0, Qt::AlignVCenter);
-    satir->addWidget(olustur_);
-    dikey->addLayout(satir);
-    connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
-    connect(olustur_, &QPushButton::clicked, this, &ImajOlustur::olustur);
-
-    ipucu_ = Form::ikincil(tr("At least 8 characters."), true);
-    ipucu_->setObjectName(QStringLiteral("ipucu"));
-    dikey->addWidget(ipucu_);
-
-    // The passwords go no further than this sheet once it closes.
-    connect(this, &QDialog::finished, this, [this] {
-        p1_->clear();
-        p2_->clear();
-    });
-
-    birimSorunu_ = o_.birimSorunu(birim_);
-    if (birimSorunu_) hata_ = birimSorunu_;
-    durumuCiz();
-    if (!birimSorunu_) diskiOku();
+    return yoneticiAlani_;
 }
 
 QString ImajOlustur::secilenAd(const QString& ad) const {
@@ -189,7 +204,7 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
     durumuCiz();
     const Ayarlar ayarlar = m_.ayarlar();
     const Birim birim = birim_;
-    const AyarlarOrtami o = o_;
+    const AyarlarOrtami o = ortam_;
     const bool gocryptfs = gocryptfsSecildi_;
     arka_.baslat(
         [=] {
@@ -251,7 +266,7 @@ void ImajOlustur::durumuCiz() {
                                .arg(birim_.ad));
         break;
     }
-    const bool sorulabilir = o_.yoneticiSorulabilir && o_.yoneticiSorulabilir();
+    const bool sorulabilir = ortam_.yoneticiSorulabilir && ortam_.yoneticiSorulabilir();
     yoneticiAlani_->setVisible(tur_ == Tur::hazirlik);
     yoneticiMetni_->setText(
         sorulabilir ? tr("Preparing is done once for this disk: it is unmounted for a moment, its "
@@ -285,7 +300,7 @@ void ImajOlustur::olustur() {
     const Ayarlar ayarlar = m_.ayarlar();
     const Birim birim = birim_;
     const QString parola = p1_->text();
-    const AyarlarOrtami o = o_;
+    const AyarlarOrtami o = ortam_;
     QPointer<ImajOlustur> bu(this);
     Model* model = &m_;
     const bool gocryptfs = gocryptfsSecildi_;
@@ -328,7 +343,7 @@ void ImajOlustur::hazirla() {
     hata_.reset();
     durumuCiz();
     const Birim birim = birim_;
-    const AyarlarOrtami o = o_;
+    const AyarlarOrtami o = ortam_;
     arka_.baslat([=] { return o.yoneticiOlarakHazirla(birim); },
                  [this](const std::optional<QString>& hata) {
                      yaziyor_ = false;

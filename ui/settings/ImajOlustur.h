@@ -36,6 +36,9 @@ public:
     Tur tur() const { return tur_; }
 
 private:
+    QWidget* baslikKur();
+    QWidget* uyariKur();
+    QWidget* yoneticiAlaniKur();
     struct Sonucu {
         std::optional<QString> hata;
         QStringList yonetici; // the administrator's commands the volume needs first
@@ -51,7 +54,7 @@ private:
 
     Model& m_;
     Birim birim_;
-    AyarlarOrtami o_;
+    AyarlarOrtami ortam_;
     std::optional<QString> birimSorunu_;
     bool yaziyor_ = false;
     std::optional<QString> hata_;

@@ -37,7 +37,7 @@ std::optional<QString> kaynakReddi(const QString& yol, const QString& durum) {
 } // namespace
 
 KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
-    : QWidget(ust), m_(m), o_(std::move(o)) {
+    : QWidget(ust), m_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("klasorAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -163,10 +163,10 @@ void KlasorAyarlari::ekle() {
     p.klasor = true;
     p.coklu = true;
     p.dugme = tr("Back Up This Folder");
-    const auto secilen = o_.panel(p);
+    const auto secilen = ortam_.panel(p);
     if (!secilen) return;
     Ayarlar a = m_.ayarlar();
-    const QString durum = o_.durumKlasoru();
+    const QString durum = ortam_.durumKlasoru();
     for (const QString& yol : *secilen) {
         if (a.kaynaklar.contains(yol)) continue;
         if (auto red = kaynakReddi(yol, durum)) {
@@ -174,7 +174,7 @@ void KlasorAyarlari::ekle() {
             u.mesaj = tr("“%1” cannot be backed up.").arg(QFileInfo(yol).fileName());
             u.bilgi = *red;
             u.dugmeler = {tr("OK")};
-            o_.uyari(u);
+            ortam_.uyari(u);
             continue;
         }
         a.kaynaklar << yol;
@@ -198,7 +198,7 @@ void KlasorAyarlari::onceSec() {
     PanelIstegi p;
     p.klasor = false;
     p.coklu = false;
-    const auto secilen = o_.panel(p);
+    const auto secilen = ortam_.panel(p);
     if (!secilen || secilen->isEmpty()) return;
     const QString yol = secilen->first();
     UyariIstegi u;
@@ -209,12 +209,12 @@ void KlasorAyarlari::onceSec() {
         QStringLiteral("\n\n") + Form::evKisalt(yol);
     u.dugmeler = {tr("Run Before Every Backup"), tr("Cancel")};
     u.iptal = 1;
-    if (o_.uyari(u) != 0) return;
+    if (ortam_.uyari(u) != 0) return;
     Ayarlar a = m_.ayarlar();
     a.onceKomut = yol;
     m_.ayarlarAta(a);
     m_.kaydet();
-    o_.gunluk(QStringLiteral("Before-backup command approved: ") + yol);
+    ortam_.gunluk(QStringLiteral("Before-backup command approved: ") + yol);
 }
 
 void KlasorAyarlari::yenile() {

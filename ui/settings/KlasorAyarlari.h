@@ -38,7 +38,7 @@ private:
     void yenile();
 
     Model& m_;
-    AyarlarOrtami o_;
+    AyarlarOrtami ortam_;
     std::optional<QString> secim_;
     QListWidget* liste_ = nullptr;
     QToolButton* cikar_ = nullptr;

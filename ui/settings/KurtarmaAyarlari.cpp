@@ -41,14 +41,26 @@ bool yedeklenenIcinde(const QString& yol, const QStringList& kaynaklar) {
 } // namespace
 
 KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
-    : QWidget(ust), m_(m), o_(std::move(o)) {
+    : QWidget(ust), m_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("kurtarmaAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sutun = nullptr;
     dis->addWidget(Form::sayfa(this, QStringLiteral("kurtarmaSayfasi"), &sutun));
 
-    // 1. Restore first.
+    // The sections: restore first, programs, the note, advanced.
+    oncelikBolumuKur(sutun);
+    programBolumuKur(sutun);
+    notBolumuKur(sutun);
+    gelismisBolumuKur(sutun);
+    sutun->addStretch();
+
+    connect(&m_, &Model::ayarlarDegisti, this, &KurtarmaAyarlari::yenile);
+    yenile();
+}
+
+// The folders that come back first.
+void KurtarmaAyarlari::oncelikBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b1 = Form::bolum(
         sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
         Karsiliklar::metin(tr("On a new Mac these folders come back first, so you can start working "
@@ -76,8 +88,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
         oncelik_->secimAta(s);
         oncelikCikar_->setEnabled(s.has_value());
     });
+}
 
-    // 2. Programs.
+// The programs written into every backup.
+void KurtarmaAyarlari::programBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b2 = Form::bolum(
         sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
         Karsiliklar::metin(tr("Ombrel finds the programs on this Mac by itself and writes the list "
@@ -133,8 +147,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
         m_.ayarlarAta(a);
         m_.kaydet();
     });
+}
 
-    // 3. Note.
+// The note added to the recovery instructions.
+void KurtarmaAyarlari::notBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b3 =
         Form::bolum(sutun, QStringLiteral("notBolumu"), tr("Note to Yourself"),
                     tr("Added to the end of the recovery instructions on the backup disk. Do not write "
@@ -154,8 +170,10 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
         m_.ayarlarAta(a);
         m_.kaydet();
     });
+}
 
-    // 4. Advanced.
+// The advanced files, folded away.
+void KurtarmaAyarlari::gelismisBolumuKur(QVBoxLayout* sutun) {
     Form::Bolum b4 = Form::bolum(
         sutun, QStringLiteral("gelismisBolumu"), QString(),
         Karsiliklar::metin(
@@ -191,10 +209,6 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
         ac->setArrowType(acik ? Qt::DownArrow : Qt::RightArrow);
         icerik->setVisible(acik);
     });
-    sutun->addStretch();
-
-    connect(&m_, &Model::ayarlarDegisti, this, &KurtarmaAyarlari::yenile);
-    yenile();
 }
 
 QWidget* KurtarmaAyarlari::satir(const QString& ad, const QString& etiket, const QString& yardim,
@@ -243,7 +257,7 @@ void KurtarmaAyarlari::showEvent(QShowEvent* olay) {
 void KurtarmaAyarlari::aramayiBaslat() {
     if (aramada_) return;
     aramada_ = true;
-    programAramasi_.baslat(o_.programBul, [this](std::vector<Program> sonuc) {
+    programAramasi_.baslat(ortam_.programBul, [this](std::vector<Program> sonuc) {
         aramada_ = false;
         bulunan_ = std::move(sonuc);
         yenile();
@@ -252,13 +266,13 @@ void KurtarmaAyarlari::aramayiBaslat() {
 
 std::vector<Program> KurtarmaAyarlari::programlar() const {
     if (!bulunan_) return {};
-    return o_.programSecili(m_.ayarlar(), bulunan_);
+    return ortam_.programSecili(m_.ayarlar(), bulunan_);
 }
 
 void KurtarmaAyarlari::sec(std::optional<QString> Ayarlar::*alan) {
     PanelIstegi p;
     p.klasor = false;
-    const auto secilen = o_.panel(p);
+    const auto secilen = ortam_.panel(p);
     if (!secilen || secilen->isEmpty()) return;
     Ayarlar a = m_.ayarlar();
     a.*alan = secilen->first();
@@ -272,7 +286,7 @@ void KurtarmaAyarlari::oncelikEkle() {
     p.coklu = true;
     p.dugme = tr("Restore First");
     if (!m_.ayarlar().kaynaklar.isEmpty()) p.baslangic = m_.ayarlar().kaynaklar.first();
-    const auto secilen = o_.panel(p);
+    const auto secilen = ortam_.panel(p);
     if (!secilen) return;
     Ayarlar a = m_.ayarlar();
     for (const QString& yol : *secilen) {
@@ -285,7 +299,7 @@ void KurtarmaAyarlari::oncelikEkle() {
         u.mesaj = tr("“%1” is not in a backed-up folder.").arg(QFileInfo(yol).fileName());
         u.bilgi = tr("Only folders that are backed up can come back first. Add it under Folders first.");
         u.dugmeler = {tr("OK")};
-        o_.uyari(u);
+        ortam_.uyari(u);
     }
     m_.ayarlarAta(a);
     m_.kaydet();
@@ -308,7 +322,7 @@ void KurtarmaAyarlari::programEkle() {
     p.coklu = true;
     p.baslangic = QStringLiteral("/usr/share/applications");
     p.filtreler = {tr("Applications (*.desktop)")};
-    const auto secilen = o_.panel(p);
+    const auto secilen = ortam_.panel(p);
     if (!secilen) return;
     Ayarlar a = m_.ayarlar();
     const std::vector<Program> bulunan = bulunan_.value_or(std::vector<Program>{});

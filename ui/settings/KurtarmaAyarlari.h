@@ -18,6 +18,7 @@ class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 class KurtarmaAyarlari final : public QWidget {
     Q_OBJECT
@@ -32,6 +33,10 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
+    void oncelikBolumuKur(QVBoxLayout* sutun);
+    void programBolumuKur(QVBoxLayout* sutun);
+    void notBolumuKur(QVBoxLayout* sutun);
+    void gelismisBolumuKur(QVBoxLayout* sutun);
     struct GelismisSatir {
         std::optional<QString> Ayarlar::*alan;
         KisaltilmisEtiket* deger;
@@ -49,7 +54,7 @@ private:
     void programlariCiz();
 
     Model& m_;
-    AyarlarOrtami o_;
+    AyarlarOrtami ortam_;
     std::optional<QString> oncelikSecim_;
     std::optional<QString> programSecim_;
     std::optional<std::vector<Program>> bulunan_;
