@@ -9,8 +9,8 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "platform/Klasor.h"
-#include "ui/main/Arama.h"
-#include "ui/main/Dugum.h"
+#include "core/Arama.h"
+#include "core/Dugum.h"
 
 #include <QLocale>
 #include <QThreadPool>

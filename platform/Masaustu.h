@@ -2,6 +2,7 @@
 // Handing an address or a file to the desktop (the default browser, mail program or file manager).
 
 #include <QString>
+#include <functional>
 
 class QDBusConnection;
 
@@ -15,9 +16,13 @@ void ac(const QString& adres);
 bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek);
 
 // Shows the file selected in a window of the file manager (org.freedesktop.FileManager1.ShowItems on
-// the session bus), else opens its folder with the desktop's default program.
+// the session bus), else opens its folder with the desktop's default program. Returns at once: the
+// file manager is asked without waiting, from the thread of the application object (a call from
+// another thread is handed there), and its folder opens when no file manager took the item.
 void dosyayiGoster(const QString& yol);
-// The same on the bus `oturum`.
-void veriYolundaGoster(const QString& yol, const QDBusConnection& oturum);
+// The same on the bus `oturum`; `bitti`, when given, is called once on the application's thread with
+// whether the file manager showed the item (false: its folder was opened instead).
+void veriYolundaGoster(const QString& yol, const QDBusConnection& oturum,
+                       std::function<void(bool gosterildi)> bitti = {});
 
 } // namespace Masaustu

@@ -90,8 +90,8 @@ int imajKur(Baglam& b) {
     // cannot run or is refused, the image is a gocryptfs folder, and the line says what that means.
     ImajAraci& arac = Disk::sistemImajOrtami().arac;
     const auto hal = arac.destek(birim).hal;
-    if (!ayarlar.imajAdi.endsWith(QLatin1String(".gocryptfs")) && !QFileInfo::exists(imajYolu(b, birim)) &&
-        ::geteuid() != 0 && (hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik)) {
+    if (Kurulum::yoneticiGerekir(ayarlar.imajAdi, hal, ::geteuid() == 0) &&
+        !QFileInfo::exists(imajYolu(b, birim))) {
         const auto hata =
             Kurulum::yoneticiOlarakHazirla(birim, sistemCalistiricisi(), Paket::calistirilabilir());
         if (hata && !hata->calismadi) {

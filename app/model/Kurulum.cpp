@@ -77,6 +77,19 @@ QString yoneticiKomutlari(const BirimDestegi& destek) {
     return satirlar.join(QLatin1Char('\n'));
 }
 
+bool yoneticiGerekir(const QString& imajAdi, BirimDestegi::Hal hal, bool root) {
+    if (imajAdi.endsWith(QLatin1String(".gocryptfs")) || root) return false;
+    return hal == BirimDestegi::Hal::kapali || hal == BirimDestegi::Hal::hazirlik;
+}
+
+QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imajAdi, bool root,
+                                   Disk::ImajOrtami& ortam) {
+    if (imajAdi.endsWith(QLatin1String(".gocryptfs")) || root) return {};
+    const BirimDestegi d = ortam.arac.destek(birimYolu);
+    if (!yoneticiGerekir(imajAdi, d.hal, root) || d.yonetici.empty()) return {};
+    return yoneticiKomutlari(d).split(QLatin1Char('\n'));
+}
+
 std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami& ortam) {
     BirimDestegi d = ortam.arac.destek(birimYolu);
     if (d.hal != BirimDestegi::Hal::kapali && d.hal != BirimDestegi::Hal::hazirlik) return std::nullopt;

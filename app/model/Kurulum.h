@@ -9,6 +9,7 @@
 #include "core/DiskImaj.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Kurulum {
@@ -35,6 +36,17 @@ QString varsayilanImajAdi(const QString& birimYolu, Disk::ImajOrtami& ortam = Di
 
 // The administrator commands of `destek` as lines a shell takes, each argument quoted.
 QString yoneticiKomutlari(const BirimDestegi& destek);
+
+// Whether an image named `imajAdi` on a volume in the state `hal` waits for an administrator: a
+// gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared, its feature
+// turned on first where it is off, which the creation does itself when this process is root (`root`).
+bool yoneticiGerekir(const QString& imajAdi, BirimDestegi::Hal hal, bool root);
+
+// The administrator commands (one line each) the volume at `birimYolu` needs before an image named
+// `imajAdi` can be made there; empty when none (yoneticiGerekir false, or the tool names none). A
+// gocryptfs name never asks the volume. Blocks while the image tool looks at the volume.
+QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imajAdi, bool root,
+                                   Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 // Brings the volume at `birimYolu` to native encryption where it can: when this process is root, a
 // volume that needs its fscrypt metadata, or whose `encrypt` feature is off, is prepared in full

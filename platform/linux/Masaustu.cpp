@@ -2,8 +2,10 @@
 
 #include "platform/Surec.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -70,17 +72,30 @@ void dosyayiGoster(const QString& yol) {
     veriYolundaGoster(yol, QDBusConnection::sessionBus());
 }
 
-void veriYolundaGoster(const QString& yol, const QDBusConnection& baglanti) {
-    QDBusConnection oturum = baglanti;
-    if (oturum.isConnected()) {
+void veriYolundaGoster(const QString& yol, const QDBusConnection& oturum, std::function<void(bool)> bitti) {
+    QCoreApplication* uygulama = QCoreApplication::instance();
+    const QString klasor = QFileInfo(yol).absolutePath();
+    if (!uygulama || !oturum.isConnected()) {
+        ac(klasor);
+        if (bitti) bitti(false);
+        return;
+    }
+    // The answer is taken on the application's thread, whose event loop delivers it; a direct call
+    // when already there.
+    QMetaObject::invokeMethod(uygulama, [yol, klasor, oturum, bitti = std::move(bitti)]() mutable {
         QDBusMessage m = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         m << QStringList{QUrl::fromLocalFile(yol).toString()} << QString();
-        QDBusMessage yanit = oturum.call(m, QDBus::Block, 5000);
-        if (yanit.type() == QDBusMessage::ReplyMessage) return;
-    }
-    ac(QFileInfo(yol).absolutePath());
+        auto* izleyici = new QDBusPendingCallWatcher(oturum.asyncCall(m, 5000), QCoreApplication::instance());
+        QObject::connect(izleyici, &QDBusPendingCallWatcher::finished, izleyici,
+                         [klasor, bitti = std::move(bitti)](QDBusPendingCallWatcher* w) {
+                             const bool gosterildi = !w->isError();
+                             if (!gosterildi) ac(klasor);
+                             if (bitti) bitti(gosterildi);
+                             w->deleteLater();
+                         });
+    });
 }
 
 } // namespace Masaustu

@@ -274,6 +274,40 @@ TEST(KurulumMetinTest, AdministratorCommandsAreLinesAShellTakes) {
     EXPECT_EQ(s.cikti, QStringLiteral("setup\n/media/u/Disk 'A' $x\n--all-users\n--quiet\n"));
 }
 
+// An image waits for an administrator only where the volume must be prepared for fscrypt and this
+// process cannot do it itself; a gocryptfs image never does.
+TEST_F(KurulumTest, AdministratorIsNeededOnlyForAnUnpreparedNativeVolumeWithoutRoot) {
+    using H = BirimDestegi::Hal;
+    const std::vector<QStringList> komutlar{{"/usr/sbin/tune2fs", "-O", "encrypt", "/dev/sdz1"},
+                                            {"/usr/bin/fscrypt", "setup", "/media/u/Disk", "--quiet"}};
+    const struct {
+        const char* imaj;
+        H hal;
+        bool root;
+        bool gerekir;
+    } durumlar[] = {
+        {"Ombrel", H::kapali, false, true},
+        {"Ombrel", H::hazirlik, false, true},
+        {"Ombrel", H::fscrypt, false, false},
+        {"Ombrel", H::gocryptfs, false, false},
+        {"Ombrel", H::kapali, true, false},
+        {"Ombrel", H::hazirlik, true, false},
+        {"Ombrel.gocryptfs", H::kapali, false, false},
+        {"Ombrel.gocryptfs", H::hazirlik, false, false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(std::string(d.imaj) + " hal " + std::to_string(int(d.hal)) + (d.root ? " root" : ""));
+        EXPECT_EQ(Kurulum::yoneticiGerekir(d.imaj, d.hal, d.root), d.gerekir);
+        arac.destegi = BirimDestegi{d.hal, komutlar};
+        const QStringList satirlar = Kurulum::yoneticiKomutSatirlari("/media/u/Disk", d.imaj, d.root, o);
+        EXPECT_EQ(satirlar, d.gerekir ? Kurulum::yoneticiKomutlari(arac.destegi).split('\n') : QStringList());
+        EXPECT_EQ(satirlar.size(), d.gerekir ? 2 : 0);
+    }
+    // A volume whose tool names no commands asks for nothing it could show.
+    arac.destegi = BirimDestegi{H::hazirlik, {}};
+    EXPECT_EQ(Kurulum::yoneticiKomutSatirlari("/media/u/Disk", "Ombrel", false, o), QStringList());
+}
+
 // ---- With a real keyring and real gocryptfs ----
 
 TEST(KurulumGercekTest, KeyringRoundTrip) {

@@ -2,13 +2,18 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/OzelVeriYolu.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QMutex>
 #include <QUrl>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 // The desktop hand-offs through the real xdg-utils, on a desktop-less environment where the only
 // way to a mail program or a file manager is $BROWSER: a script that records what it was given.
@@ -68,14 +73,18 @@ namespace {
 // A file manager as far as revealing goes: ShowItems records the addresses it was given.
 class SahteDosyaYoneticisi final : public QDBusVirtualObject {
 public:
-    explicit SahteDosyaYoneticisi(QStringList& gosterilen, QMutex& kilit)
-        : gosterilen_(gosterilen), kilit_(kilit) {}
+    // With `birak`, each answer waits until it turns true.
+    explicit SahteDosyaYoneticisi(QStringList& gosterilen, QMutex& kilit, std::atomic<bool>* birak = nullptr)
+        : gosterilen_(gosterilen), kilit_(kilit), birak_(birak) {}
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& mesaj, const QDBusConnection& baglanti) override {
         if (mesaj.interface() == QLatin1String("org.freedesktop.FileManager1") &&
             mesaj.member() == QLatin1String("ShowItems") && !mesaj.arguments().isEmpty()) {
-            QMutexLocker l(&kilit_);
-            gosterilen_ << mesaj.arguments().first().toStringList();
+            {
+                QMutexLocker l(&kilit_);
+                gosterilen_ << mesaj.arguments().first().toStringList();
+            }
+            if (birak_) birak_->wait(false);
             baglanti.send(mesaj.createReply());
         } else {
             baglanti.send(mesaj.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("unknown")));
@@ -86,7 +95,18 @@ public:
 private:
     QStringList& gosterilen_;
     QMutex& kilit_;
+    std::atomic<bool>* birak_;
 };
+
+// Processes events until `kosul` holds or `ms` pass; whether it held.
+bool bekle(const std::function<bool()>& kosul, int ms = 20000) {
+    QDeadlineTimer son(ms);
+    while (!kosul()) {
+        if (son.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -100,8 +120,51 @@ TEST_F(MasaustuTest, TheFileManagerShowsTheItemSelected) {
                         QStringLiteral("/org/freedesktop/FileManager1"),
                         [&] { return std::make_unique<SahteDosyaYoneticisi>(gosterilen, kilit); }));
     const QString dosya = ortam.dosya("hedef/mektup (2).txt", "ilk\n");
-    Masaustu::veriYolundaGoster(dosya, yol.istemci());
+    std::optional<bool> sonuc;
+    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [&](bool g) { sonuc = g; });
+    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
+    EXPECT_EQ(sonuc, true);
     QMutexLocker l(&kilit);
     EXPECT_EQ(gosterilen, QStringList{QUrl::fromLocalFile(dosya).toString()});
     EXPECT_EQ(kaydedilen(), QString()) << "the folder was opened as well";
+}
+
+// The caller is never held while the file manager takes its time: the call returns before the
+// answer.
+TEST_F(MasaustuTest, AskingTheFileManagerNeverWaitsForItsAnswer) {
+    OzelVeriYolu yol(ortam.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    QStringList gosterilen;
+    QMutex kilit;
+    std::atomic<bool> birak{false};
+    ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.FileManager1"),
+                        QStringLiteral("/org/freedesktop/FileManager1"),
+                        [&] { return std::make_unique<SahteDosyaYoneticisi>(gosterilen, kilit, &birak); }));
+    const QString dosya = ortam.dosya("hedef/yavas.txt", "x");
+    std::optional<bool> sonuc;
+    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [&](bool g) { sonuc = g; });
+    // Returned while the file manager holds its answer back.
+    EXPECT_FALSE(sonuc.has_value());
+    ASSERT_TRUE(bekle([&] {
+        QMutexLocker l(&kilit);
+        return !gosterilen.isEmpty();
+    }));
+    EXPECT_FALSE(sonuc.has_value());
+    birak = true;
+    birak.notify_all();
+    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
+    EXPECT_EQ(sonuc, true);
+    EXPECT_EQ(kaydedilen(), QString());
+}
+
+// Nothing answers for the file manager on the bus: its folder opens once the bus's error is back.
+TEST_F(MasaustuTest, WithoutAFileManagerOnTheBusTheFolderOpens) {
+    OzelVeriYolu bos(ortam.kok());
+    if (bos.hata()) GTEST_SKIP() << bos.hata()->toStdString();
+    const QString dosya = ortam.dosya("hedef/yavas.txt", "x");
+    std::optional<bool> sonuc;
+    Masaustu::veriYolundaGoster(dosya, bos.istemci(), [&](bool g) { sonuc = g; });
+    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
+    EXPECT_EQ(sonuc, false);
+    EXPECT_EQ(kaydedilen(), ortam.yol("hedef") + "\n");
 }

@@ -2,7 +2,7 @@
 
 #include "core/ArkaIs.h"
 #include "core/Deneme.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

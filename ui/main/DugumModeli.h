@@ -4,7 +4,7 @@
 // back; a listing that belongs to a copy no longer shown is dropped.
 
 #include "core/ArkaIs.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QAbstractItemModel>
 #include <QSet>

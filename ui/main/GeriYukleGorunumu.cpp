@@ -1,9 +1,10 @@
 #include "ui/main/GeriYukleGorunumu.h"
 
 #include "app/model/Model.h"
+#include "core/Arama.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Arama.h"
+#include "ui/main/BosSayfa.h"
 #include "ui/main/DenemeStresi.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"
@@ -28,36 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A page of the unavailable-content kind: an icon, a title, a description and, optionally, a button.
-QWidget* bosSayfa(const QString& ad, const QString& simge, const QString& baslik, QLabel** aciklama,
-                  const QString& metin, QWidget* ust) {
-    auto* s = new QWidget(ust);
-    s->setObjectName(ad);
-    s->setMinimumSize(560, 520);
-    auto* d = new QVBoxLayout(s);
-    d->addStretch();
-    auto* i = new QLabel(s);
-    i->setPixmap(QIcon::fromTheme(simge).pixmap(56));
-    i->setAlignment(Qt::AlignCenter);
-    auto* b = new QLabel(baslik, s);
-    b->setObjectName(ad + QStringLiteral("Baslik"));
-    QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    b->setFont(f);
-    b->setAlignment(Qt::AlignCenter);
-    auto* a = new QLabel(metin, s);
-    a->setObjectName(ad + QStringLiteral("Aciklama"));
-    a->setAlignment(Qt::AlignCenter);
-    a->setWordWrap(true);
-    a->setForegroundRole(QPalette::PlaceholderText);
-    d->addWidget(i);
-    d->addWidget(b);
-    d->addWidget(a);
-    if (aciklama) *aciklama = a;
-    return s;
-}
 
 // Spaces and tabs at both ends go; line breaks stay.
 QString kirp(const QString& t) {
@@ -84,14 +55,16 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     duzen->addWidget(durum_, 1);
 
     // Locked.
-    QWidget* kilitli = bosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
-                                tr("Your backups are locked"), &kilitAciklama_, QString(), durum_);
+    auto* kilitli = new BosSayfa(QStringLiteral("kilitli"), QStringLiteral("changes-prevent"),
+                                 tr("Your backups are locked"), QString(), {}, durum_);
+    kilitli->setMinimumSize(560, 520);
+    kilitAciklama_ = kilitli->aciklama();
     auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
     ac->setObjectName(QStringLiteral("kilidiAc"));
     ac->setDefault(true);
     connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
     kilidiAc_ = ac;
-    auto* kd = static_cast<QVBoxLayout*>(kilitli->layout());
+    QVBoxLayout* kd = kilitli->duzen();
     kd->addWidget(ac, 0, Qt::AlignHCenter);
     // While the unlock attaches the image (seconds on a slow disk): what happens, with a busy bar,
     // where the button stood.
@@ -114,10 +87,11 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     durum_->addWidget(kilitli);
 
     // No copy yet.
-    QWidget* bos =
-        bosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
-                 nullptr, tr("The first backup appears here when it is complete."), durum_);
-    static_cast<QVBoxLayout*>(bos->layout())->addStretch();
+    auto* bos =
+        new BosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("appointment-soon"), tr("No backups yet"),
+                     tr("The first backup appears here when it is complete."), {}, durum_);
+    bos->setMinimumSize(560, 520);
+    bos->duzen()->addStretch();
     durum_->addWidget(bos);
 
     durum_->addWidget(gozatmaKur());

@@ -7,7 +7,7 @@
 
 #include "core/ArkaIs.h"
 #include "core/Surum.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QList>
 #include <QWidget>

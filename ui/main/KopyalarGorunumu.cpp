@@ -2,6 +2,7 @@
 
 #include "app/model/Model.h"
 #include "platform/Masaustu.h"
+#include "ui/main/BosSayfa.h"
 #include "ui/main/KayitModeli.h"
 
 #include <QHBoxLayout>
@@ -35,39 +36,13 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
 
     sayfalar_ = new QStackedWidget(this);
     duzen->addWidget(sayfalar_, 1);
-    auto* bos = new QWidget(sayfalar_);
-    bos->setObjectName(QStringLiteral("kopyaYok"));
-    auto* bd = new QVBoxLayout(bos);
-    bd->addStretch();
-    auto* simge = new QLabel(bos);
-    simge->setPixmap(QIcon::fromTheme(QStringLiteral("edit-copy")).pixmap(56));
-    simge->setAlignment(Qt::AlignCenter);
-    auto* bb = new QLabel(tr("No replaced items"), bos);
-    bb->setObjectName(QStringLiteral("kopyaYokBaslik"));
-    QFont f = bb->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    bb->setFont(f);
-    bb->setAlignment(Qt::AlignCenter);
-    auto* ba = new QLabel(tr("When you restore a version, the current file or folder is kept next to it with "
-                             "“(replaced <date>)” in its name. Those copies are listed here so you can clean "
-                             "them up."),
-                          bos);
-    ba->setObjectName(QStringLiteral("kopyaYokAciklama"));
-    ba->setWordWrap(true);
-    ba->setAlignment(Qt::AlignCenter);
-    ba->setForegroundRole(QPalette::PlaceholderText);
-    ba->setMaximumWidth(520);
-    bd->addWidget(simge);
-    bd->addWidget(bb);
-    // Centred by stretches, not by an alignment: a wrapped text aligned in its cell is given the
-    // height of its one-line hint and is cut; in a row of its own it gets the height of its lines.
-    auto* aciklamaSatiri = new QHBoxLayout;
-    aciklamaSatiri->addStretch(0);
-    aciklamaSatiri->addWidget(ba, 1);
-    aciklamaSatiri->addStretch(0);
-    bd->addLayout(aciklamaSatiri);
-    bd->addStretch();
+    auto* bos =
+        new BosSayfa(QStringLiteral("kopyaYok"), QStringLiteral("edit-copy"), tr("No replaced items"),
+                     tr("When you restore a version, the current file or folder is kept next to it with "
+                        "“(replaced <date>)” in its name. Those copies are listed here so you can clean "
+                        "them up."),
+                     {56, 1.4, 520}, sayfalar_);
+    bos->duzen()->addStretch();
     sayfalar_->addWidget(bos);
 
     model_ = new KayitModeli(std::move(simdi), this);

@@ -2,7 +2,7 @@
 
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 #include "ui/main/Kucukresim.h"
 #include "platform/Karsiliklar.h"
 

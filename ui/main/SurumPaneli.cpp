@@ -2,9 +2,10 @@
 
 #include "app/model/Model.h"
 #include "core/Bayt.h"
+#include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
-#include "ui/main/Dugum.h"
+#include "ui/main/BosSayfa.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/Onizleme.h"
@@ -53,30 +54,12 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     duzen->addWidget(sayfalar_);
 
     // Nothing selected.
-    auto* bos = new QWidget(sayfalar_);
-    bos->setObjectName(QStringLiteral("secimYok"));
-    auto* bd = new QVBoxLayout(bos);
-    auto* bosSimge = new QLabel(bos);
-    bosSimge->setPixmap(QIcon::fromTheme(QStringLiteral("system-search")).pixmap(48));
-    bosSimge->setAlignment(Qt::AlignCenter);
-    auto* bosBaslik = new QLabel(tr("Select a file or folder"), bos);
-    bosBaslik->setObjectName(QStringLiteral("secimYokBaslik"));
-    QFont bf = bosBaslik->font();
-    bf.setPointSizeF(bf.pointSizeF() * 1.3);
-    bf.setBold(true);
-    bosBaslik->setFont(bf);
-    bosBaslik->setAlignment(Qt::AlignCenter);
-    auto* bosMetin = new QLabel(tr("A preview and its versions appear here. On the timeline, the backups in "
-                                   "which it changed turn orange."),
-                                bos);
-    bosMetin->setWordWrap(true);
-    bosMetin->setAlignment(Qt::AlignCenter);
-    bosMetin->setForegroundRole(QPalette::PlaceholderText);
-    bd->addStretch();
-    bd->addWidget(bosSimge);
-    bd->addWidget(bosBaslik);
-    bd->addWidget(bosMetin);
-    bd->addStretch();
+    auto* bos = new BosSayfa(QStringLiteral("secimYok"), QStringLiteral("system-search"),
+                             tr("Select a file or folder"),
+                             tr("A preview and its versions appear here. On the timeline, the backups in "
+                                "which it changed turn orange."),
+                             {48, 1.3, 0}, sayfalar_);
+    bos->duzen()->addStretch();
     sayfalar_->addWidget(bos);
 
     // An item.

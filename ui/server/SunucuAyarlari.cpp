@@ -1,11 +1,7 @@
 #include "ui/server/SunucuAyarlari.h"
 
 #include "app/model/Model.h"
-#include "core/Gunluk.h"
-#include "server/DepoParola.h"
 #include "server/Ssh.h"
-#include "server/Sunucu.h"
-#include "ui/server/Arka.h"
 #include "ui/server/SunucuBicim.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 #include "ui/settings/Adimlayici.h"
@@ -77,7 +73,7 @@ int sinirAdimi(qint64 kib) {
 } // namespace
 
 SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
-    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
+    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
     setObjectName(QStringLiteral("sunucuAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -165,24 +161,11 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
     yukleSatiri->addStretch();
     f->addRow(tr("Upload key"), yukleSatiri);
 
-    connect(anahtarOlustur_, &QPushButton::clicked, this, [this] {
-        anahtarYapiliyor_ = true;
-        yenile();
-        // ssh-keygen is a child program: never on the main thread.
-        Arka::calistir(
-            this, [] { return Ssh::anahtarOlustur(); },
-            [this](const std::optional<QString>& hata) {
-                anahtarYapiliyor_ = false;
-                if (hata) durumAta(*hata);
-                m_.kaydet();
-                sor();
-                emit isBitti();
-            });
-    });
+    connect(anahtarOlustur_, &QPushButton::clicked, &istekler_, &SunucuIstekleri::anahtarOlustur);
     connect(anahtarSecDugmesi_, &QPushButton::clicked, this, &SunucuAyarlari::anahtarSec);
     connect(kendiAnahtari_, &QPushButton::clicked, this, [this] {
         degistir([](SunucuAyari& s) { s.anahtar.reset(); });
-        durumAta(std::nullopt);
+        istekler_.durumAta(std::nullopt);
     });
     connect(denetle_, &QPushButton::clicked, this, [this] { sayfaAc(SunucuSayfasi::kimlik); });
     connect(anahtarYukle_, &QPushButton::clicked, this, [this] { sayfaAc(SunucuSayfasi::anahtar); });
@@ -344,6 +327,10 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
             return tr("Warn after %1 hours without a server backup").arg(s.uyariSaat);
         }));
 
+    for (auto degisti :
+         {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti, &SunucuIstekleri::calismaDegisti})
+        connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
+    connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
     connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
     // The ticks: the key file and the known-hosts file may change outside the tab.
     connect(&m_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
@@ -380,7 +367,7 @@ QWidget* SunucuAyarlari::adimSatiri(const char* ad, int enAz, int enCok, int adi
 
 void SunucuAyarlari::showEvent(QShowEvent* olay) {
     QWidget::showEvent(olay);
-    sor();
+    istekler_.bilgiSor();
 }
 
 void SunucuAyarlari::degistir(const std::function<void(SunucuAyari&)>& duzenle) {
@@ -390,41 +377,13 @@ void SunucuAyarlari::degistir(const std::function<void(SunucuAyari&)>& duzenle) 
     m_.kaydet();
 }
 
-void SunucuAyarlari::durumAta(const std::optional<QString>& metin) {
-    durum_ = metin;
-    yenile();
-}
-
-void SunucuAyarlari::sor() {
-    const Ayarlar a = m_.ayarlar();
-    const int no = ++soruNo_;
-    Arka::calistir(
-        this,
-        [a] {
-            Onbellek o;
-            o.depo = a.sunucu.depo();
-            o.parolaVar = DepoParola::oku(o.depo).has_value();
-            o.anahtarYolu = a.sunucu.anahtarYolu();
-            o.anahtarDosyasi = QFileInfo::exists(o.anahtarYolu);
-            o.acikAnahtarVar = Ssh::acikAnahtar(a.sunucu).has_value();
-            return o;
-        },
-        [this, no](const Onbellek& o) {
-            if (no != soruNo_) return; // a newer question is out
-            onbellek_ = o;
-            yenile();
-            emit isBitti();
-        });
-}
-
 void SunucuAyarlari::yenile() {
     const SunucuAyari s = m_.ayarlar().sunucu;
     // A cached answer of other inputs is asked again; the controls wait for it disabled.
-    if (onbellek_ && (onbellek_->depo != s.depo() || onbellek_->anahtarYolu != s.anahtarYolu() ||
-                      onbellek_->anahtarDosyasi != QFileInfo::exists(s.anahtarYolu()))) {
-        onbellek_.reset();
-        sor();
-    }
+    istekler_.bilgiTazele();
+    const std::optional<SunucuBilgisi>& bilgi = istekler_.bilgi();
+    const std::optional<QString>& durum = istekler_.durum();
+    const bool calisiyor = istekler_.deneniyor();
     const bool onayli = Ssh::sunucuOnayli();
     const bool anahtarDosyasi = QFileInfo::exists(s.anahtarYolu());
 
@@ -439,21 +398,21 @@ void SunucuAyarlari::yenile() {
     anahtarMetni_->setToolTip(anahtarDosyasi ? s.anahtarYolu() : QString());
     anahtarMetni_->setText(anahtarMetni_->fontMetrics().elidedText(anahtar, Qt::ElideMiddle, 260));
     anahtarOlustur_->setVisible(!s.anahtar && !anahtarDosyasi);
-    anahtarOlustur_->setEnabled(!anahtarYapiliyor_);
+    anahtarOlustur_->setEnabled(!istekler_.anahtarYapiliyor());
     kendiAnahtari_->setVisible(s.anahtar.has_value());
 
     // The identity can always be checked again: after a change of address the stored one no longer
     // names this server, and only a new check lets backups run.
     onayli_->setVisible(onayli);
     denetle_->setEnabled(s.tanimli());
-    anahtarYukle_->setEnabled(s.tanimli() && onayli && onbellek_ && onbellek_->acikAnahtarVar);
+    anahtarYukle_->setEnabled(s.tanimli() && onayli && bilgi && bilgi->acikAnahtarVar);
 
-    yedekSatiri_->setEnabled(s.tanimli() && onayli && !calisiyor_);
-    donen_->setVisible(calisiyor_);
-    durumSatiri_->setVisible(durum_.has_value());
-    durumSatiri_->setText(durum_.value_or(QString()));
+    yedekSatiri_->setEnabled(s.tanimli() && onayli && !calisiyor);
+    donen_->setVisible(calisiyor);
+    durumSatiri_->setVisible(durum.has_value());
+    durumSatiri_->setText(durum.value_or(QString()));
     etkin_->setChecked(s.etkin);
-    etkin_->setEnabled(onbellek_ && onbellek_->parolaVar);
+    etkin_->setEnabled(bilgi && bilgi->parolaVar);
     zamanlama_->setCurrentIndex(zamanlama_->findData(int(s.zamanlama)));
     yedekFormu_->setRowVisible(saat_, s.zamanlama == SunucuAyari::Zamanlama::gunluk);
 
@@ -474,67 +433,23 @@ void SunucuAyarlari::yenile() {
 
 void SunucuAyarlari::sayfaAc(SunucuSayfasi sayfa) {
     if (sayfa_) return;
-    QPointer<SunucuAyarlari> kendi(this);
-    auto* g = new SunucuSayfasiGorunumu(
-        m_, sayfa,
-        [kendi](const std::optional<QString>& metin) {
-            if (kendi) kendi->durumAta(metin);
-        },
-        islemler_, this);
+    auto* g = new SunucuSayfasiGorunumu(istekler_, sayfa, islemler_, this);
     g->setAttribute(Qt::WA_DeleteOnClose);
     sayfa_ = g;
     connect(g, &QDialog::finished, this, [this] {
         // The sheet may have stored a password or a key: ask again.
-        sor();
+        istekler_.bilgiSor();
         yenile();
     });
     g->open();
 }
 
 void SunucuAyarlari::dene() {
-    if (calisiyor_) return;
-    calisiyor_ = true;
-    durum_.reset();
-    yenile();
-    const SunucuAyari kopya = m_.ayarlar().sunucu;
-    Arka::calistir(
-        this,
-        [kopya]() -> QString {
-            if (auto hata = Ssh::dene(kopya)) return *hata;
-            const Sunucu::Denetim d = Sunucu::denetle(kopya);
-            if (d.ileti) return *d.ileti;
-            const QList<Snapshot> liste = Sunucu::snapshotlar(kopya).value_or(QList<Snapshot>());
-            QString sonuc = tr("Connected. %1 backups in the repository.").arg(liste.size());
-            if (!liste.isEmpty())
-                if (const auto t = liste.last().tarih())
-                    sonuc += QLatin1Char(' ') + tr("Newest: %1.").arg(SunucuBicim::tarih(*t));
-            return sonuc;
-        },
-        [this](const QString& sonuc) {
-            calisiyor_ = false;
-            durumAta(sonuc);
-            emit isBitti();
-        });
+    istekler_.dene(SunucuBicim::tarih);
 }
 
 void SunucuAyarlari::anahtarSec() {
     const std::optional<QString> yol = islemler_.anahtarSec(this);
     if (!yol || yol->isEmpty()) return;
-    const QString tam = QFileInfo(*yol).absoluteFilePath();
-    // The check runs ssh-keygen: off the main thread.
-    Arka::calistir(
-        this, [tam] { return Ssh::anahtarUygun(tam); },
-        [this, tam](const std::optional<QString>& neden) {
-            if (neden) {
-                durumAta(*neden);
-            } else {
-                // Stored absolute: the agent runs in another working folder.
-                degistir([&](SunucuAyari& s) { s.anahtar = tam; });
-                Gunluk::yaz(QStringLiteral("Server: existing SSH key selected: ") + tam);
-                durumAta(
-                    tr("Key selected. If the server already knows this key, you do not need to upload it; "
-                       "click Test."));
-            }
-            emit isBitti();
-        });
+    istekler_.anahtarSec(*yol);
 }

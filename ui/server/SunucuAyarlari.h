@@ -6,9 +6,10 @@
 // edit goes into the model's settings and is saved at once.
 //
 // Nothing here blocks the main thread: the key's creation, the public key (which may run
-// ssh-keygen), the keyring's answer whether a repository password is stored and the test run on
-// the thread pool, and their answers are cached until what they depend on changes.
+// ssh-keygen), the keyring's answer whether a repository password is stored and the test are the
+// requests of SunucuIstekleri, whose answers are cached until what they depend on changes.
 
+#include "app/model/SunucuIstekleri.h"
 #include "core/SunucuAyari.h"
 #include "ui/server/SunucuIslemleri.h"
 #include "ui/server/SunucuSayfasi.h"
@@ -40,8 +41,8 @@ public:
     explicit SunucuAyarlari(Model& m, SunucuIslemleri islemler = {}, QWidget* ust = nullptr);
 
     // The result line, none when hidden.
-    std::optional<QString> durum() const { return durum_; }
-    bool calisiyor() const { return calisiyor_; }
+    std::optional<QString> durum() const { return istekler_.durum(); }
+    bool calisiyor() const { return istekler_.deneniyor(); }
     // The open setup sheet, or null.
     SunucuSayfasiGorunumu* sayfa() const { return sayfa_.data(); }
 
@@ -64,27 +65,11 @@ protected:
 private:
     // One edit of the server settings, then one save.
     void degistir(const std::function<void(SunucuAyari&)>& duzenle);
-    void durumAta(const std::optional<QString>& metin);
-    // Asks again, off the main thread, for what a redraw may not compute itself.
-    void sor();
 
     Model& m_;
     SunucuIslemleri islemler_;
-    std::optional<QString> durum_;
-    bool calisiyor_ = false;
-    bool anahtarYapiliyor_ = false;
+    SunucuIstekleri istekler_; // the tab's and its sheets'
     QPointer<SunucuSayfasiGorunumu> sayfa_;
-
-    // Cached answers, each with the inputs it was computed for.
-    struct Onbellek {
-        QString depo;
-        bool parolaVar = false;
-        QString anahtarYolu;
-        bool anahtarDosyasi = false;
-        bool acikAnahtarVar = false;
-    };
-    std::optional<Onbellek> onbellek_;
-    int soruNo_ = 0;
 
     QLineEdit* adres_;
     QSpinBox* port_;

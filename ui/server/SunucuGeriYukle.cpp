@@ -1,13 +1,9 @@
 #include "ui/server/SunucuGeriYukle.h"
 
 #include "app/model/Model.h"
-#include "core/GeriYukle.h"
-#include "server/Sunucu.h"
-#include "ui/server/Arka.h"
 #include "ui/main/Yazi.h"
 #include "ui/server/SunucuBicim.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -17,7 +13,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <variant>
 
 namespace {
 
@@ -61,7 +56,7 @@ QString snapshotAltSatiri(const Snapshot& s) {
 } // namespace
 
 SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* ust)
-    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
+    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
     setObjectName(QStringLiteral("sunucuGeriYukle"));
     setWindowTitle(tr("Restore from Server"));
     setMinimumSize(640, 520);
@@ -199,6 +194,13 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     });
     connect(yerineKoy_, &QPushButton::clicked, this, &SunucuGeriYukle::yerineKoy);
     connect(farkliKaydet_, &QPushButton::clicked, this, &SunucuGeriYukle::farkliKaydet);
+    connect(&istekler_, &SunucuIstekleri::listeDegisti, this, &SunucuGeriYukle::listeGoster);
+    connect(&istekler_, &SunucuIstekleri::icerikDegisti, this, &SunucuGeriYukle::icerikGoster);
+    for (auto degisti : {&SunucuIstekleri::hataDegisti, &SunucuIstekleri::calismaDegisti})
+        connect(&istekler_, degisti, this, &SunucuGeriYukle::durumGuncelle);
+    connect(&istekler_, &SunucuIstekleri::kaydedildi, this,
+            [this](const QString& yol) { islemler_.goster(yol); });
+    connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuGeriYukle::isBitti);
     listeGoster();
     durumGuncelle();
 }
@@ -209,8 +211,9 @@ void SunucuGeriYukle::showEvent(QShowEvent* olay) {
 }
 
 const Snapshot* SunucuGeriYukle::snapshot() const {
-    if (!secili_ || !liste_) return nullptr;
-    for (const Snapshot& s : *liste_)
+    const std::optional<QList<Snapshot>>& liste = istekler_.liste();
+    if (!secili_ || !liste) return nullptr;
+    for (const Snapshot& s : *liste)
         if (s.id == *secili_) return &s;
     return nullptr;
 }
@@ -224,39 +227,22 @@ std::optional<QString> SunucuGeriYukle::rel(const QString& yol) const {
 
 std::optional<QString> SunucuGeriYukle::ust() const {
     const Snapshot* s = snapshot();
-    if (!s || s->paths.contains(klasor_)) return std::nullopt;
-    return ustKlasor(klasor_);
+    if (!s || s->paths.contains(klasor())) return std::nullopt;
+    return ustKlasor(klasor());
 }
 
 void SunucuGeriYukle::yukle() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
-    const int no = ++listeIstegi_;
-    using Okuma = std::pair<std::optional<QList<Snapshot>>, std::optional<QString>>;
-    Arka::calistir(
-        this,
-        [s]() -> Okuma {
-            QString neden;
-            auto liste = Sunucu::snapshotlar(s, std::nullopt, &neden);
-            if (!liste) return {std::nullopt, neden};
-            return {liste, std::nullopt};
-        },
-        [this, no](const Okuma& o) {
-            if (no != listeIstegi_) return;
-            liste_ = o.first.value_or(QList<Snapshot>());
-            listeHatasi_ = o.first ? std::nullopt : o.second;
-            if (!o.first) hataAta(o.second);
-            listeGoster();
-            emit isBitti();
-        });
+    istekler_.snapshotlariOku();
 }
 
 void SunucuGeriYukle::listeGoster() {
-    sol_->setCurrentIndex(liste_ ? 1 : 0);
+    const std::optional<QList<Snapshot>>& liste = istekler_.liste();
+    sol_->setCurrentIndex(liste ? 1 : 0);
     {
         const QSignalBlocker b(snapshotlar_);
         snapshotlar_->clear();
-        if (liste_)
-            for (auto it = liste_->crbegin(); it != liste_->crend(); ++it) {
+        if (liste)
+            for (auto it = liste->crbegin(); it != liste->crend(); ++it) {
                 // The row widget draws the two lines in two styles; the item carries them for
                 // accessibility.
                 auto* o = new QListWidgetItem;
@@ -296,41 +282,21 @@ void SunucuGeriYukle::secildi() {
 }
 
 void SunucuGeriYukle::ac(const Snapshot& snapshot, const QString& klasor) {
-    klasor_ = klasor;
-    acikSnapshot_ = snapshot.id;
-    icerik_.reset();
     oge_.reset();
-    hataAta(std::nullopt);
-    icerikGoster();
-    const SunucuAyari s = m_.ayarlar().sunucu;
-    const QString id = snapshot.id;
-    Arka::calistir(
-        this,
-        [s, id, klasor] {
-            QString neden;
-            auto ogeler = Sunucu::icerik(s, id, klasor, &neden);
-            return std::pair{ogeler, neden};
-        },
-        [this, id, klasor](const std::pair<std::optional<QList<SunucuOge>>, QString>& sonuc) {
-            // A late answer for a folder or snapshot no longer shown is dropped: the same path in
-            // another snapshot holds other items.
-            if (klasor_ != klasor || acikSnapshot_ != id) return;
-            icerik_ = sonuc.first.value_or(QList<SunucuOge>());
-            if (!sonuc.first) hataAta(sonuc.second);
-            icerikGoster();
-            emit isBitti();
-        });
+    istekler_.klasoruOku(snapshot, klasor);
 }
 
 void SunucuGeriYukle::icerikGoster() {
-    klasorYolu_->setText(klasorYolu_->fontMetrics().elidedText(klasor_, Qt::ElideLeft, 420));
-    klasorYolu_->setToolTip(klasor_);
-    klasorYigini_->setCurrentIndex(icerik_ ? 1 : 0);
+    const QString& klasor = istekler_.klasor();
+    const std::optional<QList<SunucuOge>>& icerik = istekler_.icerik();
+    klasorYolu_->setText(klasorYolu_->fontMetrics().elidedText(klasor, Qt::ElideLeft, 420));
+    klasorYolu_->setToolTip(klasor);
+    klasorYigini_->setCurrentIndex(icerik ? 1 : 0);
     {
         const QSignalBlocker b(ogeler_);
         ogeler_->clear();
-        if (icerik_)
-            for (const SunucuOge& o : *icerik_) {
+        if (icerik)
+            for (const SunucuOge& o : *icerik) {
                 const QString simge = o.klasor() ? QStringLiteral("folder") : QStringLiteral("doc");
                 auto* satir = new QListWidgetItem(SunucuBicim::simge(simge), o.name);
                 satir->setData(Qt::UserRole, o.path);
@@ -342,92 +308,41 @@ void SunucuGeriYukle::icerikGoster() {
     durumGuncelle();
 }
 
-void SunucuGeriYukle::hataAta(const std::optional<QString>& metin) {
-    hata_ = metin;
-    durumGuncelle();
-}
-
 void SunucuGeriYukle::durumGuncelle() {
     const bool acik = snapshot() != nullptr;
     sag_->setCurrentIndex(acik ? 1 : 0);
     // The reason of a failed list shows in the placeholder, where the user looks when nothing is listed.
+    const std::optional<QString>& listeHatasi = istekler_.listeHatasi();
+    const std::optional<QString>& hata = istekler_.hata();
+    const bool calisiyor = istekler_.calisiyor();
     QString aciklama = tr("Backups on the server, newest first. Double-click a folder to open it.");
-    if (listeHatasi_)
-        aciklama = *listeHatasi_;
-    else if (liste_ && liste_->isEmpty())
+    if (listeHatasi)
+        aciklama = *listeHatasi;
+    else if (liste() && liste()->isEmpty())
         aciklama = tr("There are no backups on the server yet.");
     bosAciklama_->setText(aciklama);
-    bosAciklama_->setStyleSheet(listeHatasi_ ? QStringLiteral("color: #d73027;") : QString());
+    bosAciklama_->setStyleSheet(listeHatasi ? QStringLiteral("color: #d73027;") : QString());
     yukari_->setEnabled(ust().has_value());
-    hataEtiketi_->setVisible(hata_.has_value());
-    hataEtiketi_->setText(hata_.value_or(QString()));
-    donen_->setVisible(calisiyor_);
-    farkliKaydet_->setEnabled(oge_ && !calisiyor_);
-    yerineKoy_->setEnabled(oge_ && rel(*oge_) && !calisiyor_);
+    hataEtiketi_->setVisible(hata.has_value());
+    hataEtiketi_->setText(hata.value_or(QString()));
+    donen_->setVisible(calisiyor);
+    farkliKaydet_->setEnabled(oge_ && !calisiyor);
+    yerineKoy_->setEnabled(oge_ && rel(*oge_) && !calisiyor);
 }
 
 void SunucuGeriYukle::yerineKoy() {
     const Snapshot* sn = snapshot();
-    if (!sn || !oge_ || calisiyor_) return;
-    const auto r = rel(*oge_);
-    if (!r) return;
-    calisiyor_ = true;
-    hataAta(std::nullopt);
-    const Ayarlar ayarlar = m_.ayarlar();
-    const Snapshot snapshot = *sn;
-    const QString ad = QFileInfo(*oge_).fileName();
-    using Sonuc = std::pair<std::variant<GeriYukleme, GeriYukle::Sorun>, QList<GeriYukleme>>;
-    Model* m = &m_;
-    QPointer<SunucuGeriYukle> kendi(this);
-    // Bound to the model: a restore that ends after the page went away still updates the records
-    // and says how it ended.
-    Arka::calistir(
-        &m_,
-        [ayarlar, snapshot, rel = *r]() -> Sonuc {
-            auto sonuc = Sunucu::yerineKoy(ayarlar, snapshot, rel);
-            return {sonuc, GeriYukle::kayitlar()};
-        },
-        [kendi, m, ad](const Sonuc& s) {
-            m->kayitlarAta(s.second);
-            if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&s.first)) {
-                if (kendi) kendi->hataAta(sorun->mesaj());
-            } else {
-                m->mesajAta(tr("“%1” was put back from the server. The current version was kept next to it.")
-                                .arg(ad));
-            }
-            if (kendi) {
-                kendi->calisiyor_ = false;
-                kendi->durumGuncelle();
-                emit kendi->isBitti();
-            }
-        });
-    durumGuncelle();
+    if (!sn || !oge_ || calisiyor()) return;
+    if (const auto r = rel(*oge_)) istekler_.yerineKoy(*sn, *r);
 }
 
 void SunucuGeriYukle::farkliKaydet() {
     const Snapshot* sn = snapshot();
-    if (!sn || !oge_ || calisiyor_) return;
+    if (!sn || !oge_ || calisiyor()) return;
     const auto r = rel(*oge_);
     if (!r) return;
     const Snapshot snapshot = *sn;
     const std::optional<QString> klasor = islemler_.klasorSec(this);
     if (!klasor || klasor->isEmpty()) return;
-    calisiyor_ = true;
-    hataAta(std::nullopt);
-    const Ayarlar ayarlar = m_.ayarlar();
-    auto goster = islemler_.goster;
-    Arka::calistir(
-        this,
-        [ayarlar, snapshot, rel = *r, k = *klasor] {
-            return Sunucu::farkliKaydet(ayarlar, snapshot, rel, k);
-        },
-        [this, goster](const std::variant<QString, GeriYukle::Sorun>& sonuc) {
-            calisiyor_ = false;
-            if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&sonuc))
-                hataAta(sorun->mesaj());
-            else
-                goster(std::get<QString>(sonuc));
-            durumGuncelle();
-            emit isBitti();
-        });
+    istekler_.farkliKaydet(snapshot, *r, *klasor);
 }

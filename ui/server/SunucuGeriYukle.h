@@ -2,8 +2,9 @@
 // The page "Restore from Server": the repository's snapshots newest first, the folders of the chosen
 // snapshot, and one item brought back either in place (the current item is kept beside it and
 // recorded with the replaced items) or as a copy into a chosen folder. Listing and restoring are
-// the server engine's, run on the thread pool; the page holds only what it shows.
+// requests of SunucuIstekleri; the page holds only what it shows.
 
+#include "app/model/SunucuIstekleri.h"
 #include "server/Snapshot.h"
 #include "server/SunucuOge.h"
 #include "ui/server/SunucuIslemleri.h"
@@ -43,11 +44,11 @@ public:
     // snapshot's own paths.
     std::optional<QString> ust() const;
 
-    const std::optional<QList<Snapshot>>& liste() const { return liste_; }
-    const QString& klasor() const { return klasor_; }
-    const std::optional<QList<SunucuOge>>& icerik() const { return icerik_; }
-    const std::optional<QString>& hata() const { return hata_; }
-    bool calisiyor() const { return calisiyor_; }
+    const std::optional<QList<Snapshot>>& liste() const { return istekler_.liste(); }
+    const QString& klasor() const { return istekler_.klasor(); }
+    const std::optional<QList<SunucuOge>>& icerik() const { return istekler_.icerik(); }
+    const std::optional<QString>& hata() const { return istekler_.hata(); }
+    bool calisiyor() const { return istekler_.calisiyor(); }
 
 signals:
     // A piece of background work has come back and been shown.
@@ -59,23 +60,15 @@ protected:
 private:
     const Snapshot* snapshot() const;
     void secildi();
-    void hataAta(const std::optional<QString>& metin);
     void durumGuncelle();
     void listeGoster();
     void icerikGoster();
 
     Model& m_;
     SunucuIslemleri islemler_;
-    std::optional<QList<Snapshot>> liste_;
+    SunucuIstekleri istekler_;
     std::optional<QString> secili_;
-    QString klasor_;
-    QString acikSnapshot_; // the snapshot whose folder klasor_ is; a late listing of another is dropped
-    std::optional<QList<SunucuOge>> icerik_;
     std::optional<QString> oge_;
-    bool calisiyor_ = false;
-    std::optional<QString> hata_;
-    std::optional<QString> listeHatasi_; // why the snapshot list could not be read
-    int listeIstegi_ = 0;
 
     QStackedWidget* sol_;
     QListWidget* snapshotlar_;

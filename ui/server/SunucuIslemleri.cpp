@@ -3,13 +3,8 @@
 #include "platform/Masaustu.h"
 #include "server/Ssh.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -41,21 +36,6 @@ SunucuIslemleri SunucuIslemleri::tamamla(SunucuIslemleri i) {
             d.setLabelText(QFileDialog::Accept, QObject::tr("Save Here"));
             return secim(d);
         };
-    if (!i.goster)
-        i.goster = [](const QString& yol) {
-            // The file manager's own way to show an item selected; else its folder.
-            QDBusMessage istek = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.FileManager1"),
-                QStringLiteral("/org/freedesktop/FileManager1"),
-                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-            istek << QStringList{QUrl::fromLocalFile(yol).toString()} << QString();
-            // Asked without waiting; a bus without a file manager answers with an error soon.
-            auto* izleyici =
-                new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(istek, 3000));
-            QObject::connect(izleyici, &QDBusPendingCallWatcher::finished, [yol](QDBusPendingCallWatcher* w) {
-                if (w->isError()) Masaustu::ac(QFileInfo(yol).absolutePath());
-                w->deleteLater();
-            });
-        };
+    if (!i.goster) i.goster = [](const QString& yol) { Masaustu::dosyayiGoster(yol); };
     return i;
 }

@@ -2,8 +2,6 @@
 
 #include "app/model/Model.h"
 #include "core/Bayt.h"
-#include "server/DepoParola.h"
-#include "ui/server/Arka.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QDateTime>
@@ -53,7 +51,8 @@ void kalin(QLabel* l) {
 } // namespace
 
 SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
-    : QFrame(ust), m_(m), simdi_(simdi ? std::move(simdi) : [] { return SunucuIlerleme::simdi(); }) {
+    : QFrame(ust), m_(m), simdi_(simdi ? std::move(simdi) : [] { return SunucuIlerleme::simdi(); }),
+      istekler_(m) {
     setObjectName(QStringLiteral("sunucuKarti"));
     setFrameShape(QFrame::StyledPanel);
     auto* satir = new QHBoxLayout(this);
@@ -131,13 +130,14 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
         connect(&m_, sinyal, this, &SunucuKarti::yenile);
     connect(&m_, &Model::ayarlarDegisti, this, [this] {
-        if (parolaDeposu_ != m_.ayarlar().sunucu.depo()) parolaSor();
+        if (istekler_.parolaSorulan() != m_.ayarlar().sunucu.depo()) istekler_.parolaSor();
         yenile();
     });
     // A run that just ended may have been the first with a password stored meanwhile.
-    connect(&m_, &Model::sunucuDurumDegisti, this, &SunucuKarti::parolaSor);
+    connect(&m_, &Model::sunucuDurumDegisti, &istekler_, &SunucuIstekleri::parolaSor);
+    connect(&istekler_, &SunucuIstekleri::bilgiDegisti, this, &SunucuKarti::yenile);
     yenile();
-    parolaSor();
+    istekler_.parolaSor();
 }
 
 QString SunucuKarti::asamaAdi(SunucuAsamasi asama) {
@@ -181,19 +181,7 @@ QString SunucuKarti::renkAdi(Renk r) {
 
 void SunucuKarti::showEvent(QShowEvent* olay) {
     QFrame::showEvent(olay);
-    parolaSor();
-}
-
-void SunucuKarti::parolaSor() {
-    const QString depo = m_.ayarlar().sunucu.depo();
-    parolaDeposu_ = depo;
-    Arka::calistir(
-        this, [depo] { return DepoParola::oku(depo).has_value(); },
-        [this, depo](bool var) {
-            if (parolaDeposu_ != depo) return; // the address changed meanwhile; a newer answer follows
-            parolaVar_ = var;
-            yenile();
-        });
+    istekler_.parolaSor();
 }
 
 void SunucuKarti::yenile() {
@@ -262,5 +250,5 @@ void SunucuKarti::yenile() {
         }
         kapali_->setVisible(!s.etkin);
     }
-    yedekle_->setEnabled(!m_.a().calisiyor && !il && parolaVar_ && parolaDeposu_ == s.depo());
+    yedekle_->setEnabled(!m_.a().calisiyor && !il && istekler_.parolaVar(s.depo()).value_or(false));
 }

@@ -2,9 +2,10 @@
 // The card of the off-site copy on the overview: the live progress of a server run, or the state of
 // the last one (last success, its explanation, the repository's size, the server's free space, the
 // last check), an icon coloured by how current the server copy is, and "Back Up to Server Now".
-// Holds nothing of its own but the cached answer whether a repository password is stored:
+// Holds nothing of its own but its request whether a repository password is stored (SunucuIstekleri):
 // everything else is read from the model on each of its changes.
 
+#include "app/model/SunucuIstekleri.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
 
@@ -42,13 +43,9 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
-    // Asks the keyring off the main thread whether the current repository has a password.
-    void parolaSor();
-
     Model& m_;
     std::function<double()> simdi_;
-    std::optional<QString> parolaDeposu_; // the repository the cached answer belongs to
-    bool parolaVar_ = false;
+    SunucuIstekleri istekler_; // asks the keyring whether the current repository has a password
 
     QLabel* ikon_;
     QWidget* ilerleme_;

@@ -1,12 +1,8 @@
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
 #include "app/model/Model.h"
-#include "core/Gunluk.h"
-#include "platform/Karsiliklar.h"
+#include "app/model/SunucuIstekleri.h"
 #include "server/DepoParola.h"
-#include "server/Ssh.h"
-#include "server/Sunucu.h"
-#include "ui/server/Arka.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QAction>
@@ -17,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,10 +34,6 @@ QLabel* ikincil(QWidget* ust, const QString& yazi, const char* ad) {
     return l;
 }
 
-QString sifreKaydedilemedi() {
-    return Karsiliklar::metin(QObject::tr("The password could not be saved in the Keychain."));
-}
-
 // Puts a secret on the clipboard marked as one: clipboard managers keep no history of it.
 void gizliKopyala(const QString& gizli) {
     auto* veri = new QMimeData;
@@ -51,22 +42,11 @@ void gizliKopyala(const QString& gizli) {
     QApplication::clipboard()->setMimeData(veri);
 }
 
-// Stores `parola` for the repository and runs `dene`; when that fails, the password stored before
-// (if any) is put back, so that a failed attempt never costs the user a working password.
-std::optional<QString> parolaIleDene(const QString& depo, const QString& parola,
-                                     const std::function<std::optional<QString>()>& dene) {
-    const std::optional<QString> onceki = DepoParola::oku(depo);
-    if (!DepoParola::kaydet(depo, parola)) return sifreKaydedilemedi();
-    std::optional<QString> hata = dene();
-    if (hata && onceki && *onceki != parola) DepoParola::kaydet(depo, *onceki);
-    return hata;
-}
-
 } // namespace
 
-SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitti bitti,
+SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSayfasi sayfa,
                                              SunucuIslemleri islemler, QWidget* ust)
-    : QDialog(ust), m_(m), sayfa_(sayfa), bitti_(std::move(bitti)),
+    : QDialog(ust), istekler_(istekler), m_(istekler.model()), sayfa_(sayfa),
       islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
     setObjectName(QStringLiteral("sunucuSayfasi_") + SunucuSayfalari::metin(sayfa));
     setWindowModality(Qt::WindowModal);
@@ -239,42 +219,20 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitt
     // QDialog answers Escape with reject(), which closes the sheet.
     connect(iptal_, &QPushButton::clicked, this, &QDialog::reject);
     connect(tamam_, &QPushButton::clicked, this, &SunucuSayfasiGorunumu::tamam);
+    istekler_.sayfaBasla();
+    connect(&istekler_, &SunucuIstekleri::calismaDegisti, this, &SunucuSayfasiGorunumu::durumGuncelle);
+    connect(&istekler_, &SunucuIstekleri::hataDegisti, this, &SunucuSayfasiGorunumu::hataGoster);
+    connect(&istekler_, &SunucuIstekleri::sunucuAnahtariDegisti, this, &SunucuSayfasiGorunumu::anahtarGoster);
+    connect(&istekler_, &SunucuIstekleri::bulunanDegisti, this, &SunucuSayfasiGorunumu::bulunanGoster);
+    connect(&istekler_, &SunucuIstekleri::sayfaBitti, this, &QDialog::accept);
     durumGuncelle();
 
-    if (sayfa == SunucuSayfasi::kimlik) {
-        arka([s] { return Ssh::sunucuAnahtari(s); },
-             [](SunucuSayfasiGorunumu* kendi, const std::optional<Ssh::SunucuAnahtari>& k) {
-                 if (!kendi) return;
-                 if (!k) {
-                     kendi->hataAta(tr("The server could not be reached."));
-                     return;
-                 }
-                 kendi->satirlar_ = k->satirlar;
-                 kendi->bilgi_ = k->parmakIzi;
-                 kendi->bilgiEtiketi_->setText(k->parmakIzi);
-                 kendi->bilgiEtiketi_->show();
-                 kendi->durumGuncelle();
-             });
-    }
+    if (sayfa == SunucuSayfasi::kimlik) istekler_.sunucuAnahtariSor();
 }
 
 SunucuSayfasiGorunumu::~SunucuSayfasiGorunumu() {
     // The typed password does not outlive the sheet in its widget.
     if (parola_) parola_->clear();
-}
-
-template <class Is, class Son> void SunucuSayfasiGorunumu::arka(Is is, Son son) {
-    calisiyor_ = true;
-    hataAta(std::nullopt);
-    durumGuncelle();
-    QPointer<SunucuSayfasiGorunumu> kendi(this);
-    Arka::calistir(&m_, std::move(is), [kendi, son = std::move(son)](auto sonuc) mutable {
-        if (kendi) {
-            kendi->calisiyor_ = false;
-            kendi->durumGuncelle();
-        }
-        son(kendi.data(), sonuc);
-    });
 }
 
 QString SunucuSayfasiGorunumu::tamamAdi() const {
@@ -288,13 +246,13 @@ QString SunucuSayfasiGorunumu::tamamAdi() const {
     case SunucuSayfasi::bagla:
         break;
     }
-    return bulunan_ ? tr("Use This Repository") : tr("Connect");
+    return istekler_.bulunan() ? tr("Use This Repository") : tr("Connect");
 }
 
 bool SunucuSayfasiGorunumu::tamamKapali() const {
     switch (sayfa_) {
     case SunucuSayfasi::kimlik:
-        return !satirlar_;
+        return !istekler_.sunucuAnahtari();
     case SunucuSayfasi::yeni:
         return false;
     case SunucuSayfasi::anahtar:
@@ -304,11 +262,19 @@ bool SunucuSayfasiGorunumu::tamamKapali() const {
     return parola_->text().isEmpty();
 }
 
-void SunucuSayfasiGorunumu::hataAta(const std::optional<QString>& metin) {
-    hata_ = metin;
-    hataEtiketi_->setText(metin.value_or(QString()));
-    hataEtiketi_->setVisible(metin.has_value());
+void SunucuSayfasiGorunumu::hataGoster() {
+    const std::optional<QString>& hata = istekler_.hata();
+    hataEtiketi_->setText(hata.value_or(QString()));
+    hataEtiketi_->setVisible(hata.has_value());
     boyutla();
+}
+
+void SunucuSayfasiGorunumu::anahtarGoster() {
+    if (!bilgiEtiketi_) return;
+    const auto& k = istekler_.sunucuAnahtari();
+    bilgiEtiketi_->setText(k ? k->parmakIzi : QString());
+    bilgiEtiketi_->setVisible(k.has_value());
+    durumGuncelle();
 }
 
 void SunucuSayfasiGorunumu::boyutla() {
@@ -326,8 +292,8 @@ void SunucuSayfasiGorunumu::boyutla() {
 void SunucuSayfasiGorunumu::durumGuncelle() {
     boyutla();
     tamam_->setText(tamamAdi());
-    tamam_->setEnabled(!calisiyor_ && !tamamKapali());
-    donen_->setVisible(calisiyor_);
+    tamam_->setEnabled(!istekler_.calisiyor() && !tamamKapali());
+    donen_->setVisible(istekler_.calisiyor());
     if (devam_)
         devam_->setText(
             tr("Ombrel continues as “%1”. If another program also writes to this repository, turn it off.")
@@ -340,7 +306,8 @@ QString SunucuSayfasiGorunumu::devamAdi() const {
 }
 
 void SunucuSayfasiGorunumu::bulunanGoster() {
-    const QList<Snapshot>& liste = *bulunan_;
+    if (!istekler_.bulunan() || !bulunanKutusu_) return;
+    const QList<Snapshot>& liste = *istekler_.bulunan();
     bulunanSayisi_->setText(tr("%1 backups found.").arg(liste.size()));
     const qsizetype ilk = std::max<qsizetype>(0, liste.size() - 4);
     for (qsizetype i = liste.size() - 1; i >= ilk; --i) {
@@ -353,18 +320,9 @@ void SunucuSayfasiGorunumu::bulunanGoster() {
             "bulunanSatiri");
         bulunanSatirlari_->addWidget(l);
     }
-    // Connecting never takes another computer's name unasked: retention groups snapshots by host,
-    // so writing under that name thins that computer's snapshots. The user chooses.
+    // Connecting never takes another computer's name unasked: the user chooses.
     const QString bizim = m_.ayarlar().sunucu.hostAdi();
-    const bool bizimVar =
-        std::any_of(liste.begin(), liste.end(), [&](const Snapshot& s) { return s.hostname == bizim; });
-    baskaHost_.reset();
-    if (!bizimVar)
-        for (auto it = liste.rbegin(); it != liste.rend(); ++it)
-            if (!it->hostname.isEmpty() && it->hostname != bizim) {
-                baskaHost_ = it->hostname;
-                break;
-            }
+    baskaHost_ = SunucuIstekleri::digerHost(liste, bizim);
     kendiAdi_->setVisible(baskaHost_.has_value());
     baskaAdi_->setVisible(baskaHost_.has_value());
     if (baskaHost_) {
@@ -377,100 +335,23 @@ void SunucuSayfasiGorunumu::bulunanGoster() {
     durumGuncelle();
 }
 
-void SunucuSayfasiGorunumu::bittiVeKapat(const std::optional<QString>& metin) {
-    if (bitti_) bitti_(metin);
-}
-
 void SunucuSayfasiGorunumu::tamam() {
-    if (calisiyor_ || tamamKapali()) return;
-    const SunucuAyari s = m_.ayarlar().sunucu;
-    Model* m = &m_;
+    if (istekler_.calisiyor() || tamamKapali()) return;
     switch (sayfa_) {
-    case SunucuSayfasi::kimlik: {
-        if (auto hata = Ssh::sunucuyuOnayla(*satirlar_)) {
-            hataAta(*hata);
-            return;
-        }
-        Gunluk::yaz(QStringLiteral("Server identity confirmed: ") + bilgi_.value_or(QString()));
-        bittiVeKapat(std::nullopt);
-        m_.kaydet();
-        accept();
+    case SunucuSayfasi::kimlik:
+        istekler_.sunucuyuOnayla();
         return;
-    }
-    case SunucuSayfasi::anahtar: {
-        const QString parola = parola_->text();
-        auto yukle = islemler_.anahtarYukle;
-        arka([s, parola, yukle] { return yukle(s, parola); },
-             [bitti = bitti_](SunucuSayfasiGorunumu* kendi, const std::optional<QString>& hata) {
-                 if (hata) {
-                     if (kendi) kendi->hataAta(*hata);
-                     return;
-                 }
-                 if (bitti) bitti(tr("Key uploaded."));
-                 if (kendi) kendi->accept();
-             });
+    case SunucuSayfasi::anahtar:
+        istekler_.anahtarYukle(parola_->text(), islemler_.anahtarYukle);
         return;
-    }
-    case SunucuSayfasi::yeni: {
-        const QString parola = uretilen_;
-        arka([s, parola] { return parolaIleDene(s.depo(), parola, [s] { return Sunucu::olustur(s); }); },
-             [m, bitti = bitti_](SunucuSayfasiGorunumu* kendi, const std::optional<QString>& hata) {
-                 if (hata) {
-                     if (kendi) kendi->hataAta(*hata);
-                     return;
-                 }
-                 Ayarlar a = m->ayarlar();
-                 a.sunucu.etkin = true;
-                 m->ayarlarAta(a);
-                 m->kaydet();
-                 if (bitti)
-                     bitti(
-                         tr("Repository created. The first backup runs at the next scheduled time, or click "
-                            "Back Up to Server Now."));
-                 if (kendi) kendi->accept();
-             });
+    case SunucuSayfasi::yeni:
+        istekler_.depoOlustur(uretilen_);
         return;
-    }
     case SunucuSayfasi::bagla:
         break;
     }
-
-    if (!bulunan_) {
-        const QString parola = parola_->text();
-        using Bulunan = std::pair<std::optional<QList<Snapshot>>, std::optional<QString>>;
-        arka(
-            [s, parola]() -> Bulunan {
-                std::optional<QList<Snapshot>> liste;
-                auto hata = parolaIleDene(s.depo(), parola, [&]() -> std::optional<QString> {
-                    const Sunucu::Denetim d = Sunucu::denetle(s);
-                    if (d.ileti) return d.ileti;
-                    liste = Sunucu::snapshotlar(s).value_or(QList<Snapshot>());
-                    return std::nullopt;
-                });
-                return {liste, hata};
-            },
-            [](SunucuSayfasiGorunumu* kendi, const Bulunan& b) {
-                if (!kendi) return;
-                if (b.second) {
-                    kendi->hataAta(*b.second);
-                    return;
-                }
-                kendi->bulunan_ = b.first.value_or(QList<Snapshot>());
-                kendi->bulunanGoster();
-            });
-        return;
-    }
-
-    Ayarlar kopya = m_.ayarlar();
-    Sunucu::sahiplen(kopya, *bulunan_);
-    if (baskaHost_ && baskaAdi_->isChecked()) {
-        kopya.sunucu.host = *baskaHost_;
-        Gunluk::yaz(QStringLiteral("Server: this computer continues the backups of host ") + *baskaHost_);
-    }
-    kopya.sunucu.etkin = true;
-    m_.ayarlarAta(kopya);
-    m_.kaydet();
-    bittiVeKapat(
-        tr("Connected as “%1”. The next backup only uploads what changed.").arg(kopya.sunucu.hostAdi()));
-    accept();
+    if (!istekler_.bulunan())
+        istekler_.depoBul(parola_->text());
+    else
+        istekler_.depoyuKullan(baskaHost_ && baskaAdi_->isChecked() ? baskaHost_ : std::nullopt);
 }

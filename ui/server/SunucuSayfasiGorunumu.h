@@ -1,18 +1,16 @@
 #pragma once
 // The one view that draws any of the four setup sheets of the server settings, as a window-modal
-// dialog 520 wide: its page block, the error line, and Cancel beside the main button. Its work runs
-// off the main thread; a failure stays inside the sheet, a success hands one result line to the tab
-// through `bitti` and closes it. Work still running when the sheet is cancelled ends on its success
-// path all the same: the model's part lands and `bitti` is called; only the sheet is gone.
+// dialog 520 wide: its page block, the error line, and Cancel beside the main button. Its requests
+// are the tab's (SunucuIstekleri); a failure stays inside the sheet, a success gives the tab its
+// result line and closes the sheet. Work still running when the sheet is cancelled ends on its
+// success path all the same: the model's part and the result line land; only the sheet is gone.
 
-#include "core/SunucuAyari.h"
 #include "server/Snapshot.h"
 #include "ui/server/SunucuIslemleri.h"
 #include "ui/server/SunucuSayfasi.h"
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 #include <optional>
 
 class Model;
@@ -23,15 +21,15 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 class QWidget;
+class SunucuIstekleri;
 
 class SunucuSayfasiGorunumu final : public QDialog {
     Q_OBJECT
 
 public:
-    using Bitti = std::function<void(const std::optional<QString>&)>;
-
-    // Builds the sheet of `sayfa`; the identity sheet starts asking the server for its key at once.
-    SunucuSayfasiGorunumu(Model& m, SunucuSayfasi sayfa, Bitti bitti, SunucuIslemleri islemler = {},
+    // Builds the sheet of `sayfa` on the requests `istekler`, which it starts anew
+    // (SunucuIstekleri::sayfaBasla); the identity sheet starts asking the server for its key at once.
+    SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSayfasi sayfa, SunucuIslemleri islemler = {},
                           QWidget* ust = nullptr);
     ~SunucuSayfasiGorunumu() override;
 
@@ -44,29 +42,21 @@ public:
     void tamam();
 
 private:
-    // Runs `is` off the main thread with the sheet shown as busy, then `son` with its result. The
-    // continuation is bound to the model, so it runs after a cancel too; it must check `kendi`.
-    template <class Is, class Son> void arka(Is is, Son son);
-    void hataAta(const std::optional<QString>& metin);
+    void hataGoster();
+    void anahtarGoster();
     void durumGuncelle();
     void boyutla();
     void bulunanGoster();
-    void bittiVeKapat(const std::optional<QString>& metin);
     // The host name this computer writes under once connected: its own, or the other computer's
     // when the user chose to take it over.
     QString devamAdi() const;
 
+    SunucuIstekleri& istekler_;
     Model& m_;
     SunucuSayfasi sayfa_;
-    Bitti bitti_;
     SunucuIslemleri islemler_;
 
-    std::optional<QString> bilgi_;
-    std::optional<QString> hata_;
-    bool calisiyor_ = false;
-    std::optional<QString> satirlar_;
-    std::optional<QList<Snapshot>> bulunan_;
-    std::optional<QString> baskaHost_; // the newest snapshot's host when it is another computer's
+    std::optional<QString> baskaHost_; // the computer whose backups this one may continue
     QString uretilen_;                 // the generated password of a new repository
 
     QVBoxLayout* blok_;

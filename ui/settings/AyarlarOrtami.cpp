@@ -85,17 +85,6 @@ int uyariKutusu(const UyariIstegi& u) {
     return static_cast<int>(dugmeler.indexOf(kutu.clickedButton()));
 }
 
-// A gocryptfs image needs nothing of the volume; an fscrypt one needs the volume prepared, its
-// feature turned on first where it is off (done by the creation itself when this process is root).
-QStringList yoneticiGerekli(const Birim& b, const Ayarlar& a) {
-    if (a.imajAdi.endsWith(QLatin1String(".gocryptfs"))) return {};
-    const BirimDestegi d = Disk::sistemImajOrtami().arac.destek(b.yol);
-    const bool gerekli =
-        (d.hal == BirimDestegi::Hal::kapali || d.hal == BirimDestegi::Hal::hazirlik) && ::geteuid() != 0;
-    if (!gerekli || d.yonetici.empty()) return {};
-    return Kurulum::yoneticiKomutlari(d).split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
@@ -126,7 +115,10 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
                 return a.imajAdi;
             return Kurulum::varsayilanImajAdi(b.yol);
         };
-    if (!o.yoneticiKomutlari) o.yoneticiKomutlari = yoneticiGerekli;
+    if (!o.yoneticiKomutlari)
+        o.yoneticiKomutlari = [](const Birim& b, const Ayarlar& a) {
+            return Kurulum::yoneticiKomutSatirlari(b.yol, a.imajAdi, ::geteuid() == 0);
+        };
     if (!o.yoneticiOlarakHazirla)
         o.yoneticiOlarakHazirla = [](const Birim& b) -> std::optional<QString> {
             const auto hata =

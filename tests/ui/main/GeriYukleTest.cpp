@@ -9,7 +9,7 @@
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
 #include "tests/ui/main/YedekliDepo.h"
-#include "ui/main/Arama.h"
+#include "core/Arama.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/PamDogrulama.h"

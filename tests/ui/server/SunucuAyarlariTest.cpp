@@ -258,7 +258,8 @@ TEST_F(SunucuAyarlariTest, EveryCopyOfTheGeneratedPasswordIsMarkedSecret) {
     SunucuAyari s;
     s.adres = "u@h";
     auto m = model(s);
-    SunucuSayfasiGorunumu sayfa(*m, SunucuSayfasi::yeni, [](const std::optional<QString>&) {});
+    SunucuIstekleri istekler(*m);
+    SunucuSayfasiGorunumu sayfa(istekler, SunucuSayfasi::yeni);
     sayfa.show();
     sayfa.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sayfa)); // shortcuts reach the active window only

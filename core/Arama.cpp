@@ -1,4 +1,4 @@
-#include "ui/main/Arama.h"
+#include "core/Arama.h"
 
 #include "core/GeriYukle.h"
 #include "platform/Klasor.h"

@@ -4,7 +4,7 @@
 // by name without regard to case and accents (the same order on every search), at most 500. Runs on a worker
 // thread; a newer search supersedes an older one through the generation counter.
 
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/main/Dugum.h"
+#include "core/Dugum.h"
 
 #include "core/GeriYukle.h"
 #include "platform/Klasor.h"

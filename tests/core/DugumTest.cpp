@@ -1,11 +1,12 @@
 // The readers of a dated copy on a plain folder standing where the image's copies lie: the order
 // and filtering of one folder's listing, and the name search's matching, cap and order.
 
-#include "ui/main/Arama.h"
-#include "ui/main/Dugum.h"
+#include "core/Arama.h"
+#include "core/Dugum.h"
 
 #include "core/Yol.h"
-#include "tests/ui/main/YedekliDepo.h"
+#include "tests/support/DerinDosya.h"
+#include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(DugumTest, ListingSortsFoldersFirstNaturallyAndSkipsDSStore) {
     const QString kok = Yol::yedekler() + "/" + kopya + "/Belgeler";
     for (const char* ad : {"a10.txt", "a2.txt", "B.txt", "a.txt", ".DS_Store", ".ds_store", ".gizli", "k10/x",
                            "K2/x", "ic/ic2/derin.txt"})
-        YedekliDepo::yaz(kok + "/" + ad, "x");
+        DerinDosya::yaz(kok + "/" + ad, "x");
     ASSERT_EQ(::symlink("ic", QFile::encodeName(kok + "/bag").constData()), 0);
     const auto liste = Dugum::oku(kopya, "Belgeler");
     EXPECT_EQ(adlar(liste), (QStringList{"ic", "K2", "k10", ".ds_store", ".gizli", "a.txt", "a2.txt",
@@ -61,10 +62,10 @@ TEST(DugumTest, ListingSortsFoldersFirstNaturallyAndSkipsDSStore) {
 TEST(DugumTest, SearchMatchesWithoutCaseOrAccentsInWalkOrderUpToItsCap) {
     GeciciOrtam ortam;
     const QString kok = Yol::yedekler() + "/" + kopya;
-    YedekliDepo::yaz(kok + "/Belgeler/R\u00e9sum\u00e9.txt", "x");
-    YedekliDepo::yaz(kok + "/Belgeler/.DS_Store", "x");
-    YedekliDepo::yaz(kok + "/Belgeler/alt/resume-2.txt", "x");
-    YedekliDepo::yaz(kok + "/Belgeler/RESUMES/x", "x");
+    DerinDosya::yaz(kok + "/Belgeler/R\u00e9sum\u00e9.txt", "x");
+    DerinDosya::yaz(kok + "/Belgeler/.DS_Store", "x");
+    DerinDosya::yaz(kok + "/Belgeler/alt/resume-2.txt", "x");
+    DerinDosya::yaz(kok + "/Belgeler/RESUMES/x", "x");
     const auto r = Arama::ara(kopya, "resume", [] { return false; });
     QStringList idler;
     for (const auto& n : r)
@@ -78,7 +79,7 @@ TEST(DugumTest, SearchMatchesWithoutCaseOrAccentsInWalkOrderUpToItsCap) {
     ASSERT_EQ(Arama::ara(kopya, ".ds_", [] { return false; }).size(), 1u);
     // 600 matching names: the first 500 of the walk, no more.
     for (int i = 0; i < 600; ++i)
-        YedekliDepo::yaz(kok + QStringLiteral("/Cok/eslesen-%1").arg(i), "");
+        DerinDosya::yaz(kok + QStringLiteral("/Cok/eslesen-%1").arg(i), "");
     const auto cok = Arama::ara(kopya, "eslesen", [] { return false; });
     EXPECT_EQ(cok.size(), 500u);
 }
@@ -91,9 +92,9 @@ TEST(DugumTest, SearchWalksEachFolderInNameOrderTheSameEveryTime) {
     QStringList beklenen;
     for (int i = 0; i < 20; ++i) {
         const QString ad = QStringLiteral("Sira/bul-%1").arg(i, 2, 10, QLatin1Char('0'));
-        YedekliDepo::yaz(kok + "/" + ad + "/ic-bul-b", "x");
-        YedekliDepo::yaz(kok + "/" + ad + "/IC-bul-B", "x");
-        YedekliDepo::yaz(kok + "/" + ad + "/ic-bul-A", "x");
+        DerinDosya::yaz(kok + "/" + ad + "/ic-bul-b", "x");
+        DerinDosya::yaz(kok + "/" + ad + "/IC-bul-B", "x");
+        DerinDosya::yaz(kok + "/" + ad + "/ic-bul-A", "x");
         beklenen << ad << ad + "/ic-bul-A" << ad + "/IC-bul-B" << ad + "/ic-bul-b";
     }
     for (int deneme = 0; deneme < 3; ++deneme) {
