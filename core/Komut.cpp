@@ -1,6 +1,7 @@
 #include "core/Komut.h"
 
 #include "core/Gunluk.h"
+#include "platform/Surec.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -191,7 +192,7 @@ Sonuc komut(const QString& program, const QStringList& argumanlar, const std::op
         istek.cikti = ciktiFd; // a file that cannot be opened leaves our own output in place
     } else {
         int p[2];
-        if (::pipe2(p, O_CLOEXEC) == 0) {
+        if (Surec::boru(p)) {
             okuUc = p[0];
             ciktiFd = p[1];
             istek.cikti = ciktiFd;
@@ -208,7 +209,7 @@ Sonuc komut(const QString& program, const QStringList& argumanlar, const std::op
     }
     if (girdi) {
         int p[2];
-        if (::pipe2(p, O_CLOEXEC) == 0) {
+        if (Surec::boru(p)) {
             istek.girdi = p[0];
             girdiYazUc = p[1];
         }

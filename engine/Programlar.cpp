@@ -110,19 +110,6 @@ QStringList uygulamaKlasorleri() {
     return klasorler;
 }
 
-std::optional<QString> brewYolu() {
-    if (auto p = Deneme::ayar(QStringLiteral("OMBREL_BREW"))) {
-        if (p->isEmpty()) return std::nullopt;
-        return *p;
-    }
-    for (const char* aday :
-         {"/home/linuxbrew/.linuxbrew/bin/brew", "/opt/homebrew/bin/brew", "/usr/local/bin/brew"}) {
-        const QFileInfo f{QString::fromLatin1(aday)};
-        if (f.isFile() && f.isExecutable()) return f.filePath();
-    }
-    return std::nullopt;
-}
-
 std::optional<Homebrew> homebrewCoz(const QByteArray& cikti) {
     QJsonParseError hata{};
     const QJsonDocument d = QJsonDocument::fromJson(cikti, &hata);
@@ -182,7 +169,7 @@ std::optional<Homebrew> homebrewCoz(const QByteArray& cikti) {
     return h;
 }
 
-Homebrew homebrew(Calistirici& c) {
+Homebrew homebrew(PaketSorgusu& s) {
     QByteArray cikti;
     if (auto dosya = Deneme::ayar(QStringLiteral("OMBREL_BREW_JSON"))) {
         QFile f(*dosya);
@@ -192,22 +179,13 @@ Homebrew homebrew(Calistirici& c) {
         }
         cikti = f.readAll();
     } else {
-        const auto brew = brewYolu();
-        if (!brew) return {};
-        // Only standard output is JSON: a warning on the error output must not spoil it. The bound
-        // keeps a hung brew from holding the backup with the image attached writable.
-        const Sonuc r = c.calistir(
-            QStringLiteral("/usr/bin/timeout"),
-            {QStringLiteral("--kill-after=10"), QStringLiteral("600"), QStringLiteral("/usr/bin/env"),
-             QStringLiteral("HOMEBREW_NO_AUTO_UPDATE=1"), QStringLiteral("HOMEBREW_NO_ANALYTICS=1"),
-             QStringLiteral("HOMEBREW_NO_ENV_HINTS=1"), *brew, QStringLiteral("info"),
-             QStringLiteral("--json=v2"), QStringLiteral("--installed")},
-            std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
-        if (r.kod != 0) {
-            Gunluk::yaz(QStringLiteral("WARNING: brew info failed (%1)").arg(r.kod));
+        const auto r = s.homebrew();
+        if (!r) return {};
+        if (r->kod != 0) {
+            Gunluk::yaz(QStringLiteral("WARNING: brew info failed (%1)").arg(r->kod));
             return {};
         }
-        cikti = r.cikti.toUtf8();
+        cikti = r->json;
     }
     auto h = homebrewCoz(cikti);
     if (!h) {
@@ -225,6 +203,7 @@ PaketProgramlari paketProgramlari() {
     kanca("OMBREL_FLATPAK", p.flatpak);
     kanca("OMBREL_APT_MARK", p.aptMark);
     kanca("OMBREL_DPKG_QUERY", p.dpkgQuery);
+    kanca("OMBREL_BREW", p.brew);
     return p;
 }
 
@@ -268,8 +247,8 @@ std::vector<Program> apt(PaketSorgusu& s) {
 }
 
 std::vector<Program> bul(const QStringList& koklar, Calistirici& c) {
-    const Homebrew h = homebrew(c);
     const auto sorgu = PaketSorgulari::sistem(c, paketProgramlari());
+    const Homebrew h = homebrew(*sorgu);
     std::vector<Program> paketler = flatpak(*sorgu);
 
     std::vector<Program> uygulamalar;

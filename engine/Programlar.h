@@ -31,25 +31,18 @@ struct Homebrew {
 // is the one folder "", which cannot be listed.
 QStringList uygulamaKlasorleri();
 
-// The brew executable: the first executable file of /home/linuxbrew/.linuxbrew/bin/brew,
-// /opt/homebrew/bin/brew and /usr/local/bin/brew, or none. In test mode OMBREL_BREW, when present,
-// is the path (the empty value: no brew).
-std::optional<QString> brewYolu();
-
 // Reads the output of "brew info --json=v2 --installed"; none when it is not a JSON object.
 // Members of the wrong type count as missing.
 std::optional<Homebrew> homebrewCoz(const QByteArray& cikti);
 
-// Asks Homebrew through `c`: "/usr/bin/timeout" bounds the run (600 s, then SIGKILL 10 s later) of
-// "/usr/bin/env" with HOMEBREW_NO_AUTO_UPDATE=1 HOMEBREW_NO_ANALYTICS=1 HOMEBREW_NO_ENV_HINTS=1,
-// the brew path and "info" "--json=v2" "--installed". Only brew's standard output is read; its
-// warnings on the error output are dropped. Without brew: empty, silently. A non-zero status logs
-// "WARNING: brew info failed (<status>)", unusable output the same with status 0; both give empty.
-// In test mode OMBREL_BREW_JSON names a file read in place of brew's output (unreadable: status 1).
-Homebrew homebrew(Calistirici& c);
+// What Homebrew installed, asked of `s` (only brew's standard output is read; its warnings on the
+// error output are dropped). Without brew: empty, silently. A non-zero status logs "WARNING: brew
+// info failed (<status>)", unusable output the same with status 0; both give empty. In test mode
+// OMBREL_BREW_JSON names a file read in place of brew's output (unreadable: status 1).
+Homebrew homebrew(PaketSorgusu& s);
 
-// The test hooks over the system's package programs: in test mode OMBREL_FLATPAK, OMBREL_APT_MARK
-// and OMBREL_DPKG_QUERY, when present, name the programs (the empty value: none).
+// The test hooks over the system's package programs: in test mode OMBREL_FLATPAK, OMBREL_APT_MARK,
+// OMBREL_DPKG_QUERY and OMBREL_BREW, when present, name the programs (the empty value: none).
 PaketProgramlari paketProgramlari();
 
 // The Flatpak applications of `s` as entries ("flatpak:<id>", the id as the name when there is

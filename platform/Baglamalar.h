@@ -12,9 +12,13 @@ struct Baglama {
     QString kok;    // the root of the mount within its file system
     bool saltOkunur = false;
     unsigned major = 0, minor = 0; // the device numbers of the mounted file system
+    int kimlik = 0;                // the mount's id, new for every mount (an unplug and a replug give two)
 };
 
 namespace Baglamalar {
+
+// The file of this process's mount table, which BaglamaBekcisi follows.
+QString tabloYolu();
 
 // Every mount of this process's namespace, in the kernel's order (the newest last). Escapes such as
 // "\040" in paths are decoded.

@@ -1,7 +1,8 @@
 #pragma once
 // Proof that the person at the computer is its user before the backups open for browsing: on Linux
 // the user's own login password, asked for in a dialog and checked with PAM (the device owner's
-// authentication on macOS). The window process gives the implementation; the model only asks.
+// authentication on macOS). The window process gives the implementation; the model only asks. The
+// system's own check of that password lives here too.
 
 #include <QString>
 #include <functional>
@@ -25,3 +26,17 @@ public:
         dogrula(neden, std::move(sonuc));
     }
 };
+
+// The login password of a user, checked by the system's authentication (PAM on Linux, under the
+// application's service, which without a file of its own in /etc/pam.d takes the system's "other"
+// rules; an empty password is refused).
+namespace GirisParolasi {
+
+// True when `parola` is `kullanici`'s and the account may be used now. Blocking (a wrong password
+// waits out the system's delay): call it off the main thread. The password is not kept.
+bool denetle(const QString& kullanici, const QString& parola);
+
+// The name of the user this process runs as; empty when the system does not know it.
+QString kullanici();
+
+} // namespace GirisParolasi

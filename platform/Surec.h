@@ -33,6 +33,11 @@ struct SurecIstegi {
 
 namespace Surec {
 
+// A pipe for a child's input or output: `uclar` gets its read end, then its write end, both
+// close-on-exec (a child gets an end only through SurecIstegi) and, with `blokesiz`, both
+// non-blocking. False, with errno telling why, when it cannot be made.
+bool boru(int uclar[2], bool blokesiz = false);
+
 // Launches the child. Gives its process id, or the description of the launch error.
 std::variant<pid_t, QString> baslat(const SurecIstegi& istek);
 

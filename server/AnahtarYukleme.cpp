@@ -5,6 +5,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
+#include "platform/Surec.h"
 #include "platform/YolKodu.h"
 #include "server/Ssh.h"
 
@@ -173,8 +174,8 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
     ortam.insert(QStringLiteral("OMBREL_ASKPASS"), dosya);
 
     int girdi[2], cikti[2];
-    if (::pipe2(girdi, O_CLOEXEC) != 0) return QString::fromLocal8Bit(strerror(errno));
-    if (::pipe2(cikti, O_CLOEXEC) != 0) {
+    if (!Surec::boru(girdi)) return QString::fromLocal8Bit(strerror(errno));
+    if (!Surec::boru(cikti)) {
         const QString hata = QString::fromLocal8Bit(strerror(errno));
         ::close(girdi[0]);
         ::close(girdi[1]);

@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Paket.h"
+#include "platform/Surec.h"
 #include "server/DepoParola.h"
 #include "server/Ssh.h"
 
@@ -197,7 +198,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
 
     int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int cikti[2] = {-1, -1}, hata[2] = {-1, -1};
-    if (bos < 0 || ::pipe2(cikti, O_CLOEXEC) != 0 || ::pipe2(hata, O_CLOEXEC) != 0) {
+    if (bos < 0 || !Surec::boru(cikti) || !Surec::boru(hata)) {
         const QString neden = QString::fromLocal8Bit(strerror(errno));
         for (int fd : {bos, cikti[0], cikti[1], hata[0], hata[1]})
             if (fd >= 0) ::close(fd);

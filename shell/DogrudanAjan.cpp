@@ -5,8 +5,8 @@
 #include "core/Ayarlar.h"
 #include "core/Deneme.h"
 #include "core/Disk.h"
+#include "platform/Baglamalar.h"
 
-#include <QFile>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -20,9 +20,7 @@ DogrudanAjan::DogrudanAjan() {
             const Ayarlar a = Ayarlar::yukle();
             const auto yol = a.diskUUID ? Disk::birim(a.diskUUID) : std::nullopt;
             if (!yol) return QString();
-            QFile tablo(QStringLiteral("/proc/self/mountinfo"));
-            if (!tablo.open(QIODevice::ReadOnly)) return QString();
-            return DiskBekcisi::baglamaKimligi(tablo.readAll(), *yol);
+            return DiskBekcisi::baglamaKimligi(Baglamalar::liste(), *yol);
         };
         ayar.ajaniBaslat = [] { Kurulum::sistemAjanOrtami().dogrudanBaslat(); };
         bekci_ = std::make_unique<DiskBekcisi>(ayar);

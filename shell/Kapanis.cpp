@@ -3,23 +3,20 @@
 #include "core/Deneme.h"
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
+#include "platform/KapanisSinyalleri.h"
 #include "platform/Karsiliklar.h"
 #include "core/Komut.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -54,24 +51,6 @@ QList<QDialog*> acikDiyaloglar() {
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) l << d;
     return l;
 }
-
-int sinyalBorusu[2] = {-1, -1};
-
-void sinyalGeldi(int no) {
-    const unsigned char c = static_cast<unsigned char>(no);
-    [[maybe_unused]] const ssize_t n = ::write(sinyalBorusu[1], &c, 1);
-}
-
-// Receives the signals' bytes and logind's announcement on the main thread.
-class Dinleyici : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-public slots:
-    void kapanacak(bool basliyor) {
-        if (basliyor) kapanisaHazirlan();
-    }
-};
 
 } // namespace
 
@@ -181,31 +160,13 @@ void kapanisaHazirlan() {
 }
 
 void dinle() {
-    static Dinleyici* dinleyici = nullptr;
+    static QObject* dinleyici = nullptr;
     if (dinleyici) return;
-    dinleyici = new Dinleyici(QCoreApplication::instance());
-    if (::pipe2(sinyalBorusu, O_CLOEXEC | O_NONBLOCK) == 0) {
-        auto* okuyucu = new QSocketNotifier(sinyalBorusu[0], QSocketNotifier::Read, dinleyici);
-        QObject::connect(okuyucu, &QSocketNotifier::activated, dinleyici, [] {
-            unsigned char c = 0;
-            bool geldi = false;
-            int no = 0;
-            while (::read(sinyalBorusu[0], &c, 1) == 1) {
-                geldi = true;
-                no = c;
-            }
-            if (!geldi) return;
-            const char* ad = no == SIGTERM ? "SIGTERM" : no == SIGINT ? "SIGINT" : "SIGHUP";
-            Gunluk::yaz(QStringLiteral("NOTE: quit request (%1)").arg(QLatin1String(ad)));
-            cik();
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = sinyalGeldi;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        for (int no : {SIGTERM, SIGINT, SIGHUP})
-            ::sigaction(no, &sa, nullptr);
-    }
+    dinleyici = new QObject(QCoreApplication::instance());
+    KapanisSinyalleri::sinyalleriDinle(dinleyici, [](const QString& ad) {
+        Gunluk::yaz(QStringLiteral("NOTE: quit request (%1)").arg(ad));
+        cik();
+    });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::commitDataRequest, dinleyici, [](QSessionManager& oturum) {
             oturum.setRestartHint(QSessionManager::RestartNever);
@@ -213,10 +174,7 @@ void dinle() {
             cik();
         });
     }
-    QDBusConnection::systemBus().connect(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForShutdown"), dinleyici,
-        SLOT(kapanacak(bool)));
+    KapanisSinyalleri::kapanisiDinle(dinleyici, [] { kapanisaHazirlan(); });
 }
 
 void bitir(int kod) {
@@ -226,5 +184,3 @@ void bitir(int kod) {
 }
 
 } // namespace Kapanis
-
-#include "Kapanis.moc"

@@ -1,24 +1,28 @@
 #pragma once
 // The direct mode's trigger of the background agent. Without a user service manager nothing starts
 // the agent when the backup disk is mounted or on the server backup's schedule, so the running
-// window application does: it waits for the mount table to change (poll() on the mount table file
-// reports every change; no busy loop), asks whether the backup volume is now mounted, and starts
-// one agent run when it has just come; and it starts one on the schedule's period as well. A volume
-// is told apart by its mount (the mount table's mount id), so that an unplug and a replug between
-// two looks still count as a new mount.
+// window application does: it waits for the mount table to change (BaglamaBekcisi; no busy loop),
+// asks whether the backup volume is now mounted, and starts one agent run when it has just come;
+// and it starts one on the schedule's period as well. A volume is told apart by its mount (the
+// mount table's mount id), so that an unplug and a replug between two looks still count as a new
+// mount.
+
+#include "platform/Baglamalar.h"
 
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <atomic>
 #include <memory>
-#include <thread>
+#include <vector>
+
+class BaglamaBekcisi;
 
 class DiskBekcisi : public QObject {
     Q_OBJECT
 public:
     struct Ayar {
-        QString bagTablosu = QStringLiteral("/proc/self/mountinfo");
+        QString bagTablosu; // the mount table's file; empty: this process's own
         std::function<QString()>
             diskKimligi;                   // the backup volume's mount, empty while it is away; on a worker
         std::function<void()> ajaniBaslat; // starts one agent run, detached; on a worker
@@ -28,9 +32,9 @@ public:
     explicit DiskBekcisi(Ayar ayar, QObject* ust = nullptr);
     ~DiskBekcisi() override;
 
-    // The identity of the mount at `noktasi` in a mount table's text: its mount id and mount point,
-    // empty when nothing is mounted there.
-    static QString baglamaKimligi(const QByteArray& tablo, const QString& noktasi);
+    // The identity of the mount at `noktasi` in a mount table: its mount id and mount point, empty
+    // when nothing is mounted there.
+    static QString baglamaKimligi(const std::vector<Baglama>& tablo, const QString& noktasi);
 
     // After hazir(): whether the mount table is watched (when it cannot be opened, only the period
     // starts the agent).
@@ -55,6 +59,5 @@ private:
     QString onceki_; // the mount seen last
     bool hazir_ = false;
     std::shared_ptr<std::atomic<bool>> acik_ = std::make_shared<std::atomic<bool>>(false);
-    int dur_[2] = {-1, -1}; // the listener's stop: closing the write end wakes it
-    std::thread dinleyici_;
+    std::unique_ptr<BaglamaBekcisi> bekci_;
 };

@@ -1,6 +1,7 @@
 #include "app/lifecycle/TekOrnek.h"
 
 #include "core/Gunluk.h"
+#include "platform/YerelSoket.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,14 +27,6 @@ namespace {
 constexpr std::size_t enUzun = sizeof(sockaddr_un::sun_path) - 1;
 
 const QByteArray onay = "tamam\n";
-
-// Only the user's own processes may hand arguments over.
-bool kendiKullanicimiz(int fd) {
-    ucred kim = {};
-    socklen_t boy = sizeof kim;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &kim, &boy) != 0) return false;
-    return kim.uid == ::getuid();
-}
 
 void oku(QLocalSocket* s, const std::function<void(QStringList)>& gelen) {
     if (!s->canReadLine()) {
@@ -207,7 +200,8 @@ void Dinleyici::kabulEt() {
             if (errno == EINTR) continue;
             return;
         }
-        if (!kendiKullanicimiz(c)) {
+        // Only the user's own processes may hand arguments over.
+        if (!YerelSoket::ayniKullanici(c)) {
             ::close(c);
             continue;
         }

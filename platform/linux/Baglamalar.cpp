@@ -38,6 +38,7 @@ std::vector<Baglama> coz(const QByteArray& mountinfo) {
         int ayrac = p.indexOf("-");
         if (p.size() < 7 || ayrac < 6 || ayrac + 2 >= p.size()) continue;
         Baglama b;
+        b.kimlik = p[0].toInt();
         QList<QByteArray> aygit = p[2].split(':');
         if (aygit.size() == 2) {
             b.major = aygit[0].toUInt();
@@ -62,8 +63,12 @@ std::optional<Baglama> birimi(const QString& yol) {
     return std::nullopt;
 }
 
+QString tabloYolu() {
+    return QStringLiteral("/proc/self/mountinfo");
+}
+
 std::vector<Baglama> liste() {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    QFile f(tabloYolu());
     if (!f.open(QIODevice::ReadOnly)) return {};
     return coz(f.readAll());
 }

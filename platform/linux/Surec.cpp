@@ -21,6 +21,10 @@ extern char** environ;
 
 namespace Surec {
 
+bool boru(int uclar[2], bool blokesiz) {
+    return ::pipe2(uclar, O_CLOEXEC | (blokesiz ? O_NONBLOCK : 0)) == 0;
+}
+
 namespace {
 
 QString hataMetni(int no) {

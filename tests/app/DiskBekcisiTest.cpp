@@ -23,9 +23,7 @@ bool bekle(const std::function<bool()>& kosul, int ms = 10000) {
 }
 
 QString kimlik(const QString& nokta) {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return DiskBekcisi::baglamaKimligi(f.readAll(), nokta);
+    return DiskBekcisi::baglamaKimligi(Baglamalar::liste(), nokta);
 }
 
 } // namespace
@@ -86,9 +84,10 @@ TEST(DiskBekcisiTest, AMountIsKnownByItsIdAndItsEscapedPoint) {
     const QByteArray tablo = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
                              "97 22 7:0 / /media/u/My\\040Disk rw - ext4 /dev/loop0 rw\n"
                              "98 22 7:1 / /media/u/My rw - ext4 /dev/loop1 rw\n";
-    EXPECT_EQ(DiskBekcisi::baglamaKimligi(tablo, QStringLiteral("/media/u/My Disk")),
+    const std::vector<Baglama> l = Baglamalar::coz(tablo);
+    EXPECT_EQ(DiskBekcisi::baglamaKimligi(l, QStringLiteral("/media/u/My Disk")),
               QStringLiteral("97 /media/u/My Disk"));
-    EXPECT_EQ(DiskBekcisi::baglamaKimligi(tablo, QStringLiteral("/media/u/My")),
+    EXPECT_EQ(DiskBekcisi::baglamaKimligi(l, QStringLiteral("/media/u/My")),
               QStringLiteral("98 /media/u/My"));
-    EXPECT_EQ(DiskBekcisi::baglamaKimligi(tablo, QStringLiteral("/media/u/Other")), QString());
+    EXPECT_EQ(DiskBekcisi::baglamaKimligi(l, QStringLiteral("/media/u/Other")), QString());
 }

@@ -62,3 +62,14 @@ TEST(KatmanTest, OperatingSystemChecksOnlyInPlatform) {
         for (const Ihlal& i : tara(QString::fromUtf8(k), yasak))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }
+
+// The calls that reach the kernel or the system's services directly (pipes, a socket's peer, the
+// kernel's process files, the buses, the login check) live in platform/, behind its interfaces.
+TEST(KatmanTest, SystemCallsOnlyInPlatform) {
+    // Spelled in pieces so that this file does not match itself.
+    QRegularExpression yasak(QStringLiteral("\\bpipe") + "2\\b|SO_PEER" + "CRED|/pr" + "oc/|<QD" +
+                             "Bus|security/" + "pam");
+    for (const char* k : {"core", "engine", "server", "app", "ui", "shell"})
+        for (const Ihlal& i : tara(QString::fromUtf8(k), yasak))
+            ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
+}

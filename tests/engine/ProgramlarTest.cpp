@@ -34,6 +34,11 @@ std::vector<std::string> ozetler(const std::vector<Program>& l) {
     return r;
 }
 
+// Homebrew's entries asked through `c`, with the programs the test hooks name.
+Programlar::Homebrew brew(Calistirici& c) {
+    return Programlar::homebrew(*PaketSorgulari::sistem(c, Programlar::paketProgramlari()));
+}
+
 QByteArray dosyaOku(const QString& yol) {
     QFile f(yol);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -184,7 +189,7 @@ TEST_F(ProgramlarTest, BrewRunsThroughEnvWithATimeLimitAndOnlyItsOutputCounts) {
     o.ayarla("OMBREL_BREW", QStringLiteral("/sahte/brew"));
     c.cevaplar[QStringLiteral("/usr/bin/timeout")] = {
         0, QString::fromUtf8(dosyaOku(veri + QStringLiteral("/brew.json")))};
-    EXPECT_EQ(Programlar::homebrew(c).girdiler.size(), 6u);
+    EXPECT_EQ(brew(c).girdiler.size(), 6u);
     ASSERT_EQ(c.cagrilar.size(), 1);
     EXPECT_EQ(c.cagrilar[0],
               QStringLiteral("/usr/bin/timeout --kill-after=10 600 /usr/bin/env HOMEBREW_NO_AUTO_UPDATE=1 "
@@ -198,21 +203,21 @@ TEST_F(ProgramlarTest, RealBrewWarningsDoNotSpoilTheListButBadOutputDoes) {
     Calistirici& sistem = sistemCalistiricisi();
 
     o.ayarla("OMBREL_BREW", brewBetigi("echo 'Warning: some formulae are outdated' >&2\ncat '" + json + "'"));
-    EXPECT_EQ(Programlar::homebrew(sistem).girdiler.size(), 6u);
+    EXPECT_EQ(brew(sistem).girdiler.size(), 6u);
     EXPECT_FALSE(gunluk().contains(QStringLiteral("brew info failed")));
 
     o.ayarla("OMBREL_BREW", brewBetigi("echo '==> Downloading'\ncat '" + json + "'"));
-    EXPECT_TRUE(Programlar::homebrew(sistem).girdiler.empty());
+    EXPECT_TRUE(brew(sistem).girdiler.empty());
     EXPECT_TRUE(gunluk().contains(QStringLiteral("WARNING: brew info failed (0)")));
 
     o.ayarla("OMBREL_BREW", brewBetigi("cat '" + json + "'\nexit 3"));
-    EXPECT_TRUE(Programlar::homebrew(sistem).uygulamalar.isEmpty());
+    EXPECT_TRUE(brew(sistem).uygulamalar.isEmpty());
     EXPECT_TRUE(gunluk().contains(QStringLiteral("WARNING: brew info failed (3)")));
 }
 
 TEST_F(ProgramlarTest, NoBrewIsSilent) {
     o.ayarla("OMBREL_BREW", QString());
-    EXPECT_TRUE(Programlar::homebrew(c).girdiler.empty());
+    EXPECT_TRUE(brew(c).girdiler.empty());
     EXPECT_TRUE(c.cagrilar.isEmpty());
     EXPECT_FALSE(gunluk().contains(QStringLiteral("brew")));
 }

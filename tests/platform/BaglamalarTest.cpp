@@ -21,6 +21,8 @@ TEST(BaglamalarTest, MountinfoLinesAreReadWithEscapesAndOptionalFields) {
         "bozuk satır\n";
     const std::vector<Baglama> l = Baglamalar::coz(metin);
     ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].kimlik, 22);
+    EXPECT_EQ(l[1].kimlik, 46);
     EXPECT_EQ(l[1].hedef, "/media/me/Yedek Disk");
     EXPECT_EQ(l[1].kaynak, "/dev/loop0");
     EXPECT_EQ(l[1].major, 7u);

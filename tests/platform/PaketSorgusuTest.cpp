@@ -1,7 +1,7 @@
 // The package queries of a Debian system through a recording runner: what each manager is asked,
 // how its lists are read, and that an absent manager is never run.
 
-#include "platform/linux/AptFlatpakPaketSorgusu.h"
+#include "platform/linux/SistemPaketSorgusu.h"
 
 #include "platform/fake/KayitCalistirici.h"
 
@@ -16,16 +16,17 @@ const PaketProgramlari hepsi{QStringLiteral("/x/flatpak"), QStringLiteral("/x/ap
 
 TEST(PaketSorgusuTest, AbsentManagersGiveNoneAndRunNothing) {
     KayitCalistirici c;
-    AptFlatpakPaketSorgusu s(c, PaketProgramlari{});
+    SistemPaketSorgusu s(c, PaketProgramlari{});
     EXPECT_FALSE(s.uygulamalar());
     EXPECT_FALSE(s.elleKurulanlar());
+    EXPECT_FALSE(s.homebrew());
     EXPECT_TRUE(c.cagrilar.isEmpty());
 }
 
 TEST(PaketSorgusuTest, FlatpakListGivesEachApplicationOnceWithItsNameAndVersion) {
     KayitCalistirici c;
     c.cevaplar["/x/flatpak"] = {0, "org.gnome.Maps\tMaps\t44.1\norg.a.B\t\t\n\norg.gnome.Maps\tMaps\t44.1\n"};
-    AptFlatpakPaketSorgusu s(c, hepsi);
+    SistemPaketSorgusu s(c, hepsi);
     const auto l = s.uygulamalar();
     ASSERT_TRUE(l);
     EXPECT_EQ(l->kod, 0);
@@ -51,7 +52,7 @@ TEST(PaketSorgusuTest, ManualPackagesTakeTheirVersionsAlsoAcrossArchitectures) {
         KayitCalistirici c;
         c.cevaplar["/x/apt-mark"] = {0, "vim\nhtop:i386\nlibc6:i386\nvim\n"};
         c.cevaplar["/x/dpkg-query"] = d.dpkg;
-        AptFlatpakPaketSorgusu s(c, hepsi);
+        SistemPaketSorgusu s(c, hepsi);
         const auto l = s.elleKurulanlar();
         ASSERT_TRUE(l) << d.ad;
         EXPECT_EQ(l->paketler, d.beklenen) << d.ad;
@@ -62,7 +63,7 @@ TEST(PaketSorgusuTest, FailedListGivesItsStatusAndNoPackages) {
     KayitCalistirici c;
     c.cevaplar["/x/flatpak"] = {1, "error: no remotes"};
     c.cevaplar["/x/apt-mark"] = {100, "vim\n"};
-    AptFlatpakPaketSorgusu s(c, hepsi);
+    SistemPaketSorgusu s(c, hepsi);
     const auto f = s.uygulamalar();
     const auto a = s.elleKurulanlar();
     ASSERT_TRUE(f && a);

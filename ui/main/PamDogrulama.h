@@ -1,7 +1,7 @@
 #pragma once
-// Proof of the device owner on Linux: the user's own password in a dialog, checked by PAM on a
-// worker thread, or, where the asker takes it, the backup's own password. A wrong password lets the
-// user try again; cancelling answers false.
+// Proof of the device owner on Linux: the user's own password in a dialog, checked by the system
+// (GirisParolasi) on a worker thread, or, where the asker takes it, the backup's own password. A
+// wrong password lets the user try again; cancelling answers false.
 
 #include "platform/SahipDogrulama.h"
 
@@ -16,19 +16,14 @@ public:
     // Checks a user's password; blocking, called off the main thread.
     using Denetleyici = std::function<bool(const QString& kullanici, const QString& parola)>;
 
-    // `denetle`: the check (PAM's by default); `ust`: the window the dialog belongs to.
+    // `denetle`: the check (the system's, GirisParolasi::denetle, by default); `ust`: the window the
+    // dialog belongs to.
     explicit PamDogrulama(Denetleyici denetle = {}, QWidget* ust = nullptr);
 
     void dogrula(const QString& neden, std::function<void(bool)> sonuc) override;
     // The dialog names both passwords; the login password is checked first, then `yedek`.
     void yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
                           std::function<void(bool)> sonuc) override;
-
-    // The PAM check of `parola` for `kullanici` under the application's service (which, without a
-    // file of its own in /etc/pam.d, takes the system's "other" rules).
-    static bool pamDenetle(const QString& kullanici, const QString& parola);
-    // The name of the user this process runs as.
-    static QString kullanici();
 
 private:
     Denetleyici denetle_;

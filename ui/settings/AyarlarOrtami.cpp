@@ -7,34 +7,53 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "engine/Programlar.h"
+#include "platform/BaglamaBekcisi.h"
 #include "platform/Paket.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTreeView>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
-// The mount table signals a change as an exceptional condition on its open file.
-void mountinfoIzle(QObject* sahip, std::function<void()> degisti) {
-    auto* dosya = new QFile(QStringLiteral("/proc/self/mountinfo"), sahip);
-    if (!dosya->open(QIODevice::ReadOnly)) return;
-    auto* bildirici = new QSocketNotifier(dosya->handle(), QSocketNotifier::Exception, sahip);
-    QObject::connect(bildirici, &QSocketNotifier::activated, sahip, [dosya, degisti] {
-        dosya->seek(0);
-        dosya->readAll(); // re-arms the notification
-        degisti();
-    });
+// A mount-table watcher that lives as long as its owner (its parent) and tells of each change on
+// the owner's thread. Changes that come while one call waits are told by that call, so a burst of
+// mounts never piles calls up on a busy thread. The watcher ends before the object does, so no call
+// comes after.
+class BaglamaIzleyici : public QObject {
+public:
+    BaglamaIzleyici(QObject* sahip, std::function<void()> degisti) : QObject(sahip) {
+        BaglamaBekcisi::Ayar a;
+        a.degisti = [this, degisti = std::move(degisti)] {
+            if (bekliyor_.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, degisti] {
+                    bekliyor_ = false;
+                    degisti();
+                },
+                Qt::QueuedConnection);
+        };
+        bekci_ = std::make_unique<BaglamaBekcisi>(std::move(a));
+    }
+    ~BaglamaIzleyici() override { bekci_.reset(); }
+
+private:
+    std::atomic<bool> bekliyor_{false};
+    std::unique_ptr<BaglamaBekcisi> bekci_;
+};
+
+void baglamalariIzle(QObject* sahip, std::function<void()> degisti) {
+    new BaglamaIzleyici(sahip, std::move(degisti));
 }
 
 // A non-native dialog: it alone lets several folders be chosen at once.
@@ -89,7 +108,7 @@ int uyariKutusu(const UyariIstegi& u) {
 
 AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
     if (!o.birimler) o.birimler = [] { return Kurulum::disBirimler(); };
-    if (!o.baglamaIzle) o.baglamaIzle = mountinfoIzle;
+    if (!o.baglamaIzle) o.baglamaIzle = baglamalariIzle;
     if (!o.varMi)
         o.varMi = [](const QString& yol) {
             const QFileInfo bilgi(yol);

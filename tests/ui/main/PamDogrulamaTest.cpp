@@ -1,5 +1,4 @@
-// The owner's proof by password: the dialog, a wrong then a right password, cancelling, and the
-// PAM check itself refusing a user who does not exist.
+// The owner's proof by password: the dialog, a wrong then a right password, and cancelling.
 
 #include "ui/main/PamDogrulama.h"
 
@@ -26,7 +25,7 @@ QDialog* soru() {
 TEST(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
     QStringList denenen;
     PamDogrulama d([&](const QString& kullanici, const QString& parola) {
-        EXPECT_EQ(kullanici, PamDogrulama::kullanici());
+        EXPECT_EQ(kullanici, GirisParolasi::kullanici());
         denenen << parola;
         return parola == "dogru parola";
     });
@@ -102,9 +101,4 @@ TEST(PamDogrulamaTest, CancelAnswersFalse) {
     ASSERT_NE(s, nullptr);
     QTest::mouseClick(s->findChild<QPushButton*>("parolaIptal"), Qt::LeftButton);
     EXPECT_EQ(cevaplar, QList<bool>{false});
-}
-
-TEST(PamDogrulamaTest, PamRefusesAnUnknownUserAndAnEmptyPassword) {
-    EXPECT_FALSE(PamDogrulama::pamDenetle("ombrel-olmayan-kullanici", "parola"));
-    EXPECT_FALSE(PamDogrulama::pamDenetle(PamDogrulama::kullanici(), QString()));
 }

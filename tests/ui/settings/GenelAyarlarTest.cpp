@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -354,4 +357,28 @@ TEST(AyarlarOrtamiTest, TheMountTableWatchSeesAVolumeComeAndGo) {
     const int sonra = cagri;
     ASSERT_TRUE(loop.bagla());
     EXPECT_TRUE(QTest::qWaitFor([&] { return cagri > sonra; }));
+}
+
+// A burst of mounts while the main thread is busy (here: not running its loop at all) is told by
+// one call, not one call per change piled up behind the busy thread.
+TEST(AyarlarOrtamiTest, ABurstOfMountsIsToldOnceOnTheBusyMainThread) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    QTemporaryDir dizin;
+    ASSERT_TRUE(dizin.isValid());
+    const QByteArray nokta = QFile::encodeName(dizin.path());
+    auto degistir = [&nokta] {
+        if (::mount("ombrel-deneme", nokta.constData(), "tmpfs", 0, "size=64k") != 0) return false;
+        return ::umount2(nokta.constData(), 0) == 0;
+    };
+    QObject sahip;
+    int cagri = 0;
+    sistemAyarlarOrtami().baglamaIzle(&sahip, [&] { ++cagri; });
+    // Once a change is told, the watch is open; only then the burst.
+    if (!degistir()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cagri >= 1; }));
+    cagri = 0;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(degistir());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cagri >= 1; }));
+    EXPECT_LE(cagri, 2);
 }

@@ -1,4 +1,4 @@
-#include "platform/linux/AptFlatpakPaketSorgusu.h"
+#include "platform/linux/SistemPaketSorgusu.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -14,7 +14,7 @@ std::optional<QString> calistirilabilirse(const QString& yol) {
 
 } // namespace
 
-std::optional<PaketListesi> AptFlatpakPaketSorgusu::uygulamalar() {
+std::optional<PaketListesi> SistemPaketSorgusu::uygulamalar() {
     if (!p_.flatpak) return std::nullopt;
     const Sonuc r = c_.calistir(*p_.flatpak,
                                 {QStringLiteral("list"), QStringLiteral("--app"),
@@ -34,7 +34,7 @@ std::optional<PaketListesi> AptFlatpakPaketSorgusu::uygulamalar() {
     return l;
 }
 
-std::optional<PaketListesi> AptFlatpakPaketSorgusu::elleKurulanlar() {
+std::optional<PaketListesi> SistemPaketSorgusu::elleKurulanlar() {
     if (!p_.aptMark) return std::nullopt;
     const Sonuc r = c_.calistir(*p_.aptMark, {QStringLiteral("showmanual")}, std::nullopt, std::nullopt,
                                 QStringLiteral("/dev/null"));
@@ -64,16 +64,34 @@ std::optional<PaketListesi> AptFlatpakPaketSorgusu::elleKurulanlar() {
     return l;
 }
 
+std::optional<BrewCevabi> SistemPaketSorgusu::homebrew() {
+    if (!p_.brew) return std::nullopt;
+    // The bound keeps a hung brew from holding the backup with the image attached writable; env
+    // keeps brew from updating itself, reporting and hinting.
+    const Sonuc r =
+        c_.calistir(QStringLiteral("/usr/bin/timeout"),
+                    {QStringLiteral("--kill-after=10"), QStringLiteral("600"), QStringLiteral("/usr/bin/env"),
+                     QStringLiteral("HOMEBREW_NO_AUTO_UPDATE=1"), QStringLiteral("HOMEBREW_NO_ANALYTICS=1"),
+                     QStringLiteral("HOMEBREW_NO_ENV_HINTS=1"), *p_.brew, QStringLiteral("info"),
+                     QStringLiteral("--json=v2"), QStringLiteral("--installed")},
+                    std::nullopt, std::nullopt, QStringLiteral("/dev/null"));
+    return BrewCevabi{r.kod, r.kod == 0 ? r.cikti.toUtf8() : QByteArray()};
+}
+
 namespace PaketSorgulari {
 
 PaketProgramlari sistemProgramlari() {
-    return {calistirilabilirse(QStringLiteral("/usr/bin/flatpak")),
-            calistirilabilirse(QStringLiteral("/usr/bin/apt-mark")),
-            calistirilabilirse(QStringLiteral("/usr/bin/dpkg-query"))};
+    PaketProgramlari p{calistirilabilirse(QStringLiteral("/usr/bin/flatpak")),
+                       calistirilabilirse(QStringLiteral("/usr/bin/apt-mark")),
+                       calistirilabilirse(QStringLiteral("/usr/bin/dpkg-query"))};
+    for (const char* aday :
+         {"/home/linuxbrew/.linuxbrew/bin/brew", "/opt/homebrew/bin/brew", "/usr/local/bin/brew"})
+        if (!p.brew) p.brew = calistirilabilirse(QString::fromLatin1(aday));
+    return p;
 }
 
 std::unique_ptr<PaketSorgusu> sistem(Calistirici& calistirici, const PaketProgramlari& programlar) {
-    return std::make_unique<AptFlatpakPaketSorgusu>(calistirici, programlar);
+    return std::make_unique<SistemPaketSorgusu>(calistirici, programlar);
 }
 
 } // namespace PaketSorgulari
