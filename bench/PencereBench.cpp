@@ -41,7 +41,10 @@ void durumKur() {
     Ayarlar a;
     a.diskUUID = QStringLiteral("0000-bench");
     a.kaynaklar = {QDir::homePath() + QStringLiteral("/Belgeler")};
-    a.kaydet();
+    if (auto hata = a.kaydet()) {
+        std::fprintf(stderr, "settings not written: %s\n", qPrintable(*hata));
+        std::exit(1);
+    }
     QJsonArray gecmis;
     const QDateTime simdi = QDateTime::currentDateTime();
     for (int i = 40; i >= 0; --i) {

@@ -68,11 +68,11 @@ struct Ayarlar {
     // None when the settings can be used: the file is missing (the defaults hold) or decodes.
     // Otherwise the file stands there but cannot be read or decoded (empty, cut short, not JSON, a
     // value of the wrong type), and the text says so, naming the file.
-    static std::optional<QString> okumaHatasi();
+    [[nodiscard]] static std::optional<QString> okumaHatasi();
     // Writes the record atomically. Refuses, writing nothing, while the file on disk cannot be read
     // (okumaHatasi()): settings loaded from it are only defaults, and saving them would wipe the
     // user's setup. Gives the error's text on failure.
-    std::optional<QString> kaydet() const;
+    [[nodiscard]] std::optional<QString> kaydet() const;
 
     // For each source folder in order: its name inside a copy (the last path component; a repeated
     // name gets " 2", " 3", ...) and its path.
@@ -82,5 +82,5 @@ struct Ayarlar {
 
     // Whether a source folder can be backed up under a name: none when it can; otherwise the reason
     // (a last component that is empty, "." or ".." would map onto the copy's root).
-    static std::optional<QString> kaynakSorunu(const QString& yol);
+    [[nodiscard]] static std::optional<QString> kaynakSorunu(const QString& yol);
 };

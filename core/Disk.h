@@ -99,7 +99,7 @@ std::optional<QString> dosyaSistemi(const QString& yol, Birimler& birimler = sis
 // Why the volume holding `yol` cannot hold backups, naming what works: FAT, exFAT and NTFS keep no
 // hard links or file owners, so copies could not share unchanged files and would lose owners. None
 // for any other file system, and when the file system is unknown.
-std::optional<QString> birimSorunu(const QString& yol, Birimler& birimler = sistemBirimleri());
+[[nodiscard]] std::optional<QString> birimSorunu(const QString& yol, Birimler& birimler = sistemBirimleri());
 
 // The identity of this mounting of the volume at `yol`: its UUID (the empty text when unknown), one
 // space, and its device node's modification time in whole seconds since 1970 (cut towards zero).

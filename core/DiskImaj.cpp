@@ -3,6 +3,7 @@
 #include "core/Bayt.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
+#include "core/Iz.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 
@@ -122,8 +123,10 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     if (s.kod != 0) return hataMetni(s, "attach failed (%1)");
     saltAcildi = salt;
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
-    // image made before there were keys, or a new image on another disk).
-    if (o.arac.tur(imaj) == ImajTuru::fscrypt) anahtarVer(imaj, ayarlar, *p, o);
+    // image made before there were keys, or a new image on another disk). Without one the image
+    // is attached all the same, and the password opens it the next time.
+    if (o.arac.tur(imaj) == ImajTuru::fscrypt)
+        if (auto hata = anahtarVer(imaj, ayarlar, *p, o)) qCDebug(izCore) << "no daily key:" << *hata;
     return std::nullopt;
 }
 

@@ -44,16 +44,17 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 // beside the password (service `ayarlar.anahtar` + ".imaj-anahtari"), so that attaching it needs no
 // password hashing. The password keeps opening it. None when the key was given, else why not (the
 // image takes no key, the keyring refused, the tool's words).
-std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
-                                  ImajOrtami& ortam = sistemImajOrtami());
+[[nodiscard]] std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar,
+                                                const QString& parola,
+                                                ImajOrtami& ortam = sistemImajOrtami());
 
 // Attaches the image `imaj` at Yol::mnt(), read-only when `salt`. Already writable, or read-only
 // when read-only is asked: nothing to do. A read-only attachment is detached before a writable one.
 // The daily key from the keyring opens it when it can, the password otherwise; an fscrypt image that
 // the key did not open gets a new one (anahtarVer) after the password opened it.
 // None on success, else the error text ("parola yok", the tool's words, "attach failed (N)").
-std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
-                                  ImajOrtami& ortam = sistemImajOrtami());
+[[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
+                                                ImajOrtami& ortam = sistemImajOrtami());
 
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment
 // answers (its daemon lives, an fscrypt folder's key is in the kernel) and the store is writable to
@@ -63,18 +64,18 @@ bool yazilabilirBagli(ImajOrtami& ortam = sistemImajOrtami());
 // Finishes what an earlier process left open of `imaj` with nothing attached at Yol::mnt() any more
 // (an fscrypt folder whose key stayed in the kernel after its attachment went away). None when
 // nothing is left open, else why it stays.
-std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
+[[nodiscard]] std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
 
 // Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily.
 // None on success or when nothing is attached; else the tool's last output, or "meşgul".
-std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
+[[nodiscard]] std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
 
 // Detaches the dead attachments of `imaj`, and a dead one at Yol::mnt(): a plain detach, then a lazy
 // one when that fails. Live attachments are left alone. Each one is logged.
 void artiklariAyir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
 
 // Closes this process's read-only attachment. None on success or when there is nothing to close.
-std::optional<QString> saltKapat(ImajOrtami& ortam = sistemImajOrtami());
+[[nodiscard]] std::optional<QString> saltKapat(ImajOrtami& ortam = sistemImajOrtami());
 
 struct SikistirmaSonucu {
     bool tamam = false;

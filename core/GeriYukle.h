@@ -65,11 +65,11 @@ QList<GeriYukleme> kayitlar();
 // Writes the list atomically. A file on disk that does not decode is first kept aside as
 // "geri-yuklemeler.json.bozuk-<yyyyMMdd-HHmmss>", so the history it holds is not lost. Gives the
 // writer's error text on failure.
-std::optional<QString> kaydet(const QList<GeriYukleme>& liste);
+[[nodiscard]] std::optional<QString> kaydet(const QList<GeriYukleme>& liste);
 
 // Sets the state of the first record with this id and writes the list; with no such record nothing
 // is written. Gives the writer's error text on failure.
-std::optional<QString> degistir(const QString& id, const QString& durum);
+[[nodiscard]] std::optional<QString> degistir(const QString& id, const QString& durum);
 
 // --- Operations ---
 
@@ -91,11 +91,11 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
 
 // Undoes the restore of record `id` (state "duruyor"): what stands at the target goes to the Trash,
 // the kept item goes back, the record becomes "geri-alindi".
-std::optional<Sorun> geriAl(const QString& id);
+[[nodiscard]] std::optional<Sorun> geriAl(const QString& id);
 
 // Moves the kept item of record `id` (state "duruyor", kept item set) to the Trash, or goes on when it
 // is gone already; the record becomes "cope-atildi".
-std::optional<Sorun> copeAt(const QString& id);
+[[nodiscard]] std::optional<Sorun> copeAt(const QString& id);
 
 // --- Building blocks ---
 
@@ -112,21 +112,21 @@ QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman = QDat
 // Copies `kaynak` to `hedef` keeping modes, owners, times, symbolic links and extended attributes
 // ("/usr/bin/cp -a -T"; a folder merges into an existing folder at `hedef`). `kopyalama` with the
 // trimmed output on a non-zero status.
-std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef);
+[[nodiscard]] std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef);
 // The same for entries of open folders, at any depth; the error text names the folders' paths.
-std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
-                           const QString& hedef);
+[[nodiscard]] std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak,
+                                         const Klasor& hedefUst, const QString& hedef);
 
 // Copies into the restored folder every entry of the kept folder that it lacks, descending into
 // folders that both hold (never through a symbolic link); entries in both keep the restored one.
 // The kept folder stays whole.
-std::optional<Sorun> sonradanEklenenler(const Klasor& saklanan, const Klasor& geriYuklenen);
+[[nodiscard]] std::optional<Sorun> sonradanEklenenler(const Klasor& saklanan, const Klasor& geriYuklenen);
 
 // Moves the item to the Trash; in test mode with OMBREL_COP set and not empty, into that folder as
 // "<8 characters of a UUID>-<name>" (the base shortened when that would pass 255 bytes). Gives the
 // error's description on failure.
-std::optional<QString> copeTasi(const QString& yol);
-std::optional<QString> copeTasi(const Klasor& ust, const QString& ad);
+[[nodiscard]] std::optional<QString> copeTasi(const QString& yol);
+[[nodiscard]] std::optional<QString> copeTasi(const Klasor& ust, const QString& ad);
 
 // True when a symbolic link stands at `yol`.
 bool isSymlink(const QString& yol);

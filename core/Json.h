@@ -14,7 +14,7 @@ std::optional<QJsonValue> jsonDegerOku(const QString& yol);
 // Writes the value pretty-printed with sorted keys, atomically (a temporary sibling renamed over the
 // target), creating missing folders. A "/" in a text is written escaped. Gives the error's text on
 // failure, and then the previous file is whole.
-std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol);
+[[nodiscard]] std::optional<QString> jsonDegerYaz(const QJsonValue& deger, const QString& yol);
 
 // Reads a record type that has `static std::optional<T> fromJson(const QJsonValue&)`.
 template <class T> std::optional<T> jsonOku(const QString& yol) {
@@ -24,7 +24,7 @@ template <class T> std::optional<T> jsonOku(const QString& yol) {
 }
 
 // Writes a record type that has `QJsonValue toJson() const` (or a list of them through jsonDizi).
-template <class T> std::optional<QString> jsonYaz(const T& kayit, const QString& yol) {
+template <class T> [[nodiscard]] std::optional<QString> jsonYaz(const T& kayit, const QString& yol) {
     return jsonDegerYaz(kayit.toJson(), yol);
 }
 

@@ -17,7 +17,7 @@ std::optional<pid_t> sahibi();
 // gone is set aside and taken over once nothing the owner left running (its process group and
 // session) runs any more: those processes are ended first, which may take some seconds. False when
 // a live run holds it (or won a race for it), or when what its ended owner left would not end.
-bool al();
+[[nodiscard]] bool al();
 
 // Releases the lock when this process holds it.
 void birak();

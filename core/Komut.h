@@ -17,7 +17,7 @@ public:
 
     const SurecIstegi& istek() const { return istek_; }
     // Launches the child and starts its reaper. Gives the launch error's description on failure.
-    std::optional<QString> baslat();
+    [[nodiscard]] std::optional<QString> baslat();
     pid_t pid() const;
     bool calisiyor() const;
     bool bitti() const;

@@ -82,7 +82,7 @@ QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya
 // would leave `kok`, is refused with code OmbrelHatasi::silmeReddi ("refused to delete <ad>") and
 // nothing is touched. A file-system failure gives its POSIX error; what could be removed is gone,
 // the statistics file then stays.
-std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok = Yol::yedekler());
+[[nodiscard]] std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok = Yol::yedekler());
 
 struct YerAcSonucu {
     QStringList silinen;  // deleted copies, oldest first

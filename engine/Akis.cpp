@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <csignal>
 #include <future>
+#include <tuple>
 #include <map>
 #include <unistd.h>
 
@@ -76,7 +77,8 @@ QString son(const QString& metin, qsizetype n) {
 }
 
 void ayirBagliysa() {
-    if (Disk::imajDurumu() != Disk::Baglanti::yok) Disk::imajiAyir();
+    // A failure is in the log already (imajiAyir writes it).
+    if (Disk::imajDurumu() != Disk::Baglanti::yok) std::ignore = Disk::imajiAyir();
 }
 
 YedekSonucu sonucYap(SonucTuru tur, const QString& baslik, const QString& aciklama,

@@ -8,6 +8,7 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "engine/Iz.h"
 #include "engine/Yedekleme.h"
 #include "platform/YolKodu.h"
 
@@ -28,6 +29,11 @@ namespace BuyukDosyalar {
 namespace {
 
 constexpr Ceviri tr{"BuyukDosyalar"};
+
+// The catalog only saves work: the files it could not record are copied again by the next run.
+void katalogKaydet(const BuyukKatalog& katalog) {
+    if (auto hata = katalogYaz(katalog)) qCDebug(izEngine) << "large-file catalog not written:" << *hata;
+}
 
 QByteArray yerel(const QString& s) {
     return YolKodu::bayt(s);
@@ -340,7 +346,7 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
                 katalog.kayitlar.insert(a.rel, BuyukKayit{a.boyut, mtime, sha});
                 s.bagli += 1;
                 Gunluk::yaz(tr("Large file had only a new date, content unchanged (linked): %1").arg(a.rel));
-                katalogYaz(katalog);
+                katalogKaydet(katalog);
                 return Adim::devam;
             }
         }
@@ -354,7 +360,7 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
         katalog.kayitlar.insert(a.rel, BuyukKayit{a.boyut, mtime, sha});
         s.kopyalanan += 1;
         s.bayt += a.boyut;
-        katalogYaz(katalog);
+        katalogKaydet(katalog);
     }
     if (durdu && durdu()) return Adim::bitti;
     return Adim::devam;
@@ -461,7 +467,7 @@ Sonuc aktar(const std::vector<Aday>& adaylar, const DurduMu& durdu) {
         }
         if (std::get<Adim>(r) == Adim::bitti) break;
     }
-    katalogYaz(katalog);
+    katalogKaydet(katalog);
     return s;
 }
 

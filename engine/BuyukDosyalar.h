@@ -66,7 +66,7 @@ struct Sonuc {
 // The catalog as stored; empty when missing or when any entry does not decode.
 BuyukKatalog katalogOku();
 // Writes the catalog (pretty-printed, sorted keys, atomically); the writer's error text on failure.
-std::optional<QString> katalogYaz(const BuyukKatalog& katalog);
+[[nodiscard]] std::optional<QString> katalogYaz(const BuyukKatalog& katalog);
 
 // The large files of this run, from the dry-run lists "prova-<k>.txt" of the work folder, one per
 // source of `ayarlar.kaynakAdlari()`, in source order and list order. `son` names the last dated
@@ -92,18 +92,18 @@ Sonuc aktar(const std::vector<Aday>& adaylar, const DurduMu& durdu);
 // (created or truncated, mode 0600, flushed with fsync). Gives the checksum as lower-case hex. A stop
 // ends early without an error: the checksum is then of the part read, and callers discard it. On an
 // error the destination is removed.
-std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef,
-                                 const DurduMu& durdu);
+[[nodiscard]] std::variant<QString, Hata> akit(const QString& kaynak, const std::optional<QString>& hedef,
+                                               const DurduMu& durdu);
 
 // Copies `kaynak` to `hedef` through its temporary name, gives the temporary file the permission bits
 // and access and modification times of `durum` (the source's lstat), and renames it over `hedef`
 // only when complete. Gives the checksum, or an empty text after a stop (no temporary file is left).
 // `hedef`'s folder is used as it stands.
-std::variant<QString, Hata> kopyala(const QString& kaynak, const QString& hedef, const struct stat& durum,
-                                    const DurduMu& durdu);
+[[nodiscard]] std::variant<QString, Hata> kopyala(const QString& kaynak, const QString& hedef,
+                                                  const struct stat& durum, const DurduMu& durdu);
 
 // The SHA-256 of one file as lower-case hex (akit without a destination).
-std::variant<QString, Hata> ozet(const QString& yol, const DurduMu& durdu);
+[[nodiscard]] std::variant<QString, Hata> ozet(const QString& yol, const DurduMu& durdu);
 
 // True when both paths can be examined without following a final link, both are regular files, and
 // they have the same size and the same modification time in whole seconds.
@@ -113,7 +113,7 @@ bool ayni(const QString& a, const QString& b);
 // that contains `klasor`) the path is taken as it stands; below it no symbolic link is followed and
 // one standing where a folder belongs is an error. Without `taban`, or when `klasor` is not below it,
 // the whole path is taken as it stands. Errors: "mkdir <folder>: <system text>".
-std::optional<Hata> klasorAc(const QString& klasor, const QString& taban = QString());
+[[nodiscard]] std::optional<Hata> klasorAc(const QString& klasor, const QString& taban = QString());
 
 // A time of a file status as seconds since 1970 + nanoseconds / 1e9.
 double zaman(const struct timespec& t);

@@ -3,6 +3,7 @@
 #include "core/Ayarlar.h"
 #include "core/Json.h"
 #include "core/Yol.h"
+#include "engine/Iz.h"
 #include "engine/Yedekleme.h"
 #include "platform/YolKodu.h"
 
@@ -38,9 +39,11 @@ std::optional<Kayit> oku() {
 }
 
 void yaz(const Kayit& kayit) {
-    jsonDegerYaz(QJsonObject{{QStringLiteral("kopya"), kayit.kopya},
-                             {QStringLiteral("yollar"), QJsonArray::fromStringList(kayit.yollar)}},
-                 kayitYolu());
+    if (auto hata =
+            jsonDegerYaz(QJsonObject{{QStringLiteral("kopya"), kayit.kopya},
+                                     {QStringLiteral("yollar"), QJsonArray::fromStringList(kayit.yollar)}},
+                         kayitYolu()))
+        qCDebug(izEngine) << "deep paths record not written:" << *hata;
 }
 
 std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son,

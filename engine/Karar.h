@@ -46,7 +46,7 @@ QString kararYolu();
 
 // Writes the decision file atomically, creating the work folder; the error's text on failure. The
 // window process writes the user's answer through it.
-std::optional<QString> kararYaz(const Karar& karar);
+[[nodiscard]] std::optional<QString> kararYaz(const Karar& karar);
 
 // The decision file as it stands, or none while it is missing, partial or incomplete.
 std::optional<Karar> kararOku();

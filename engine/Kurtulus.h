@@ -75,16 +75,16 @@ QString tirnak(const QString& metin);
 // the archive beside it, the archive and its checksum on the disk mounted at `birim`. A README on the disk
 // that this system did not write is first moved aside, never overwritten. Gives none on success, otherwise an
 // error text. Never throws.
-std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
-                               const std::optional<QString>& sonKopya,
-                               const std::optional<QString>& imajBirimAdi);
+[[nodiscard]] std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
+                                             const std::optional<QString>& sonKopya,
+                                             const std::optional<QString>& imajBirimAdi);
 
 // Starts building the archive of the running build in the state folder, beside the caller, when the
 // disk's archive is not current and the application runs from an install prefix, so that the
 // finishing step only copies it; the next dmgYaz of this build takes it (waiting for it if need be).
 // Gives the build's outcome (none or an error text), or an empty future when nothing was started.
 // A build that is never taken is waited for when the process ends.
-std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
+[[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
 
 // Builds the archive of the install prefix with /usr/bin/tar in the state folder (or takes the one
 // dmgHazirla built), copies it to the
@@ -92,7 +92,7 @@ std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
 // form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
 // archive's length) and the record. Refuses when the application does
 // not run from an install prefix. Gives none or an error text.
-std::optional<QString> dmgYaz(const QString& birim);
+[[nodiscard]] std::optional<QString> dmgYaz(const QString& birim);
 
 // The README's text for the same inputs as kokuYaz. Its commands open an image of kind `tur`; without
 // it the kind is read from the disk (gocryptfs when the disk shows none).

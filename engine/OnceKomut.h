@@ -30,8 +30,9 @@ struct Zamanlama {
 // ends the group with SIGTERM, then SIGKILL after the grace time, and so does a command that exits
 // while members of its group still run. Gives the user's warning, or none for no command, success
 // or a stop. Never throws.
-std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek,
-                                const std::function<bool()>& dur = {}, const Zamanlama& zaman = {});
+[[nodiscard]] std::optional<QString> calistir(const Ayarlar& ayarlar, const QString& yedek,
+                                              const std::function<bool()>& dur = {},
+                                              const Zamanlama& zaman = {});
 
 // The environment the command gets: ours without passwords, askpass helpers and restic's variables,
 // plus OMBREL_YEDEK and OMBREL_SURUM. "NAME=value" entries.

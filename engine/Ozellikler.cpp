@@ -1,6 +1,7 @@
 #include "engine/Ozellikler.h"
 
 #include "core/Yol.h"
+#include "engine/Iz.h"
 #include "engine/Yedekleme.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/GenisOzellikler.h"
@@ -120,9 +121,10 @@ void kayitYaz(const KopyaKaydi& kayit) {
     for (const auto& [ad, kk] : kayit.kaynaklar)
         kaynaklar.insert(ad, QJsonObject{{QStringLiteral("ozet"), kk.ozet},
                                          {QStringLiteral("eksik"), eksikDizisi(kk.eksik)}});
-    jsonDegerYaz(
-        QJsonObject{{QStringLiteral("kopya"), kayit.kopya}, {QStringLiteral("kaynaklar"), kaynaklar}},
-        kayitYolu());
+    if (auto hata = jsonDegerYaz(
+            QJsonObject{{QStringLiteral("kopya"), kayit.kopya}, {QStringLiteral("kaynaklar"), kaynaklar}},
+            kayitYolu()))
+        qCDebug(izEngine) << "attributes record not written:" << *hata;
 }
 
 std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const QString& kopya,

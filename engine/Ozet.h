@@ -65,7 +65,7 @@ struct Ozet {
     static QString yol();
     // Writes the summary atomically, creating the work folder; the error's text on failure, and then
     // the previous file is whole.
-    std::optional<QString> yaz() const;
+    [[nodiscard]] std::optional<QString> yaz() const;
     // The stored summary, or none when the file is missing or does not decode.
     static std::optional<Ozet> oku();
 

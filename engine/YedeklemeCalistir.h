@@ -64,7 +64,7 @@ std::optional<double> baslangicOku();
 
 // Why the state folder cannot hold a run's files (it cannot be created, or a file cannot be made in
 // it), naming the folder and the system's reason; none when it can. Creates the folder when missing.
-std::optional<QString> durumKlasoruSorunu();
+[[nodiscard]] std::optional<QString> durumKlasoruSorunu();
 
 // The process id of a live disk or server run holding the lock, or none.
 std::optional<pid_t> calisanPid();

@@ -57,7 +57,7 @@ public:
 
     // Why the manager could not start a program at `calistirilabilir`, or none when it can (systemd
     // refuses quotes, backslashes and control characters in a program's path).
-    virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) = 0;
+    [[nodiscard]] virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) = 0;
 
     // True when every file exists and holds the same settings as the wanted one (compared setting by
     // setting, so that comments, blank lines and the order do not count; an edited value does).
@@ -93,7 +93,7 @@ public:
     // Withdraws a registration that another facility made for `etiket` (ServiceManagement's on
     // macOS), after the job was unloaded. The error's text when it refused; Linux has no such
     // registration, so nothing is done there.
-    virtual std::optional<QString> kaydiSil(const QString& etiket) = 0;
+    [[nodiscard]] virtual std::optional<QString> kaydiSil(const QString& etiket) = 0;
 };
 
 namespace AjanServisleri {

@@ -61,10 +61,11 @@ bool altinda(const QString& taban, const QString& yol);
 // empty folder made at `yeni` and replaced; a process ended in between leaves the item under both
 // names, or an empty folder at `yeni`. Paths too long for the system as a whole are walked one
 // folder at a time. Gives the system error's description on failure.
-std::optional<QString> tasi(const QString& eski, const QString& yeni);
+[[nodiscard]] std::optional<QString> tasi(const QString& eski, const QString& yeni);
 
 // The same for the entries `eski` and `yeni` (one component each) of the folders open as the
 // descriptors `eskiKlasor` and `yeniKlasor` (AT_FDCWD for the working folder).
-std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor, const QString& yeni);
+[[nodiscard]] std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor,
+                                            const QString& yeni);
 
 } // namespace DosyaSistemi

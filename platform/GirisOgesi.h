@@ -24,14 +24,15 @@ public:
     virtual bool guncel(const QString& etiket, const QString& calistirilabilir) = 0;
 
     // Why the session could not start `calistirilabilir` at login (the text to show), or none.
-    virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) {
+    [[nodiscard]] virtual std::optional<QString> yolHatasi(const QString& calistirilabilir) {
         (void)calistirilabilir;
         return std::nullopt;
     }
 
     // Writes the wanted file atomically, creating its folder. The error's text on failure, and
     // then the previous file is whole; a path that yolHatasi refuses is never written.
-    virtual std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) = 0;
+    [[nodiscard]] virtual std::optional<QString> yaz(const QString& etiket,
+                                                     const QString& calistirilabilir) = 0;
 
     // Unloads the item from the running session before its file goes (nothing to do on Linux,
     // where the session reads the file only at login).

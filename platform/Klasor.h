@@ -66,7 +66,8 @@ public:
     // replacing what stands there ("File exists"), as DosyaSistemi::tasi does (with its exclusive
     // form for file systems without an exclusive rename). Gives the system error's description on
     // failure.
-    std::optional<QString> tasi(const QString& ad, const Klasor& hedef, const QString& yeniAd) const;
+    [[nodiscard]] std::optional<QString> tasi(const QString& ad, const Klasor& hedef,
+                                              const QString& yeniAd) const;
 
     // A short path by which a child process of ours reaches the entry `ad` while this object is
     // open, however deep the folder lies ("" is the folder itself).

@@ -9,6 +9,6 @@ namespace Takas {
 
 // Exchanges the items at `a` and `b` (files or folders, both must exist, on the same file system),
 // atomically. Gives the system error's description on failure, and then nothing has changed.
-std::optional<QString> degistir(const QString& a, const QString& b);
+[[nodiscard]] std::optional<QString> degistir(const QString& a, const QString& b);
 
 } // namespace Takas

@@ -30,7 +30,7 @@ QString parolaKlasoru();
 QString yardimci();
 
 // The upload with an explicit ssh program and askpass program (tests pass stand-ins).
-std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
-                             const QString& yardimciProgram);
+[[nodiscard]] std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
+                                           const QString& yardimciProgram);
 
 } // namespace AnahtarYukleme

@@ -27,18 +27,18 @@ bool sunucuOnayli();
 // characters no host name or address holds (";", "/", "$", ...), a port outside
 // 1..65535, and quotes, backslashes or control characters in the key and known-hosts paths. The one
 // check of every server command: restic's runner refuses the same settings.
-std::optional<QString> ayarHatasi(const SunucuAyari& ayar);
+[[nodiscard]] std::optional<QString> ayarHatasi(const SunucuAyari& ayar);
 
 // Creates the system's key unless the file exists (an existing key is never replaced). None on
 // success, else ssh-keygen's trimmed output.
-std::optional<QString> anahtarOlustur();
+[[nodiscard]] std::optional<QString> anahtarOlustur();
 
 // The public key text of the key in use (its ".pub" file, else derived from the private key), or none.
 std::optional<QString> acikAnahtar(const SunucuAyari& ayar);
 
 // None when the private key at `yol` can be used (readable, not a ".pub", no pass phrase), else the
 // reason for the user.
-std::optional<QString> anahtarUygun(const QString& yol);
+[[nodiscard]] std::optional<QString> anahtarUygun(const QString& yol);
 
 struct SunucuAnahtari {
     QString satirlar;  // the one host-key line to trust, in known-hosts format, without a line feed
@@ -53,7 +53,7 @@ std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar);
 // Records the key line that the user confirmed as the only trusted server identity, replacing the
 // known-hosts file atomically (owner-only). Refuses, and leaves the file alone, unless the text is
 // exactly one well-formed host-key line. None on success, else the reason.
-std::optional<QString> sunucuyuOnayla(const QString& satirlar);
+[[nodiscard]] std::optional<QString> sunucuyuOnayla(const QString& satirlar);
 
 // The options of every key-based connection: port, the chosen key only, no prompts, only the
 // system's own known-hosts file (the global one is ignored) with strict checking, a keep-alive every
@@ -68,12 +68,12 @@ Sonuc calistir(const SunucuAyari& ayar, const QString& uzakKomut,
 
 // Tests an SFTP connection with the key. None when it works (or, with the test transport
 // Restic::sftpKomutu, when the settings pass ayarHatasi), else a user message.
-std::optional<QString> dene(const SunucuAyari& ayar);
+[[nodiscard]] std::optional<QString> dene(const SunucuAyari& ayar);
 
 // Adds the public key to the server account with its one-time password, which reaches ssh only
 // through the executable's askpass mode and an owner-only file in a private folder of the state
 // folder, deleted before returning.
 // None when the key was added, else a user message. Blocks until ssh has ended.
-std::optional<QString> anahtarYukle(const SunucuAyari& ayar, const QString& parola);
+[[nodiscard]] std::optional<QString> anahtarYukle(const SunucuAyari& ayar, const QString& parola);
 
 } // namespace Ssh

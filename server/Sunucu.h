@@ -22,7 +22,7 @@ namespace Sunucu {
 
 // Why no operation can run with these settings, or none: not set up (no address or folder), or
 // refused by Ssh::ayarHatasi, the one check that every server command and run makes first.
-std::optional<QString> ayarSorunu(const SunucuAyari& ayar);
+[[nodiscard]] std::optional<QString> ayarSorunu(const SunucuAyari& ayar);
 
 // How full the server is, asked only when a message depends on it; none when it cannot be told.
 using DolulukSorusu = std::function<std::optional<SunucuYedek::Doluluk>()>;
@@ -46,7 +46,7 @@ Denetim denetle(const SunucuAyari& ayar);
 
 // Creates a repository (format version 2) at the settings' address and logs the outcome. None when
 // it was created, else the user's message; an existing repository gets its own message.
-std::optional<QString> olustur(const SunucuAyari& ayar);
+[[nodiscard]] std::optional<QString> olustur(const SunucuAyari& ayar);
 
 // The repository's snapshots, optionally only those with a tag, oldest first: by instant (restic
 // writes each machine's own offset, so texts do not compare), equal instants in restic's order.

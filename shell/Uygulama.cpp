@@ -45,7 +45,6 @@
 #include <QProcessEnvironment>
 #include <QtConcurrent>
 #include <cstdio>
-#include <tuple>
 #include <vector>
 #include <unistd.h>
 
@@ -57,15 +56,21 @@ const char* const kullanim =
     "the command line works without one, for example: dravik-ombrel --yedekle, dravik-ombrel --kopyalar";
 
 // While the platform starts, Qt's messages are held back: when it cannot start, one line of ours
-// replaces them all; when it starts, they are passed on as they came.
+// replaces them all; when it starts, they are passed on as they came, each under its own category
+// and type. The logging rules chose them when they were written, so they are not asked again.
 QtMessageHandler oncekiIsleyici = nullptr;
-std::vector<std::tuple<QtMsgType, QString>>& tutulanlar() {
-    static std::vector<std::tuple<QtMsgType, QString>> l;
+struct Tutulan {
+    QtMsgType tur;
+    QByteArray kategori;
+    QString mesaj;
+};
+std::vector<Tutulan>& tutulanlar() {
+    static std::vector<Tutulan> l;
     return l;
 }
-void baslangicIsleyicisi(QtMsgType tur, const QMessageLogContext&, const QString& mesaj) {
+void baslangicIsleyicisi(QtMsgType tur, const QMessageLogContext& baglam, const QString& mesaj) {
     if (tur != QtFatalMsg) {
-        tutulanlar().emplace_back(tur, mesaj);
+        tutulanlar().push_back({tur, QByteArray(baglam.category ? baglam.category : "default"), mesaj});
         return;
     }
     QByteArray ekran = qgetenv("WAYLAND_DISPLAY");
@@ -78,17 +83,21 @@ void baslangicIsleyicisi(QtMsgType tur, const QMessageLogContext&, const QString
 }
 void tutulanlariBirak() {
     qInstallMessageHandler(oncekiIsleyici);
-    for (const auto& [tur, mesaj] : tutulanlar()) {
-        const QByteArray m = mesaj.toLocal8Bit();
-        switch (tur) {
+    for (const Tutulan& t : tutulanlar()) {
+        const QMessageLogger yazan(nullptr, 0, nullptr, t.kategori.constData());
+        const QByteArray m = t.mesaj.toLocal8Bit();
+        switch (t.tur) {
         case QtDebugMsg:
-            qDebug("%s", m.constData());
+            yazan.debug("%s", m.constData());
             break;
         case QtInfoMsg:
-            qInfo("%s", m.constData());
+            yazan.info("%s", m.constData());
+            break;
+        case QtCriticalMsg:
+            yazan.critical("%s", m.constData());
             break;
         default:
-            qWarning("%s", m.constData());
+            yazan.warning("%s", m.constData());
             break;
         }
     }

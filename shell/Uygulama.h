@@ -54,7 +54,7 @@ void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d);
 
 // Why no window can be opened in this environment, as the one line to print; none when a display
 // (or a Qt platform of the caller's choice) is there.
-std::optional<QString> ekranEksik(const QProcessEnvironment& ortam);
+[[nodiscard]] std::optional<QString> ekranEksik(const QProcessEnvironment& ortam);
 
 // The folder picker of "Save As": folders only, new ones allowed, opened in the home folder with the
 // prompt "Save Here" as its title and its button; modal on `ust`. None when cancelled.

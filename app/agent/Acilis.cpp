@@ -68,12 +68,17 @@ bool ilkAcilis(const AcilisOrtami& o) {
     if (!Kurulum::ajanaDokunulur())
         return Deneme::etkin() &&
                Deneme::e().value(QStringLiteral("OMBREL_GOSTER")) == QLatin1String("acilis");
+    // Nobody waits for an answer here: a failure to switch it on is logged, and the settings show
+    // it off.
+    const auto acLogla = [&o] {
+        if (auto hata = ac(o)) Gunluk::yaz(QStringLiteral("Açılışta başlat açılamadı: ") + *hata);
+    };
     if (kararVar()) {
-        if (acik(o)) ac(o);
+        if (acik(o)) acLogla();
         return false;
     }
     if (QFileInfo::exists(Yol::ayarlar())) return true;
-    ac(o);
+    acLogla();
     return false;
 }
 

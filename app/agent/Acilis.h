@@ -34,7 +34,7 @@ bool izinli(const AcilisOrtami& o = sistemAcilisOrtami());
 
 // Switches open at login on and records the decision; a current file is left alone. None on
 // success or when nothing may be touched, else the text to show.
-std::optional<QString> ac(const AcilisOrtami& o = sistemAcilisOrtami());
+[[nodiscard]] std::optional<QString> ac(const AcilisOrtami& o = sistemAcilisOrtami());
 
 // Switches open at login off and records the decision.
 void kapat(const AcilisOrtami& o = sistemAcilisOrtami());

@@ -29,6 +29,7 @@ KaldirmaOrtami sistemKaldirmaOrtami();
 // state folder to the Trash; the user defaults; with `uygulamayiCopeAt`, the program's own parts
 // of the install prefix to the Trash. None on success, else the text to show; what was done before
 // a failure stays done.
-std::optional<QString> kaldir(bool uygulamayiCopeAt, const KaldirmaOrtami& o = sistemKaldirmaOrtami());
+[[nodiscard]] std::optional<QString> kaldir(bool uygulamayiCopeAt,
+                                            const KaldirmaOrtami& o = sistemKaldirmaOrtami());
 
 } // namespace Kaldirma

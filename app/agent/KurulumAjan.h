@@ -70,7 +70,7 @@ bool ajanBaslatilamiyor(const AjanOrtami& o = sistemAjanOrtami());
 
 // Installs or repairs the agent. None on success or when nothing may be touched; else the text to
 // show.
-std::optional<QString> ajaniKur(const AjanOrtami& o = sistemAjanOrtami());
+[[nodiscard]] std::optional<QString> ajaniKur(const AjanOrtami& o = sistemAjanOrtami());
 
 // Removes the agent: triggers disarmed, unit files to the Trash (deleted when that fails, so that no
 // file keeps the agent installed). A run going on is left to finish.

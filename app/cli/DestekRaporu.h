@@ -33,6 +33,6 @@ QString sonSatirlar(const QString& metin, int n);
 // replacing a report of the same second; folder 0700, file 0600) and offers it by mail, or shows it in the
 // file manager. Gives the written file, or none when the folder or the file could not be written (the caller
 // sounds the alert).
-std::optional<QString> olustur(const Paylasim& paylasim = masaustu());
+[[nodiscard]] std::optional<QString> olustur(const Paylasim& paylasim = masaustu());
 
 } // namespace DestekRaporu

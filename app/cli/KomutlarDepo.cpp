@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <tuple>
 #include <unistd.h>
 
 namespace Komutlar {
@@ -43,6 +44,12 @@ std::optional<int> calisiyorsa(Baglam& b) {
 
 QString imajYolu(const Baglam& b, const QString& birim) {
     return birim + QLatin1Char('/') + b.ayarlar.imajAdi;
+}
+
+// Detaches the image once the command's outcome is settled; a failure leaves that outcome as it is
+// and is in the log already (imajiAyir writes it).
+void sonundaAyir() {
+    std::ignore = Disk::imajiAyir();
 }
 
 template <class Liste> QJsonArray dizi(const Liste& kayitlar) {
@@ -192,11 +199,11 @@ int kopyaSil(Baglam& b) {
     const double once = Disk::bosYer(Yol::mnt());
     if (!liste.contains(ad) || liste.last() == ad) {
         b.cikti << "refused: " << ad << " is not a dated backup, or it is the newest one\n";
-        Disk::imajiAyir();
+        sonundaAyir();
         return Basarisiz;
     }
     if (auto hata = Kopyalar::sil(ad, Yol::yedekler())) {
-        Disk::imajiAyir();
+        sonundaAyir();
         return b.hataVer(hata->mesaj);
     }
     Kopyalar::gecmisEsitle();
@@ -205,7 +212,7 @@ int kopyaSil(Baglam& b) {
             .arg(ad, Bayt::metin(Disk::bosYer(Yol::mnt()) - once)));
     b.cikti << "silindi: " << ad
             << "; imajın içinde açılan yer: " << Bayt::metin(Disk::bosYer(Yol::mnt()) - once) << "\n";
-    Disk::imajiAyir();
+    sonundaAyir();
     return Basari;
 }
 
@@ -228,7 +235,7 @@ int kurtulusYaz(Baglam& b) {
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
     const auto son = Kopyalar::son();
     if (!son) {
-        Disk::imajiAyir();
+        sonundaAyir();
         return b.basarisiz(QStringLiteral("no backup in the image"));
     }
     const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;

@@ -21,7 +21,7 @@ public:
     // The agent is installed for this executable.
     virtual bool kurulu() = 0;
     // Installs (or repairs) the agent; the error's text on failure. Blocks on the service manager.
-    virtual std::optional<QString> kur() = 0;
+    [[nodiscard]] virtual std::optional<QString> kur() = 0;
     // Removes the agent's jobs. Blocks on the service manager.
     virtual void kaldir() = 0;
     // Starts one agent run now without waiting for it (a kickstart): the starter's exit status and
@@ -40,7 +40,7 @@ public:
     bool dokunulur() override;
     bool hazir() override;
     bool kurulu() override;
-    std::optional<QString> kur() override;
+    [[nodiscard]] std::optional<QString> kur() override;
     void kaldir() override;
     Sonuc baslat() override;
 

@@ -1,5 +1,6 @@
 #include "app/model/Kurulum.h"
 
+#include "app/Iz.h"
 #include "core/Disk.h"
 #include "core/Gunluk.h"
 #include "engine/Kurtulus.h"
@@ -217,7 +218,9 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
     if (s.kod == 0) {
         // The daily key, while the password is at hand: every later attach skips the password's
         // hashing. Without it the password still opens the image (and the first attach adds it).
-        if (ortam.arac.tur(yol) == ImajTuru::fscrypt) Disk::anahtarVer(yol, ayarlar, parola, ortam);
+        if (ortam.arac.tur(yol) == ImajTuru::fscrypt)
+            if (auto hata = Disk::anahtarVer(yol, ayarlar, parola, ortam))
+                qCDebug(izApp) << "no daily key:" << *hata;
         return std::nullopt;
     }
     QString metin = s.cikti.trimmed();

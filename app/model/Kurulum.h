@@ -52,8 +52,8 @@ QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imaj
 // volume that needs its fscrypt metadata, or whose `encrypt` feature is off, is prepared in full
 // (ImajAraci::hazirla). None when the image can be created now; else the text to show: the step that
 // failed, or (not root) what the volume needs with the administrator commands that do it.
-std::optional<QString> birimiHazirla(const QString& birimYolu,
-                                     Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+[[nodiscard]] std::optional<QString> birimiHazirla(const QString& birimYolu,
+                                                   Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 // Why an administrator's preparation did not make the volume ready.
 struct HazirlikHatasi {
@@ -68,8 +68,8 @@ bool yoneticiSorulabilir();
 // Prepares the volume at `birimYolu` as an administrator: the program `program` in its helper mode
 // (`--birim-hazirla VOLUME`) runs every step as root through pkexec, which asks for the password
 // once, in the desktop's own dialog. None on success.
-std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
-                                                    const QString& program);
+[[nodiscard]] std::optional<HazirlikHatasi>
+yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici, const QString& program);
 
 // The sentence that tells the user what came of a preparation, without any program's raw words.
 QString hazirlikMetni(const HazirlikHatasi& hata);
@@ -89,8 +89,9 @@ QString gocryptfsSecimi();
 // folder (mode 0700) where the volume encrypts, a gocryptfs folder elsewhere and whenever the name
 // ends in ".gocryptfs" (then the volume is not asked). None on success, else the image tool's words,
 // trimmed.
-std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
-                                   Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+[[nodiscard]] std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayarlar,
+                                                 const QString& parola,
+                                                 Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 // The whole setup step in the order that keeps an existing image usable: a password with a line
 // break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
@@ -98,7 +99,8 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
 // refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and only
 // then is the image created; when that fails, the password stored before (if any) is put back. None
 // on success, else the text to show.
-std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
-                               Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+[[nodiscard]] std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
+                                             const QString& parola,
+                                             Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
 } // namespace Kurulum

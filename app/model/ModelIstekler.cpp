@@ -101,7 +101,8 @@ void Model::ajaniBaslat(const QString& isaret) {
                 Gunluk::yaz(
                     QStringLiteral("WARNING: agent did not start (kickstart %1); reinstalling").arg(s.kod));
                 ortam_.ajan->kaldir();
-                ortam_.ajan->kur();
+                if (auto hata = ortam_.ajan->kur())
+                    Gunluk::yaz(QStringLiteral("WARNING: agent reinstall failed: ") + *hata);
             }
         }
         // So that a later, unrelated agent run does not act on a request the user was told had failed.
@@ -161,8 +162,12 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
     k.islem = islem;
     k.sec.assign(secilen.begin(), secilen.end());
     std::sort(k.sec.begin(), k.sec.end());
-    // Small and atomic, and written before the page closes so that no tick reopens it meanwhile.
-    Yedekleme::kararYaz(k);
+    // Small and atomic, and written before the page closes so that no tick reopens it meanwhile. An
+    // answer that cannot be written keeps the page open with the reason: the run would wait for it.
+    if (auto hata = Yedekleme::kararYaz(k)) {
+        mesajAta(tr("The answer could not be passed to the backup: %1").arg(*hata));
+        return;
+    }
     soruAcikAta(false);
     // The engine looks for the answer once a second: the page follows what it does with it at once,
     // not a whole poll later.

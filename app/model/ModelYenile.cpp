@@ -2,6 +2,7 @@
 
 #include "app/model/Model.h"
 
+#include "app/Iz.h"
 #include "app/model/AjanDenetimi.h"
 #include "app/model/Saat.h"
 #include "core/Deneme.h"
@@ -102,7 +103,9 @@ void Model::yenile() {
             o.doluluk = DiskDolulugu{Disk::toplamYer(*o.okuma.birimYolu), Disk::bosYer(*o.okuma.birimYolu),
                                      sayi ? kb * 1024 : 0};
         }
-        if (ajanDenetle && ortam_.ajan->dokunulur() && !ortam_.ajan->kurulu()) ortam_.ajan->kur();
+        // A repair that fails is tried again at the next check.
+        if (ajanDenetle && ortam_.ajan->dokunulur() && !ortam_.ajan->kurulu())
+            if (auto hata = ortam_.ajan->kur()) qCDebug(izApp) << "agent not repaired:" << *hata;
 
         o.kararVar = QFileInfo::exists(Yedekleme::kararYolu());
         if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();
@@ -149,7 +152,7 @@ void Model::baglantiYayinla(const Baglanti& b) {
             Ayarlar dosyada = Ayarlar::yukle();
             if (dosyada.diskSeri != seri) {
                 dosyada.diskSeri = seri;
-                dosyada.kaydet();
+                if (auto hata = dosyada.kaydet()) qCDebug(izApp) << "disk serial not saved:" << *hata;
             }
             return {};
         });

@@ -77,7 +77,11 @@ std::optional<QString> SunucuIstekleri::parolaIleDene(const QString& depo, const
     if (!parolaKaydet(depo, parola, gizli))
         return Karsiliklar::metin(tr("The password could not be saved in the Keychain."));
     std::optional<QString> hata = dene();
-    if (hata && onceki && *onceki != parola) parolaKaydet(depo, *onceki, gizli);
+    if (hata && onceki && *onceki != parola && !parolaKaydet(depo, *onceki, gizli))
+        // The keyring now holds the password that failed; the runs would use it until it is changed.
+        *hata += QStringLiteral(" ") +
+                 Karsiliklar::metin(tr("The password stored before could not be put back in the Keychain: "
+                                       "the one just typed stays stored."));
     return hata;
 }
 

@@ -15,7 +15,8 @@ namespace GuncellemeArsivi {
 
 // Checks the Ed25519 signature `imza` (base64) of the whole file with the public key `anahtar`
 // (base64 of the 32 raw key bytes). Gives the reason when the file is not signed by that key.
-std::optional<QString> imzaDogrula(const QString& dosya, const QString& imza, const QString& anahtar);
+[[nodiscard]] std::optional<QString> imzaDogrula(const QString& dosya, const QString& imza,
+                                                 const QString& anahtar);
 
 // Checks a plain (uncompressed) tar archive, entry by entry, before anything of it is unpacked. Refused:
 // an absolute name or a ".." component; a symbolic link whose target is absolute or holds ".."; an
@@ -24,14 +25,14 @@ std::optional<QString> imzaDogrula(const QString& dosya, const QString& imza, co
 // second long name or long link target; an extended header field other than the names, the times
 // and the owners (a sparse map, a size of its own: what tar would read differently); a size beyond
 // the archive's own length; a damaged header. Gives the reason of the first refusal.
-std::optional<QString> tarDenetle(const QString& tar);
+[[nodiscard]] std::optional<QString> tarDenetle(const QString& tar);
 
 // Checks the unpacked tree at `kok` as it lies on the disk (lstat, no link followed), so that
 // nothing tar made can differ from what tarDenetle read: only regular files, folders and symbolic
 // links with a relative target without ".." are allowed, and no file shares its inode with anything
 // outside the tree. Then gives folders mode 0755 and files 0755 or 0644 (executable or not):
 // never setuid, setgid, sticky or writable by others. Gives the reason of the first refusal.
-std::optional<QString> agacDenetle(const QString& kok);
+[[nodiscard]] std::optional<QString> agacDenetle(const QString& kok);
 
 // How much the decompressed archive may occupy: `kat` times the download, and at least `taban`
 // bytes (a small archive of many small files pads each to 512 bytes).
@@ -42,12 +43,14 @@ qint64 acilmaSiniri(qint64 indirilen);
 // Unpacks the signed archive `arsiv` into the empty folder `hedef`: decompressed beside it (stopped
 // at `enCok` bytes), checked with tarDenetle, unpacked by tar without taking over owners or modes,
 // then checked again on the disk with agacDenetle. Gives the reason on failure.
-std::optional<QString> ac(const QString& arsiv, const QString& hedef, Calistirici& calistirici, qint64 enCok);
+[[nodiscard]] std::optional<QString> ac(const QString& arsiv, const QString& hedef, Calistirici& calistirici,
+                                        qint64 enCok);
 
 // Checks the version of the unpacked prefix `yeni` (the build "CFBundleVersion" of its Info.json):
 // it must be the one the feed offered (`beklenen`), and above the running build `calisan`, so that
 // an older signed release is never installed under a newer number.
-std::optional<QString> surumDenetle(const QString& yeni, const QString& beklenen, const QString& calisan);
+[[nodiscard]] std::optional<QString> surumDenetle(const QString& yeni, const QString& beklenen,
+                                                  const QString& calisan);
 
 // The parts of a prefix that belong to the application, relative to it.
 const QStringList& parcalar();
@@ -72,8 +75,8 @@ QString gunlukYolu(const QString& onek);
 // caller to remove (then kaydiKapat). When the undo itself fails, the journal stays, nothing may be
 // deleted (the old parts are in `yeni`) and the text names what lies where. Gives the reason on
 // failure.
-std::optional<QString> yerlestir(const QString& yeni, const QString& onek, Calistirici& calistirici,
-                                 const Yerlestirme& y = {});
+[[nodiscard]] std::optional<QString> yerlestir(const QString& yeni, const QString& onek,
+                                               Calistirici& calistirici, const Yerlestirme& y = {});
 
 // True while the journal of `onek` tells of an exchange that is not done: the preparation folder
 // holds parts of the installation and must stay.
@@ -88,7 +91,7 @@ void kaydiKapat(const QString& onek);
 // preparation folder and the journal are removed; a finished one only loses its preparation folder
 // and journal. None when nothing was left or all went well, else the reason (the journal stays for
 // the next try). Gives in `yapildi` whether there was anything to do.
-std::optional<QString> yarimKalaniTamamla(const QString& onek, bool* yapildi = nullptr,
-                                          const Yerlestirme& y = {});
+[[nodiscard]] std::optional<QString> yarimKalaniTamamla(const QString& onek, bool* yapildi = nullptr,
+                                                        const Yerlestirme& y = {});
 
 } // namespace GuncellemeArsivi

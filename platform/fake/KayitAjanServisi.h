@@ -22,7 +22,7 @@ public:
     QStringList dosyalar(const QString& etiket) override;
     std::optional<std::vector<AjanDosyasi>> istenen(const QString& etiket, const QString& calistirilabilir,
                                                     const QString& sablonKlasoru) override;
-    std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
+    [[nodiscard]] std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
     bool guncel(const std::vector<AjanDosyasi>& istenen) override;
     std::optional<QString> program(const QString& etiket) override;
     std::optional<AjanIsi> goster(const QString& etiket) override;
@@ -31,5 +31,5 @@ public:
     Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
     AjanDurumu durum(const QString& etiket) override;
-    std::optional<QString> kaydiSil(const QString& etiket) override;
+    [[nodiscard]] std::optional<QString> kaydiSil(const QString& etiket) override;
 };

@@ -18,7 +18,7 @@ public:
     QString yol(const QString& etiket) override;
     QByteArray istenen(const QString& etiket, const QString& calistirilabilir) override;
     bool guncel(const QString& etiket, const QString& calistirilabilir) override;
-    std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) override;
+    [[nodiscard]] std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) override;
     void bosalt(const QString& etiket) override;
     bool izinli(const QString& etiket) override;
 };

@@ -14,7 +14,7 @@ public:
     QStringList dosyalar(const QString& etiket) override;
     std::optional<std::vector<AjanDosyasi>> istenen(const QString& etiket, const QString& calistirilabilir,
                                                     const QString& sablonKlasoru) override;
-    std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
+    [[nodiscard]] std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
     bool guncel(const std::vector<AjanDosyasi>& istenen) override;
     std::optional<QString> program(const QString& etiket) override;
     std::optional<AjanIsi> goster(const QString& etiket) override;
@@ -23,7 +23,7 @@ public:
     Sonuc yenidenOku() override;
     Sonuc baslat(const QString& etiket) override;
     AjanDurumu durum(const QString& etiket) override;
-    std::optional<QString> kaydiSil(const QString& etiket) override;
+    [[nodiscard]] std::optional<QString> kaydiSil(const QString& etiket) override;
 
     // The folder of the user's unit files: $XDG_CONFIG_HOME (when absolute, else ~/.config) +
     // "/systemd/user".

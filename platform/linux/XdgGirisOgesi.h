@@ -14,8 +14,8 @@ public:
     bool guncel(const QString& etiket, const QString& calistirilabilir) override;
     // GLib's sessions refuse an entry whose Exec line holds a "%" outside a field code (the file's
     // "%%" included): such a path would open nothing at login.
-    std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
-    std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) override;
+    [[nodiscard]] std::optional<QString> yolHatasi(const QString& calistirilabilir) override;
+    [[nodiscard]] std::optional<QString> yaz(const QString& etiket, const QString& calistirilabilir) override;
     void bosalt(const QString& etiket) override;
     bool izinli(const QString& etiket) override;
 

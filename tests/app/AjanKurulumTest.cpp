@@ -356,6 +356,18 @@ TEST_F(AjanKurulumTest, FirstLaunchAsksOnlyWhenNoDecisionWasMadeOnAnUsedInstalla
     }
 }
 
+TEST_F(AjanKurulumTest, AFirstLaunchThatCannotSwitchOpenAtLoginOnLogsWhy) {
+    o.ayarla("OMBREL_AJAN_DENE", QString());
+    QFile::remove(Varsayilanlar::dosya());
+    QFile::remove(Acilis::yol(acilis));
+    QFile::remove(Yol::ayarlar());
+    giris.yazmaHatasi = QStringLiteral("disk full");
+    EXPECT_FALSE(Acilis::ilkAcilis(acilis));
+    EXPECT_FALSE(Acilis::acik(acilis));
+    EXPECT_TRUE(
+        oku(Yol::gunluk()).contains("Açılışta başlat açılamadı: autostart file could not be written"));
+}
+
 namespace {
 
 class KaldirmaTest : public AjanKurulumTest {

@@ -40,13 +40,15 @@ class SahteAjan final : public AjanDenetimi {
 public:
     std::atomic<bool> dokun{true}, hazirMi{true}, kuruluMu{true};
     std::atomic<int> kurulumlar{0}, kaldirmalar{0}, baslatmalar{0};
-    std::function<void(int)> baslayinca; // with the start's number, on the watch's thread
+    std::function<void(int)> baslayinca;  // with the start's number, on the watch's thread
+    std::optional<QString> kurulumHatasi; // what kur() answers; set before the model starts
 
     bool dokunulur() override { return dokun; }
     bool hazir() override { return hazirMi; }
     bool kurulu() override { return kuruluMu; }
     std::optional<QString> kur() override {
         ++kurulumlar;
+        if (kurulumHatasi) return kurulumHatasi;
         kuruluMu = true;
         return std::nullopt;
     }
@@ -342,6 +344,21 @@ TEST_F(ModelTest, QuestionOpensUntilTheAnswerIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(Yedekleme::kararYolu()));
 }
 
+TEST_F(ModelTest, AnAnswerThatCannotBeWrittenKeepsTheQuestionOpenAndSaysWhy) {
+    pid = motor;
+    yaz("asama", "soru\t1700000000\t42\n");
+    auto m = kur();
+    ASSERT_TRUE(m->soruAcik());
+    // A folder where the decision file goes: the answer cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(Yedekleme::kararYolu() + QStringLiteral("/engel")));
+    m->karar(KararIslemi::yedekle, {1});
+    EXPECT_TRUE(m->soruAcik());
+    ASSERT_TRUE(m->mesaj());
+    EXPECT_TRUE(m->mesaj()->startsWith(QStringLiteral("The answer could not be passed to the backup: ")))
+        << m->mesaj()->toStdString();
+    EXPECT_FALSE(Yedekleme::kararOku());
+}
+
 TEST_F(ModelTest, ANewBackupReachesTheLastBackupTextAndTheHistoryTogether) {
     diskTak();
     auto m = kur();
@@ -414,6 +431,17 @@ TEST_F(ModelTest, OldBackupReminderOncePerDayAfterAWeek) {
     m->eskiYedekUyarisi();
     m->isleriBekle();
     EXPECT_TRUE(bildirimler.isEmpty());
+}
+
+TEST_F(ModelTest, AReinstallThatFailsIsLoggedWithItsReason) {
+    ajan.kurulumHatasi = QStringLiteral("unit not written");
+    ajan.baslayinca = [](int) {};
+    auto m = kur();
+    m->simdiYedekle();
+    m->isleriBekle();
+    EXPECT_EQ(ajan.kurulumlar, 1);
+    EXPECT_EQ(gunluk().count(QStringLiteral("WARNING: agent reinstall failed: unit not written")), 1);
+    EXPECT_TRUE(m->mesaj());
 }
 
 TEST_F(ModelTest, KickstartWatchReinstallsOnceAndGivesUpAfterTheSecondStart) {

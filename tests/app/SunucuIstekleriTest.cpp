@@ -42,7 +42,8 @@ TEST(SunucuIstekleriTest, AFailedAttemptPutsBackThePasswordStoredBefore) {
         int kaydetKodu; // the store's exit status
         std::optional<QString> hata;
         std::optional<QString> sonra;
-        int deneme; // attempts run
+        int deneme;               // attempts run
+        bool sonraReddet = false; // the store refuses from the attempt on
     } durumlar[] = {
         {"a failure puts the old one back", "eski", "yeni", false, 0, "olmadi", "eski", 1},
         {"a success keeps the new one", "eski", "yeni", true, 0, std::nullopt, "yeni", 1},
@@ -50,6 +51,10 @@ TEST(SunucuIstekleriTest, AFailedAttemptPutsBackThePasswordStoredBefore) {
         {"the same password fails", "ayni", "ayni", false, 0, "olmadi", "ayni", 1},
         {"a store that refuses: no attempt", "eski", "yeni", true, 1, kaydedilemedi, "eski", 0},
         {"a line break never stores: no attempt", "eski", "ye\nni", true, 0, kaydedilemedi, "eski", 0},
+        {"an old one that cannot be put back is said", "eski", "yeni", false, 0,
+         "olmadi The password stored before could not be put back in the keyring: the one just typed stays "
+         "stored.",
+         "yeni", 1, true},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -60,6 +65,7 @@ TEST(SunucuIstekleriTest, AFailedAttemptPutsBackThePasswordStoredBefore) {
         const auto hata =
             SunucuIstekleri::parolaIleDene(depo, d.yeni, &gizli, [&]() -> std::optional<QString> {
                 ++deneme;
+                if (d.sonraReddet) gizli.kaydetKodu = 1;
                 if (saklanan(gizli, depo) != d.yeni) return QStringLiteral("not stored before the attempt");
                 if (d.acar) return std::nullopt;
                 return QStringLiteral("olmadi");

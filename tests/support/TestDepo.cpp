@@ -1,5 +1,7 @@
 #include "tests/support/TestDepo.h"
 
+#include <gtest/gtest.h>
+
 TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB, ImajTuru tur)
     : ayarlar_(std::move(ayarlar)) {
     if (auto n = LoopBirim::olmazsa()) {
@@ -29,5 +31,5 @@ TestDepo::TestDepo(GeciciOrtam& ortam, Ayarlar ayarlar, int boyutMiB, ImajTuru t
 }
 
 void TestDepo::ayarlariKaydet() const {
-    ayarlar_.kaydet();
+    if (auto hata = ayarlar_.kaydet()) ADD_FAILURE() << "settings not saved: " << hata->toStdString();
 }

@@ -289,6 +289,29 @@ TEST(UygulamaTest, WithoutADisplayOneLineSaysWhatIsMissing) {
     }
 }
 
+// Qt's messages from the platform's start are held back, then passed on under their own category
+// and type: a rule for the uncategorized messages does not drop them a second time, and the message
+// pattern names the category that wrote them.
+TEST(UygulamaTest, MessagesHeldWhileThePlatformStartsKeepTheirCategory) {
+    GeciciOrtam o;
+    const ProgramSonucu s = ombrel(
+        {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+             {QStringLiteral("OMBREL_DURUM"), o.durum()},
+             {QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")},
+             {QStringLiteral("OMBREL_KAPAT_SN"), QStringLiteral("0")},
+             {QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1")},
+             {QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=false")},
+             {QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type} %{category}: %{message}")}});
+    EXPECT_EQ(s.kod, 0) << s.hata.toStdString();
+    // The platform plugins are looked for only while the platform starts.
+    const QRegularExpression arama(QStringLiteral(
+        "^debug qt\\.core\\.plugin\\.factoryloader: checking directory path \"[^\"]*/platforms\""));
+    bool bulundu = false;
+    for (const QString& l : satirlar(s.hata))
+        bulundu = bulundu || arama.match(l).hasMatch();
+    EXPECT_TRUE(bulundu) << s.hata.left(2000).toStdString();
+}
+
 TEST(UygulamaTest, ASecondStartHandsOverAndTheFirstComesForward) {
     GeciciOrtam o;
     CalisanUygulama ilk(o, {{QStringLiteral("OMBREL_GIZLI"), QStringLiteral("1")}});

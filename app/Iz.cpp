@@ -1,0 +1,3 @@
+#include "app/Iz.h"
+
+Q_LOGGING_CATEGORY(izApp, "ombrel.app", QtInfoMsg)

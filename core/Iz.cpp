@@ -1,0 +1,3 @@
+#include "core/Iz.h"
+
+Q_LOGGING_CATEGORY(izCore, "ombrel.core", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "engine/Iz.h"
+
+Q_LOGGING_CATEGORY(izEngine, "ombrel.engine", QtInfoMsg)

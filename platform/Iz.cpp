@@ -1,0 +1,3 @@
+#include "platform/Iz.h"
+
+Q_LOGGING_CATEGORY(izPlatform, "ombrel.platform", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "server/Iz.h"
+
+Q_LOGGING_CATEGORY(izServer, "ombrel.server", QtInfoMsg)

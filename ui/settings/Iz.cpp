@@ -1,0 +1,3 @@
+#include "ui/settings/Iz.h"
+
+Q_LOGGING_CATEGORY(izUiSettings, "ombrel.ui.settings", QtInfoMsg)
