@@ -218,34 +218,17 @@ void eskileriSahiplen(const Gerekler& g, const Ayarlar& ayarlar, const QString& 
         Gunluk::yaz(QStringLiteral("WARNING: tag: ") + son(t.cikti, 200));
 }
 
-// The backup stages and the maintenance after the connection and repository tests.
-Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
-               QString& hataMetni) {
+// The upload limit of the hour that is running when it is asked.
+qint64 sinirSimdi(const Gerekler& g, const SunucuAyari& ayar) {
+    const QDateTime an = simdiAn(g);
+    return g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
+}
+
+// The snapshots of the run: the priority folders first, then every source folder. The stage's word is
+// also the snapshot's tag.
+Bitis anlikGoruntuler(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
+                      QString& hataMetni, const QStringList& ortak, const QStringList& kaynaklar) {
     const SunucuAyari& ayar = ayarlar.sunucu;
-    const auto dur = [&g] { return durdu(g); };
-
-    if (ayarlar.onceKomut) asamaYaz(SunucuAsamasi::once, g);
-    if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
-
-    QDir().mkpath(Yol::isKlasoru());
-    Dosya::atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
-
-    // The upload limit of the hour that is running when it is asked.
-    const auto sinirSimdi = [&] {
-        const QDateTime an = simdiAn(g);
-        return g.kosullar.sinir ? g.kosullar.sinir(ayar, an) : SunucuYedek::sinir(ayar, an);
-    };
-    const qint64 sinir = sinirSimdi();
-    const QStringList ortak = ortakArgumanlar(ayar, sinir, durum.ilkKosuHizli);
-
-    QStringList kaynaklar;
-    for (const QString& k : ayarlar.kaynaklar)
-        if (QFileInfo::exists(k)) kaynaklar << k;
-    if (kaynaklar.isEmpty()) {
-        hataMetni = tr("The folders to back up were not found.");
-        return Bitis::hata;
-    }
-
     const CalismaSeti calisma =
         g.kosullar.calismaSeti ? g.kosullar.calismaSeti(ayarlar) : SunucuYedek::calismaSeti(ayarlar, {});
     // A priority folder that is gone would make restic fail the whole stage; it is left out.
@@ -256,7 +239,6 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     for (const QString& h : calisma.haric)
         calismaEk << QStringLiteral("--exclude") << h;
 
-    // The stage's word is also the snapshot's tag.
     struct Asama {
         SunucuAsamasi asama;
         QStringList yollar, ek;
@@ -272,7 +254,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
-        const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, dur);
+        const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, [&g] { return durdu(g); });
         if (durdu(g)) return Bitis::durdu;
         if (s.kod == 3) {
             Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
@@ -283,6 +265,110 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
         }
         Gunluk::yaz(QStringLiteral("Server: snapshot ") + etiket + QStringLiteral(" done"));
     }
+    return Bitis::tamamlandi;
+}
+
+// Thins this computer's snapshots of each stage by the keeping rule; a failure becomes a note of the
+// result.
+void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac) {
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    const QStringList tut = tutmaArgumanlari(ayar);
+    if (tut.isEmpty()) return;
+    const QString makine = makineEtiketi();
+    eskileriSahiplen(g, ayarlar, makine);
+    for (const char* ad : {"calisma", "tam"}) {
+        const QString etiket = QString::fromLatin1(ad);
+        // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
+        // every one of its tags.
+        QStringList arg{QStringLiteral("forget"),
+                        QStringLiteral("--tag"),
+                        etiket + QLatin1Char(',') + makine,
+                        QStringLiteral("--group-by"),
+                        QStringLiteral("host"),
+                        QStringLiteral("--host"),
+                        ayar.hostAdi()};
+        arg << tut;
+        const Sonuc s = kilitAcarak(g, ayar, arg);
+        if (s.kod != 0) {
+            Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
+                        son(s.cikti, 200));
+            const QString not_ = tr("Old snapshots on the server were not thinned.") + QLatin1Char(' ') +
+                                 anlami(g, ayar, durum, s);
+            if (!sayac.bakimNotlari.contains(not_)) sayac.bakimNotlari << not_;
+        }
+    }
+}
+
+// The weekly prune, with the repository's size measured after it.
+void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g, double simdi) {
+    // Prune uploads the packs it repacks: the hour's upload limit holds for it as for a backup.
+    QStringList arg{QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")};
+    if (const qint64 k = sinirSimdi(g, ayar); k > 0)
+        arg << QStringLiteral("--limit-upload") << QString::number(k);
+    const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+    if (s.kod == 0)
+        durum.sonPrune = simdi;
+    else
+        Gunluk::yaz(QStringLiteral("WARNING: prune: ") + son(s.cikti, 200));
+
+    QStringList satirlar;
+    restic(g, ayar,
+           {QStringLiteral("stats"), QStringLiteral("--no-lock"), QStringLiteral("--mode"),
+            QStringLiteral("raw-data"), QStringLiteral("--json")},
+           [&satirlar](const QString& satir) { satirlar << satir; });
+    const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
+    if (d.isObject()) {
+        const QJsonValue v = d.object().value(QStringLiteral("total_size"));
+        durum.depoBoyutu = v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    }
+}
+
+// The weekly check of a quarter of the data.
+void haftalikCheck(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
+                   double simdi) {
+    asamaYaz(SunucuAsamasi::dogrulama, g);
+    const int altKume = checkAltKumesi(simdiAn(g).date());
+    const Sonuc s = kilitAcarak(
+        g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
+        [&g] { return durdu(g); });
+    if (s.kod == 11 || durdu(g)) {
+        // Locked by another live program, or cut short: nothing was learnt about the data, so the
+        // check stays due and the last verdict stands; the result must not read as done.
+        Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
+        QString not_ =
+            tr("The weekly check of the server backup could not run; it runs with the next backup.");
+        if (s.kod == 11) not_ += QLatin1Char(' ') + Restic::anlam(s.kod, s.cikti);
+        sayac.bakimNotlari << not_;
+    } else {
+        durum.sonCheck = simdi;
+        durum.checkTamam = s.kod == 0;
+        if (s.kod != 0) Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
+    }
+}
+
+// The backup stages and the maintenance after the connection and repository tests.
+Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sayaclar& sayac,
+               QString& hataMetni) {
+    const SunucuAyari& ayar = ayarlar.sunucu;
+    const auto dur = [&g] { return durdu(g); };
+
+    if (ayarlar.onceKomut) asamaYaz(SunucuAsamasi::once, g);
+    if (g.onceKomut) sayac.onceUyari = g.onceKomut(ayarlar, dur);
+
+    QDir().mkpath(Yol::isKlasoru());
+    Dosya::atomikYaz(haricDosyasi(), haricMetni(ayarlar.haric).toUtf8());
+
+    const QStringList ortak = ortakArgumanlar(ayar, sinirSimdi(g, ayar), durum.ilkKosuHizli);
+    QStringList kaynaklar;
+    for (const QString& k : ayarlar.kaynaklar)
+        if (QFileInfo::exists(k)) kaynaklar << k;
+    if (kaynaklar.isEmpty()) {
+        hataMetni = tr("The folders to back up were not found.");
+        return Bitis::hata;
+    }
+
+    const Bitis bitis = anlikGoruntuler(ayarlar, durum, g, sayac, hataMetni, ortak, kaynaklar);
+    if (bitis != Bitis::tamamlandi) return bitis;
     if (durdu(g)) return Bitis::durdu;
 
     durum.eklenen = sayac.eklenen;
@@ -290,86 +376,17 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
     asamaYaz(SunucuAsamasi::saklama, g);
+    eskileriUnut(ayarlar, durum, g, sayac);
 
-    const QStringList tut = tutmaArgumanlari(ayar);
-    if (!tut.isEmpty()) {
-        const QString makine = makineEtiketi();
-        eskileriSahiplen(g, ayarlar, makine);
-        for (const char* ad : {"calisma", "tam"}) {
-            const QString etiket = QString::fromLatin1(ad);
-            // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
-            // every one of its tags.
-            QStringList arg{QStringLiteral("forget"),
-                            QStringLiteral("--tag"),
-                            etiket + QLatin1Char(',') + makine,
-                            QStringLiteral("--group-by"),
-                            QStringLiteral("host"),
-                            QStringLiteral("--host"),
-                            ayar.hostAdi()};
-            arg << tut;
-            const Sonuc s = kilitAcarak(g, ayar, arg);
-            if (s.kod != 0) {
-                Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
-                            son(s.cikti, 200));
-                const QString not_ = tr("Old snapshots on the server were not thinned.") + QLatin1Char(' ') +
-                                     anlami(g, ayar, durum, s);
-                if (!sayac.bakimNotlari.contains(not_)) sayac.bakimNotlari << not_;
-            }
-        }
-    }
-
-    const double simdi2 = saniye(simdiAn(g));
-    const bool pruneZamani = !durum.sonPrune || simdi2 - *durum.sonPrune > hafta;
-    const bool checkZamani = !durum.sonCheck || simdi2 - *durum.sonCheck > hafta;
-
-    if (pruneZamani) {
-        // Prune uploads the packs it repacks: the hour's upload limit holds for it as for a backup.
-        QStringList arg{QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")};
-        if (const qint64 k = sinirSimdi(); k > 0)
-            arg << QStringLiteral("--limit-upload") << QString::number(k);
-        const Sonuc s = kilitAcarak(g, ayar, arg, {}, dur);
-        if (s.kod == 0)
-            durum.sonPrune = simdi2;
-        else
-            Gunluk::yaz(QStringLiteral("WARNING: prune: ") + son(s.cikti, 200));
-
-        QStringList satirlar;
-        restic(g, ayar,
-               {QStringLiteral("stats"), QStringLiteral("--no-lock"), QStringLiteral("--mode"),
-                QStringLiteral("raw-data"), QStringLiteral("--json")},
-               [&satirlar](const QString& satir) { satirlar << satir; });
-        const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
-        if (d.isObject()) {
-            const QJsonValue v = d.object().value(QStringLiteral("total_size"));
-            durum.depoBoyutu = v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
-        }
-    }
-
-    if (checkZamani) {
-        asamaYaz(SunucuAsamasi::dogrulama, g);
-        const int altKume = checkAltKumesi(simdiAn(g).date());
-        const Sonuc s = kilitAcarak(
-            g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
-            dur);
-        if (s.kod == 11 || durdu(g)) {
-            // Locked by another live program, or cut short: nothing was learnt about the data, so the
-            // check stays due and the last verdict stands; the result must not read as done.
-            Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
-            QString not_ =
-                tr("The weekly check of the server backup could not run; it runs with the next backup.");
-            if (s.kod == 11) not_ += QLatin1Char(' ') + Restic::anlam(s.kod, s.cikti);
-            sayac.bakimNotlari << not_;
-        } else {
-            durum.sonCheck = simdi2;
-            durum.checkTamam = s.kod == 0;
-            if (s.kod != 0) Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
-        }
-    }
+    const double simdi = saniye(simdiAn(g));
+    const bool pruneZamani = !durum.sonPrune || simdi - *durum.sonPrune > hafta;
+    const bool checkZamani = !durum.sonCheck || simdi - *durum.sonCheck > hafta;
+    if (pruneZamani) haftalikPrune(ayar, durum, g, simdi);
+    if (checkZamani) haftalikCheck(ayar, durum, g, sayac, simdi);
 
     dolulukSor(g, ayar, durum);
     return Bitis::tamamlandi;
 }
-
 } // namespace
 
 void ilerleme(const SunucuIlerleme& kayit) {

@@ -11,11 +11,15 @@
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -70,6 +74,53 @@ struct stat durum(const QString& yol) {
     struct stat st {};
     ::lstat(yol8(yol).constData(), &st);
     return st;
+}
+
+// Every item below `kok` (itself as ""), by its path below it: its kind, mode, owner, size,
+// modification time to the nanosecond, link target or content digest, and every extended attribute
+// (access lists included) with its value. Inode numbers are kept apart (`dugumler`, files and links
+// only), since folders are made anew in every copy.
+std::map<std::string, std::string> agac(const QString& kok,
+                                        std::map<std::string, ino_t>* dugumler = nullptr) {
+    std::map<std::string, std::string> r;
+    QStringList yollar{kok};
+    QDirIterator it(kok, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        yollar << it.next();
+    for (const QString& yol : yollar) {
+        const std::string goreli = yol.mid(kok.size()).toStdString();
+        const struct stat st = durum(yol);
+        QString d = QStringLiteral("mode %1 uid %2 gid %3 mtime %4.%5")
+                        .arg(st.st_mode, 0, 8)
+                        .arg(st.st_uid)
+                        .arg(st.st_gid)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec, 9, 10, QChar('0'));
+        if (S_ISREG(st.st_mode)) {
+            QFile f(yol);
+            if (f.open(QIODevice::ReadOnly))
+                d += QStringLiteral(" size %1 sha256 %2")
+                         .arg(st.st_size)
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
+        } else if (S_ISLNK(st.st_mode)) {
+            char hedef[4096];
+            const ssize_t n = ::readlink(yol8(yol).constData(), hedef, sizeof hedef);
+            d += QStringLiteral(" -> ") + QString::fromUtf8(hedef, n > 0 ? n : 0);
+        }
+        char adlar[4096];
+        const ssize_t n = ::llistxattr(yol8(yol).constData(), adlar, sizeof adlar);
+        QStringList ozellikler;
+        for (ssize_t i = 0; i < n; i += static_cast<ssize_t>(std::strlen(adlar + i)) + 1)
+            ozellikler << QString::fromLatin1(adlar + i) + QLatin1Char('=') +
+                              QString::fromLatin1(ozellik(yol, adlar + i).value_or("?").toHex());
+        ozellikler.sort();
+        d += QStringLiteral(" xattr [") + ozellikler.join(QLatin1Char(' ')) + QLatin1Char(']');
+        r[goreli] = d.toStdString();
+        if (dugumler && !S_ISDIR(st.st_mode)) (*dugumler)[goreli] = st.st_ino;
+    }
+    return r;
 }
 
 // One source "Belgeler" holding a.txt, backed up into a store of the parameter's kind with neither
@@ -254,5 +305,59 @@ TEST_P(YedeklemeOzellikTest, EveryCopyHoldsTheFoldersAttributesOrNamesThem) {
                 << b.ad << " on " << b.kopya.toStdString()
                 << "; named: " << atlanan.join(" | ").toStdString();
     }
+    ombrel({"--kapat"});
+}
+
+// The unchanged run makes the same copy as rsync run directly through the attachment, as the copy
+// was made before the run handed rsync the image's folder itself: the same items with the same
+// contents, modes, owners, times, access lists and attributes, every file and link the very inode of
+// the first copy, and every folder as its source has it.
+TEST_P(YedeklemeOzellikTest, AnUnchangedRunMakesTheSameCopyAsRsyncThroughTheAttachment) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString notlu = ortam.dosya("ev/Belgeler/alt/notlu.txt", "not\n");
+    if (!ozellikKoy(notlu, "user.ombrel.not", "kirmizi"))
+        GTEST_SKIP() << "the source's file system takes no user attributes";
+    ASSERT_TRUE(ozellikKoy(ortam.dosya("ev/Belgeler/listeli.txt", "liste\n"), "system.posix_acl_access",
+                           erisimListesi()));
+    const QString klasor = kaynak + "/alt/renkli";
+    ortam.dosya("ev/Belgeler/alt/renkli/c.txt", "c\n");
+    ASSERT_TRUE(ozellikKoy(klasor, "user.ombrel.renk", "mavi"));
+    ASSERT_TRUE(ozellikKoy(klasor, "system.posix_acl_default", erisimListesi()));
+    ASSERT_EQ(::symlink("alt/notlu.txt", yol8(kaynak + "/baglanti").constData()), 0);
+    ASSERT_EQ(::link(yol8(notlu).constData(), yol8(kaynak + "/ikinci-ad").constData()), 0);
+    ASSERT_EQ(::chmod(yol8(kaynak + "/alt").constData(), 0750), 0);
+    const struct timespec eski[2] = {{1600000000, 123456789}, {1600000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, yol8(kaynak + "/alt").constData(), eski, AT_SYMLINK_NOFOLLOW), 0);
+
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac", "--yaz"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 2);
+    const QString ilk = Yol::yedekler() + "/" + l[0] + "/Belgeler";
+    const QString ikinci = Yol::yedekler() + "/" + l[1] + "/Belgeler";
+    const QString dogrudan = Yol::mnt() + "/dogrudan/Belgeler";
+    ASSERT_TRUE(QDir().mkpath(Yol::mnt() + "/dogrudan"));
+    ProgramIstegi istek;
+    istek.program = "/usr/bin/rsync";
+    istek.argumanlar = {"-rlptgo",    "-D",          "-H", "--sparse", "-A", "-X", "--link-dest=" + ilk,
+                        kaynak + "/", dogrudan + "/"};
+    const ProgramSonucu r = programCalistir(istek);
+    ASSERT_EQ(r.kod, 0) << r.hata.toStdString();
+
+    std::map<std::string, ino_t> ilkDugum, ikinciDugum, dogrudanDugum;
+    agac(ilk, &ilkDugum);
+    const std::map<std::string, std::string> bizim = agac(ikinci, &ikinciDugum);
+    const std::map<std::string, std::string> dogrudanAgac = agac(dogrudan, &dogrudanDugum);
+    EXPECT_EQ(bizim.size(), dogrudanAgac.size());
+    for (const auto& [yol, d] : bizim)
+        EXPECT_EQ(d, dogrudanAgac.count(yol) ? dogrudanAgac.at(yol) : "missing") << yol;
+    EXPECT_EQ(ikinciDugum, ilkDugum);
+    EXPECT_EQ(dogrudanDugum, ilkDugum);
+    // And the folders are their sources' (the files' owner and times are the first copy's own).
+    const std::map<std::string, std::string> asil = agac(kaynak);
+    for (const std::string k : {"", "/alt", "/alt/renkli"})
+        EXPECT_EQ(bizim.at(k), asil.at(k)) << k;
     ombrel({"--kapat"});
 }
