@@ -1,5 +1,6 @@
 #include "core/GeriYukle.h"
 
+#include "core/Ceviri.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
@@ -11,7 +12,6 @@
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QUuid>
@@ -30,9 +30,7 @@ struct Yer {
     QString ad;
 };
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("GeriYukle", metin);
-}
+constexpr Ceviri tr{"GeriYukle"};
 
 Sorun sorun(Hata h, const QString& metin = {}) {
     return Sorun{h, metin};

@@ -2,6 +2,7 @@
 // links to the last copy, its dated name, statistics, thinning, the result and the finishing step.
 
 #include "core/Bayt.h"
+#include "core/Ceviri.h"
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "engine/YedeklemeCalistir.h"
@@ -29,11 +30,9 @@
 #include "engine/YedekSonucu.h"
 #include "engine/Yedekleme.h"
 #include "platform/DosyaSistemi.h"
-#include "platform/Karsiliklar.h"
 #include "platform/UykuEngeli.h"
 #include "platform/YolKodu.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,9 +51,7 @@ namespace Yedekleme {
 namespace {
 
 // The texts are the Mac's words; the table gives them in this system's words.
-QString tr(const char* metin) {
-    return Karsiliklar::metin(QCoreApplication::translate("Yedekleme", metin));
-}
+constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
 
 bool varMi(const QString& yol) {
     return QFileInfo::exists(yol) || QFileInfo(yol).isSymLink();

@@ -1,5 +1,6 @@
 #include "engine/BuyukDosyalar.h"
 
+#include "core/Ceviri.h"
 #include "core/Kopyalar.h"
 
 #include "core/Ayarlar.h"
@@ -11,7 +12,6 @@
 #include "engine/Yedekleme.h"
 #include "platform/YolKodu.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
@@ -28,9 +28,7 @@ namespace BuyukDosyalar {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("BuyukDosyalar", metin);
-}
+constexpr Ceviri tr{"BuyukDosyalar"};
 
 // The catalog only saves work: the files it could not record are copied again by the next run.
 void katalogKaydet(const BuyukKatalog& katalog) {

@@ -3,6 +3,7 @@
 #include "engine/YedeklemeCalistir.h"
 
 #include "core/Bildirim.h"
+#include "core/Ceviri.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
@@ -10,15 +11,11 @@
 #include "engine/Kurtulus.h"
 #include "engine/YedekSonucu.h"
 
-#include <QCoreApplication>
-
 namespace Yedekleme {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Yedekleme", metin);
-}
+constexpr Ceviri tr{"Yedekleme"};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/OnceKomut.h"
 
+#include "core/Ceviri.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
@@ -7,7 +8,6 @@
 #include "core/Yol.h"
 #include "platform/Surec.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +21,7 @@ namespace OnceKomut {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("OnceKomut", metin);
-}
+constexpr Ceviri tr{"OnceKomut"};
 
 // Names never handed to the command: passwords, the helpers that answer password prompts, and
 // every variable of restic (which may hold a repository password or a cloud key).

@@ -1,19 +1,16 @@
 #include "engine/Siniflama.h"
 
 #include "core/Bayt.h"
+#include "core/Ceviri.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
-#include "platform/Karsiliklar.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
 // The texts are the Mac's words; the table gives them in this system's words.
-QString tr(const char* metin) {
-    return Karsiliklar::metin(QCoreApplication::translate("Siniflama", metin));
-}
+constexpr Ceviri tr{"Siniflama", Ceviri::Sozcuk::buSistemin};
 
 bool iceriyor(const QString& s, const char* parca) {
     return s.contains(QLatin1String(parca));

@@ -1,6 +1,7 @@
 #include "engine/YedeklemeCalistir.h"
 
 #include "core/Bildirim.h"
+#include "core/Ceviri.h"
 #include "core/Disk.h"
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
@@ -13,7 +14,6 @@
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,9 +27,7 @@ namespace Yedekleme {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Yedekleme", metin);
-}
+constexpr Ceviri tr{"Yedekleme"};
 
 bool varMi(const QString& yol) {
     return QFileInfo::exists(yol);

@@ -1,5 +1,6 @@
 #include "server/AnahtarYukleme.h"
 
+#include "core/Ceviri.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -8,7 +9,6 @@
 #include "platform/YolKodu.h"
 #include "server/Ssh.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -29,9 +29,7 @@ namespace AnahtarYukleme {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Ssh", metin);
-}
+constexpr Ceviri tr{"Ssh"};
 
 // The folder of the password files, in the state folder: made by mkdir with mode 0700, and used
 // only when it is a folder of this user's (never a link planted at its name, nor another user's

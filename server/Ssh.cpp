@@ -1,5 +1,6 @@
 #include "server/Ssh.h"
 
+#include "core/Ceviri.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
@@ -7,7 +8,6 @@
 #include "server/Restic.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +23,7 @@ const QString sshKeyscan = QStringLiteral("/usr/bin/ssh-keyscan");
 const QString sshProgrami = QStringLiteral("/usr/bin/ssh");
 const QString sftpProgrami = QStringLiteral("/usr/bin/sftp");
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Ssh", metin);
-}
+constexpr Ceviri tr{"Ssh"};
 
 void klasoruOlustur() {
     const QString k = SunucuAyari::sshKlasoru();

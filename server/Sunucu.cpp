@@ -1,5 +1,6 @@
 #include "server/Sunucu.h"
 
+#include "core/Ceviri.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -10,7 +11,6 @@
 #include "server/SunucuDurum.h"
 
 #include <QCollator>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,9 +34,7 @@ namespace Sunucu {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Sunucu", metin);
-}
+constexpr Ceviri tr{"Sunucu"};
 
 bool varMi(const QString& yol) {
     struct stat st {};

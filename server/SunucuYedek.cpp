@@ -2,6 +2,7 @@
 
 #include "core/Bayt.h"
 #include "core/Bildirim.h"
+#include "core/Ceviri.h"
 #include "core/Deneme.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
@@ -14,7 +15,6 @@
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -34,9 +34,7 @@ namespace SunucuYedek {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("SunucuYedek", metin);
-}
+constexpr Ceviri tr{"SunucuYedek"};
 
 constexpr double hafta = 604800;
 

@@ -2,8 +2,8 @@
 
 #include "app/update/Guncelleyici.h"
 #include "app/lifecycle/Ikon.h"
+#include "core/Ceviri.h"
 #include "core/Deneme.h"
-#include "platform/Karsiliklar.h"
 #include "platform/Paket.h"
 #include "core/UygulamaBilgisi.h"
 #include "server/Restic.h"
@@ -24,9 +24,7 @@ namespace Hakkinda {
 
 namespace {
 
-QString tr(const char* s) {
-    return QCoreApplication::translate("Hakkinda", s);
-}
+constexpr Ceviri tr{"Hakkinda"};
 
 std::optional<QString> utf8Oku(const QString& yol) {
     QFile f(yol);
@@ -63,18 +61,16 @@ std::vector<Parca> krediler(const Kaynak& k) {
     p.push_back({S::govde, tr("Privacy Policy"), UygulamaBilgisi::gizlilik()});
     p.push_back({S::govde, tr("Imprint"), UygulamaBilgisi::impressum()});
     p.push_back({S::govde, {}, {}});
-    p.push_back(
-        {S::kucuk,
-         Karsiliklar::metin(tr("Privacy: your files and settings stay on this Mac and on your backup disk. "
+    p.push_back({S::kucuk,
+                 tr.buSistemde("Privacy: your files and settings stay on this Mac and on your backup disk. "
                                "Ombrel only contacts %1 to check for updates (app version and macOS "
-                               "version, no personal data)."))
-             .arg(k.guncellemeHost),
-         {}});
-    p.push_back(
-        {S::kucuk,
-         Karsiliklar::metin(tr("If you set up a server in Settings › Server, your backup goes only to that "
-                               "server, encrypted on this Mac first; nothing is sent to Dravik.")),
-         {}});
+                               "version, no personal data).")
+                     .arg(k.guncellemeHost),
+                 {}});
+    p.push_back({S::kucuk,
+                 tr.buSistemde("If you set up a server in Settings › Server, your backup goes only to that "
+                               "server, encrypted on this Mac first; nothing is sent to Dravik."),
+                 {}});
     p.push_back({S::govde, {}, {}});
     p.push_back({S::baslik, tr("Open-source components"), {}});
     struct Bilesen {

@@ -1,13 +1,13 @@
 #include "app/agent/Kaldirma.h"
 
 #include "app/lifecycle/Varsayilanlar.h"
+#include "core/Ceviri.h"
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/Paket.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,9 +15,7 @@ namespace Kaldirma {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Kaldirma", metin);
-}
+constexpr Ceviri tr{"Kaldirma"};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/model/SunucuIstekleri.h"
 
 #include "app/model/Model.h"
+#include "core/ArkaIs.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "platform/Karsiliklar.h"
@@ -10,11 +11,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <type_traits>
 #include <variant>
 
 namespace {
@@ -35,15 +33,8 @@ SunucuIstekleri::SunucuIstekleri(Model& m, QObject* ust, ParolaDeposu* gizli)
 // Runs `is` (no arguments, a result other than void) on Qt's global pool, then `son(result)` on the
 // thread of `baglam`; nothing runs once `baglam` is gone. `is` holds copies of what it reads.
 template <class Is, class Son> void SunucuIstekleri::arkada(QObject* baglam, Is is, Son son) {
-    using Sonuc = std::invoke_result_t<Is>;
     ++bekleyen_;
-    auto* izleyici = new QFutureWatcher<Sonuc>(baglam);
-    QObject::connect(izleyici, &QFutureWatcherBase::finished, baglam,
-                     [izleyici, son = std::move(son)]() mutable {
-                         son(izleyici->result());
-                         izleyici->deleteLater();
-                     });
-    izleyici->setFuture(QtConcurrent::run(std::move(is)));
+    ArkaIs::calistir(baglam, std::move(is), std::move(son));
 }
 
 void SunucuIstekleri::bitti() {

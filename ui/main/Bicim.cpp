@@ -1,8 +1,8 @@
 #include "ui/main/Bicim.h"
 
 #include "core/Bayt.h"
+#include "core/Ceviri.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -12,9 +12,7 @@ namespace Bicim {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Bicim", metin);
-}
+constexpr Ceviri tr{"Bicim"};
 
 QDateTime yerel(double t) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(t * 1000.0)));

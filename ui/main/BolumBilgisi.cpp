@@ -1,14 +1,12 @@
 #include "ui/main/BolumBilgisi.h"
 
-#include <QCoreApplication>
+#include "core/Ceviri.h"
 
 namespace BolumBilgisi {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("Bolum", metin);
-}
+constexpr Ceviri tr{"Bolum"};
 
 } // namespace
 

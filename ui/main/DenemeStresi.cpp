@@ -1,15 +1,14 @@
 #include "ui/main/DenemeStresi.h"
 
+#include "core/ArkaIs.h"
 #include "core/Deneme.h"
 #include "core/Dugum.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
 
@@ -55,19 +54,15 @@ public:
         bekci_->start(5);
         // Listing a large folder takes longer than a frame: it runs off the main thread, with the
         // readers that any thread may use.
-        QPointer<Kosucu> ben(this);
-        (void)QtConcurrent::run([ben, kopya = kopya_] {
-            auto liste = stresSecimleri(idler(Dugum::oku(kopya, QString())),
-                                        [&kopya](const QString& id) { return idler(Dugum::oku(kopya, id)); });
-            QMetaObject::invokeMethod(
-                qApp,
-                [ben, liste = std::move(liste)]() mutable {
-                    if (!ben) return;
-                    ben->liste_ = std::move(liste);
-                    ben->adim();
-                },
-                Qt::QueuedConnection);
-        });
+        arka_.baslat(
+            [kopya = kopya_] {
+                return stresSecimleri(idler(Dugum::oku(kopya, QString())),
+                                      [&kopya](const QString& id) { return idler(Dugum::oku(kopya, id)); });
+            },
+            [this](std::vector<std::optional<QString>> liste) {
+                liste_ = std::move(liste);
+                adim();
+            });
     }
 
 private:
@@ -98,6 +93,7 @@ private:
     QElapsedTimer sonTik_;
     qint64 enUzun_ = 0;
     std::vector<std::optional<QString>> liste_;
+    ArkaIs arka_;
     quint64 adimSayisi_ = 0; // the steps taken so far
 };
 

@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 DugumModeli::DugumModeli(QObject* ust) : QAbstractItemModel(ust) {}
 
 void DugumModeli::kopyaAta(const QString& kopya) {
     beginResetModel();
     kopya_ = kopya;
-    ++nesil_;
+    listeler_.eskit();
     kokler_.clear();
     bekleyen_.clear();
     kokHazir_ = kopya.isEmpty();
@@ -22,36 +20,26 @@ void DugumModeli::kopyaAta(const QString& kopya) {
 void DugumModeli::listele(const Dugum::Ptr& dugum) {
     const QString id = dugum ? dugum->id : QString();
     bekleyen_.insert(id);
-    QPointer<DugumModeli> ben(this);
-    const quint64 nesil = nesil_;
-    const QString kopya = kopya_;
     // The node stays alive with the listing; its result is used only while the same copy shows.
-    (void)QtConcurrent::run([ben, nesil, kopya, id, dugum] {
-        auto cocuklar = Dugum::oku(kopya, id);
-        QMetaObject::invokeMethod(
-            qApp,
-            [ben, nesil, id, dugum, cocuklar = std::move(cocuklar)]() mutable {
-                if (!ben || ben->nesil_ != nesil) return;
-                DugumModeli& m = *ben;
-                m.bekleyen_.remove(id);
-                const int n = int(cocuklar.size());
-                if (!dugum) {
-                    if (n > 0) m.beginInsertRows(QModelIndex(), 0, n - 1);
-                    m.kokler_ = std::move(cocuklar);
-                    if (n > 0) m.endInsertRows();
-                    m.kokHazir_ = true;
-                } else {
-                    const QModelIndex ust = m.indeksi(dugum.get());
-                    if (n > 0) m.beginInsertRows(ust, 0, n - 1);
-                    dugum->cocuklarAta(std::move(cocuklar));
-                    if (n > 0) m.endInsertRows();
-                    // The disclosure goes when the folder turned out empty.
-                    if (n == 0) emit m.dataChanged(ust, ust);
-                }
-                emit m.listelendi(id);
-            },
-            Qt::QueuedConnection);
-    });
+    listeler_.baslat([kopya = kopya_, id] { return Dugum::oku(kopya, id); },
+                     [this, id, dugum](std::vector<Dugum::Ptr> cocuklar) {
+                         bekleyen_.remove(id);
+                         const int n = int(cocuklar.size());
+                         if (!dugum) {
+                             if (n > 0) beginInsertRows(QModelIndex(), 0, n - 1);
+                             kokler_ = std::move(cocuklar);
+                             if (n > 0) endInsertRows();
+                             kokHazir_ = true;
+                         } else {
+                             const QModelIndex ust = indeksi(dugum.get());
+                             if (n > 0) beginInsertRows(ust, 0, n - 1);
+                             dugum->cocuklarAta(std::move(cocuklar));
+                             if (n > 0) endInsertRows();
+                             // The disclosure goes when the folder turned out empty.
+                             if (n == 0) emit dataChanged(ust, ust);
+                         }
+                         emit listelendi(id);
+                     });
 }
 
 Dugum* DugumModeli::dugum(const QModelIndex& i) const {

@@ -3,6 +3,7 @@
 // listed on a worker thread when first needed (canFetchMore/fetchMore) and inserted when they come
 // back; a listing that belongs to a copy no longer shown is dropped.
 
+#include "core/ArkaIs.h"
 #include "core/Dugum.h"
 
 #include <QAbstractItemModel>
@@ -45,7 +46,7 @@ private:
     QModelIndex indeksi(Dugum* d) const;
 
     QString kopya_;
-    quint64 nesil_ = 0;
+    ArkaIs listeler_; // the listings of the copy shown
     bool kokHazir_ = false;
     std::vector<Dugum::Ptr> kokler_;
     QSet<QString> bekleyen_; // ids being listed ("" the top level)

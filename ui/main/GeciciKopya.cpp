@@ -1,16 +1,14 @@
 #include "ui/main/GeciciKopya.h"
 
+#include "core/ArkaIs.h"
 #include "core/Dosya.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
-#include <QPointer>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -136,17 +134,16 @@ std::optional<QString> hedefYolu(const QString& kaynak) {
 }
 
 void ac(QObject* baglam, const QString& kaynak, std::function<void(const QString&)> acici) {
-    QPointer<QObject> b(baglam);
-    (void)QtConcurrent::run([b, kaynak, acici = std::move(acici)] {
-        const auto hedef = hedefYolu(kaynak);
-        const bool tamam = hedef && !GeriYukle::ditto(kaynak, *hedef);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [b, hedef, tamam, acici] {
-                if (b && tamam) acici(*hedef);
-            },
-            Qt::QueuedConnection);
-    });
+    ArkaIs::calistir(
+        baglam,
+        [kaynak]() -> std::optional<QString> {
+            const auto hedef = hedefYolu(kaynak);
+            if (hedef && !GeriYukle::ditto(kaynak, *hedef)) return hedef;
+            return std::nullopt;
+        },
+        [acici = std::move(acici)](const std::optional<QString>& hedef) {
+            if (hedef) acici(*hedef);
+        });
 }
 
 } // namespace GeciciKopya

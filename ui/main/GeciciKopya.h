@@ -22,7 +22,7 @@ void temizle();
 // the item's own name. None when the folder is refused.
 std::optional<QString> hedefYolu(const QString& kaynak);
 // Copies `kaynak` on a worker thread (as restores copy: modes, times, links kept) and, when the
-// copy succeeded and `baglam` still lives, calls `acici` with the copy's path on the main thread.
+// copy succeeded and `baglam` still lives, calls `acici` with the copy's path on `baglam`'s thread.
 // A failure opens nothing and says nothing.
 void ac(QObject* baglam, const QString& kaynak, std::function<void(const QString&)> acici);
 

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,7 +27,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -349,33 +347,27 @@ void GeriYukleGorunumu::ara() {
     ariyor_ = true;
     if (!sonuclar_) sonuclar_.emplace();
     const quint64 no = Arama::yeniArama();
-    aramaNo_ = no;
+    aramaIsi_.eskit();
     const QString k = kopya();
     gecikme_->disconnect();
     connect(gecikme_, &QTimer::timeout, this, [this, no, k, t] {
         if (!Arama::gecerli(no)) return;
         ++aramaSayisi_;
-        QPointer<GeriYukleGorunumu> ben(this);
-        (void)QtConcurrent::run([ben, no, k, t] {
-            auto r = Arama::ara(k, t, [no] { return !Arama::gecerli(no); });
-            QMetaObject::invokeMethod(
-                qApp,
-                [ben, no, r = std::move(r)] {
-                    // Only the newest search shows its results and ends the waiting.
-                    if (!ben || !Arama::gecerli(no) || ben->aramaNo_ != no) return;
-                    ben->sonuclar_ = r;
-                    ben->ariyor_ = false;
-                    ben->sonuclariGoster();
-                    // A selection the new results do not hold is dropped: the version panel never
-                    // previews an item that no row shows.
-                    if (ben->secim_ && std::none_of(r.begin(), r.end(), [&](const Dugum::Ptr& d) {
-                            return d->id == *ben->secim_;
-                        }))
-                        ben->secimAta(std::nullopt);
-                    emit ben->aramaBitti();
-                },
-                Qt::QueuedConnection);
-        });
+        aramaIsi_.baslat([no, k, t] { return Arama::ara(k, t, [no] { return !Arama::gecerli(no); }); },
+                         [this, no](const std::vector<Dugum::Ptr>& r) {
+                             // Only the newest search shows its results and ends the waiting.
+                             if (!Arama::gecerli(no)) return;
+                             sonuclar_ = r;
+                             ariyor_ = false;
+                             sonuclariGoster();
+                             // A selection the new results do not hold is dropped: the version panel never
+                             // previews an item that no row shows.
+                             if (secim_ && std::none_of(r.begin(), r.end(), [&](const Dugum::Ptr& d) {
+                                     return d->id == *secim_;
+                                 }))
+                                 secimAta(std::nullopt);
+                             emit aramaBitti();
+                         });
     });
     gecikme_->start();
     sonuclariGoster();
@@ -409,26 +401,17 @@ void GeriYukleGorunumu::sonuclariGoster() {
 }
 
 void GeriYukleGorunumu::surumleriYukle() {
-    const QString anahtar =
-        secim_.value_or(QString()) + QLatin1Char('\n') + QString::number(m_.kopyalar().size());
-    surumAnahtari_ = anahtar;
+    // A late answer for an earlier selection or list of copies is dropped.
+    surumIsi_.eskit();
     if (!secim_) {
         surumler_.clear();
         yenile();
         return;
     }
-    QPointer<GeriYukleGorunumu> ben(this);
-    (void)QtConcurrent::run([ben, anahtar, rel = *secim_] {
-        QList<Surum> r = GeriYukle::surumler(rel);
-        QMetaObject::invokeMethod(
-            qApp,
-            [ben, anahtar, r = std::move(r)] {
-                // A late answer for an earlier selection is dropped.
-                if (!ben || ben->surumAnahtari_ != anahtar) return;
-                ben->surumler_ = r;
-                ben->yenile();
-                emit ben->surumlerGeldi();
-            },
-            Qt::QueuedConnection);
-    });
+    surumIsi_.baslat([rel = *secim_] { return GeriYukle::surumler(rel); },
+                     [this](const QList<Surum>& r) {
+                         surumler_ = r;
+                         yenile();
+                         emit surumlerGeldi();
+                     });
 }

@@ -5,6 +5,7 @@
 // shows the locked state with the unlock button. Folders are listed, searched and the versions
 // found on worker threads; the image is never written here.
 
+#include "core/ArkaIs.h"
 #include "core/Surum.h"
 #include "core/Dugum.h"
 
@@ -65,11 +66,11 @@ private:
     bool ilk_ = true;
     std::optional<QString> secim_;
     QList<Surum> surumler_;
-    QString surumAnahtari_;
     std::optional<std::vector<Dugum::Ptr>> sonuclar_;
     bool ariyor_ = false;
-    quint64 aramaNo_ = 0;
     int aramaSayisi_ = 0;
+    ArkaIs aramaIsi_; // the name search of the text typed last
+    ArkaIs surumIsi_; // the versions of the selected item
 
     QLabel* altBaslik_ = nullptr;
     QLineEdit* arama_ = nullptr;

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QApplication>
-#include <QPointer>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -188,22 +187,15 @@ QVariant KayitModeli::data(const QModelIndex& i, int rol) const {
             const QString yol = *g.damgali;
             if (!ben->olculuyor_.contains(yol)) {
                 ben->olculuyor_.insert(yol);
-                QPointer<KayitModeli> p(ben);
-                ben->havuz_.start([p, yol] {
-                    const auto b = boyut(yol);
-                    QMetaObject::invokeMethod(
-                        p.data(),
-                        [p, yol, b] {
-                            if (!p) return;
-                            p->olculuyor_.remove(yol);
-                            p->boyutlar_.insert(yol, b);
-                            for (int r = 0; r < p->satirlar_.size(); ++r)
-                                if (p->satirlar_[r].damgali == yol)
-                                    emit p->dataChanged(p->index(r, 3), p->index(r, 3));
-                            emit p->boyutOlculdu(yol);
-                        },
-                        Qt::QueuedConnection);
-                });
+                ben->olcumler_.baslat([yol] { return boyut(yol); },
+                                      [ben, yol](const std::optional<double>& b) {
+                                          ben->olculuyor_.remove(yol);
+                                          ben->boyutlar_.insert(yol, b);
+                                          for (int r = 0; r < ben->satirlar_.size(); ++r)
+                                              if (ben->satirlar_[r].damgali == yol)
+                                                  emit ben->dataChanged(ben->index(r, 3), ben->index(r, 3));
+                                          emit ben->boyutOlculdu(yol);
+                                      });
             }
             return QStringLiteral("—");
         }

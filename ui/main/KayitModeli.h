@@ -4,6 +4,7 @@
 // kept item still waits are listed; newest first, records of the same moment in their file order.
 // Sizes are measured on a worker thread and kept by path ("—" until known).
 
+#include "core/ArkaIs.h"
 #include "core/GeriYukleme.h"
 
 #include <QAbstractTableModel>
@@ -56,4 +57,5 @@ private:
     QHash<QString, std::optional<double>> boyutlar_;
     QSet<QString> olculuyor_;
     QThreadPool havuz_;
+    ArkaIs olcumler_{&havuz_}; // the sizes measured, one at a time
 };

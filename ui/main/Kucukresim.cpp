@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,46 +26,45 @@ QIcon Kucukresim::simge(const std::optional<QString>& yol) {
     if (const auto it = onbellek_.constFind(*yol); it != onbellek_.constEnd()) return *it;
     if (!bekleyen_.contains(*yol)) {
         bekleyen_.insert(*yol);
-        QPointer<Kucukresim> ben(this);
         const int boy = boyut_ * 2;
-        havuz_.start([ben, yol = *yol, boy] {
-            QImage resim;
-            QString simgeAdi;
-            const int fd = ::open(YolKodu::bayt(yol).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd >= 0) {
-                QFile dosya;
-                if (dosya.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-                    const QString ad = yol.mid(yol.lastIndexOf(QLatin1Char('/')) + 1);
-                    const QMimeType tur = QMimeDatabase().mimeTypeForFileNameAndData(ad, dosya.peek(4096));
-                    simgeAdi = tur.iconName();
-                    if (tur.name().startsWith(QLatin1String("image/"))) {
-                        QImageReader okuyucu(&dosya);
-                        okuyucu.setAutoTransform(true);
-                        if (okuyucu.size().isValid())
-                            okuyucu.setScaledSize(okuyucu.size().scaled(boy, boy, Qt::KeepAspectRatio));
-                        resim = okuyucu.read();
+        resimler_.baslat(
+            [yol = *yol, boy] {
+                QImage resim;
+                QString simgeAdi;
+                const int fd = ::open(YolKodu::bayt(yol).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+                if (fd >= 0) {
+                    QFile dosya;
+                    if (dosya.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                        const QString ad = yol.mid(yol.lastIndexOf(QLatin1Char('/')) + 1);
+                        const QMimeType tur =
+                            QMimeDatabase().mimeTypeForFileNameAndData(ad, dosya.peek(4096));
+                        simgeAdi = tur.iconName();
+                        if (tur.name().startsWith(QLatin1String("image/"))) {
+                            QImageReader okuyucu(&dosya);
+                            okuyucu.setAutoTransform(true);
+                            if (okuyucu.size().isValid())
+                                okuyucu.setScaledSize(okuyucu.size().scaled(boy, boy, Qt::KeepAspectRatio));
+                            resim = okuyucu.read();
+                        }
+                    } else {
+                        ::close(fd);
                     }
-                } else {
-                    ::close(fd);
                 }
-            }
-            QMetaObject::invokeMethod(
-                ben.data(),
-                [ben, yol, resim, simgeAdi] {
-                    if (!ben) return;
-                    QIcon s;
-                    if (!resim.isNull())
-                        s = QIcon(QPixmap::fromImage(resim));
-                    else if (!simgeAdi.isEmpty())
-                        s = QIcon::fromTheme(simgeAdi, yerTutucu());
-                    else
-                        s = yerTutucu();
-                    ben->bekleyen_.remove(yol);
-                    ben->onbellek_.insert(yol, s);
-                    emit ben->hazir(yol);
-                },
-                Qt::QueuedConnection);
-        });
+                return std::pair{resim, simgeAdi};
+            },
+            [this, yol = *yol](const std::pair<QImage, QString>& c) {
+                const auto& [resim, simgeAdi] = c;
+                QIcon s;
+                if (!resim.isNull())
+                    s = QIcon(QPixmap::fromImage(resim));
+                else if (!simgeAdi.isEmpty())
+                    s = QIcon::fromTheme(simgeAdi, yerTutucu());
+                else
+                    s = yerTutucu();
+                bekleyen_.remove(yol);
+                onbellek_.insert(yol, s);
+                emit hazir(yol);
+            });
     }
     return yerTutucu();
 }

@@ -3,6 +3,8 @@
 // kept by path, else the file type's icon, else a generic document icon. A request for a path that
 // is not ready gives the placeholder at once and `hazir` later.
 
+#include "core/ArkaIs.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -31,4 +33,5 @@ private:
     QHash<QString, QIcon> onbellek_;
     QSet<QString> bekleyen_;
     QThreadPool havuz_;
+    ArkaIs resimler_{&havuz_}; // the thumbnails being made, two at a time
 };

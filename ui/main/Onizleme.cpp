@@ -13,9 +13,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +119,7 @@ Onizleme::Onizleme(QWidget* ust) : QStackedWidget(ust) {
 void Onizleme::yolAta(const std::optional<QString>& yol) {
     if (yol == yol_) return;
     yol_ = yol;
-    const quint64 nesil = ++nesil_;
+    yukleme_.eskit();
     if (!yol) {
         tur_ = Tur::bos;
         yukleniyor_ = false;
@@ -130,38 +128,30 @@ void Onizleme::yolAta(const std::optional<QString>& yol) {
     }
     yukleniyor_ = true;
     const QSize alan = size().isEmpty() ? QSize(360, 220) : size();
-    QPointer<Onizleme> ben(this);
-    (void)QtConcurrent::run([ben, nesil, yol = *yol, alan] {
-        Yukleme y = yukle(yol, alan * 2);
-        QMetaObject::invokeMethod(
-            qApp,
-            [ben, nesil, y = std::move(y)] {
-                if (!ben || ben->nesil_ != nesil) return;
-                Onizleme& o = *ben;
-                o.tur_ = y.tur;
-                o.yukleniyor_ = false;
-                switch (y.tur) {
-                case Tur::resim: {
-                    QPixmap p = QPixmap::fromImage(y.resim);
-                    p.setDevicePixelRatio(2);
-                    o.resim_->setPixmap(p);
-                    o.setCurrentWidget(o.resim_);
-                    break;
-                }
-                case Tur::metin:
-                    o.metin_->setPlainText(y.metin);
-                    o.setCurrentWidget(o.metin_);
-                    break;
-                default:
-                    o.bilgiSimge_->setPixmap(
-                        QIcon::fromTheme(y.simge, QIcon::fromTheme(QStringLiteral("text-x-generic")))
-                            .pixmap(64));
-                    o.bilgiMetin_->setText(y.bilgi);
-                    o.setCurrentIndex(3);
-                    break;
-                }
-                emit o.yuklendi();
-            },
-            Qt::QueuedConnection);
-    });
+    yukleme_.baslat(
+        [yol = *yol, alan] { return yukle(yol, alan * 2); },
+        [this](const Yukleme& y) {
+            tur_ = y.tur;
+            yukleniyor_ = false;
+            switch (y.tur) {
+            case Tur::resim: {
+                QPixmap p = QPixmap::fromImage(y.resim);
+                p.setDevicePixelRatio(2);
+                resim_->setPixmap(p);
+                setCurrentWidget(resim_);
+                break;
+            }
+            case Tur::metin:
+                metin_->setPlainText(y.metin);
+                setCurrentWidget(metin_);
+                break;
+            default:
+                bilgiSimge_->setPixmap(
+                    QIcon::fromTheme(y.simge, QIcon::fromTheme(QStringLiteral("text-x-generic"))).pixmap(64));
+                bilgiMetin_->setText(y.bilgi);
+                setCurrentIndex(3);
+                break;
+            }
+            emit yuklendi();
+        });
 }

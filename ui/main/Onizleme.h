@@ -3,6 +3,8 @@
 // file read-only, or else the file type's icon with its size and date. The file is read and the
 // image scaled on a worker thread; only a change of path loads again.
 
+#include "core/ArkaIs.h"
+
 #include <QStackedWidget>
 #include <optional>
 
@@ -31,7 +33,7 @@ private:
     std::optional<QString> yol_;
     Tur tur_ = Tur::bos;
     bool yukleniyor_ = false;
-    quint64 nesil_ = 0;
+    ArkaIs yukleme_; // the load of the path shown
     QWidget* bos_ = nullptr;
     QLabel* resim_ = nullptr;
     QPlainTextEdit* metin_ = nullptr;

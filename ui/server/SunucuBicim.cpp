@@ -1,9 +1,9 @@
 #include "ui/server/SunucuBicim.h"
 
+#include "core/Ceviri.h"
 #include "server/Snapshot.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QStyle>
 #include <QHash>
 #include <QLocale>
@@ -14,9 +14,7 @@ namespace SunucuBicim {
 
 namespace {
 
-QString tr(const char* metin) {
-    return QCoreApplication::translate("SunucuBicim", metin);
-}
+constexpr Ceviri tr{"SunucuBicim"};
 
 } // namespace
 

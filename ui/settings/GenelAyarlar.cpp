@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,22 +30,6 @@ QWidget* yigin(std::initializer_list<QWidget*> parcalar, const QString& ad) {
         yatay->addWidget(p);
     yatay->addStretch();
     return kutu;
-}
-
-// Runs `is` on the pool and hands its result to `sonra` on the main thread, unless `sahip` is gone
-// by then: the agent's and the uninstall's programs never hold up the window.
-template <typename T>
-void arkada(QObject* sahip, std::function<T()> is, std::function<void(const T&)> sonra) {
-    QPointer<QObject> bu(sahip);
-    QThreadPool::globalInstance()->start([bu, is = std::move(is), sonra = std::move(sonra)] {
-        T sonuc = is();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bu, sonuc = std::move(sonuc), sonra] {
-                if (bu) sonra(sonuc);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 QPushButton* dugme(const QString& metin, const QString& ad) {
@@ -178,7 +161,7 @@ void GenelAyarlar::izinBolumuKur(QVBoxLayout* sutun) {
     connect(ajanOnay_, &QPushButton::clicked, this, [this] { ortam_.arkaPlanAyari(); });
     connect(ajanEtkinlestir_, &QPushButton::clicked, this, [this] {
         ajanEtkinlestir_->setEnabled(false);
-        arkada<std::optional<QString>>(this, ortam_.ajaniKur, [this](const std::optional<QString>& hata) {
+        arka_.baslat(ortam_.ajaniKur, [this](const std::optional<QString>& hata) {
             if (hata) m_.mesajAta(*hata);
             ajanEtkinlestir_->setEnabled(true);
             ajanCiz();
@@ -268,7 +251,7 @@ void GenelAyarlar::kaldirmayiSor() {
     u.iptal = 1;
     if (ortam_.uyari(u) != 0) return;
     kaldir_->setEnabled(false);
-    arkada<std::optional<QString>>(this, ortam_.kaldir, [this](const std::optional<QString>& hata) {
+    arka_.baslat(ortam_.kaldir, [this](const std::optional<QString>& hata) {
         kaldir_->setEnabled(true);
         if (hata) {
             m_.mesajAta(*hata);
@@ -327,8 +310,7 @@ void GenelAyarlar::ajanCiz() {
     ajanSoruluyor_ = true;
     auto kurulu = ortam_.ajanKurulu;
     auto durum = ortam_.ajanDurumu;
-    arkada<std::pair<bool, bool>>(
-        this,
+    arka_.baslat(
         [kurulu, durum] {
             const bool k = kurulu();
             return std::pair{k, k && durum() == AjanDurumu::onayBekliyor};

@@ -3,6 +3,7 @@
 // creation sheet), ejecting after a backup, the permissions, the background agent, opening at login,
 // the version, the state folder and uninstalling. Every change is saved at once.
 
+#include "core/ArkaIs.h"
 #include "ui/settings/AyarlarOrtami.h"
 
 #include <QWidget>
@@ -71,4 +72,6 @@ private:
     QPushButton* veri_ = nullptr;
     QPushButton* kaldir_ = nullptr;
     bool ajanSoruluyor_ = false, ajanTekrar_ = false;
+    // The agent's and the uninstall's programs, which never hold up the window.
+    ArkaIs arka_;
 };

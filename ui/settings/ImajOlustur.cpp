@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -207,26 +206,23 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
     const Birim birim = birim_;
     const AyarlarOrtami o = ortam_;
     const bool gocryptfs = gocryptfsSecildi_;
-    QPointer<ImajOlustur> bu(this);
-    QThreadPool::globalInstance()->start([=] {
-        Ayarlar kopya = ayarlar;
-        kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
-        const QStringList komutlar = o.yoneticiKomutlari(birim, kopya);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bu, kopya, komutlar, sonraOlustur] {
-                if (!bu) return;
-                bu->yaziyor_ = false;
-                bu->imajAdi_ = kopya.imajAdi;
-                bu->yonetici_ = komutlar;
-                bu->tur_ = !komutlar.isEmpty()                                   ? Tur::hazirlik
-                           : kopya.imajAdi.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
-                                                                                 : Tur::fscrypt;
-                bu->durumuCiz();
-                if (sonraOlustur && bu->olustur_->isEnabled()) bu->olustur();
-            },
-            Qt::QueuedConnection);
-    });
+    arka_.baslat(
+        [=] {
+            Ayarlar kopya = ayarlar;
+            kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
+            return std::pair{kopya.imajAdi, o.yoneticiKomutlari(birim, kopya)};
+        },
+        [this, sonraOlustur](const std::pair<QString, QStringList>& c) {
+            const auto& [ad, komutlar] = c;
+            yaziyor_ = false;
+            imajAdi_ = ad;
+            yonetici_ = komutlar;
+            tur_ = !komutlar.isEmpty()                        ? Tur::hazirlik
+                   : ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
+                                                              : Tur::fscrypt;
+            durumuCiz();
+            if (sonraOlustur && olustur_->isEnabled()) olustur();
+        });
 }
 
 int ImajOlustur::karakterSayisi(const QString& metin) {
@@ -306,9 +302,9 @@ void ImajOlustur::olustur() {
     const QString parola = p1_->text();
     const AyarlarOrtami o = ortam_;
     QPointer<ImajOlustur> bu(this);
-    QPointer<Model> model(&m_);
+    Model* model = &m_;
     const bool gocryptfs = gocryptfsSecildi_;
-    QThreadPool::globalInstance()->start([=] {
+    auto is = [=] {
         Sonucu s;
         Ayarlar kopya = ayarlar;
         kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
@@ -323,23 +319,22 @@ void ImajOlustur::olustur() {
         } else {
             s.hata = o.imajKur(birim, kopya, parola);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bu, model, s] {
-                // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
-                // which tells the kind).
-                if (!s.hata && s.yonetici.isEmpty() && model) {
-                    if (model->ayarlar().imajAdi != s.imajAdi) {
-                        Ayarlar a = model->ayarlar();
-                        a.imajAdi = s.imajAdi;
-                        model->ayarlarAta(a);
-                        model->kaydet();
-                    }
-                    model->yenile();
-                }
-                if (bu) bu->bitti(s);
-            },
-            Qt::QueuedConnection);
+        return s;
+    };
+    // The answer belongs to the model, which outlives the sheet.
+    ArkaIs::calistir(model, is, [bu, model](const Sonucu& s) {
+        // A sheet cancelled meanwhile: the model still learns of the new image (and its name,
+        // which tells the kind).
+        if (!s.hata && s.yonetici.isEmpty()) {
+            if (model->ayarlar().imajAdi != s.imajAdi) {
+                Ayarlar a = model->ayarlar();
+                a.imajAdi = s.imajAdi;
+                model->ayarlarAta(a);
+                model->kaydet();
+            }
+            model->yenile();
+        }
+        if (bu) bu->bitti(s);
     });
 }
 
@@ -349,21 +344,14 @@ void ImajOlustur::hazirla() {
     durumuCiz();
     const Birim birim = birim_;
     const AyarlarOrtami o = ortam_;
-    QPointer<ImajOlustur> bu(this);
-    QThreadPool::globalInstance()->start([=] {
-        const std::optional<QString> hata = o.yoneticiOlarakHazirla(birim);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bu, hata] {
-                if (!bu) return;
-                bu->yaziyor_ = false;
-                bu->hata_ = hata;
-                // What the disk needs now is read again, whatever came of it; with the passwords
-                // already typed, the creation goes on once the disk is ready.
-                bu->diskiOku(!hata);
-            },
-            Qt::QueuedConnection);
-    });
+    arka_.baslat([=] { return o.yoneticiOlarakHazirla(birim); },
+                 [this](const std::optional<QString>& hata) {
+                     yaziyor_ = false;
+                     hata_ = hata;
+                     // What the disk needs now is read again, whatever came of it; with the passwords
+                     // already typed, the creation goes on once the disk is ready.
+                     diskiOku(!hata);
+                 });
 }
 
 void ImajOlustur::bitti(const Sonucu& s) {

@@ -6,6 +6,7 @@
 // administrator's step says so at once, prepares on request and offers a gocryptfs folder instead.
 // The work runs off the main thread on copies; a failure shows in red and keeps what was typed.
 
+#include "core/ArkaIs.h"
 #include "ui/settings/AyarlarOrtami.h"
 
 #include <QDialog>
@@ -61,6 +62,7 @@ private:
     Tur tur_ = Tur::okunuyor;
     QString imajAdi_;
     bool gocryptfsSecildi_ = false;
+    ArkaIs arka_; // the disk read again and made ready
 
     QLineEdit* p1_;
     QLineEdit* p2_;

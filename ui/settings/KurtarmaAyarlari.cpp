@@ -6,7 +6,6 @@
 #include "ui/settings/KisaltilmisEtiket.h"
 #include "platform/Karsiliklar.h"
 
-#include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -14,11 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -260,19 +257,10 @@ void KurtarmaAyarlari::showEvent(QShowEvent* olay) {
 void KurtarmaAyarlari::aramayiBaslat() {
     if (aramada_) return;
     aramada_ = true;
-    QPointer<KurtarmaAyarlari> bu(this);
-    auto bul = ortam_.programBul;
-    QThreadPool::globalInstance()->start([bu, bul] {
-        std::vector<Program> sonuc = bul();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bu, sonuc = std::move(sonuc)]() mutable {
-                if (!bu) return;
-                bu->aramada_ = false;
-                bu->bulunan_ = std::move(sonuc);
-                bu->yenile();
-            },
-            Qt::QueuedConnection);
+    programAramasi_.baslat(ortam_.programBul, [this](std::vector<Program> sonuc) {
+        aramada_ = false;
+        bulunan_ = std::move(sonuc);
+        yenile();
     });
 }
 

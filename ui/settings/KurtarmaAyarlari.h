@@ -4,6 +4,7 @@
 // user), a note to the user's future self and, under Advanced, a priority list file and a setup
 // script. Every change is written into the model's settings and saved at once.
 
+#include "core/ArkaIs.h"
 #include "ui/settings/AyarlarOrtami.h"
 
 #include <QWidget>
@@ -58,6 +59,7 @@ private:
     std::optional<QString> programSecim_;
     std::optional<std::vector<Program>> bulunan_;
     bool aramada_ = false;
+    ArkaIs programAramasi_;
     CubukluListe* oncelik_ = nullptr;
     QToolButton* oncelikCikar_ = nullptr;
     QGroupBox* programBolumu_ = nullptr;
