@@ -188,22 +188,16 @@ int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum) 
     return kod;
 }
 
-Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir,
-            const DurTesti& dur) {
+// The request that starts restic on the given descriptors: our own environment without restic's
+// own password and repository variables, and the hosts file ssh checks.
+SurecIstegi resticIstegi(const QString& program, const QStringList& argumanlar, int bos, const int cikti[2],
+                         const int hata[2]) {
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
     for (const char* ad : {"RESTIC_PASSWORD", "RESTIC_PASSWORD_FILE", "RESTIC_PASSWORD_COMMAND",
                            "RESTIC_REPOSITORY", "RESTIC_REPOSITORY_FILE"})
         ortam.remove(QString::fromLatin1(ad));
     ortam.insert(bilinenlerDegiskeni, Ssh::bilinenler());
 
-    int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int cikti[2] = {-1, -1}, hata[2] = {-1, -1};
-    if (bos < 0 || !Surec::boru(cikti) || !Surec::boru(hata)) {
-        const QString neden = QString::fromLocal8Bit(strerror(errno));
-        for (int fd : {bos, cikti[0], cikti[1], hata[0], hata[1]})
-            if (fd >= 0) ::close(fd);
-        return {127, neden};
-    }
     SurecIstegi istek;
     istek.program = program;
     istek.argumanlar = argumanlar;
@@ -222,6 +216,41 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     // end its next write with EPIPE, which makes a Go program die of SIGPIPE at once, lock and all,
     // before it could act on the SIGINT. Its own reading ends keep the writes going until it is done.
     istek.ekler = {cikti[0], hata[0]};
+    return istek;
+}
+
+// How a stop reaches restic: SIGINT first, SIGTERM once kesmeSuresi has passed without an end,
+// SIGKILL once sonlandirmaSuresi more has passed. Each call takes at most the next step.
+struct Kesinti {
+    std::optional<Saat::time_point> kesildi, sonlandirildi;
+    bool olduruldu = false;
+
+    void ilerle(Cocuk& cocuk) {
+        const auto simdi = Saat::now();
+        if (!kesildi) {
+            cocuk.sinyal(SIGINT);
+            kesildi = simdi;
+        } else if (!sonlandirildi && simdi - *kesildi >= kesmeSuresi) {
+            cocuk.sinyal(SIGTERM);
+            sonlandirildi = simdi;
+        } else if (sonlandirildi && !olduruldu && simdi - *sonlandirildi >= sonlandirmaSuresi) {
+            cocuk.sinyal(SIGKILL);
+            olduruldu = true;
+        }
+    }
+};
+
+Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIslemi& satir,
+            const DurTesti& dur) {
+    int bos = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int cikti[2] = {-1, -1}, hata[2] = {-1, -1};
+    if (bos < 0 || !Surec::boru(cikti) || !Surec::boru(hata)) {
+        const QString neden = QString::fromLocal8Bit(strerror(errno));
+        for (int fd : {bos, cikti[0], cikti[1], hata[0], hata[1]})
+            if (fd >= 0) ::close(fd);
+        return {127, neden};
+    }
+    const SurecIstegi istek = resticIstegi(program, argumanlar, bos, cikti, hata);
 
     auto cocuk = std::make_shared<Cocuk>(istek);
     auto bekle = bitisBekleyici(cocuk);
@@ -250,8 +279,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
         return acik;
     };
 
-    std::optional<Saat::time_point> kesildi, sonlandirildi;
-    bool olduruldu = false;
+    Kesinti kesinti;
     auto sonSoru = Saat::now() - yoklamaAraligi;
     // restic's SFTP transport never connects again once its ssh is gone: it retries every request
     // for minutes, each failing at once. The first sign of it ends the run as a stop does.
@@ -260,17 +288,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
         if ((!dur && !koptu) || Saat::now() - sonSoru < yoklamaAraligi) return;
         sonSoru = Saat::now();
         if (!koptu && !dur()) return;
-        const auto simdi = Saat::now();
-        if (!kesildi) {
-            cocuk->sinyal(SIGINT);
-            kesildi = simdi;
-        } else if (!sonlandirildi && simdi - *kesildi >= kesmeSuresi) {
-            cocuk->sinyal(SIGTERM);
-            sonlandirildi = simdi;
-        } else if (sonlandirildi && !olduruldu && simdi - *sonlandirildi >= sonlandirmaSuresi) {
-            cocuk->sinyal(SIGKILL);
-            olduruldu = true;
-        }
+        kesinti.ilerle(*cocuk);
     };
 
     bool ciktiAcik = true, hataAcik = true;

@@ -79,6 +79,19 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     bolucu->setChildrenCollapsible(false);
     dis->addWidget(bolucu, 1);
 
+    bolucu->addWidget(listeKur());
+    sag_ = new QStackedWidget;
+    sag_->setMinimumWidth(380);
+    sag_->addWidget(secimYokKur());
+    sag_->addWidget(snapshotAcikKur());
+    bolucu->addWidget(sag_);
+    bolucu->setStretchFactor(1, 1);
+    bolucu->setSizes({240, 520});
+    baglan();
+}
+
+// The left column: the snapshot list, with its one loading row while it reads.
+QWidget* SunucuGeriYukle::listeKur() {
     sol_ = new QStackedWidget;
     sol_->setMinimumWidth(220);
     sol_->setMaximumWidth(320);
@@ -95,10 +108,11 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     snapshotlar_->setSelectionMode(QAbstractItemView::SingleSelection);
     snapshotlar_->setWordWrap(true);
     sol_->addWidget(snapshotlar_);
-    bolucu->addWidget(sol_);
+    return sol_;
+}
 
-    sag_ = new QStackedWidget;
-    sag_->setMinimumWidth(380);
+// The right column when no snapshot is chosen.
+QWidget* SunucuGeriYukle::secimYokKur() {
     auto* bos = new QWidget;
     bos->setObjectName(QStringLiteral("secimYok"));
     auto* bl = new QVBoxLayout(bos);
@@ -122,8 +136,11 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     bl->addWidget(bosBaslik);
     bl->addWidget(bosAciklama_);
     bl->addStretch();
-    sag_->addWidget(bos);
+    return bos;
+}
 
+// The right column of a chosen snapshot: the folder's path and list, the error line and the buttons.
+QWidget* SunucuGeriYukle::snapshotAcikKur() {
     auto* acik = new QWidget;
     acik->setObjectName(QStringLiteral("snapshotAcik"));
     auto* al = new QVBoxLayout(acik);
@@ -171,11 +188,10 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     alt->addWidget(farkliKaydet_);
     alt->addWidget(yerineKoy_);
     al->addLayout(alt);
-    sag_->addWidget(acik);
-    bolucu->addWidget(sag_);
-    bolucu->setStretchFactor(1, 1);
-    bolucu->setSizes({240, 520});
+    return acik;
+}
 
+void SunucuGeriYukle::baglan() {
     connect(snapshotlar_, &QListWidget::itemSelectionChanged, this, &SunucuGeriYukle::secildi);
     connect(ogeler_, &QListWidget::itemSelectionChanged, this, [this] {
         const auto secilen = ogeler_->selectedItems();

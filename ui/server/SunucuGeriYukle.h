@@ -58,6 +58,10 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
+    QWidget* listeKur();
+    QWidget* secimYokKur();
+    QWidget* snapshotAcikKur();
+    void baglan();
     const Snapshot* snapshot() const;
     void secildi();
     void durumGuncelle();
