@@ -546,7 +546,8 @@ TEST_P(KurtulusImajTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("geri\n");
     f.close();
-    ASSERT_EQ(arac->ayir(acik, false).kod, 0);
+    const Sonuc ayrildi = arac->ayir(acik, false);
+    ASSERT_EQ(ayrildi.kod, 0) << ayrildi.cikti.toStdString();
 
     Ayarlar a;
     a.kaynaklar = {kaynak};
