@@ -10,6 +10,7 @@
 #include "ui/main/Renk.h"
 #include "ui/main/Simge.h"
 #include "ui/main/SimgeliEtiket.h"
+#include "ui/main/SayfaBasligi.h"
 #include "ui/main/Yazi.h"
 #include "ui/main/ZamanYeri.h"
 
@@ -173,13 +174,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
 // The title and the toolbar.
 QWidget* GenelBakis::ustSatirKur() {
     auto* ustSatir = new QWidget(this);
-    auto* us = new QHBoxLayout(ustSatir);
-    us->setContentsMargins(16, 6, 8, 6);
-    auto* baslik = new QLabel(tr("Overview"), ustSatir);
-    baslik->setObjectName(QStringLiteral("sayfaBasligi"));
-    baslik->setFont(Yazi::yazi(font(), Yazi::Stil::baslik3, true));
-    us->addWidget(baslik);
-    us->addStretch(1);
+    auto* us = SayfaBasligi::kur(ustSatir, tr("Overview"));
     araclar_ = new QToolBar(ustSatir);
     araclar_->setObjectName(QStringLiteral("genelAraclar"));
     araclar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -6,6 +6,7 @@
 #include "platform/Masaustu.h"
 #include "ui/main/Renk.h"
 #include "ui/main/Simge.h"
+#include "ui/main/SayfaBasligi.h"
 #include "ui/main/Yazi.h"
 
 #include <QButtonGroup>
@@ -74,14 +75,8 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     d->setSpacing(0);
 
     auto* ustSatir = new QWidget(this);
-    auto* us = new QHBoxLayout(ustSatir);
-    us->setContentsMargins(16, 6, 8, 6);
+    auto* us = SayfaBasligi::kur(ustSatir, tr("Log"));
     us->setSpacing(8);
-    auto* baslik = new QLabel(tr("Log"), ustSatir);
-    baslik->setObjectName(QStringLiteral("sayfaBasligi"));
-    baslik->setFont(Yazi::yazi(font(), Yazi::Stil::baslik3, true));
-    us->addWidget(baslik);
-    us->addStretch(1);
 
     // The two sources, as one segmented control.
     auto* grup = new QButtonGroup(this);

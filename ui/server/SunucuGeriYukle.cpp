@@ -1,7 +1,7 @@
 #include "ui/server/SunucuGeriYukle.h"
 
 #include "app/model/Model.h"
-#include "ui/main/Yazi.h"
+#include "ui/main/SayfaBasligi.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QHBoxLayout>
@@ -66,13 +66,7 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     // The page's title as every page of the main window draws it: a window title on an embedded
     // page shows nowhere.
     auto* baslikSatiri = new QWidget(this);
-    auto* bs = new QHBoxLayout(baslikSatiri);
-    bs->setContentsMargins(16, 6, 8, 6);
-    auto* sayfaBasligi = new QLabel(windowTitle(), baslikSatiri);
-    sayfaBasligi->setObjectName(QStringLiteral("sayfaBasligi"));
-    sayfaBasligi->setFont(Yazi::yazi(font(), Yazi::Stil::baslik3, true));
-    bs->addWidget(sayfaBasligi);
-    bs->addStretch(1);
+    SayfaBasligi::kur(baslikSatiri, windowTitle());
     baslikSatiri->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     dis->addWidget(baslikSatiri);
     auto* bolucu = new QSplitter(Qt::Horizontal, this);

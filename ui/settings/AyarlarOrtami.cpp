@@ -26,7 +26,7 @@
 namespace {
 
 // A mount-table watcher that lives as long as its owner (its parent) and tells of each change on
-// the owner's thread. Changes that come while one call waits are told by that call, so a burst of
+// the owner's thread, and once when it begins to follow the table. Changes that come while one call waits are told by that call, so a burst of
 // mounts never piles calls up on a busy thread. The watcher ends before the object does, so no call
 // comes after.
 class BaglamaIzleyici : public QObject {
@@ -42,6 +42,11 @@ public:
                     degisti();
                 },
                 Qt::QueuedConnection);
+        };
+        // The owner read the volumes before the watch was open; a mount in between is told by one
+        // call once the table is followed.
+        a.acildi = [bildir = a.degisti](bool izleniyor) {
+            if (izleniyor) bildir();
         };
         bekci_ = std::make_unique<BaglamaBekcisi>(std::move(a));
     }

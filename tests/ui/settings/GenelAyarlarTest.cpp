@@ -360,9 +360,9 @@ TEST(AyarlarOrtamiTest, ABurstOfMountsIsToldOnceOnTheBusyMainThread) {
     };
     QObject sahip;
     int cagri = 0;
-    sistemAyarlarOrtami().baglamaIzle(&sahip, [&] { ++cagri; });
-    // Once a change is told, the watch is open; only then the burst.
     if (!degistir()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    sistemAyarlarOrtami().baglamaIzle(&sahip, [&] { ++cagri; });
+    // The first call says the watch is open; only then the burst.
     ASSERT_TRUE(QTest::qWaitFor([&] { return cagri >= 1; }));
     cagri = 0;
     for (int i = 0; i < 40; ++i)
