@@ -86,7 +86,22 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
     ana->setSpacing(4);
     kaydirma->setWidget(icerik);
 
-    // --- Server ---
+    sunucuBolumuKur(ana);
+    baglantiBolumuKur(ana);
+    yedekBolumuKur(ana);
+    gelismisSatirlariKur(gelismisBolumuKur(ana));
+    for (auto degisti :
+         {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti, &SunucuIstekleri::calismaDegisti})
+        connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
+    connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
+    connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
+    // The ticks: the key file and the known-hosts file may change outside the tab.
+    connect(&m_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
+    yenile();
+}
+
+// The server's address, port and folder.
+void SunucuAyarlari::sunucuBolumuKur(QVBoxLayout* ana) {
     QFormLayout* f = bolum(ana, "sunucuBolumu", tr("Server"),
                            tr("A second copy outside the house, encrypted before it leaves this computer. "
                               "For a Hetzner Storage Box "
@@ -114,9 +129,11 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
             [this](int v) { degistir([&](SunucuAyari& s) { s.port = v; }); });
     connect(depoYolu_, &QLineEdit::textEdited, this,
             [this](const QString& t) { degistir([&](SunucuAyari& s) { s.depoYolu = t; }); });
+}
 
-    // --- Connection ---
-    f = bolum(
+// The key, the server's identity and the key's upload.
+void SunucuAyarlari::baglantiBolumuKur(QVBoxLayout* ana) {
+    QFormLayout* f = bolum(
         ana, "baglantiBolumu", tr("Connection"),
         tr("Ombrel logs in with its own key, or with a key you already use for this server (Choose…). The "
            "server password is asked once to upload the key and is not stored."));
@@ -169,8 +186,10 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
     });
     connect(denetle_, &QPushButton::clicked, this, [this] { sayfaAc(SunucuSayfasi::kimlik); });
     connect(anahtarYukle_, &QPushButton::clicked, this, [this] { sayfaAc(SunucuSayfasi::anahtar); });
+}
 
-    // --- Backup ---
+// The repository's buttons, the status line and the schedule.
+void SunucuAyarlari::yedekBolumuKur(QVBoxLayout* ana) {
     yedekFormu_ =
         bolum(ana, "yedekBolumu", tr("Backup"),
               tr("If the computer is asleep or off at that time, the backup runs at the next chance. "
@@ -231,8 +250,10 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
             s.dakika = t.isValid() ? t.minute() : 30;
         });
     });
+}
 
-    // --- Advanced ---
+// The folded Advanced box and its footnote; returns the box's form.
+QFormLayout* SunucuAyarlari::gelismisBolumuKur(QVBoxLayout* ana) {
     auto* gelismisBolumu = new QGroupBox;
     gelismisBolumu->setObjectName(QStringLiteral("gelismisBolumu"));
     auto* gb = new QVBoxLayout(gelismisBolumu);
@@ -261,6 +282,11 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
         gelismisKutusu_->setVisible(acik);
     });
 
+    return gf;
+}
+
+// The rows of the Advanced box: run conditions, upload limits, retention, name and heartbeat.
+void SunucuAyarlari::gelismisSatirlariKur(QFormLayout* gf) {
     pildeDe_ = new QCheckBox(tr("Also on battery (above 50%)"));
     pildeDe_->setObjectName(QStringLiteral("pildeDe"));
     // NetworkManager's "metered" mark is what this system has of a connection that costs by volume.
@@ -326,15 +352,6 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
         [](const SunucuAyari& s) {
             return tr("Warn after %1 hours without a server backup").arg(s.uyariSaat);
         }));
-
-    for (auto degisti :
-         {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti, &SunucuIstekleri::calismaDegisti})
-        connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
-    connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
-    connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
-    // The ticks: the key file and the known-hosts file may change outside the tab.
-    connect(&m_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
-    yenile();
 }
 
 QWidget* SunucuAyarlari::adimSatiri(const char* ad, int enAz, int enCok, int adim,

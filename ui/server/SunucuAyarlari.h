@@ -33,6 +33,7 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 
 class SunucuAyarlari final : public QWidget {
     Q_OBJECT
@@ -63,6 +64,11 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
+    void sunucuBolumuKur(QVBoxLayout* ana);
+    void baglantiBolumuKur(QVBoxLayout* ana);
+    void yedekBolumuKur(QVBoxLayout* ana);
+    QFormLayout* gelismisBolumuKur(QVBoxLayout* ana);
+    void gelismisSatirlariKur(QFormLayout* gf);
     // One edit of the server settings, then one save.
     void degistir(const std::function<void(SunucuAyari&)>& duzenle);
 

@@ -60,6 +60,47 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSa
     blok_->setSpacing(14);
     dikey->addLayout(blok_);
 
+    baslikKur(sayfa);
+
+    switch (sayfa) {
+    case SunucuSayfasi::kimlik:
+        kimlikKur(s);
+        break;
+    case SunucuSayfasi::anahtar:
+        blok_->addWidget(
+            metin(this, tr("The password of %1 is used once and not stored.").arg(s.adres), "sayfaMetni"));
+        parolaAlaniKur(tr("Server password"));
+        break;
+    case SunucuSayfasi::yeni:
+        yeniKur();
+        break;
+    case SunucuSayfasi::bagla:
+        baglaKur();
+        break;
+    }
+
+    hataEtiketi_ = metin(this, QString(), "sayfaHatasi");
+    hataEtiketi_->setStyleSheet(QStringLiteral("color: #d73027;"));
+    hataEtiketi_->hide();
+    dikey->addWidget(hataEtiketi_);
+
+    dugmelerKur(dikey);
+    // QDialog answers Escape with reject(), which closes the sheet.
+    connect(iptal_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tamam_, &QPushButton::clicked, this, &SunucuSayfasiGorunumu::tamam);
+    istekler_.sayfaBasla();
+    connect(&istekler_, &SunucuIstekleri::calismaDegisti, this, &SunucuSayfasiGorunumu::durumGuncelle);
+    connect(&istekler_, &SunucuIstekleri::hataDegisti, this, &SunucuSayfasiGorunumu::hataGoster);
+    connect(&istekler_, &SunucuIstekleri::sunucuAnahtariDegisti, this, &SunucuSayfasiGorunumu::anahtarGoster);
+    connect(&istekler_, &SunucuIstekleri::bulunanDegisti, this, &SunucuSayfasiGorunumu::bulunanGoster);
+    connect(&istekler_, &SunucuIstekleri::sayfaBitti, this, &QDialog::accept);
+    durumGuncelle();
+
+    if (sayfa == SunucuSayfasi::kimlik) istekler_.sunucuAnahtariSor();
+}
+
+// The sheet's icon and title.
+void SunucuSayfasiGorunumu::baslikKur(SunucuSayfasi sayfa) {
     struct Baslik {
         const char* metin;
         const char* simge;
@@ -81,123 +122,115 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSa
     baslikSatiri->addWidget(simge);
     baslikSatiri->addWidget(baslik, 1);
     blok_->addLayout(baslikSatiri);
+}
 
+// A labelled password field in the page block; its edits update the buttons.
+void SunucuSayfasiGorunumu::parolaAlaniKur(const QString& etiket) {
+    auto* satir = new QHBoxLayout;
+    auto* l = new QLabel(etiket, this);
+    parola_ = new QLineEdit(this);
+    parola_->setObjectName(QStringLiteral("parolaAlani"));
+    parola_->setEchoMode(QLineEdit::Password);
+    parola_->setAccessibleName(etiket);
+    l->setBuddy(parola_);
+    satir->addWidget(l);
+    satir->addWidget(parola_, 1);
+    blok_->addLayout(satir);
+    connect(parola_, &QLineEdit::textChanged, this, &SunucuSayfasiGorunumu::durumGuncelle);
+}
+
+// The server's identity: what is remembered, and the fingerprint once read.
+void SunucuSayfasiGorunumu::kimlikKur(const SunucuAyari& s) {
     const QFont sabit = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto parolaAlani = [&](const QString& etiket) {
-        auto* satir = new QHBoxLayout;
-        auto* l = new QLabel(etiket, this);
-        parola_ = new QLineEdit(this);
-        parola_->setObjectName(QStringLiteral("parolaAlani"));
-        parola_->setEchoMode(QLineEdit::Password);
-        parola_->setAccessibleName(etiket);
-        l->setBuddy(parola_);
-        satir->addWidget(l);
-        satir->addWidget(parola_, 1);
-        blok_->addLayout(satir);
-        connect(parola_, &QLineEdit::textChanged, this, &SunucuSayfasiGorunumu::durumGuncelle);
-    };
+    blok_->addWidget(
+        metin(this,
+              tr("Ombrel remembers the server's identity. If it ever changes, backups stop until "
+                 "you check it again."),
+              "sayfaMetni"));
+    bilgiEtiketi_ = metin(this, QString(), "parmakIzi");
+    bilgiEtiketi_->setFont(sabit);
+    bilgiEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bilgiEtiketi_->hide();
+    blok_->addWidget(bilgiEtiketi_);
+    if (s.storageBox())
+        blok_->addWidget(ikincil(
+            this, tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
+            "storageBoxNotu"));
+}
 
-    switch (sayfa) {
-    case SunucuSayfasi::kimlik: {
-        blok_->addWidget(
-            metin(this,
-                  tr("Ombrel remembers the server's identity. If it ever changes, backups stop until "
-                     "you check it again."),
-                  "sayfaMetni"));
-        bilgiEtiketi_ = metin(this, QString(), "parmakIzi");
-        bilgiEtiketi_->setFont(sabit);
-        bilgiEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        bilgiEtiketi_->hide();
-        blok_->addWidget(bilgiEtiketi_);
-        if (s.storageBox())
-            blok_->addWidget(ikincil(
-                this,
-                tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
-                "storageBoxNotu"));
-        break;
-    }
-    case SunucuSayfasi::anahtar:
-        blok_->addWidget(
-            metin(this, tr("The password of %1 is used once and not stored.").arg(s.adres), "sayfaMetni"));
-        parolaAlani(tr("Server password"));
-        break;
-    case SunucuSayfasi::yeni: {
-        blok_->addWidget(
-            metin(this,
-                  tr("The backup on the server is encrypted with this password. Write it down or "
-                     "keep it in a password manager: if this computer is lost, only this password "
-                     "opens the backup."),
-                  "sayfaMetni"));
-        uretilen_ = DepoParola::uret();
-        auto* satir = new QHBoxLayout;
-        QLabel* p = metin(this, uretilen_, "uretilenParola");
-        p->setWordWrap(false);
-        QFont pf = sabit;
-        pf.setPointSizeF(pf.pointSizeF() * 1.2);
-        p->setFont(pf);
-        // A selectable label copies its text (and, on X11, its selection) without the secret's
-        // mark; every copy of the password goes through gizliKopyala instead: the button, the
-        // label's menu and the copy keys.
-        p->setTextInteractionFlags(Qt::NoTextInteraction);
-        p->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* kopyalaEylemi = new QAction(tr("Copy"), p);
-        kopyalaEylemi->setObjectName(QStringLiteral("parolayiKopyala"));
-        kopyalaEylemi->setShortcut(QKeySequence::Copy);
-        kopyalaEylemi->setShortcutContext(Qt::WindowShortcut);
-        p->addAction(kopyalaEylemi);
-        addAction(kopyalaEylemi);
-        connect(kopyalaEylemi, &QAction::triggered, this, [this] { gizliKopyala(uretilen_); });
-        auto* kopyala = new QPushButton(tr("Copy"), this);
-        kopyala->setObjectName(QStringLiteral("kopyala"));
-        kopyala->setAutoDefault(false);
-        connect(kopyala, &QPushButton::clicked, this, [this] { gizliKopyala(uretilen_); });
-        satir->addWidget(p);
-        satir->addStretch();
-        satir->addWidget(kopyala);
-        blok_->addLayout(satir);
-        break;
-    }
-    case SunucuSayfasi::bagla: {
-        blok_->addWidget(
-            metin(this,
-                  tr("Use a repository that another computer or another program already backs up "
-                     "to. Data that is already there is not uploaded again."),
-                  "sayfaMetni"));
-        parolaAlani(tr("Repository password"));
-        bulunanKutusu_ = new QWidget(this);
-        bulunanKutusu_->setObjectName(QStringLiteral("bulunan"));
-        auto* bk = new QVBoxLayout(bulunanKutusu_);
-        bk->setContentsMargins(0, 0, 0, 0);
-        bk->setSpacing(6);
-        bulunanSayisi_ = metin(bulunanKutusu_, QString(), "bulunanSayisi");
-        QFont kf = bulunanSayisi_->font();
-        kf.setBold(true);
-        bulunanSayisi_->setFont(kf);
-        bk->addWidget(bulunanSayisi_);
-        bulunanSatirlari_ = new QVBoxLayout;
-        bulunanSatirlari_->setSpacing(2);
-        bk->addLayout(bulunanSatirlari_);
-        kendiAdi_ = new QRadioButton(bulunanKutusu_);
-        kendiAdi_->setObjectName(QStringLiteral("hostKendi"));
-        baskaAdi_ = new QRadioButton(bulunanKutusu_);
-        baskaAdi_->setObjectName(QStringLiteral("hostBaska"));
-        kendiAdi_->setChecked(true);
-        bk->addWidget(kendiAdi_);
-        bk->addWidget(baskaAdi_);
-        devam_ = metin(bulunanKutusu_, QString(), "devamSatiri");
-        bk->addWidget(devam_);
-        connect(kendiAdi_, &QRadioButton::toggled, this, &SunucuSayfasiGorunumu::durumGuncelle);
-        bulunanKutusu_->hide();
-        blok_->addWidget(bulunanKutusu_);
-        break;
-    }
-    }
+// A new repository: its generated password, copied only through gizliKopyala.
+void SunucuSayfasiGorunumu::yeniKur() {
+    const QFont sabit = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    blok_->addWidget(metin(this,
+                           tr("The backup on the server is encrypted with this password. Write it down or "
+                              "keep it in a password manager: if this computer is lost, only this password "
+                              "opens the backup."),
+                           "sayfaMetni"));
+    uretilen_ = DepoParola::uret();
+    auto* satir = new QHBoxLayout;
+    QLabel* p = metin(this, uretilen_, "uretilenParola");
+    p->setWordWrap(false);
+    QFont pf = sabit;
+    pf.setPointSizeF(pf.pointSizeF() * 1.2);
+    p->setFont(pf);
+    // A selectable label copies its text (and, on X11, its selection) without the secret's
+    // mark; every copy of the password goes through gizliKopyala instead: the button, the
+    // label's menu and the copy keys.
+    p->setTextInteractionFlags(Qt::NoTextInteraction);
+    p->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* kopyalaEylemi = new QAction(tr("Copy"), p);
+    kopyalaEylemi->setObjectName(QStringLiteral("parolayiKopyala"));
+    kopyalaEylemi->setShortcut(QKeySequence::Copy);
+    kopyalaEylemi->setShortcutContext(Qt::WindowShortcut);
+    p->addAction(kopyalaEylemi);
+    addAction(kopyalaEylemi);
+    connect(kopyalaEylemi, &QAction::triggered, this, [this] { gizliKopyala(uretilen_); });
+    auto* kopyala = new QPushButton(tr("Copy"), this);
+    kopyala->setObjectName(QStringLiteral("kopyala"));
+    kopyala->setAutoDefault(false);
+    connect(kopyala, &QPushButton::clicked, this, [this] { gizliKopyala(uretilen_); });
+    satir->addWidget(p);
+    satir->addStretch();
+    satir->addWidget(kopyala);
+    blok_->addLayout(satir);
+}
 
-    hataEtiketi_ = metin(this, QString(), "sayfaHatasi");
-    hataEtiketi_->setStyleSheet(QStringLiteral("color: #d73027;"));
-    hataEtiketi_->hide();
-    dikey->addWidget(hataEtiketi_);
+// An existing repository: its password, then what was found in it and under which name to go on.
+void SunucuSayfasiGorunumu::baglaKur() {
+    blok_->addWidget(metin(this,
+                           tr("Use a repository that another computer or another program already backs up "
+                              "to. Data that is already there is not uploaded again."),
+                           "sayfaMetni"));
+    parolaAlaniKur(tr("Repository password"));
+    bulunanKutusu_ = new QWidget(this);
+    bulunanKutusu_->setObjectName(QStringLiteral("bulunan"));
+    auto* bk = new QVBoxLayout(bulunanKutusu_);
+    bk->setContentsMargins(0, 0, 0, 0);
+    bk->setSpacing(6);
+    bulunanSayisi_ = metin(bulunanKutusu_, QString(), "bulunanSayisi");
+    QFont kf = bulunanSayisi_->font();
+    kf.setBold(true);
+    bulunanSayisi_->setFont(kf);
+    bk->addWidget(bulunanSayisi_);
+    bulunanSatirlari_ = new QVBoxLayout;
+    bulunanSatirlari_->setSpacing(2);
+    bk->addLayout(bulunanSatirlari_);
+    kendiAdi_ = new QRadioButton(bulunanKutusu_);
+    kendiAdi_->setObjectName(QStringLiteral("hostKendi"));
+    baskaAdi_ = new QRadioButton(bulunanKutusu_);
+    baskaAdi_->setObjectName(QStringLiteral("hostBaska"));
+    kendiAdi_->setChecked(true);
+    bk->addWidget(kendiAdi_);
+    bk->addWidget(baskaAdi_);
+    devam_ = metin(bulunanKutusu_, QString(), "devamSatiri");
+    bk->addWidget(devam_);
+    connect(kendiAdi_, &QRadioButton::toggled, this, &SunucuSayfasiGorunumu::durumGuncelle);
+    bulunanKutusu_->hide();
+    blok_->addWidget(bulunanKutusu_);
+}
 
+// Cancel, the busy bar and the main button.
+void SunucuSayfasiGorunumu::dugmelerKur(QVBoxLayout* dikey) {
     auto* dugmeler = new QHBoxLayout;
     iptal_ = new QPushButton(tr("Cancel"), this);
     iptal_->setObjectName(QStringLiteral("iptal"));
@@ -216,18 +249,6 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSa
     dugmeler->addWidget(donen_);
     dugmeler->addWidget(tamam_);
     dikey->addLayout(dugmeler);
-    // QDialog answers Escape with reject(), which closes the sheet.
-    connect(iptal_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tamam_, &QPushButton::clicked, this, &SunucuSayfasiGorunumu::tamam);
-    istekler_.sayfaBasla();
-    connect(&istekler_, &SunucuIstekleri::calismaDegisti, this, &SunucuSayfasiGorunumu::durumGuncelle);
-    connect(&istekler_, &SunucuIstekleri::hataDegisti, this, &SunucuSayfasiGorunumu::hataGoster);
-    connect(&istekler_, &SunucuIstekleri::sunucuAnahtariDegisti, this, &SunucuSayfasiGorunumu::anahtarGoster);
-    connect(&istekler_, &SunucuIstekleri::bulunanDegisti, this, &SunucuSayfasiGorunumu::bulunanGoster);
-    connect(&istekler_, &SunucuIstekleri::sayfaBitti, this, &QDialog::accept);
-    durumGuncelle();
-
-    if (sayfa == SunucuSayfasi::kimlik) istekler_.sunucuAnahtariSor();
 }
 
 SunucuSayfasiGorunumu::~SunucuSayfasiGorunumu() {

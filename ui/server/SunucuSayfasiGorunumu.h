@@ -42,6 +42,12 @@ public:
     void tamam();
 
 private:
+    void baslikKur(SunucuSayfasi sayfa);
+    void parolaAlaniKur(const QString& etiket);
+    void kimlikKur(const SunucuAyari& s);
+    void yeniKur();
+    void baglaKur();
+    void dugmelerKur(QVBoxLayout* dikey);
     void hataGoster();
     void anahtarGoster();
     void durumGuncelle();
