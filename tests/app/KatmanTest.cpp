@@ -12,14 +12,13 @@ struct Ihlal {
     QString dosya, satir;
 };
 
-// The lines of the sources below `klasor` that match `yasak`, leaving out the subfolder `haric`.
-std::vector<Ihlal> tara(const QString& klasor, const QRegularExpression& yasak, const QString& haric = {}) {
+// The lines of the sources below `klasor` that match `yasak`.
+std::vector<Ihlal> tara(const QString& klasor, const QRegularExpression& yasak) {
     std::vector<Ihlal> r;
     const QString kok = QStringLiteral(OMBREL_KAYNAK_KOKU) + "/" + klasor;
     QDirIterator it(kok, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString yol = it.next();
-        if (!haric.isEmpty() && yol.startsWith(kok + "/" + haric + "/")) continue;
         QFile f(yol);
         if (!f.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& s : f.readAll().split('\n'))
@@ -34,13 +33,12 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
     struct Kural {
         const char* klasor;
         const char* yasak;
-        const char* haric = "";
     } const kurallar[] = {
-        {"platform", R"(#include\s+"(core|engine|server|app|ui)/)"},
+        {"platform", R"(#include\s+"(core|engine|server|app|ui|shell)/)"},
         {"core",
-         R"(#include\s+"(engine|server|app|ui)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
-        {"engine", R"(#include\s+"(server|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
-        {"server", R"(#include\s+"(engine|app|ui)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
+         R"(#include\s+"(engine|server|app|ui|shell)/|#include\s+<Qt(Widgets|Gui|Network)|#include\s+<Q(Widget|Application|DBus))"},
+        {"engine", R"(#include\s+"(server|app|ui|shell)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
+        {"server", R"(#include\s+"(engine|app|ui|shell)/|#include\s+<QtWidgets|#include\s+<QWidget)"},
         // app/ holds no Widgets; the window application's shell above ui/ is shell/.
         {"app",
          R"(#include\s+"(ui|shell)/|#include\s+<QtWidgets|#include\s+<Q(Widget|Application|MainWindow|Dialog|Label|MessageBox|SystemTrayIcon)\b)"},
@@ -50,8 +48,7 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
     };
     for (const Kural& k : kurallar)
         for (const Ihlal& i :
-             tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak)),
-                  QString::fromUtf8(k.haric)))
+             tara(QString::fromUtf8(k.klasor), QRegularExpression(QString::fromUtf8(k.yasak))))
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }
 

@@ -26,9 +26,9 @@
 namespace {
 
 // A mount-table watcher that lives as long as its owner (its parent) and tells of each change on
-// the owner's thread, and once when it begins to follow the table. Changes that come while one call waits are
-// told by that call, so a burst of mounts never piles calls up on a busy thread. The watcher ends before the
-// object does, so no call comes after.
+// the owner's thread, and once when it begins to follow the table. Changes that come while one
+// call waits are told by that call, so a burst of mounts never piles calls up on a busy thread.
+// The watcher ends before the object does, so no call comes after.
 class BaglamaIzleyici : public QObject {
 public:
     BaglamaIzleyici(QObject* sahip, std::function<void()> degisti) : QObject(sahip) {
