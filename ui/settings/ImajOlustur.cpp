@@ -43,7 +43,8 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     aciklama_->setWordWrap(true);
     dikey->addWidget(aciklama_);
 
-    auto* form = new QFormLayout;
+    form_ = new QFormLayout;
+    auto* form = form_;
     p1_ = new QLineEdit;
     p1_->setObjectName(QStringLiteral("parola1"));
     p2_ = new QLineEdit;
@@ -210,16 +211,17 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
         [=] {
             Ayarlar kopya = ayarlar;
             kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
-            return std::pair{kopya.imajAdi, o.yoneticiKomutlari(birim, kopya)};
+            const bool var = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi);
+            return Okunan{kopya.imajAdi, var ? QStringList() : o.yoneticiKomutlari(birim, kopya), var};
         },
-        [this, sonraOlustur](const std::pair<QString, QStringList>& c) {
-            const auto& [ad, komutlar] = c;
+        [this, sonraOlustur](const Okunan& c) {
             yaziyor_ = false;
-            imajAdi_ = ad;
-            yonetici_ = komutlar;
-            tur_ = !komutlar.isEmpty()                        ? Tur::hazirlik
-                   : ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
-                                                              : Tur::fscrypt;
+            imajAdi_ = c.ad;
+            yonetici_ = c.komutlar;
+            tur_ = c.var                                        ? Tur::mevcut
+                   : !c.komutlar.isEmpty()                      ? Tur::hazirlik
+                   : c.ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
+                                                                : Tur::fscrypt;
             durumuCiz();
             if (sonraOlustur && olustur_->isEnabled()) olustur();
         });
@@ -239,8 +241,14 @@ bool ImajOlustur::parolalarUygun(const QString& p1, const QString& p2) {
 }
 
 void ImajOlustur::durumuCiz() {
-    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
-                         parolalarUygun(p1_->text(), p2_->text()));
+    const bool katil = tur_ == Tur::mevcut;
+    // An existing backup's password is typed once; only a new one is repeated.
+    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ &&
+                         (katil ? !p1_->text().isEmpty()
+                                : (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
+                                      parolalarUygun(p1_->text(), p2_->text())));
+    olustur_->setText(katil ? tr("Join") : tr("Create"));
+    form_->setRowVisible(p2_, !katil);
     donen_->setVisible(yaziyor_);
     hataEtiketi_->setVisible(hata_.has_value());
     hataEtiketi_->setText(hata_.value_or(QString()));
@@ -259,6 +267,11 @@ void ImajOlustur::durumuCiz() {
         aciklama_->setText(tr("An encrypted folder, “%1” (gocryptfs, AES-256), is made on “%2”. It grows "
                               "as backups are added; everything else on the disk stays as it is.")
                                .arg(secilenAd(imajAdi_), birim_.ad));
+        break;
+    case Tur::mevcut:
+        aciklama_->setText(tr("“%1” already holds an encrypted backup, “%2”. Type its password to back up "
+                              "into it from this computer; the backup stays as it is.")
+                               .arg(birim_.ad, imajAdi_));
         break;
     case Tur::hazirlik:
         aciklama_->setText(tr("“%1” can encrypt the backup folder itself, at the disk's own speed, once an "
@@ -279,7 +292,7 @@ void ImajOlustur::durumuCiz() {
     yoneticiDugmesi_->setEnabled(!yaziyor_);
     gocryptfsDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
-    ipucu_->setVisible(n >= 1 && n <= 7);
+    ipucu_->setVisible(!katil && n >= 1 && n <= 7);
     // The width is fixed; the height is what is shown, and fixed too, so that a window manager that
     // maps the sheet at its first size keeps the new one. Measured once the new texts have reached
     // the nested layouts (their requests are posted before this call).
@@ -309,16 +322,14 @@ void ImajOlustur::olustur() {
         Ayarlar kopya = ayarlar;
         kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
         s.imajAdi = kopya.imajAdi;
-        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
+        // An image already there is joined: only a password that opens it is stored.
+        const QStringList komutlar = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)
+                                         ? QStringList()
+                                         : o.yoneticiKomutlari(birim, kopya);
+        if (!komutlar.isEmpty())
             s.yonetici = komutlar;
-        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
-            // Storing a new password now would lock the user out of the image that is there.
-            s.hata =
-                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
-                                                           "Its password was not changed.");
-        } else {
+        else
             s.hata = o.imajKur(birim, kopya, parola);
-        }
         return s;
     };
     // The answer belongs to the model, which outlives the sheet.
