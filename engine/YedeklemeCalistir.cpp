@@ -9,6 +9,7 @@
 #include "core/Izinler.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
+#include "engine/Akis.h"
 #include "engine/Asama.h"
 #include "engine/Karar.h"
 #include "engine/Ozet.h"
@@ -74,16 +75,6 @@ void birimUygunDegil(const QString& sorun) {
 }
 
 } // namespace
-
-KosuSonucu& sonuc() {
-    static KosuSonucu s = KosuSonucu::iptal;
-    return s;
-}
-
-std::optional<KurtulusKopyasi>& kurtulus() {
-    static std::optional<KurtulusKopyasi> k;
-    return k;
-}
 
 const QStringList& rsyncTemel() {
     static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")};
@@ -225,9 +216,9 @@ int calistir(bool elleArg) {
     }
 
     asama(Asama::basliyor);
-    const int durum = akis(ayarlar, *birim, imaj, elle);
+    const AkisSonucu son = akis(ayarlar, *birim, imaj, elle);
 
-    if (sonuc() == KosuSonucu::ertelendi) {
+    if (son.sonuc == KosuSonucu::ertelendi) {
         // Dated by the answer, when the window wrote it, not by the end of the run: detaching the image
         // may take seconds after it. An answer that came otherwise (the wait ran out) is dated now.
         const QFileInfo cevap(kararYolu());
@@ -236,9 +227,9 @@ int calistir(bool elleArg) {
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : sonuc());
+    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : son.sonuc);
     Kilit::birak();
-    return durum;
+    return son.durum;
 }
 
 } // namespace Yedekleme
