@@ -175,7 +175,8 @@ int calistir(bool elleArg) {
     }
     const auto birim = Disk::birim(ayarlar.diskUUID);
     if (!birim) {
-        qCDebug(izEngine) << "run not started: the disk" << ayarlar.diskUUID << "is not mounted";
+        qCDebug(izEngine) << "run not started: the disk"
+                          << ayarlar.diskUUID.value_or(QStringLiteral("(none chosen)")) << "is not mounted";
         return 0;
     }
     const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
