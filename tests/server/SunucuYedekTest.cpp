@@ -301,6 +301,40 @@ TEST_F(SunucuYedekDepoTest, ThinningNeverDeletesAnotherComputersSnapshotsOfTheSa
     EXPECT_TRUE(gunluk().contains("Server: 4 older snapshots without a computer's tag are kept"));
 }
 
+// A file restic cannot read whose name holds restic's words for a broken connection: restic's error
+// line about it names it, and the backup goes on to its snapshots, saying only that some files could
+// not be read.
+TEST_F(SunucuYedekDepoTest, AnUnreadableFileNamedLikeALostConnectionStopsNothing) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    const QString okunamaz = o.yol("ev/Belgeler/a connection lost.txt");
+    o.dosya("ev/Belgeler/a connection lost.txt", "gizli\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0), 0);
+    // restic as root reads past file modes: it runs without that right here, as a user's restic does.
+    QString program = SunucuDeposu::restic;
+    if (::geteuid() == 0) {
+        program = o.yol("kisitli-restic");
+        o.dosya("kisitli-restic",
+                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
+                "--inh-caps=-all " +
+                    SunucuDeposu::restic.toUtf8() + " \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti& dur) {
+        cagrilar << arg;
+        Sonuc s = Restic::yurut(program, Restic::secenekler(a, parolaProgrami, surum) + arg, satir, dur);
+        s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
+        return s;
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+    EXPECT_TRUE(d.aciklama.contains("Some files could not be read")) << d.aciklama.toStdString();
+    EXPECT_EQ(snapshotlar().size(), 1u);
+}
+
 TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
     olustur();
     ayarlar.sunucu.gunluk = ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
