@@ -4,6 +4,9 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "server/AnahtarYukleme.h"
+#include "server/Sunucu.h"
+#include "server/SunucuYedekKosul.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelSshd.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -632,4 +636,44 @@ TEST_F(SshSunucuTest, UploadToAnUnconfirmedServerAsksForNoPassword) {
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"ombrel-ap-*"}).isEmpty());
     EXPECT_TRUE(QDir(AnahtarYukleme::parolaKlasoru()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
+}
+
+// An account that offers SFTP alone (every login runs the SFTP server, no command) on a volume of
+// its own: how full it is comes from the SFTP server itself, with the blocks reserved for the
+// administrator counted as neither used nor free, so a refused write on it reads as a full server.
+TEST(SftpHesabiTest, AnSftpOnlyAccountTellsTheSpaceOfItsFolderThroughSftp) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    YerelSshd::Secenekler secenek;
+    secenek.sadeceSftp = true;
+    YerelSshd sshd(ortam.yol("sshd"), secenek);
+    if (!sshd.hazir()) GTEST_SKIP() << sshd.hata().toStdString();
+    SunucuAyari a;
+    a.adres = sshd.adres();
+    a.port = sshd.port();
+    a.depoYolu = birim.baglamaNoktasi() + "/ombrel";
+    ASSERT_TRUE(QDir().mkpath(a.depoYolu));
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    ASSERT_TRUE(sshd.yetkilendir(*Ssh::acikAnahtar(a)));
+    const auto k = Ssh::sunucuAnahtari(a);
+    ASSERT_TRUE(k);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+    // The account runs no command: df over ssh answers nothing.
+    EXPECT_FALSE(SunucuYedek::dfCoz(Ssh::calistir(a, "df -Pk -- " + a.depoYolu).cikti));
+
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(birim.baglamaNoktasi()).constData(), &st), 0);
+    ASSERT_GT(st.f_bfree, st.f_bavail) << "an ext4 volume keeps blocks for the administrator";
+    const double blok = double(st.f_frsize);
+    const auto d = SunucuYedek::doluluk(a, std::nullopt, sistemCalistiricisi());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->bos, double(st.f_bavail) * blok);
+    EXPECT_EQ(d->toplam, double(st.f_blocks - st.f_bfree + st.f_bavail) * blok);
+
+    // A small volume is full for restic's uploads: a refused write says so.
+    const Sonuc reddedilen{1, "Save(<data/f5e7222fc9>) returned error, retrying after 437ms: Write: sftp: "
+                              "\"Failure\" (SSH_FX_FAILURE)"};
+    EXPECT_EQ(Sunucu::anlam(a, reddedilen), "The server is full.");
 }
