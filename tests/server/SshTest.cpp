@@ -504,6 +504,7 @@ protected:
 
 TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     const QString parola = QStringLiteral("a b \"c\" 'd' \\e şifré $HOME `x`");
+    ortam_.ayarla("DISPLAY", QStringLiteral(":7"));
     ASSERT_EQ(AnahtarYukleme::yukle(ayar_, parola, ssh_, ombrelYolu()), std::nullopt);
 
     EXPECT_EQ(kayitMetni("parola"), parola + "\n");
@@ -535,7 +536,7 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     ASSERT_GE(o.size(), 4);
     EXPECT_EQ(o[0], ombrelYolu());
     EXPECT_EQ(o[1], "force");
-    EXPECT_EQ(o[2], ":0");
+    EXPECT_EQ(o[2], ":7"); // the session's own display
     // In the user's own folder that no one else may enter, never in the shared temporary folder.
     EXPECT_EQ(QFileInfo(o[3]).absolutePath(), AnahtarYukleme::parolaKlasoru()) << o[3].toStdString();
     EXPECT_TRUE(o[3].startsWith(Yol::durum() + "/")) << o[3].toStdString();
@@ -544,6 +545,16 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     EXPECT_FALSE(QFileInfo::exists(o[3]));
     EXPECT_TRUE(parolaDosyasiKalmadi());
     EXPECT_EQ(kayitMetni("girdi"), Ssh::acikAnahtar(ayar_)->trimmed() + "\n");
+}
+
+// A session without a display gives ssh none: the helper is asked all the same.
+TEST_F(AnahtarYuklemeSahteTest, WithoutADisplayNoneIsMadeUp) {
+    ortam_.ayarla("DISPLAY", std::nullopt);
+    ASSERT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()), std::nullopt);
+    const QStringList o = ortamSatirlari();
+    ASSERT_GE(o.size(), 4);
+    EXPECT_EQ(o[2], "");
+    EXPECT_EQ(kayitMetni("parola"), "p\n");
 }
 
 TEST_F(AnahtarYuklemeSahteTest, WrongPasswordIsNamedAndTheFileIsGone) {
@@ -635,6 +646,21 @@ TEST_F(SshSunucuTest, UploadToAnUnconfirmedServerAsksForNoPassword) {
     EXPECT_FALSE(QFileInfo::exists(isaret));
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"ombrel-ap-*"}).isEmpty());
     EXPECT_TRUE(QDir(AnahtarYukleme::parolaKlasoru()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
+}
+
+// A server that takes keys only never asks for the password: the upload says so, not that the
+// password was wrong.
+TEST_F(SshSunucuTest, UploadToAKeyOnlyServerSaysItTakesNoPassword) {
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(Ssh::sunucuAnahtari(ayar_)->satirlar), std::nullopt);
+    const QString isaret = ortam_.yol("soruldu");
+    const QString yardimci = ortam_.dosya("yardimci", ("#!/bin/sh\ntouch " + isaret + "\necho p\n").toUtf8());
+    ::chmod(QFile::encodeName(yardimci).constData(), 0755);
+    EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "p", QStringLiteral("/usr/bin/ssh"), yardimci),
+              "This server takes no password, only keys, so the key cannot be uploaded with a password. Add "
+              "it to the server account's ~/.ssh/authorized_keys another way.");
+    EXPECT_FALSE(QFileInfo::exists(isaret));
     EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
 }
 
