@@ -336,7 +336,10 @@ void haftalikCheck(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
         Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
         QString not_ =
             tr("The weekly check of the server backup could not run; it runs with the next backup.");
-        if (s.kod == 11) not_ += QLatin1Char(' ') + Restic::anlam(s.kod, s.cikti);
+        // The lock is named once in a status, whichever note of it comes first.
+        const QString neden = Restic::anlam(s.kod, s.cikti);
+        if (s.kod == 11 && !sayac.bakimNotlari.join(QLatin1Char(' ')).contains(neden))
+            not_ += QLatin1Char(' ') + neden;
         sayac.bakimNotlari << not_;
     } else {
         durum.sonCheck = simdi;

@@ -857,7 +857,9 @@ TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
     } const durumlar[] = {
         {{"forget"}, {budanmadi}},
         {{"check"}, {denetlenmedi}},
-        {{"forget", "check"}, {budanmadi, denetlenmedi}},
+        // The lock is said once.
+        {{"forget", "check"},
+         {budanmadi, "The weekly check of the server backup could not run; it runs with the next backup."}},
     };
     for (const Durum& c : durumlar) {
         SCOPED_TRACE(c.kilitli.join(' ').toStdString());
