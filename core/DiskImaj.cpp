@@ -80,6 +80,40 @@ std::optional<QString> parola(const Ayarlar& ayarlar) {
     return parola(ayarlar, sistemImajOrtami().depo);
 }
 
+namespace {
+
+QString parolaYokMetni(ParolaDepoDurumu durum) {
+    switch (durum) {
+    case ParolaDepoDurumu::kilitli:
+        return QCoreApplication::translate("Disk",
+                                           "The keyring is locked, so the backup password cannot be read. "
+                                           "Unlock it (log in to the desktop again, or open Passwords and "
+                                           "Keys) and try again.");
+    case ParolaDepoDurumu::yok:
+        return QCoreApplication::translate("Disk",
+                                           "No keyring service answers, so the backup password cannot be "
+                                           "read. Start the desktop's keyring (GNOME Keyring, or KWallet "
+                                           "with its Secret Service) and try again.");
+    case ParolaDepoDurumu::acik:
+        break;
+    }
+    return QCoreApplication::translate("Disk",
+                                       "The backup password is not in the keyring. Choose the backup disk "
+                                       "again in Settings and type its password.");
+}
+
+} // namespace
+
+QString parolaYokMetni(ParolaDeposu& depo) {
+    return parolaYokMetni(depo.durum());
+}
+
+bool anahtarlikSorunu(const QString& metin) {
+    for (ParolaDepoDurumu d : {ParolaDepoDurumu::acik, ParolaDepoDurumu::kilitli, ParolaDepoDurumu::yok})
+        if (metin == parolaYokMetni(d)) return true;
+    return false;
+}
+
 std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
                                   ImajOrtami& o) {
     if (o.arac.tur(imaj) != ImajTuru::fscrypt) return QStringLiteral("%1 takes no key").arg(imaj);
@@ -118,7 +152,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
         return std::nullopt;
     }
     std::optional<QString> p = parola(ayarlar, o.depo);
-    if (!p) return QStringLiteral("parola yok");
+    if (!p) return parolaYokMetni(o.depo);
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
     if (s.kod != 0) return hataMetni(s, "attach failed (%1)");
     saltAcildi = salt;

@@ -40,6 +40,12 @@ extern std::atomic<bool> saltAcildi;
 std::optional<QString> parola(const Ayarlar& ayarlar, ParolaDeposu& depo);
 std::optional<QString> parola(const Ayarlar& ayarlar);
 
+// The sentence for an image password the keyring did not give, saying why and what to do: the
+// keyring is locked, no keyring service answers, or the item is missing. Blocks while `depo` answers.
+QString parolaYokMetni(ParolaDeposu& depo);
+// True for a text of parolaYokMetni: the keyring, not the disk, stands in the way.
+bool anahtarlikSorunu(const QString& metin);
+
 // Gives the fscrypt image `imaj` (opened by `parola`) a new random daily key, kept in the keyring
 // beside the password (service `ayarlar.anahtar` + ".imaj-anahtari"), so that attaching it needs no
 // password hashing. The password keeps opening it. None when the key was given, else why not (the
@@ -52,7 +58,7 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 // when read-only is asked: nothing to do. A read-only attachment is detached before a writable one.
 // The daily key from the keyring opens it when it can, the password otherwise; an fscrypt image that
 // the key did not open gets a new one (anahtarVer) after the password opened it.
-// None on success, else the error text ("parola yok", the tool's words, "attach failed (N)").
+// None on success, else the error text (parolaYokMetni, the tool's words, "attach failed (N)").
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());
 

@@ -7,6 +7,7 @@
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
+#include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
@@ -128,7 +129,17 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
          {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "bagla IMAJ MNT"},
          Hal::yazma,
          2},
-        {"no password", Hal::yok, false, false, {}, {}, QStringLiteral("parola yok"), {}, Hal::yok, 0},
+        {"no password",
+         Hal::yok,
+         false,
+         false,
+         {},
+         {},
+         QStringLiteral("The backup password is not in the keyring. Choose the backup disk again in Settings "
+                        "and type its password."),
+         {},
+         Hal::yok,
+         0},
         {"attached read-only",
          Hal::yok,
          true,
@@ -904,4 +915,54 @@ TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {
         ASSERT_TRUE(birim.ayir()) << "the volume is still busy";
         ASSERT_TRUE(birim.bagla());
     }
+}
+
+// A keyring that gives no password says why, in the user's words: the item is missing, the keyring
+// is locked, or no keyring service answers at all. A real keyring in a session bus of the test.
+TEST(DiskImajAnahtarlikTest, AKeyringThatGivesNoPasswordSaysWhy) {
+    GeciciOrtam ortam;
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    KayitImajAraci arac;
+    std::unique_ptr<ParolaDeposu> depo = ParolaDepolari::sistem(sistemCalistiricisi(), 20);
+    Disk::ImajOrtami o{arac, *depo, sistemCalistiricisi(), [] { return Disk::Baglanti::yok; }};
+    Ayarlar ayarlar;
+    ayarlar.anahtar = QStringLiteral("com.dravik.ombrel.anahtarlik-deneme");
+    const auto bagla = [&] {
+        return Disk::imajiBagla(ortam.yol("birim/Ombrel.gocryptfs"), ayarlar, false, o);
+    };
+
+    EXPECT_EQ(bagla(), "The backup password is not in the keyring. Choose the backup disk again in Settings "
+                       "and type its password.");
+
+    // The item is there, the keyring locked.
+    ASSERT_EQ(depo->kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), "Dravik Ombrel", "parola").kod, 0);
+    const QString gonder = QStringLiteral("/usr/bin/dbus-send");
+    const QStringList servis{"--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                             "/org/freedesktop/secrets"};
+    const Sonuc takma =
+        komut(gonder, servis + QStringList{"org.freedesktop.Secret.Service.ReadAlias", "string:default"});
+    ASSERT_EQ(takma.kod, 0) << takma.cikti.toStdString();
+    const QString koleksiyon = QRegularExpression("object path \"([^\"]+)\"").match(takma.cikti).captured(1);
+    ASSERT_FALSE(koleksiyon.isEmpty()) << takma.cikti.toStdString();
+    const Sonuc kilit = komut(
+        gonder, servis + QStringList{"org.freedesktop.Secret.Service.Lock", "array:objpath:" + koleksiyon});
+    ASSERT_EQ(kilit.kod, 0) << kilit.cikti.toStdString();
+    EXPECT_EQ(bagla(),
+              "The keyring is locked, so the backup password cannot be read. Unlock it (log in to the "
+              "desktop again, or open Passwords and Keys) and try again.");
+    EXPECT_TRUE(Disk::anahtarlikSorunu(*bagla()));
+
+    // No keyring service on the bus, and no bus at all.
+    // Put back before the keyring session ends, which puts back what was there before it.
+    struct Geri {
+        QByteArray adres = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        ~Geri() { qputenv("DBUS_SESSION_BUS_ADDRESS", adres); }
+    } geri;
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QFile::encodeName("unix:path=" + ortam.yol("yok-boyle-bir-veri-yolu")));
+    EXPECT_EQ(bagla(),
+              "No keyring service answers, so the backup password cannot be read. Start the desktop's "
+              "keyring (GNOME Keyring, or KWallet with its Secret Service) and try again.");
+    EXPECT_TRUE(arac.kayit.isEmpty()) << "nothing was tried on the disk";
 }
