@@ -129,7 +129,12 @@ void uyu(std::chrono::milliseconds sure);
 // Ejects the whole disk holding the volume at `yol`: flushes the file systems once, then up to 3
 // tries, 5 s apart, of unmounting each of its partitions and powering the disk off (or detaching a
 // loop device). True when the disk was ejected; false without doing anything when `yol` is not on
-// a known disk.
-bool cikar(const QString& yol, Birimler& birimler = sistemBirimleri(), const Bekleyici& bekle = uyu);
+// a known disk. On failure `neden`, when given, holds the words of the last unmount that failed.
+bool cikar(const QString& yol, Birimler& birimler = sistemBirimleri(), const Bekleyici& bekle = uyu,
+           QString* neden = nullptr);
+
+// Why the disk stayed, as a sentence for the user, from the words of the unmount that failed: an app
+// holds it, this user may not unmount it, or the tool's own words.
+QString cikarmaEngeli(const QString& neden);
 
 } // namespace Disk
