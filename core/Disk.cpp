@@ -55,6 +55,14 @@ double bosYer(const QString& yol) {
     return static_cast<double>(s.f_bavail) * static_cast<double>(s.f_frsize);
 }
 
+bool dosyaYeriKalmadi(const QString& yol) {
+    struct statvfs s {};
+    // A file system that counts no inodes (btrfs) never runs out of them.
+    if (!olc(yol, s) || s.f_files == 0) return false;
+    // rsync gives back the inode of its unfinished file as it stops: a few may show free again.
+    return s.f_favail < std::max<fsfilcnt_t>(64, s.f_files / 1000);
+}
+
 double toplamYer(const QString& yol) {
     struct statvfs s {};
     if (!olc(yol, s)) return 0;

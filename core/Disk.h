@@ -27,6 +27,9 @@ Baglanti imajDurumu();
 // Space of the file system holding `yol`, in bytes; 0 when it cannot be measured.
 double bosYer(const QString& yol);
 double toplamYer(const QString& yol);
+// True when the file system holding `yol` has (almost) no room left for more files: its inodes are
+// used up, whatever its free bytes. False when it cannot be measured or counts no inodes.
+bool dosyaYeriKalmadi(const QString& yol);
 double doluYer(const QString& yol);
 
 // The description of a volume or disk. Every field is absent when the device is unknown.
