@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
 #include "platform/ImajAraci.h"
+#include "platform/linux/BaglamaNoktasi.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
@@ -326,4 +327,41 @@ TEST_F(BirimHazirligiTest, WhereTheRootIsNoMountPointTheFirstStepSetsUpTheMachin
     EXPECT_TRUE(o.value(QStringLiteral("hash_costs")).isObject());
     EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/policies")).isDir());
     EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/protectors")).isDir());
+}
+
+// Who may have which volume unmounted and mounted again, from the mount's line and fstab alone.
+TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOrTheRoot) {
+    const QByteArray fstab = "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                             "UUID=1 / ext4 errors=remount-ro 0 1\n"
+                             "UUID=2 /srv/yedek ext4 defaults 0 2\n"
+                             "LABEL=Disk /home/ayse/Disk\\040Bir ext4 users,noauto 0 0\n"
+                             "/dev/sdc1 /mnt/usb ext4 noauto,user 0 0\n";
+    const BaglamaNoktasi::Cagiran ayse{1000, QStringLiteral("ayse")}, root{0, QStringLiteral("root")};
+    const struct {
+        const char* ad;
+        QString hedef;
+        QString kok;
+        BaglamaNoktasi::Cagiran cagiran;
+        bool izinli;
+    } durumlar[] = {
+        {"the desktop's mount for her", "/media/ayse/YEDEK", "/", ayse, true},
+        {"the desktop's mount for her, /run/media", "/run/media/ayse/YEDEK", "/", ayse, true},
+        {"a mount for another user", "/media/mehmet/YEDEK", "/", ayse, false},
+        {"deeper below her media folder", "/media/ayse/a/YEDEK", "/", ayse, false},
+        {"fstab lets users mount it", "/home/ayse/Disk Bir", "/", ayse, true},
+        {"fstab lets a user mount it", "/mnt/usb", "/", ayse, true},
+        {"a volume root mounted elsewhere", "/tmp/disk", "/", ayse, false},
+        {"a volume the system mounts", "/srv/yedek", "/", ayse, false},
+        {"a volume the system mounts, for root", "/srv/yedek", "/", root, false},
+        {"the root file system", "/", "/", root, false},
+        {"a folder of a volume shown elsewhere", "/media/ayse/YEDEK", "/alt", ayse, false},
+        {"root's own mount anywhere else", "/tmp/disk", "/", root, true},
+    };
+    for (const auto& d : durumlar) {
+        BaglamaNoktasi::Satir satir;
+        satir.baglama.hedef = d.hedef;
+        satir.baglama.kok = d.kok;
+        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, d.cagiran);
+        EXPECT_EQ(!neden.has_value(), d.izinli) << d.ad << ": " << neden.value_or(QString()).toStdString();
+    }
 }
