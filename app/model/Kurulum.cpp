@@ -7,8 +7,11 @@
 #include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kurulum {
@@ -116,13 +119,27 @@ std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami&
            QLatin1Char('\n') + yoneticiKomutlari(d);
 }
 
-bool yoneticiSorulabilir() {
-    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+bool rootunDegistirilemez(const QString& program) {
+    if (!program.startsWith(QLatin1Char('/'))) return false;
+    QString yol = QDir::cleanPath(program);
+    for (bool dosya = true;; dosya = false) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(yol).constData(), &st) != 0 || st.st_uid != 0 ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (dosya ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)))
+            return false;
+        if (yol == QLatin1String("/")) return true;
+        yol = QFileInfo(yol).absolutePath();
+    }
+}
+
+bool yoneticiSorulabilir(const QString& program) {
+    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable() && rootunDegistirilemez(program);
 }
 
 std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
                                                     const QString& program) {
-    if (!yoneticiSorulabilir()) return HazirlikHatasi{true, {}, QStringLiteral("no pkexec")};
+    if (!yoneticiSorulabilir(program))
+        return HazirlikHatasi{true, {}, QStringLiteral("no pkexec, or %1 is not root's alone").arg(program)};
     // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
     // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
     Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
