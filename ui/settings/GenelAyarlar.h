@@ -29,6 +29,8 @@ public:
     std::optional<Birim> secili() const;
     // The agent's row is being asked for (its answer comes from a worker).
     bool ajanSoruluyor() const { return ajanSoruluyor_; }
+    // The volumes are being listed (the answer comes from a worker).
+    bool birimlerOkunuyor() const { return birimlerOkunuyor_; }
     // The open image sheet, or null.
     ImajOlustur* sayfa() const { return sayfa_; }
     // The text of a volume's row: "%1 (%2 free of %3)".
@@ -72,6 +74,7 @@ private:
     QPushButton* veri_ = nullptr;
     QPushButton* kaldir_ = nullptr;
     bool ajanSoruluyor_ = false, ajanTekrar_ = false;
+    bool birimlerOkunuyor_ = false;
     // The agent's and the uninstall's programs, which never hold up the window.
     ArkaIs arka_;
 };
