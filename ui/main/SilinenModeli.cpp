@@ -25,16 +25,23 @@ void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
     kopyaKoku_ = sonYedek ? GeriYukle::kopyaYolu(*sonYedek, QString()) : std::nullopt;
     saatDilimi_ = QTimeZone::systemTimeZone();
     satirlar_.clear();
-    satirlar_.reserve(qsizetype(dosyalar_.size()));
-    // The first row of an index wins, as a lookup from the start would.
-    for (int r = int(dosyalar_.size()) - 1; r >= 0; --r)
-        satirlar_.insert(dosyalar_[size_t(r)].i, r);
+    // The summary numbers its files by their rows; a table of rows is kept only when it does not.
+    sirali_ = true;
+    for (size_t r = 0; r < dosyalar_.size() && sirali_; ++r)
+        sirali_ = dosyalar_[r].i == qint64(r);
+    if (!sirali_) {
+        satirlar_.reserve(qsizetype(dosyalar_.size()));
+        // The first row of an index wins, as a lookup from the start would.
+        for (int r = int(dosyalar_.size()) - 1; r >= 0; --r)
+            satirlar_.insert(dosyalar_[size_t(r)].i, r);
+    }
     satirBilgisi_.assign(dosyalar_.size(), Satir());
     yolSatiri_.clear();
     endResetModel();
 }
 
 std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
+    if (sirali_) return i >= 0 && i < rowCount() ? satirYolu(int(i)) : std::nullopt;
     const auto it = satirlar_.constFind(i);
     return it == satirlar_.constEnd() ? std::nullopt : satirYolu(*it);
 }

@@ -60,7 +60,8 @@ private:
     std::optional<QString> sonYedek_;
     std::optional<QString> kopyaKoku_; // the last copy's folder, or none
     QTimeZone saatDilimi_;
-    QHash<qint64, int> satirlar_; // a file's index in the summary -> its row
+    bool sirali_ = true;          // every file's index is its row
+    QHash<qint64, int> satirlar_; // else: a file's index in the summary -> its row
     // Filled as rows are drawn: a row's path (an empty text for none) and date text, and the row of
     // each path asked for.
     struct Satir {
