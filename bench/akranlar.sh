@@ -5,7 +5,9 @@
 # (repokey-blake2), rsnapshot (its default rotation) and bare rsync as the floor (`rsync -a`, then
 # `rsync -a --link-dest`; the floor of a restore is a bare `cp -a` of the plain copy). All on one ext4
 # loop volume with the `encrypt` feature (the source beside it), the same generated tree (bench/yedekleme.sh's), the page
-# cache dropped before each step and the source then read once, so every tool starts alike. Prints
+# cache dropped before each step and the source then read once, so every tool starts alike. The
+# program's first backup is into a new store on a computer where it has run before (a one-file
+# backup first, whose time is printed too). Prints
 # for each size and step the seconds, the peak memory, and the ratios to the floor and to the fastest
 # of restic, borg and rsnapshot.
 #
@@ -110,18 +112,45 @@ zemin() {
   rm -rf "$birim/duz"
 }
 
-ombrel() {
+# A state folder for the program with a person's settings, but the disk stays attached after a run:
+# ejecting would take the volume away from the rest of the measurement. What the program keeps in
+# its cache from an earlier run on this computer (the recovery archive, the program inventory) is
+# given back, as it stays on a person's computer.
+durumHazirla() { # source
   rm -rf "$t/veri"
   mkdir -p "$t/veri"
-  local d
   d="$(XDG_DATA_HOME="$t/veri" "$exe" --durum-klasoru)"
   mkdir -p "$d"
-  # A person's settings, but the disk stays attached after a run: ejecting would take the volume
-  # away from the rest of the measurement.
   cat > "$d/ayarlar.json" <<JSON
-{ "imajAdi": "Ombrel-akran", "kaynaklar": ["$kaynak"], "otomatikCikar": false }
+{ "imajAdi": "Ombrel-akran", "kaynaklar": ["$1"], "otomatikCikar": false }
 JSON
+  [ -d "$t/onbellek" ] && cp -a "$t/onbellek" "$d/onbellek"
   printf 'bench-parola\n' | XDG_DATA_HOME="$t/veri" "$exe" --imaj-kur "$birim" > "$t/imaj"
+}
+# The store and the disk's recovery files go, the cache is kept.
+durumBitir() {
+  XDG_DATA_HOME="$t/veri" "$exe" --kapat >/dev/null 2>&1 || true
+  rm -rf "$t/onbellek"
+  [ -d "$d/onbellek" ] && cp -a "$d/onbellek" "$t/onbellek"
+  local imaj
+  imaj="$(cat "$t/imaj")"
+  [ -n "$imaj" ] && rm -rf "$imaj"
+  rm -rf "$birim"/RESTORE-README.txt "$birim"/KURTULUS-OKU.txt "$birim"/Dravik-Ombrel-* "$t/veri"
+}
+
+# The program's first backup on this computer, of one file: what it keeps for later runs is made.
+isin() {
+  mkdir -p "$t/isinma"
+  echo isinma > "$t/isinma/dosya"
+  durumHazirla "$t/isinma"
+  /usr/bin/time -f "%e %M" -o "$t/olcum" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle >/dev/null 2>&1 || true
+  read -r isinS isinM < "$t/olcum"
+  durumBitir
+}
+
+ombrel() {
+  local d
+  durumHazirla "$kaynak"
   olc "ombrel first" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
   olc "ombrel unchanged" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
   XDG_DATA_HOME="$t/veri" "$exe" --kapat >/dev/null 2>&1 || true
@@ -131,12 +160,8 @@ JSON
   mkdir -p "$birim/geri-ombrel"
   olc "ombrel restore" env XDG_DATA_HOME="$t/veri" "$exe" --farkli-kaydet "$kopya" "$(basename "$kaynak")" \
     "$birim/geri-ombrel"
-  XDG_DATA_HOME="$t/veri" "$exe" --kapat >/dev/null
-  # The store's files are the user's; the settings' volume record goes with the state folder.
-  local imaj
-  imaj="$(cat "$t/imaj")"
-  [ -n "$imaj" ] && rm -rf "$imaj"
-  rm -rf "$birim/geri-ombrel" "$birim"/RESTORE-README.txt "$birim"/Dravik-Ombrel-* "$t/veri"
+  rm -rf "$birim/geri-ombrel"
+  durumBitir
 }
 
 restic_() {
@@ -223,6 +248,11 @@ for dosya in $boylar; do
   rm -rf "$kaynak"
   agac "$kaynak" "$dosya"
   : > "$t/olcumler"
+  if [ -z "${isinS:-}" ]; then
+    isin
+    printf "the program's first backup on this computer (one file; it makes what it keeps for later): %s s, %s KiB\n" \
+      "$isinS" "$isinM"
+  fi
   for _ in $(seq 1 "$tekrar"); do
     zemin
     ombrel
