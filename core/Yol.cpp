@@ -89,6 +89,9 @@ QString geriYuklemeler() {
 QString isKlasoru() {
     return durum() + QStringLiteral("/is");
 }
+QString onbellek() {
+    return durum() + QStringLiteral("/onbellek");
+}
 QString mnt() {
     return durum() + QStringLiteral("/imaj");
 }

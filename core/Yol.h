@@ -22,6 +22,7 @@ QString sonYedek();        // "son-yedek.txt"
 QString sonHatalar();      // "son-hatalar.txt"
 QString geriYuklemeler();  // restore records "geri-yuklemeler.json"
 QString isKlasoru();       // work folder "is"
+QString onbellek();        // cache folder "onbellek": what can be made again, kept to save the time
 QString mnt();             // mount point of the encrypted image "imaj"
 QString yedekler();        // mnt + "/yedekler", computed on every use
 QString devam();           // mnt + "/yedekler/.devam", computed on every use
