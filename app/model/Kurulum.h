@@ -100,12 +100,24 @@ QString gocryptfsSecimi();
                                                  const QString& parola,
                                                  Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
+// Joins the image already at `imaj` (another computer's, or one whose keyring item was lost): the
+// password is tried with a read-only attach at the state folder's mount point, detached at once, and
+// only a password that opened it is stored, with the daily key of an fscrypt image. Refused while a
+// live attachment is at the mount point. None on success, else the text to show (a wrong password:
+// parolaAcmiyor()); a refusal stores nothing. Blocks while the tools run.
+[[nodiscard]] std::optional<QString> imajaKatil(const QString& imaj, const Ayarlar& ayarlar,
+                                                const QString& parola,
+                                                Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// The sentence for a password that does not open the image on the disk.
+QString parolaAcmiyor();
+
 // The whole setup step in the order that keeps an existing image usable: a password with a line
 // break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
-// is kept together with the password already stored for it; a volume that cannot take the image yet is
-// refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and only
-// then is the image created; when that fails, the password stored before (if any) is put back. None
-// on success, else the text to show.
+// is joined (imajaKatil), its password stored only when it opens it; a volume that cannot take the image yet
+// is refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and
+// only then is the image created; when that fails, the password stored before (if any) is put back. None on
+// success, else the text to show.
 [[nodiscard]] std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
                                              const QString& parola,
                                              Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
