@@ -86,6 +86,9 @@ QString sonHatalar() {
 QString geriYuklemeler() {
     return durum() + QStringLiteral("/geri-yuklemeler.json");
 }
+QString yarimGeriYuklemeler() {
+    return durum() + QStringLiteral("/geri-yukleme-yarim");
+}
 QString isKlasoru() {
     return durum() + QStringLiteral("/is");
 }

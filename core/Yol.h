@@ -21,6 +21,7 @@ QString yoklama();         // marker of a probe run of the agent
 QString sonYedek();        // "son-yedek.txt"
 QString sonHatalar();      // "son-hatalar.txt"
 QString geriYuklemeler();  // restore records "geri-yuklemeler.json"
+QString yarimGeriYuklemeler(); // restores under way, one file each: folder "geri-yukleme-yarim"
 QString isKlasoru();       // work folder "is"
 QString mnt();             // mount point of the encrypted image "imaj"
 QString yedekler();        // mnt + "/yedekler", computed on every use

@@ -415,9 +415,9 @@ TEST_F(GeriYukleTest, RestoreRefusesBadPathsAndMissingVersions) {
     EXPECT_TRUE(QDir(belgeler).isEmpty());
 }
 
-TEST_F(GeriYukleTest, FailedCopyPutsTheKeptItemBack) {
-    // A small file system fills up during the copy: the partial copy goes to the Trash, the current
-    // item is back at its place, nothing is recorded.
+TEST_F(GeriYukleTest, FailedCopyLeavesTheCurrentItemUntouched) {
+    // A small file system fills up during the copy: the partial copy beside the item is removed, the
+    // current item never left its place, nothing is recorded or left under way.
     const QString hacim = o.yol("hacim");
     QDir().mkpath(hacim);
     if (::mount("tmpfs", QFile::encodeName(hacim).constData(), "tmpfs", 0, "size=256k") != 0)
@@ -438,9 +438,10 @@ TEST_F(GeriYukleTest, FailedCopyPutsTheKeptItemBack) {
     EXPECT_TRUE(s->mesaj().contains("No space left on device")) << s->mesaj().toStdString();
     EXPECT_FALSE(s->metin.endsWith('\n'));
     EXPECT_EQ(icerik(hacim + "/Documents/big.bin"), "current");
-    EXPECT_EQ(QDir(hacim + "/Documents").entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(QDir(hacim + "/cop").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(hacim + "/Documents").entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    EXPECT_TRUE(QDir(hacim + "/cop").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+    EXPECT_TRUE(QDir(Yol::yarimGeriYuklemeler()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(GeriYukleTest, SaveElsewhereNeverOverwrites) {
