@@ -182,7 +182,8 @@ QString geciciAd(const QString& ad, const QString& id) {
 // restore; a failed write is logged as an ERROR and the restore stands.
 void kayitEkle(const GeriYukleme& kayit, const QString& ek = {}) {
     QList<GeriYukleme> liste = kayitlar();
-    const bool var = std::any_of(liste.begin(), liste.end(), [&](const GeriYukleme& g) { return g.id == kayit.id; });
+    const bool var =
+        std::any_of(liste.begin(), liste.end(), [&](const GeriYukleme& g) { return g.id == kayit.id; });
     QString satir = tr("Restored %1 from %2").arg(kayit.rel, kayit.kopya);
     if (kayit.damgali) satir += QStringLiteral(" → ") + ayir(*kayit.damgali).second;
     Gunluk::yaz(satir + ek);
@@ -215,10 +216,11 @@ void yarimKaliniBitir(const YarimGeriYukleme& y) {
     const QString gecici = ayir(y.gecici).second;
     if (y.asama != YarimGeriYukleme::yerlesiyor) {
         const auto hata = ust.acik() ? ust.sil(gecici) : std::nullopt;
-        const QString neden = y.asama == YarimGeriYukleme::kaydediliyor
-                                  ? tr("Saving %1 from %2 into %3 was interrupted").arg(y.kayit.rel, y.kayit.kopya, ustYol)
-                                  : tr("Restoring %1 from %2 was interrupted before anything was replaced")
-                                        .arg(y.kayit.rel, y.kayit.kopya);
+        const QString neden =
+            y.asama == YarimGeriYukleme::kaydediliyor
+                ? tr("Saving %1 from %2 into %3 was interrupted").arg(y.kayit.rel, y.kayit.kopya, ustYol)
+                : tr("Restoring %1 from %2 was interrupted before anything was replaced")
+                      .arg(y.kayit.rel, y.kayit.kopya);
         Gunluk::yaz(hata ? QStringLiteral("ERROR: %1; its partial copy %2 could not be removed: %3")
                                .arg(neden, y.gecici, *hata)
                          : tr("%1; its partial copy was removed.").arg(neden));
@@ -480,8 +482,9 @@ void yarimKalanlariBitir() {
         if (const auto y = jsonOku<YarimGeriYukleme>(surenDosyasi(id)))
             yarimKaliniBitir(*y);
         else
-            Gunluk::yaz(QStringLiteral("WARNING: an interrupted restore's entry %1 could not be read; it was removed")
-                            .arg(surenDosyasi(id)));
+            Gunluk::yaz(
+                QStringLiteral("WARNING: an interrupted restore's entry %1 could not be read; it was removed")
+                    .arg(surenDosyasi(id)));
         (void)klasor.sil(dosya);
         (void)klasor.sil(id + QStringLiteral(".kilit"));
     }
@@ -492,7 +495,8 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
     const QString gecici = geciciAd(ad, yarim.kayit.id);
     yarim.gecici = ust.yolu(gecici);
     if (!Dosya::ozelKlasor(Yol::yarimGeriYuklemeler()))
-        return sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(Yol::yarimGeriYuklemeler()));
+        return sorun(Hata::sistem,
+                     QStringLiteral("Could not create the folder %1").arg(Yol::yarimGeriYuklemeler()));
     is.kilit = SahipKilidi(surenKilidi(yarim.kayit.id), true);
     if (!is.kilit.tutuluyor())
         return sorun(Hata::sistem, QStringLiteral("Could not create %1").arg(surenKilidi(yarim.kayit.id)));
@@ -509,8 +513,9 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
     return std::nullopt;
 }
 
-std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak, const Klasor& klasor,
-                                            const QString& ad, const QString& rel, const QString& kopya) {
+std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak,
+                                            const Klasor& klasor, const QString& ad, const QString& rel,
+                                            const QString& kopya) {
     YarimGeriYukleme yarim;
     yarim.kayit.id = yeniKimlik();
     yarim.kayit.zaman = simdiSaniye();

@@ -124,12 +124,14 @@ struct Suren {
 // written entry, and the caller renames the copy into place and ends it with surenBitir; on failure
 // the copy and the entry are gone.
 [[nodiscard]] std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Klasor& kaynakUst,
-                                                   const QString& kaynak, const Klasor& ust, const QString& ad);
+                                                   const QString& kaynak, const Klasor& ust,
+                                                   const QString& ad);
 // Copies the entry `kaynak` of `kaynakUst` into the open folder `klasor` as the new entry `ad`
 // through geciciyeKopyala, for a save elsewhere of `rel` from `kopya` (names for the log if it is
 // cut off), and renames it to `ad` only when nothing stands there. Gives the path written.
-std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak, const Klasor& klasor,
-                                            const QString& ad, const QString& rel, const QString& kopya);
+std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak,
+                                            const Klasor& klasor, const QString& ad, const QString& rel,
+                                            const QString& kopya);
 // Writes the entry of `is` again after a change of `is.yarim`; the writer's error text on failure.
 [[nodiscard]] std::optional<QString> surenYaz(const Suren& is);
 // Removes the entry of `is` and drops its lock: the operation is over.

@@ -307,9 +307,10 @@ void artikCalismaKlasorleriniSil() {
         const SahipKilidi kilit(kok.yolu(ad));
         if (!kilit.tutuluyor()) continue;
         if (auto hata = kok.sil(ad))
-            Gunluk::yaz(QStringLiteral("WARNING: Server: the staging folder %1 of an interrupted restore could "
-                                       "not be deleted: %2")
-                            .arg(kok.yolu(ad), *hata));
+            Gunluk::yaz(
+                QStringLiteral("WARNING: Server: the staging folder %1 of an interrupted restore could "
+                               "not be deleted: %2")
+                    .arg(kok.yolu(ad), *hata));
         else
             Gunluk::yaz(QStringLiteral("Server: deleted the staging folder %1 of an interrupted restore")
                             .arg(kok.yolu(ad)));
@@ -326,10 +327,11 @@ std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QSt
         return Sorun{Hata::sistem, tr("The staging folder %1 could not be emptied.").arg(hedef)};
     if (!QDir().mkpath(hedef))
         return Sorun{Hata::sistem, tr("The staging folder %1 could not be created.").arg(hedef)};
-    const Sonuc s = Restic::calistir(ayar, {QStringLiteral("restore"), QStringLiteral("--no-lock"), snapshot,
-                                            QStringLiteral("--target"), hedef, QStringLiteral("--include"),
-                                            desenKacisi(yol)},
-                                     {}, dur);
+    const Sonuc s =
+        Restic::calistir(ayar,
+                         {QStringLiteral("restore"), QStringLiteral("--no-lock"), snapshot,
+                          QStringLiteral("--target"), hedef, QStringLiteral("--include"), desenKacisi(yol)},
+                         {}, dur);
     if (dur && dur()) return Sorun{Hata::sistem, durduIletisi()};
     if (s.kod == 0) {
         if (varMi(hedef + yol)) return hedef + yol;
@@ -385,9 +387,11 @@ std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapsh
 
 std::variant<GeriYukleme, GeriYukle::Sorun> yerineKoy(const Ayarlar& ayarlar, const Snapshot& snapshot,
                                                       const QString& rel, const Restic::DurTesti& dur) {
-    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, dur, [&](const QString& geri, const QString& gercekRel) {
-        return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(), gercekRel, geri, ayarlar);
-    });
+    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, dur,
+                                  [&](const QString& geri, const QString& gercekRel) {
+                                      return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(),
+                                                                  gercekRel, geri, ayarlar);
+                                  });
 }
 
 std::variant<QString, GeriYukle::Sorun> farkliKaydet(const Ayarlar& ayarlar, const Snapshot& snapshot,
@@ -410,7 +414,8 @@ std::variant<QString, GeriYukle::Sorun> farkliKaydet(const Ayarlar& ayarlar, con
             const qsizetype kesme = geri.lastIndexOf(QLatin1Char('/'));
             const Klasor kaynakUst = Klasor::ac(geri.left(kesme));
             return GeriYukle::yeniAdaKopyala(kaynakUst, geri.mid(kesme + 1), Klasor::ac(klasor),
-                                             sonBileseni(hedef), rel, QStringLiteral("sunucu ") + snapshot.kisa());
+                                             sonBileseni(hedef), rel,
+                                             QStringLiteral("sunucu ") + snapshot.kisa());
         });
 }
 

@@ -9,8 +9,8 @@
 
 SahipKilidi::SahipKilidi(const QString& yol, bool olustur) {
     // O_RDONLY opens a folder as well as a file; flock needs no write access.
-    const int fd =
-        ::open(YolKodu::bayt(yol).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (olustur ? O_CREAT : 0), 0600);
+    const int fd = ::open(YolKodu::bayt(yol).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (olustur ? O_CREAT : 0), 0600);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
