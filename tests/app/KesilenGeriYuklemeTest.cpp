@@ -16,45 +16,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-// The built executable started with `argumanlar` in a process group of its own, so that the test
-// can stop and kill it with its children.
-pid_t baslat(const QStringList& argumanlar) {
-    QList<QByteArray> baytlar{ombrelYolu().toLocal8Bit()};
-    for (const QString& a : argumanlar)
-        baytlar << a.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& b : baytlar)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    const pid_t p = ::fork();
-    if (p == 0) {
-        ::setpgid(0, 0);
-        ::execve(argv[0], argv.data(), environ);
-        ::_exit(127);
-    }
-    return p;
-}
-
-// Waits until `kosul` holds or the process `pid` has ended (then reaped); true in the first case.
-bool bekle(pid_t pid, const std::function<bool()>& kosul) {
-    for (;;) {
-        if (kosul()) return true;
-        int durum = 0;
-        if (::waitpid(pid, &durum, WNOHANG) == pid) return kosul();
-        QThread::msleep(1);
-    }
-}
 
 // Stops the process group of `pid` where it stands, then kills it and reaps the leader.
 void oldur(pid_t pid) {
@@ -93,9 +60,9 @@ TEST(KesilenGeriYuklemeTest, ACopyKilledMidwayNeverStandsUnderTheNameAndTheNextS
     struct Durum {
         const char* ad;
         QStringList komut;
-        QString klasor;    // where the copy is written
-        QStringList once;  // the folder's entries before
-        QString gunlukte;  // what the next start logs
+        QString klasor;   // where the copy is written
+        QStringList once; // the folder's entries before
+        QString gunlukte; // what the next start logs
     } const durumlar[] = {
         {"in place",
          {"--yerine-koy", kopya, "Belgeler/buyuk.bin"},
@@ -112,11 +79,12 @@ TEST(KesilenGeriYuklemeTest, ACopyKilledMidwayNeverStandsUnderTheNameAndTheNextS
     };
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
-        const pid_t pid = baslat(d.komut);
+        const pid_t pid = arkadaBaslat(d.komut);
         ASSERT_GT(pid, 0);
         // The first new entry of the folder is where the copy goes.
-        ASSERT_TRUE(bekle(pid, [&] { return girdiler(d.klasor) != d.once; }))
-            << "the command ended before anything was written: " << girdiler(d.klasor).join(", ").toStdString();
+        ASSERT_TRUE(bekleVeyaBitsin(pid, [&] { return girdiler(d.klasor) != d.once; }))
+            << "the command ended before anything was written: "
+            << girdiler(d.klasor).join(", ").toStdString();
         oldur(pid);
 
         const QList<YarimGeriYukleme> yarim = suregelenler();
