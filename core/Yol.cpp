@@ -83,6 +83,9 @@ QString sonYedek() {
 QString sonHatalar() {
     return durum() + QStringLiteral("/son-hatalar.txt");
 }
+QString okunamayanlar() {
+    return durum() + QStringLiteral("/okunamayanlar.txt");
+}
 QString geriYuklemeler() {
     return durum() + QStringLiteral("/geri-yuklemeler.json");
 }

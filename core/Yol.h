@@ -20,6 +20,7 @@ QString yenidenSor();          // marker: ask again about a postponed backup
 QString yoklama();             // marker of a probe run of the agent
 QString sonYedek();            // "son-yedek.txt"
 QString sonHatalar();          // "son-hatalar.txt"
+QString okunamayanlar();       // the items the last copy could not read, one a line: "okunamayanlar.txt"
 QString geriYuklemeler();      // restore records "geri-yuklemeler.json"
 QString yarimGeriYuklemeler(); // restores under way, one file each: folder "geri-yukleme-yarim"
 QString isKlasoru();           // work folder "is"
