@@ -7,6 +7,7 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Siniflama.h"
+#include "tests/support/DerinDosya.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -376,6 +377,36 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     EXPECT_TRUE(Kopyalar::liste().isEmpty());
     EXPECT_EQ(Dosya::oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
     EXPECT_FALSE(QFileInfo::exists(Yol::devam() + "/Belgeler/kapali/gizli.txt"));
+    ombrel({"--kapat"});
+}
+
+// A folder path past rsync's 4096 bytes inside a source: rsync cannot name what lies there, in the
+// check and in the copy. The run goes on, the dated copy holds everything else, and the result names
+// what was left out and where the whole list is.
+TEST_F(YedeklemeSonucTest, APathLongerThanRsyncCanNameIsLeftOutAndNamedAndTheCopyFinishes) {
+    kur(256);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QString derin = kaynak;
+    for (int i = 0; i < 22; ++i)
+        derin += "/" + QString(200, QChar('d'));
+    ASSERT_TRUE(DerinDosya::yaz(derin + "/derin.txt", "derin\n"));
+
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "bitti");
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "dikkat");
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+    ASSERT_EQ(r.atlanan.size(), 1);
+    EXPECT_TRUE(r.atlanan.first().startsWith("dddd")) << r.atlanan.first().toStdString();
+    EXPECT_TRUE(r.aciklama.contains("longer than 4096 bytes")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains(Yol::okunamayanlar())) << r.aciklama.toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), r.atlanan.first() + "\n");
+
+    const QStringList l = kopyalar();
+    ASSERT_EQ(l.size(), 1) << l.join(", ").toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l.first() + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
     ombrel({"--kapat"});
 }
 
