@@ -297,9 +297,10 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
 }
 
 // A folder mounted by another user without allow_other: even root is refused reading it, a real
-// EACCES. It appears after the dry run (the before-backup command waits for it), so that the copy,
-// not the check, meets it; a refusal in the check would end the run before any copy.
-TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRow) {
+// EACCES, as a user meets a file of another owner in a home folder. It appears after the dry run (the
+// before-backup command waits for it), so that the copy meets it. The copy is finished with
+// everything else, and the result stays "incomplete", naming the item and the file that lists it.
+TEST_F(YedeklemeSonucTest, AnUnreadableItemIsNamedAndTheCopyOfEverythingElseIsFinished) {
     const QString bayrak = ortam.yol("baglandi");
     const QString basladi = ortam.yol("basladi");
     kur(256);
@@ -357,26 +358,32 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     QFile(bayrak).open(QIODevice::WriteOnly);
     ASSERT_TRUE(p.waitForFinished(120000));
 
-    EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
-    EXPECT_EQ(sonAsamaDetayi(), "hata");
+    EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "dikkat");
     EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
     EXPECT_EQ(r.atlanan, QStringList{nokta});
     EXPECT_TRUE(r.teknik.contains("Permission denied")) << r.teknik.toStdString();
-    // The advice is about the item's permissions and owner, in this system's words.
+    // The advice is about the item's permissions and owner, in this system's words; the item and the
+    // whole list are named.
     EXPECT_TRUE(r.aciklama.contains("permissions or their owner")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains("Not read: " + nokta + " (listed in " + Yol::okunamayanlar() + ")"))
+        << r.aciklama.toStdString();
     EXPECT_TRUE(r.oneri.contains("Check the permissions and the owner")) << r.oneri.toStdString();
     for (const QString& metin : {r.baslik, r.aciklama, r.oneri})
         for (const char* kelime : {"Mac", "macOS", "System Settings"})
             EXPECT_FALSE(metin.contains(kelime)) << metin.toStdString();
-    EXPECT_TRUE(gunluk().contains("rsync (23)")) << gunluk().toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), nokta + "\n");
+    EXPECT_TRUE(gunluk().contains("Skipped (could not be read): " + nokta)) << gunluk().toStdString();
 
-    // No dated copy; the unfinished one holds what could be read, for the next run to continue.
+    // The dated copy holds everything that could be read.
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
-    EXPECT_TRUE(Kopyalar::liste().isEmpty());
-    EXPECT_EQ(Dosya::oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
-    EXPECT_FALSE(QFileInfo::exists(Yol::devam() + "/Belgeler/kapali/gizli.txt"));
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::yedekler() + "/" + l.first() + "/Belgeler/kapali/gizli.txt"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::devam()));
     ombrel({"--kapat"});
 }
 
