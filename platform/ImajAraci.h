@@ -38,6 +38,14 @@ struct BirimDestegi {
     std::vector<QStringList> yonetici;
 };
 
+// Who an image is, as the disk shows it: an fscrypt folder's policy key identifier and its owner's
+// user id. Two images with the same identity are the same store.
+struct ImajKimligi {
+    QString politika;
+    qint64 sahip = -1;
+    bool operator==(const ImajKimligi&) const = default;
+};
+
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
 
@@ -94,6 +102,13 @@ public:
 
     // Flushes every file system to its disk.
     virtual void esitle() = 0;
+
+    // The identity of the image at `imaj`, read without following a link; none for a kind that has
+    // none (gocryptfs) or when nothing there is an image.
+    virtual std::optional<ImajKimligi> kimlik(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
 
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;
