@@ -172,10 +172,10 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
     if (s.kod != 0) {
         if (baska)
-            return QCoreApplication::translate(
-                       "Disk", "The folder %1 on this disk is not the backup this computer made: another "
-                               "encrypted folder is in its place, and the backup password does not open it.")
-                .arg(imaj);
+            return QCoreApplication::translate("Disk", "The folder %1 on this disk is not the backup this "
+                                                       "computer made: another encrypted folder is in its "
+                                                       "place. %2")
+                .arg(imaj, hataMetni(s, "attach failed (%1)"));
         return hataMetni(s, "attach failed (%1)");
     }
     saltAcildi = salt;

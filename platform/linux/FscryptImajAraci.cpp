@@ -395,7 +395,8 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
 void FscryptImajAraci::eskiAnahtarlariKaldir(const QString& nokta, const QString& politika,
                                              const QString& taban, const QString& yeni) {
     // The names this program gives a daily key: "<password protector> key", then "... key (n)".
-    const QRegularExpression bizimAd(QStringLiteral("^%1(?: \\([0-9]+\\))?$").arg(QRegularExpression::escape(taban)));
+    const QRegularExpression bizimAd(
+        QStringLiteral("^%1(?: \\([0-9]+\\))?$").arg(QRegularExpression::escape(taban)));
     const QString metin = calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti;
     const Durum birim = durumOku(metin);
     const std::vector<PolitikaSatiri> politikalar = politikaSatirlari(metin);

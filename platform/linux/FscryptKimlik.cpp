@@ -13,9 +13,13 @@ namespace FscryptKimlik {
 
 FscryptKlasoru oku(const QString& yol) {
     FscryptKlasoru k;
-    const int fd = ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         k.hata = errno;
+        // With O_DIRECTORY a link answers ENOTDIR: it is told as a link.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(yol).constData(), &st) == 0 && S_ISLNK(st.st_mode)) k.hata = ELOOP;
         return k;
     }
     struct stat st {};
@@ -53,7 +57,8 @@ FscryptKlasoru oku(const QString& yol) {
 
 std::optional<QString> guvenilmezlik(const FscryptKlasoru& k, const QString& yol) {
     if (k.hata == ELOOP)
-        return QStringLiteral("%1 is a symbolic link, not the backup folder itself; it is not opened").arg(yol);
+        return QStringLiteral("%1 is a symbolic link, not the backup folder itself; it is not opened")
+            .arg(yol);
     if (k.hata != 0) return QStringLiteral("%1 is not an encrypted folder").arg(yol);
     if (k.sahip != ::geteuid())
         return QStringLiteral("%1 belongs to another user (uid %2): a backup is written only into a folder "
@@ -61,8 +66,9 @@ std::optional<QString> guvenilmezlik(const FscryptKlasoru& k, const QString& yol
             .arg(yol)
             .arg(k.sahip);
     if (k.kip != 0700)
-        return QStringLiteral("%1 can be opened by other users (mode %2, not 0700): another user may have put "
-                              "it there, so it is not opened")
+        return QStringLiteral(
+                   "%1 can be opened by other users (mode %2, not 0700): another user may have put "
+                   "it there, so it is not opened")
             .arg(yol, QString::number(k.kip, 8).rightJustified(4, QLatin1Char('0')));
     return std::nullopt;
 }

@@ -14,7 +14,7 @@ struct FscryptKlasoru {
     mode_t kip = 0; // the permission bits
     dev_t aygit = 0;
     ino_t dugum = 0;
-    int anahtar = -1;           // FSCRYPT_KEY_STATUS_*; -1 when the kernel did not answer
+    int anahtar = -1;            // FSCRYPT_KEY_STATUS_*; -1 when the kernel did not answer
     bool benimEkledigim = false; // the key's status carries "added by self" for this process's user
 };
 
