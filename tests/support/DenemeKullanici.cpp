@@ -43,8 +43,8 @@ DenemeKullanici::~DenemeKullanici() {
 
 Sonuc DenemeKullanici::calistir(const QString& betik, const QStringList& ortam, const QString& girdi) const {
     QStringList a{QStringLiteral("--reuid=%1").arg(uid_), QStringLiteral("--regid=%1").arg(gid_),
-                  QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/usr/bin/env"),
-                  QStringLiteral("HOME=/tmp")};
+                  QStringLiteral("--clear-groups"),       QStringLiteral("--"),
+                  QStringLiteral("/usr/bin/env"),         QStringLiteral("HOME=/tmp")};
     a << ortam << QStringLiteral("/bin/sh") << QStringLiteral("-c") << betik;
     return komut(QStringLiteral("/usr/bin/setpriv"), a, girdi);
 }
