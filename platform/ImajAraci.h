@@ -110,6 +110,13 @@ public:
         return std::nullopt;
     }
 
+    // How the image's own tool names the way in that the password opens, for a person's commands
+    // (fscrypt: "MOUNTPOINT:PROTECTOR" for --unlock-with); none where the tool needs no such name.
+    virtual std::optional<QString> parolaKoruyucusu(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
+
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;
 

@@ -314,19 +314,23 @@ Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool sal
     return l;
 }
 
+std::optional<QString> FscryptImajAraci::parolaKoruyucusu(const QString& imaj) {
+    const QString klasor = kanonikHedef(imaj);
+    const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+    const QString nokta = birimNoktasi(klasor);
+    if (nokta.isEmpty()) return std::nullopt;
+    for (const Koruyucu& k : d.koruyucular)
+        if (!k.ham) return QStringLiteral("%1:%2").arg(nokta, k.kimlik);
+    return std::nullopt;
+}
+
 Sonuc FscryptImajAraci::bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) {
     // The folder's own name is never resolved: a link planted there is refused, not followed.
     const QString klasor = kanonikHedef(imaj);
     return ac(klasor, hedef, salt, true, [&] {
-        // With a second protector (the daily key) the tool asks which one: the password's.
+        // With a second protector (the daily key) the tool would ask which one: the password's.
         QStringList a{QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")};
-        const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
-        const QString nokta = birimNoktasi(klasor);
-        for (const Koruyucu& k : d.koruyucular)
-            if (!k.ham && !nokta.isEmpty() && d.koruyucular.size() > 1) {
-                a << QStringLiteral("--unlock-with=%1:%2").arg(nokta, k.kimlik);
-                break;
-            }
+        if (std::optional<QString> k = parolaKoruyucusu(klasor)) a << QStringLiteral("--unlock-with=") + *k;
         return calistirici_.calistir(fscrypt, a, parola);
     });
 }

@@ -25,6 +25,7 @@ public:
     bool yazilabilir(const QString& hedef) override;
     void esitle() override;
     std::optional<ImajKimligi> kimlik(const QString& imaj) override;
+    std::optional<QString> parolaKoruyucusu(const QString& imaj) override;
     ImajTuru tur(const QString& imaj) override;
     BirimDestegi destek(const QString& birim) override;
     Sonuc hazirla(const QString& birim) override;
