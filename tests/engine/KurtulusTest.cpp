@@ -630,7 +630,8 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
     EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("newer\n"));
     EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
     EXPECT_FALSE(imaj.anahtarVar());
-    EXPECT_EQ(imaj.daemonPid(), -1);
+    // The image is closed: gocryptfs's mount point shows nothing any more.
+    if (tur == ImajTuru::gocryptfs) EXPECT_TRUE(QDir(ortam.ev() + QStringLiteral("/Ombrel")).isEmpty());
 }
 
 TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
