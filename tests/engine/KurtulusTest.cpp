@@ -631,7 +631,9 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
     EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
     EXPECT_FALSE(imaj.anahtarVar());
     // The image is closed: gocryptfs's mount point shows nothing any more.
-    if (tur == ImajTuru::gocryptfs) EXPECT_TRUE(QDir(ortam.ev() + QStringLiteral("/Ombrel")).isEmpty());
+    if (tur == ImajTuru::gocryptfs) {
+        EXPECT_TRUE(QDir(ortam.ev() + QStringLiteral("/Ombrel")).isEmpty());
+    }
 }
 
 TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
