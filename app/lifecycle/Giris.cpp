@@ -41,8 +41,7 @@ int main(int argc, char** argv, UygulamaBaslatici uygulama) {
     // A state folder made by an older version (0755) is closed to other local users at every start.
     if (QFileInfo::exists(Yol::durum())) Dosya::ozelKlasor(Yol::durum());
     if (sifreYardimcisi()) return 0;
-    if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))
-        Komutlar::calistir(argumanlar);
+    if (Komutlar::komutSatiri(argumanlar)) Komutlar::calistir(argumanlar);
     return uygulama(argc, argv);
 }
 
