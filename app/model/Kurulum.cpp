@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kurulum {
@@ -22,8 +24,8 @@ bool satirSonuVar(const QString& parola) {
 }
 
 // The administrator's steps, as a preparation's failure names them.
-const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
-                          QStringLiteral("setup")};
+const QStringList adimlar{QStringLiteral("check"), QStringLiteral("unmount"), QStringLiteral("encrypt"),
+                          QStringLiteral("mount"), QStringLiteral("setup")};
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
@@ -123,13 +125,27 @@ std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami&
            QLatin1Char('\n') + yoneticiKomutlari(d);
 }
 
-bool yoneticiSorulabilir() {
-    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+bool rootunDegistirilemez(const QString& program) {
+    if (!program.startsWith(QLatin1Char('/'))) return false;
+    QString yol = QDir::cleanPath(program);
+    for (bool dosya = true;; dosya = false) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(yol).constData(), &st) != 0 || st.st_uid != 0 ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (dosya ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)))
+            return false;
+        if (yol == QLatin1String("/")) return true;
+        yol = QFileInfo(yol).absolutePath();
+    }
+}
+
+bool yoneticiSorulabilir(const QString& program) {
+    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable() && rootunDegistirilemez(program);
 }
 
 std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
                                                     const QString& program) {
-    if (!yoneticiSorulabilir()) return HazirlikHatasi{true, {}, QStringLiteral("no pkexec")};
+    if (!yoneticiSorulabilir(program))
+        return HazirlikHatasi{true, {}, QStringLiteral("no pkexec, or %1 is not root's alone").arg(program)};
     // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
     // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
     Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
@@ -137,8 +153,6 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
     if (s.kod == 0) return std::nullopt;
     const QString metin = s.cikti.trimmed();
     if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
-    static const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"),
-                                     QStringLiteral("mount"), QStringLiteral("setup")};
     for (const QString& satir : metin.split(QLatin1Char('\n')))
         for (const QString& a : adimlar)
             if (satir.startsWith(a + QStringLiteral(": ")))
@@ -151,6 +165,11 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
         return QCoreApplication::translate("Kurulum",
                                            "The disk could not be prepared: no administrator could be asked "
                                            "here, or the request was refused.");
+    if (h.adim == QLatin1String("check"))
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk was not prepared: it is not a disk mounted for you, or "
+                                           "something on it is not as the preparation needs it. Nothing on "
+                                           "the disk was changed.");
     if (h.adim == QLatin1String("unmount"))
         return QCoreApplication::translate("Kurulum",
                                            "Preparing stopped at its first step: the disk could not be "

@@ -58,16 +58,23 @@ QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imaj
 // Why an administrator's preparation did not make the volume ready.
 struct HazirlikHatasi {
     bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
-    QString adim;           // the step that failed (unmount, encrypt, mount, setup), when it ran
+    QString adim;           // the step that failed (check, unmount, encrypt, mount, setup), when it ran
     QString metin;          // the words of the program that failed (for the log, never a window)
 };
 
-// True when this machine can ask for an administrator's password (pkexec is installed).
-bool yoneticiSorulabilir();
+// True when `program`, and every folder above it up to "/", belongs to root and no one else may
+// change it (no write for group or others, no symbolic link): a file an administrator may let run as
+// root. A copy in a folder a user owns (a prefix the updater keeps writable) is not one.
+bool rootunDegistirilemez(const QString& program);
+
+// True when this machine can ask for an administrator's password to run `program` as root: pkexec is
+// installed and the program is root's alone (rootunDegistirilemez).
+bool yoneticiSorulabilir(const QString& program);
 
 // Prepares the volume at `birimYolu` as an administrator: the program `program` in its helper mode
 // (`--birim-hazirla VOLUME`) runs every step as root through pkexec, which asks for the password
-// once, in the desktop's own dialog. None on success.
+// once, in the desktop's own dialog. Never run where yoneticiSorulabilir(program) is false. None on
+// success.
 [[nodiscard]] std::optional<HazirlikHatasi>
 yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici, const QString& program);
 

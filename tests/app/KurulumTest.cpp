@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,10 +231,11 @@ TEST_F(KurulumTest, VolumeStateTable) {
 // asked once for every step; pkexec's own refusals mean it never ran, the helper's failure names its
 // step, and no raw words reach the sentence shown.
 TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed) {
-    if (!Kurulum::yoneticiSorulabilir()) {
+    // A program of root's alone, as an installed one is.
+    const QString program = QStringLiteral("/usr/bin/env");
+    if (!Kurulum::yoneticiSorulabilir(program)) {
         KayitCalistirici c;
-        const auto h =
-            Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, QStringLiteral("/p"));
+        const auto h = Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, program);
         ASSERT_TRUE(h.has_value());
         EXPECT_TRUE(h->calismadi); // no pkexec on this machine: nothing is run
         EXPECT_TRUE(c.cagrilar.isEmpty());
@@ -251,10 +254,8 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
     };
     const QString birim = QStringLiteral("/media/u/Disk 1");
     Kayit c;
-    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, QStringLiteral("/opt/o/bin/dravik-ombrel")),
-              std::nullopt);
-    EXPECT_EQ(c.cagrilar,
-              QStringList{"/usr/bin/pkexec|/opt/o/bin/dravik-ombrel|--birim-hazirla|/media/u/Disk 1"});
+    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, program), std::nullopt);
+    EXPECT_EQ(c.cagrilar, QStringList{"/usr/bin/pkexec|/usr/bin/env|--birim-hazirla|/media/u/Disk 1"});
     const struct {
         Sonuc sonuc;
         bool calismadi;
@@ -269,7 +270,7 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
     for (const auto& d : durumlar) {
         Kayit k;
         k.sonuclar = {d.sonuc};
-        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, QStringLiteral("/p"));
+        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, program);
         ASSERT_TRUE(h.has_value()) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
@@ -277,6 +278,51 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
                      metin.contains(QStringLiteral("Error executing")))
             << metin.toStdString();
+    }
+}
+
+// pkexec is asked only for a program that root owns and no one else can change, up to "/": a copy in
+// a prefix a user owns (which the updater keeps writable) would let that user swap the file the
+// administrator lets run as root. Such a program is never run; the administrator's commands are
+// shown instead.
+TEST(KurulumMetinTest, OnlyAProgramThatIsRootsAloneIsRunThroughPkexec) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making files of root's and of another user needs root";
+    // Beside the build, outside the world-writable temporary folder.
+    QTemporaryDir kok(QStringLiteral(OMBREL_INSA_KOKU) + QStringLiteral("/yetki-XXXXXX"));
+    ASSERT_TRUE(kok.isValid());
+    const QString onek = kok.filePath(QStringLiteral("onek")), bin = onek + QStringLiteral("/bin"),
+                  program = bin + QStringLiteral("/dravik-ombrel"), bag = kok.filePath(QStringLiteral("bag"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/env"), program));
+    const auto kip = [](const QString& yol, mode_t m) {
+        return ::chmod(QFile::encodeName(yol).constData(), m) == 0;
+    };
+    ASSERT_TRUE(kip(kok.path(), 0755) && kip(onek, 0755) && kip(bin, 0755) && kip(program, 0755));
+    if (!Kurulum::rootunDegistirilemez(program))
+        GTEST_SKIP() << "the build folder lies where others than root may write";
+    ASSERT_TRUE(QFile::link(program, bag));
+    const struct {
+        const char* ad;
+        std::function<bool()> degistir; // the change; false when it could not be made
+        QString yol;
+    } durumlar[] = {
+        {"a relative path", [] { return true; }, QStringLiteral("onek/bin/dravik-ombrel")},
+        {"a symbolic link to it", [] { return true; }, bag},
+        {"a copy in the temporary folder", [] { return true; }, QStringLiteral("/tmp/dravik-ombrel")},
+        {"the program writable by its group", [&] { return kip(program, 0775); }, program},
+        {"its folder writable by others", [&] { return kip(program, 0755) && kip(bin, 0757); }, program},
+        {"the prefix a user's",
+         [&] { return kip(bin, 0755) && ::chown(QFile::encodeName(onek).constData(), 65534, 65534) == 0; },
+         program},
+    };
+    for (const auto& d : durumlar) {
+        ASSERT_TRUE(d.degistir()) << d.ad;
+        EXPECT_FALSE(Kurulum::rootunDegistirilemez(d.yol)) << d.ad;
+        KayitCalistirici c;
+        const auto h = Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk"), c, d.yol);
+        ASSERT_TRUE(h.has_value()) << d.ad;
+        EXPECT_TRUE(h->calismadi) << d.ad;
+        EXPECT_TRUE(c.cagrilar.isEmpty()) << d.ad;
     }
 }
 

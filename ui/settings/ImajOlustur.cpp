@@ -6,6 +6,7 @@
 #include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -103,10 +105,31 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
         p2_->clear();
     });
 
-    birimSorunu_ = ortam_.birimSorunu(birim_);
-    if (birimSorunu_) hata_ = birimSorunu_;
+    // What the disk is and needs is read on a worker when the sheet opens, and again when the
+    // mount table changes or the user comes back to the window: an administrator's step done
+    // meanwhile (in a terminal, from the file manager) shows without closing the sheet.
+    QPointer<ImajOlustur> bu(this);
+    if (ortam_.baglamaIzle)
+        ortam_.baglamaIzle(this, [bu] {
+            if (bu) bu->yenidenOku(true);
+        });
     durumuCiz();
-    if (!birimSorunu_) diskiOku();
+    diskiOku();
+}
+
+bool ImajOlustur::event(QEvent* olay) {
+    if (olay->type() == QEvent::WindowActivate) yenidenOku(false);
+    return QDialog::event(olay);
+}
+
+void ImajOlustur::yenidenOku(bool degisti) {
+    // A creation or preparation under way reads the disk itself when it ends; a read under way
+    // reads once more after a change of the mount table, which it may have missed.
+    if (yaziyor_ || okuyor_) {
+        if (okuyor_ && degisti) tekrarOku_ = true;
+        return;
+    }
+    diskiOku();
 }
 
 // The sheet's title beside its lock icon.
@@ -201,28 +224,54 @@ QString ImajOlustur::secilenAd(const QString& ad) const {
 }
 
 void ImajOlustur::diskiOku(bool sonraOlustur) {
-    yaziyor_ = true;
+    // The first read holds the sheet; a later one leaves what is shown until its answer.
+    const bool tutar = tur_ == Tur::okunuyor || sonraOlustur;
+    if (tutar) yaziyor_ = true;
+    okuyor_ = true;
     durumuCiz();
     const Ayarlar ayarlar = m_.ayarlar();
     const Birim birim = birim_;
     const AyarlarOrtami o = ortam_;
     const bool gocryptfs = gocryptfsSecildi_;
+    struct Okunan {
+        std::optional<QString> sorun;
+        QString ad;           // the image's name on the disk
+        QStringList komutlar; // what an administrator does first
+        bool var = false;     // an image of that name is there
+    };
     arka_.baslat(
         [=] {
+            Okunan r;
+            // A volume that cannot hold backups needs nothing more read.
+            r.sorun = o.birimSorunu(birim);
+            if (r.sorun) return r;
             Ayarlar kopya = ayarlar;
             kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
-            const bool var = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi);
-            return Okunan{kopya.imajAdi, var ? QStringList() : o.yoneticiKomutlari(birim, kopya), var};
+            r.ad = kopya.imajAdi;
+            r.var = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi);
+            if (!r.var) r.komutlar = o.yoneticiKomutlari(birim, kopya);
+            return r;
         },
-        [this, sonraOlustur](const Okunan& c) {
-            yaziyor_ = false;
-            imajAdi_ = c.ad;
-            yonetici_ = c.komutlar;
-            tur_ = c.var                                        ? Tur::mevcut
-                   : !c.komutlar.isEmpty()                      ? Tur::hazirlik
-                   : c.ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
-                                                                : Tur::fscrypt;
+        [this, sonraOlustur, tutar](const Okunan& r) {
+            // A creation started during a read that did not hold the sheet stays under way.
+            if (tutar) yaziyor_ = false;
+            okuyor_ = false;
+            // The volume's problem shows as the sheet's error; the one it replaces goes with it.
+            if (r.sorun || birimSorunu_) hata_ = r.sorun;
+            birimSorunu_ = r.sorun;
+            if (!r.sorun) {
+                imajAdi_ = r.ad;
+                yonetici_ = r.komutlar;
+                tur_ = r.var                                        ? Tur::mevcut
+                       : !r.komutlar.isEmpty()                      ? Tur::hazirlik
+                       : r.ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
+                                                                    : Tur::fscrypt;
+            }
             durumuCiz();
+            if (std::exchange(tekrarOku_, false)) {
+                diskiOku(sonraOlustur);
+                return;
+            }
             if (sonraOlustur && olustur_->isEnabled()) olustur();
         });
 }

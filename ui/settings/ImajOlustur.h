@@ -37,6 +37,11 @@ public:
     // mevcut: the disk holds an image already, which the sheet joins with its password.
     enum class Tur { okunuyor, fscrypt, gocryptfs, hazirlik, mevcut };
     Tur tur() const { return tur_; }
+    // The disk is being read (when the sheet opens, after a mount change or an activation).
+    bool okuyor() const { return okuyor_; }
+
+protected:
+    bool event(QEvent* olay) override;
 
 private:
     QWidget* baslikKur();
@@ -51,11 +56,9 @@ private:
     void hazirla();
     // Reads the disk again off the main thread: the image's name and what the volume needs.
     void diskiOku(bool sonraOlustur = false);
-    struct Okunan {
-        QString ad;           // the image's name on the disk
-        QStringList komutlar; // what an administrator does first
-        bool var = false;     // an image of that name is there
-    };
+    // Reads the disk again unless a creation, a preparation or a read is under way; after a change
+    // of the mount table (`degisti`) a read under way reads once more.
+    void yenidenOku(bool degisti);
     QString secilenAd(const QString& ad) const;
     void bitti(const Sonucu& s);
     void durumuCiz();
@@ -65,6 +68,7 @@ private:
     AyarlarOrtami ortam_;
     std::optional<QString> birimSorunu_;
     bool yaziyor_ = false;
+    bool okuyor_ = false, tekrarOku_ = false;
     std::optional<QString> hata_;
     QStringList yonetici_;
     Tur tur_ = Tur::okunuyor;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         sayfa_ = std::make_unique<ImajOlustur>(*m, b, o);
         sayfa_->show();
         // The disk is read when the sheet opens.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor() && !sayfa_->okuyor(); }));
         return sayfa_.get();
     }
     template <typename T = QWidget> T* bul(const char* ad) {
@@ -250,6 +251,46 @@ TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorIsPreparedReadAgainAndThe
     bul<QPushButton>("yoneticiDugmesi")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return kurulan == 1 && !sayfa_->isVisible(); }));
     EXPECT_EQ(sayfa_->result(), QDialog::Accepted);
+}
+
+// The administrator's step done outside the sheet (commands in a terminal) shows without closing
+// it: the disk is read again, off the window's thread, when the mount table changes and when the
+// window is activated.
+TEST_F(ImajOlusturTest, TheAdministratorsStepDoneMeanwhileShowsOnAMountChangeAndOnActivation) {
+    for (const bool baglama : {true, false}) {
+        SCOPED_TRACE(baglama ? "the mount table changed" : "the window was activated");
+        std::atomic<bool> hazir = false;
+        std::atomic<int> anaIpte = 0;
+        QThread* ana = QThread::currentThread();
+        o.yoneticiSorulabilir = [] { return false; };
+        o.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+        o.birimSorunu = [&](const Birim&) -> std::optional<QString> {
+            if (QThread::currentThread() == ana) ++anaIpte;
+            return std::nullopt;
+        };
+        o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) {
+            if (QThread::currentThread() == ana) ++anaIpte;
+            return hazir ? QStringList() : QStringList{QStringLiteral("fscrypt setup /media/x")};
+        };
+        baglamaDegisti = nullptr;
+        sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+        ASSERT_EQ(sayfa_->tur(), ImajOlustur::Tur::hazirlik);
+        yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+        EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+        hazir = true;
+        if (baglama) {
+            ASSERT_TRUE(baglamaDegisti);
+            baglamaDegisti();
+        } else {
+            QEvent etkin(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(sayfa_.get(), &etkin);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sayfa_->tur() == ImajOlustur::Tur::fscrypt; }));
+        EXPECT_TRUE(bul<QPushButton>("olustur")->isEnabled());
+        EXPECT_FALSE(bul("yoneticiAlani")->isVisible());
+        EXPECT_EQ(anaIpte.load(), 0);
+        sayfa_.reset();
+    }
 }
 
 // Where no administrator can be asked, the gocryptfs folder is offered at once with what it means,
