@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -85,6 +86,30 @@ TEST(EkranGoruntuleriTest, RestorePages) {
             ASSERT_TRUE(bekle([&] { return geldi.count() > 0; }));
             ASSERT_TRUE(bekle([&] { return !sayfa.findChild<Onizleme*>("onizleme")->yukleniyor(); }));
             kaydet(sayfa, s.ad);
+        }
+        // The restore question, with a current file at the item's place and with none.
+        {
+            const QString hedef = d.kaynak() + "/rapor.txt";
+            QFile f(hedef);
+            const QByteArray icerik = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("rapor\n");
+            f.close();
+            QSignalSpy geldi(&sayfa, &GeriYukleGorunumu::surumlerGeldi);
+            agac->setCurrentIndex(sayfa.agacModeli()->bul("Belgeler/rapor.txt"));
+            ASSERT_TRUE(bekle([&] { return geldi.count() > 0; }));
+            for (const bool var : {true, false}) {
+                if (var)
+                    YedekliDepo::yaz(hedef, icerik);
+                else
+                    QFile::remove(hedef);
+                sayfa.findChild<QPushButton*>("geriYukle")->click();
+                QMessageBox* onay = nullptr;
+                ASSERT_TRUE(bekle(
+                    [&] { return (onay = sayfa.findChild<QMessageBox*>("geriYukleOnay")) != nullptr; }));
+                kaydet(*onay, var ? "SurumPaneli-soru" : "SurumPaneli-soru-simdikiYok");
+                onay->reject();
+                ASSERT_TRUE(bekle([&] { return sayfa.findChild<QMessageBox*>("geriYukleOnay") == nullptr; }));
+            }
+            YedekliDepo::yaz(hedef, icerik);
         }
         qputenv("OMBREL_BALON", "son");
         kaydet(sayfa, "ZamanCizelgesi-balon");
