@@ -420,6 +420,34 @@ TEST_P(YedeklemeTest, ADiskOutOfInodesSaysItHoldsNoMoreFilesNotThatSpaceIsShort)
     EXPECT_EQ(kopyalar().size(), 1);
 }
 
+// A backup that went well on a disk that cannot be ejected (a file on it held open by another app):
+// the run fails, and what it says keeps that the backup is complete and adds that the disk stays and
+// why, in the result and at the terminal.
+TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAndWhy) {
+    kur(128, true);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QFile acik(depo->birim() + "/baska-uygulama.txt");
+    ASSERT_TRUE(acik.open(QIODevice::WriteOnly));
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("DONE: "));
+    EXPECT_TRUE(depo->loop().bagli());
+    const QString kaldi =
+        "The disk could not be ejected: an app is using it. Quit that app and try again. Do "
+        "not unplug it yet.";
+    auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    ASSERT_TRUE(sonuc);
+    const QJsonObject o = sonuc->toObject();
+    EXPECT_EQ(o.value("baslik").toString().toStdString(), "Backup complete");
+    EXPECT_TRUE(o.value("aciklama").toString().endsWith(" " + kaldi))
+        << o.value("aciklama").toString().toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("Backup complete: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.contains(kaldi.toUtf8())) << s.cikti.toStdString();
+    EXPECT_TRUE(gunluk().contains("WARNING: disk could not be ejected: an app is using it."));
+    acik.close();
+    EXPECT_EQ(kopyalar().size(), 1);
+}
+
 TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     kur();
     TEST_DEPOSU_YOKSA_ATLA(*depo);
