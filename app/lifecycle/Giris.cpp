@@ -49,8 +49,7 @@ int main(int argc, char** argv, UygulamaBaslatici uygulama) {
         GeriYukle::yarimKalanlariBitir();
         Sunucu::artikCalismaKlasorleriniSil();
     }
-    if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))
-        Komutlar::calistir(argumanlar);
+    if (Komutlar::komutSatiri(argumanlar)) Komutlar::calistir(argumanlar);
     return uygulama(argc, argv);
 }
 
