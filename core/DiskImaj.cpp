@@ -52,6 +52,19 @@ QString hataMetni(const Sonuc& s, const char* varsayilan) {
     return QString::fromLatin1(varsayilan).arg(s.kod);
 }
 
+// The image's kind for the traces.
+const char* turAdi(ImajTuru t) {
+    switch (t) {
+    case ImajTuru::fscrypt:
+        return "fscrypt";
+    case ImajTuru::gocryptfs:
+        return "gocryptfs";
+    case ImajTuru::yok:
+        break;
+    }
+    return "none found";
+}
+
 void bekle(ImajOrtami& o) {
     if (o.ayirmaBeklemesi)
         o.ayirmaBeklemesi();
@@ -106,21 +119,40 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     if (hal == Baglanti::yazma) return std::nullopt;
     if (hal == Baglanti::okuma) {
         if (salt) return std::nullopt;
+        qCDebug(izCore) << "attach: the read-only attachment is detached for a writable one";
         if (auto hata = imajiAyir(o)) return hata;
     }
     artiklariAyir(imaj, o);
     QDir().mkpath(Yol::mnt());
+    qCDebug(izCore) << "attach:" << imaj << "is a store of kind" << turAdi(o.arac.tur(imaj))
+                    << (salt ? "read-only" : "writable");
     // The daily key opens an fscrypt folder without hashing the password; the password is the way
     // in whenever the key does not open it.
     const std::optional<QByteArray> anahtar = anahtarOku(ayarlar, o.depo);
-    if (anahtar && o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt).kod == 0) {
-        saltAcildi = salt;
-        return std::nullopt;
+    if (anahtar) {
+        const Sonuc k = o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt);
+        if (k.kod == 0) {
+            qCDebug(izCore) << "attach: opened by the daily key";
+            saltAcildi = salt;
+            return std::nullopt;
+        }
+        qCDebug(izCore) << "attach: the daily key did not open it, the password is tried:"
+                        << hataMetni(k, "status %1");
+    } else {
+        qCDebug(izCore) << "attach: no daily key in the keyring, the password is tried";
     }
     std::optional<QString> p = parola(ayarlar, o.depo);
-    if (!p) return QStringLiteral("parola yok");
+    if (!p) {
+        qCDebug(izCore) << "attach failed: no password from the keyring (none kept, or the keyring refused)";
+        return QStringLiteral("parola yok");
+    }
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
-    if (s.kod != 0) return hataMetni(s, "attach failed (%1)");
+    if (s.kod != 0) {
+        const QString metin = hataMetni(s, "attach failed (%1)");
+        qCDebug(izCore) << "attach failed: the password did not attach it, status" << s.kod << ":" << metin;
+        return metin;
+    }
+    qCDebug(izCore) << "attach: opened by the password";
     saltAcildi = salt;
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
     // image made before there were keys, or a new image on another disk). Without one the image
@@ -148,6 +180,8 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
         s = o.arac.ayir(Yol::mnt(), false);
         if (s.kod == 0) return std::nullopt;
+        qCDebug(izCore) << "detach: try" << deneme << "of" << o.ayirmaDenemesi << "failed, status" << s.kod
+                        << ":" << s.cikti.trimmed();
         if (deneme < o.ayirmaDenemesi) bekle(o);
     }
     Gunluk::yaz(QStringLiteral("UYARI: imaj ayrılamadı: ") + s.cikti.trimmed());
@@ -176,6 +210,7 @@ std::optional<QString> saltKapat(ImajOrtami& o) {
         return std::nullopt;
     }
     QString metin = s.cikti.trimmed();
+    qCDebug(izCore) << "read-only detach failed, status" << s.kod << ":" << metin;
     if (!metin.isEmpty()) return metin;
     return QStringLiteral("detach failed (%1)").arg(s.kod);
 }
