@@ -95,6 +95,9 @@ QString yarimGeriYuklemeler() {
 QString isKlasoru() {
     return durum() + QStringLiteral("/is");
 }
+QString onbellek() {
+    return durum() + QStringLiteral("/onbellek");
+}
 QString mnt() {
     return durum() + QStringLiteral("/imaj");
 }

@@ -24,6 +24,7 @@ QString okunamayanlar();       // the items the last copy could not read, one a 
 QString geriYuklemeler();      // restore records "geri-yuklemeler.json"
 QString yarimGeriYuklemeler(); // restores under way, one file each: folder "geri-yukleme-yarim"
 QString isKlasoru();           // work folder "is"
+QString onbellek();            // cache folder "onbellek": what can be made again, kept to save the time
 QString mnt();                 // mount point of the encrypted image "imaj"
 QString yedekler();            // mnt + "/yedekler", computed on every use
 QString devam();               // mnt + "/yedekler/.devam", computed on every use
