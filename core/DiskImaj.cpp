@@ -174,9 +174,9 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     const std::optional<ImajKimligi> simdiki = o.arac.kimlik(imaj);
     const bool baska = kayitli && simdiki && *kayitli != *simdiki;
     qCDebug(izCore) << "attach:" << imaj << "is a store of kind" << turAdi(o.arac.tur(imaj))
-                    << (salt ? "read-only" : "writable")
-                    << (baska ? "and not the one proved before on this disk: only the password may open it"
-                              : "");
+                    << (salt ? "read-only" : "writable");
+    if (baska)
+        qCDebug(izCore) << "attach: not the store proved before on this disk; only the password may open it";
     // The daily key opens an fscrypt folder without hashing the password; the password is the way
     // in whenever the key does not open it.
     const std::optional<QByteArray> anahtar = baska ? std::nullopt : anahtarOku(ayarlar, o.depo);
