@@ -216,6 +216,20 @@ TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ombrel({"--kapat"});
 }
 
+// A disk whose top folder other users can write (a shared disk) still gets its backup and recovery
+// files, and the result and the log name the folder.
+TEST_P(DepoKomutlariTest, ATopFolderOthersCanWriteIsNamedInTheResult) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(::chmod(QFile::encodeName(depo->birim()).constData(), 0777), 0);
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+    const QString cumle = "Other users of this computer can write the disk's top folder " + depo->birim();
+    EXPECT_TRUE(
+        jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("aciklama").toString().contains(cumle));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("WARNING: " + cumle));
+    EXPECT_TRUE(QFileInfo(depo->birim() + "/RESTORE-README.txt").isFile());
+}
+
 // Thinning, the recovery README, what the locked store shows on the disk, and the eject, for each kind.
 TEST_P(DepoKomutlariTest, ThinnedStoreLocksToNothingReadableAndTheDiskEjects) {
     TEST_DEPOSU_YOKSA_ATLA(*depo);
