@@ -201,7 +201,7 @@ std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& o) {
 
 std::optional<QString> imajiAyir(ImajOrtami& o) {
     if (o.durum() == Baglanti::yok) return std::nullopt;
-    o.arac.esitle();
+    o.arac.esitle(Yol::mnt());
     Sonuc s;
     for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
         s = o.arac.ayir(Yol::mnt(), false);

@@ -1,5 +1,7 @@
 #include "engine/Kurtulus.h"
 
+#include "engine/KurtulusOnbellegi.h"
+
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
@@ -397,10 +399,10 @@ QString duzArsiv(const QString& yapilan) {
     return yapilan.chopped(3);
 }
 
-// Where the archive is built before it is copied to the disk: in the state folder, which a run's
-// reset of its work folder leaves alone while the archive is built beside it.
+// Where the archive is built before it takes its place in the cache, from which it is copied to
+// the disks.
 QString yapimYeri() {
-    return Yol::durum() + QStringLiteral("/kurtulus-arsivi.tar.gz");
+    return KurtulusOnbellegi::yapimYeri();
 }
 
 // Builds the archive of the install prefix at `yapilan`: /usr/bin/tar writes the plain archive
@@ -492,14 +494,15 @@ std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan) {
 } // namespace
 
 std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim) {
-    if (!Paket::paketten() || dmgGuncel(birim)) return {};
+    if (!Paket::paketten() || dmgGuncel(birim) || KurtulusOnbellegi::guncel()) return {};
     const QString yapilan = yapimYeri();
     std::lock_guard l(hazirlik().kilit);
     if (hazirlik().hazirlanan && hazirlik().hazirlanan->yol == yapilan) return hazirlik().hazirlanan->sonuc;
     Hazirlanan h{surumYapi(), Paket::onek(), yapilan, {}};
-    h.sonuc = std::async(std::launch::async, [yapilan, birak = h.birak] {
-                  return arsivYap(yapilan, birak.get());
-              }).share();
+    h.sonuc =
+        std::async(std::launch::async, [yapilan, birak = h.birak] {
+            return KurtulusOnbellegi::hazirla([&](const QString& yer) { return arsivYap(yer, birak.get()); });
+        }).share();
     hazirlik().hazirlanan = h;
     return h.sonuc;
 }
@@ -509,13 +512,11 @@ namespace {
 // dmgYaz into the top folder open as `kok`.
 std::optional<QString> arsiviYaz(const Kok& kok) {
     const QString ad = dmgAdi();
-    const QString yapilan = yapimYeri();
-    std::optional<std::optional<QString>> onceden = hazirlananiAl(yapilan);
-    struct Sil {
-        QString yol;
-        ~Sil() { QFile::remove(yol); }
-    } sil{yapilan};
-    if (auto hata = onceden ? *onceden : arsivYap(yapilan)) return hata;
+    std::optional<std::optional<QString>> onceden = hazirlananiAl(yapimYeri());
+    if (auto hata =
+            onceden ? *onceden : KurtulusOnbellegi::hazirla([](const QString& yer) { return arsivYap(yer); }))
+        return hata;
+    const QString yapilan = KurtulusOnbellegi::yol();
 
     const QString gecici = geciciAd(ad);
     QString ozet;

@@ -81,15 +81,16 @@ QString tirnak(const QString& metin);
                                              const std::optional<QString>& sonKopya,
                                              const std::optional<QString>& imajBirimAdi);
 
-// Starts building the archive of the running build in the state folder, beside the caller, when the
-// disk's archive is not current and the application runs from an install prefix, so that the
-// finishing step only copies it; the next dmgYaz of this build takes it (waiting for it if need be).
+// Starts building the archive of the running build into the state folder's cache, beside the caller,
+// when the disk's archive is not current, the cache holds none of this installation and the
+// application runs from an install prefix, so that the finishing step only copies it; the next
+// dmgYaz of this build takes it (waiting for it if need be).
 // Gives the build's outcome (none or an error text), or an empty future when nothing was started.
 // A build that is never taken is waited for when the process ends.
 [[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
 
-// Builds the archive of the install prefix with /usr/bin/tar in the state folder (or takes the one
-// dmgHazirla built), copies it to the
+// Builds the archive of the install prefix with /usr/bin/tar in the state folder's cache, once for
+// each installation (or takes the one dmgHazirla built), copies it to the
 // disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
 // form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
 // archive's length) and the record. Refuses when the application does

@@ -100,8 +100,10 @@ public:
     // the kernel, and the store's top folder is writable to this process. Never writes.
     virtual bool yazilabilir(const QString& hedef) { return canli(hedef); }
 
-    // Flushes every file system to its disk.
-    virtual void esitle() = 0;
+    // Flushes to its disk the file system beneath the attachment at `hedef` (the volume that holds
+    // the fscrypt folder or the gocryptfs cipher folder), and no other: a detach waits for what was
+    // written into the store, not for every disk of the computer.
+    virtual void esitle(const QString& hedef) = 0;
 
     // The identity of the image at `imaj`, read without following a link; none for a kind that has
     // none (gocryptfs) or when nothing there is an image.

@@ -30,6 +30,7 @@ const QString mount = QStringLiteral("/usr/bin/mount");
 const QString umount = QStringLiteral("/usr/bin/umount");
 const QString tune2fs = QStringLiteral("/usr/sbin/tune2fs");
 
+using ImajYollari::dosyaSisteminiEsitle;
 using ImajYollari::kanonikHedef;
 using ImajYollari::kanonikImaj;
 
@@ -462,8 +463,9 @@ Sonuc FscryptImajAraci::kilitle(const QString& imaj) {
 }
 
 Sonuc FscryptImajAraci::kilidiKaldir(const QString& klasor) {
-    // Inodes still being written back hold the key and leave the folder incompletely locked.
-    ::sync();
+    // Inodes still being written back hold the key and leave the folder incompletely locked: the
+    // folder's file system is flushed first.
+    dosyaSisteminiEsitle(klasor);
     Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("lock"), klasor, QStringLiteral("--quiet")});
     // The lock's own status is not the proof: "incompletely locked" leaves the files that are still
     // open readable, and a folder locked meanwhile by someone else answers with an error. The key
@@ -506,8 +508,8 @@ bool FscryptImajAraci::yazilabilir(const QString& hedef) {
     return canli(hedef) && ::access(QFile::encodeName(kanonikHedef(hedef)).constData(), W_OK) == 0;
 }
 
-void FscryptImajAraci::esitle() {
-    ::sync();
+void FscryptImajAraci::esitle(const QString& hedef) {
+    dosyaSisteminiEsitle(kanonikHedef(hedef));
 }
 
 std::optional<ImajKimligi> FscryptImajAraci::kimlik(const QString& imaj) {

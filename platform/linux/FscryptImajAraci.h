@@ -23,7 +23,7 @@ public:
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override;
     bool canli(const QString& hedef) override;
     bool yazilabilir(const QString& hedef) override;
-    void esitle() override;
+    void esitle(const QString& hedef) override;
     std::optional<ImajKimligi> kimlik(const QString& imaj) override;
     std::optional<QString> parolaKoruyucusu(const QString& imaj) override;
     ImajTuru tur(const QString& imaj) override;

@@ -53,7 +53,7 @@ public:
 
     bool yazilabilir(const QString& hedef) override { return baglanan(hedef).yazilabilir(hedef); }
 
-    void esitle() override { ::sync(); }
+    void esitle(const QString& hedef) override { baglanan(hedef).esitle(hedef); }
 
     ImajTuru tur(const QString& imaj) override {
         if (gocryptfs_->tur(imaj) == ImajTuru::gocryptfs) return ImajTuru::gocryptfs;

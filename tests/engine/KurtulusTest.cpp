@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
@@ -213,6 +214,50 @@ TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainFromAnotherStateFolderOrAft
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_FALSE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+}
+
+// This computer builds the archive once for the installation and copies it to every disk that lacks
+// it: the kept archive in the state folder's cache is not built again for another disk, and an
+// installation changed in place (a new build) gets one of its own.
+TEST_F(KurtulusTest, TheArchiveIsBuiltOnceForAnInstallationAndCopiedToEachDisk) {
+    const QString kayitli = Yol::durum() + QStringLiteral("/onbellek/") + Kurtulus::dmgAdi();
+    auto bayt = [](const QString& yol) {
+        QFile f(yol);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Ayarlar a;
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    const auto ilk = DosyaSistemi::durum(kayitli);
+    ASSERT_TRUE(ilk);
+    EXPECT_EQ(bayt(kayitli), bayt(arsiv()));
+    for (const char* ad : {"disk2", "disk3"}) {
+        SCOPED_TRACE(ad);
+        const QString baska = ortam.yol(QLatin1String(ad));
+        QDir().mkpath(baska);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, baska, std::nullopt, std::nullopt), std::nullopt);
+        const auto simdi = DosyaSistemi::durum(kayitli);
+        ASSERT_TRUE(simdi);
+        EXPECT_EQ(simdi->dugum, ilk->dugum);
+        EXPECT_EQ(simdi->zamanNs, ilk->zamanNs);
+        EXPECT_EQ(bayt(baska + QLatin1Char('/') + Kurtulus::dmgAdi()), bayt(kayitli));
+        Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                              {baska, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+        EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    }
+    // A file of the installation changed, the version the same: built again, and the disk gets it.
+    ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "rebuilt in place\n");
+    QFile::remove(arsiv());
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(komut(QStringLiteral("/usr/bin/tar"),
+                    {QStringLiteral("-xzOf"), arsiv(),
+                     QStringLiteral("Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md")})
+                  .cikti,
+              QStringLiteral("rebuilt in place\n"));
+    EXPECT_EQ(bayt(kayitli), bayt(arsiv()));
+    EXPECT_TRUE(yapimKalmadi());
+    EXPECT_TRUE(QDir(Yol::durum() + QStringLiteral("/onbellek"))
+                    .entryList({QStringLiteral(".yapiliyor*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 // The archive is built beside the copy: the finishing step writes the one built ahead, with no tar
