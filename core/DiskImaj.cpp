@@ -88,6 +88,8 @@ void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
                                    "the password opened it")
                         .arg(imaj, k->politika, eski->politika));
     QJsonObject hepsi = kimlikler();
+    // The first setup of a disk may come before anything else made the state folder.
+    Dosya::ozelKlasor(Yol::durum());
     hepsi.insert(diskAnahtari(ayarlar),
                  QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
     if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))

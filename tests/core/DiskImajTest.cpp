@@ -905,6 +905,18 @@ TEST_F(FscryptImajTest, AnotherStoreInTheProvedOnesPlaceOpensOnlyWithItsOwnPassw
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
+// The first setup of a disk, on a computer where nothing made the state folder yet, records the
+// store it gave the daily key: the record is there before any backup.
+TEST_F(FscryptImajTest, TheStoreGivenItsKeyAtSetupIsRecordedWithoutAStateFolder) {
+    ASSERT_TRUE(QDir(Yol::durum()).removeRecursively());
+    ASSERT_EQ(Disk::anahtarVer(imaj->yol(), ayarlar, QStringLiteral("dogru parola"), o), std::nullopt);
+    const std::optional<QString> kayit = Dosya::oku(Yol::durum() + QStringLiteral("/imaj-kimlikleri.json"));
+    ASSERT_TRUE(kayit.has_value());
+    EXPECT_TRUE(kayit->contains(arac->kimlik(imaj->yol())->politika));
+    EXPECT_FALSE(
+        Dosya::oku(Yol::gunluk()).value_or(QString()).contains(QStringLiteral("could not be recorded")));
+}
+
 // Each time the keyring lost the daily key, the password gives the store a new one and the one
 // before is taken off: one daily key protector at a time, the password's protector kept.
 TEST_F(FscryptImajTest, ANewDailyKeyReplacesTheOneBefore) {
