@@ -83,6 +83,10 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     tamam->setObjectName(QStringLiteral("parolaTamam"));
     tamam->setText(QObject::tr("Unlock"));
     dugmeler->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("parolaIptal"));
+    // Enter means Unlock, also while the field is off (a check or a wait runs) and the focus went on
+    // to Cancel: it does nothing then, and never cancels the question.
+    tamam->setDefault(true);
+    dugmeler->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     duzen->addWidget(dugmeler);
 
     // The answer is given exactly once: by a right password, or by cancelling.

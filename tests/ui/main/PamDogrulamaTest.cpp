@@ -153,7 +153,10 @@ TEST(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaits
         EXPECT_EQ(sorulan, (QList<int>{1, 2, 3}));
         ASSERT_TRUE(bekliyor(s)) << s->findChild<QLabel*>("parolaHata")->text().toStdString();
         EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("3600 seconds"));
-        // Not even the button box's own signal tries a password now.
+        // Neither Enter (the focus is on Cancel now) nor the button box's own signal tries a password
+        // or closes the question.
+        EXPECT_EQ(QApplication::focusWidget(), s->findChild<QPushButton*>("parolaIptal"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         s->findChild<QDialogButtonBox*>()->accepted();
         QApplication::processEvents();
         EXPECT_EQ(denenen.size(), 3);
