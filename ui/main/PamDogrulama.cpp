@@ -119,7 +119,9 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
         tamam->setEnabled(false);
         const int saniye = static_cast<int>(duration_cast<seconds>(kalan + milliseconds(999)).count());
         hata->setText(
-            QObject::tr("Wrong password. Too many wrong tries: try again in %n seconds.", "", saniye));
+            saniye == 1
+                ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
+                : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.").arg(saniye));
         hata->show();
         pencere->adjustSize();
         // Wakes at the next whole second of the count, or at its end.
