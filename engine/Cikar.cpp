@@ -21,7 +21,8 @@ constexpr Ceviri tr{"Yedekleme"};
 } // namespace
 
 int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
-          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus) {
+          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus,
+          ::Kurtulus::ArsivHazirligi* arsiv) {
     asama(Asama::cikariliyor);
     const bool ayrildi = !Disk::imajiAyir().has_value();
     if (ayrildi && budandi) {
@@ -31,7 +32,7 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
         const std::optional<QString> hata =
-            ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi);
+            ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv);
         // A top folder that others can write is told in the result as well as the log.
         const std::optional<QString> paylasim = ::Kurtulus::kokPaylasimi(birim);
         if (hata) Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
