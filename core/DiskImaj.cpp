@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Disk {
 
@@ -88,6 +91,8 @@ void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
                                    "the password opened it")
                         .arg(imaj, k->politika, eski->politika));
     QJsonObject hepsi = kimlikler();
+    // The first setup of a disk may come before anything else made the state folder.
+    Dosya::ozelKlasor(Yol::durum());
     hepsi.insert(diskAnahtari(ayarlar),
                  QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
     if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))
@@ -187,6 +192,23 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
     }
     // The password just opened the store to give it the key: it is this user's.
     kimligiKaydet(imaj, ayarlar, o);
+    return std::nullopt;
+}
+
+std::optional<QString> yabanciImaj(const QString& imaj) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(imaj).constData(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return QCoreApplication::translate("Disk",
+                                           "A symbolic link stands in the place of the backup folder %1 "
+                                           "on this disk, so it is not opened.")
+            .arg(imaj);
+    if (st.st_uid != ::geteuid())
+        return QCoreApplication::translate("Disk",
+                                           "The backup folder %1 on this disk belongs to another user "
+                                           "of this computer, so nothing is written into it. Someone "
+                                           "who can write the disk's top folder may have put it there.")
+            .arg(imaj);
     return std::nullopt;
 }
 

@@ -66,6 +66,12 @@ bool anahtarlikSorunu(const QString& metin);
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());
 
+// Why the store folder at `imaj` is not this user's own, as a sentence for the user: a symbolic link
+// stands at its name, or the folder belongs to another user (one who can write the disk's top folder
+// may have put it there). None when it is the user's own folder or when nothing is there. Reads the
+// name without following it.
+std::optional<QString> yabanciImaj(const QString& imaj);
+
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment
 // answers (its daemon lives, an fscrypt folder's key is in the kernel) and the store is writable to
 // this process. Reads the mount table, and looks at the mount point only when something is there.

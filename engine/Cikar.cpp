@@ -46,13 +46,20 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     }
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv)) {
-            Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
+        const std::optional<QString> hata =
+            ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv);
+        // A top folder that others can write is told in the result as well as the log.
+        const std::optional<QString> paylasim = ::Kurtulus::kokPaylasimi(birim);
+        if (hata) Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
+        if (hata || paylasim) {
             if (auto r = YedekSonucu::oku()) {
-                r->aciklama +=
-                    QLatin1Char(' ') +
-                    tr("The recovery files on the disk could not be written; the backup itself is complete.");
-                r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
+                if (hata) {
+                    r->aciklama +=
+                        QLatin1Char(' ') + tr("The recovery files on the disk could not be written; "
+                                              "the backup itself is complete.");
+                    r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
+                }
+                if (paylasim) r->aciklama += QLatin1Char(' ') + *paylasim;
                 r->yaz();
             }
         }

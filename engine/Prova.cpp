@@ -107,6 +107,13 @@ bool imajBagla(Kosu& kosu) {
                                 tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
                                    "Settings)."),
                                 *hata);
+    // A folder in the store's place that is not the user's own is no matter of the keyring.
+    if (const std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj))
+        r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
+                     tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
+                     tr("Check who can write the disk's top folder: another user may have moved your "
+                        "backup folder aside."),
+                     *hata);
     yazVeBildir(r);
     Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
     kosu.sonuc = KosuSonucu::hata;

@@ -982,6 +982,77 @@ TEST_F(FscryptImajTest, AnotherStoreInTheProvedOnesPlaceOpensOnlyWithItsOwnPassw
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
+// The first setup of a disk, on a computer where nothing made the state folder yet, records the
+// store it gave the daily key: the record is there before any backup.
+TEST_F(FscryptImajTest, TheStoreGivenItsKeyAtSetupIsRecordedWithoutAStateFolder) {
+    ASSERT_TRUE(QDir(Yol::durum()).removeRecursively());
+    ASSERT_EQ(Disk::anahtarVer(imaj->yol(), ayarlar, QStringLiteral("dogru parola"), o), std::nullopt);
+    const std::optional<QString> kayit = Dosya::oku(Yol::durum() + QStringLiteral("/imaj-kimlikleri.json"));
+    ASSERT_TRUE(kayit.has_value());
+    EXPECT_TRUE(kayit->contains(arac->kimlik(imaj->yol())->politika));
+    EXPECT_FALSE(
+        Dosya::oku(Yol::gunluk()).value_or(QString()).contains(QStringLiteral("could not be recorded")));
+}
+
+namespace {
+
+// The system's runner, except that the tool's setup of a new store ("encrypt", "-init") stands for
+// one raced by another user: the folder just made is swapped for a link to `hedef`, and the tool fails.
+class DegistirenCalistirici final : public Calistirici {
+public:
+    explicit DegistirenCalistirici(QString hedef) : hedef_(std::move(hedef)) {}
+    Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>& girdi,
+                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
+        const bool kurulum = a.value(0) == QStringLiteral("encrypt") || a.value(0) == QStringLiteral("-init");
+        if (kurulum) {
+            const QString yol = a.value(0) == QStringLiteral("encrypt") ? a.value(1) : a.last();
+            if (hedef_.isEmpty()) {
+                // No swap: the tool fails after writing what it writes (gocryptfs its two files).
+                if (a.value(0) == QStringLiteral("-init"))
+                    for (const char* ad : {"/gocryptfs.conf", "/gocryptfs.diriv"})
+                        if (!Dosya::atomikYaz(yol + QLatin1String(ad), "x"))
+                            return {2, QStringLiteral("no file")};
+                return {1, QStringLiteral("the setup failed")};
+            }
+            if (!QDir().rmdir(yol) || !QFile::link(hedef_, yol)) return {2, QStringLiteral("swap failed")};
+            return {1, QStringLiteral("the setup failed")};
+        }
+        return sistemCalistiricisi().calistir(program, a, girdi, cikti, hata);
+    }
+
+private:
+    QString hedef_;
+};
+
+} // namespace
+
+// A new store of either kind whose folder another user swapped for a link while its tool ran: the
+// failed setup takes away nothing behind the link (it removes only its own folder).
+TEST_F(FscryptImajTest, AFailedNewStoreRemovesNothingBehindALinkInItsPlace) {
+    ortam.dosya(QStringLiteral("ev/kurban/belge.txt"), "the user's own\n");
+    ortam.dosya(QStringLiteral("ev/kurban/gocryptfs.conf"), "the user's own\n");
+    const QString kurban = ortam.yol(QStringLiteral("ev/kurban"));
+    DegistirenCalistirici c(kurban);
+    std::unique_ptr<ImajAraci> degisen = ImajAraclari::sistem(c);
+    for (const QString& ad : {QStringLiteral("Yeni"), QStringLiteral("Yeni.gocryptfs")}) {
+        const QString yeni = birim->baglamaNoktasi() + QLatin1Char('/') + ad;
+        const Sonuc s = degisen->olustur(yeni, QStringLiteral("yeni parola"));
+        EXPECT_EQ(s.kod, 1) << ad.toStdString() << ": " << s.cikti.toStdString();
+        for (const char* dosya : {"/belge.txt", "/gocryptfs.conf"})
+            EXPECT_EQ(Dosya::oku(kurban + QLatin1String(dosya)), QStringLiteral("the user's own\n"))
+                << ad.toStdString() << dosya;
+        EXPECT_TRUE(QFileInfo(yeni).isSymLink()) << ad.toStdString(); // another user's: left as it is
+    }
+    // Without a swap, the failed setup's own folder is gone again.
+    DegistirenCalistirici bozuk{QString()};
+    std::unique_ptr<ImajAraci> basarisiz = ImajAraclari::sistem(bozuk);
+    for (const QString& ad : {QStringLiteral("Bos"), QStringLiteral("Bos.gocryptfs")}) {
+        const QString yeni = birim->baglamaNoktasi() + QLatin1Char('/') + ad;
+        EXPECT_EQ(basarisiz->olustur(yeni, QStringLiteral("yeni parola")).kod, 1) << ad.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(yeni) || QFileInfo(yeni).isSymLink()) << ad.toStdString();
+    }
+}
+
 // Each time the keyring lost the daily key, the password gives the store a new one and the one
 // before is taken off: one daily key protector at a time, the password's protector kept.
 TEST_F(FscryptImajTest, ANewDailyKeyReplacesTheOneBefore) {

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +214,22 @@ TEST(EkranGoruntuleriTest, RestorePages) {
         birak = true;
         ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
         kaydet(*s, "ParolaSorusu-hata");
+        s->close();
+        ASSERT_TRUE(bekle([&] { return soru() == nullptr; }));
+        // Wrong passwords in a row: the field waits, the error line counts down.
+        PamDogrulama bekleyen(
+            [](const QString&, const QString&) { return false; }, nullptr,
+            [](int yanlis) { return yanlis < 3 ? std::chrono::milliseconds(0) : std::chrono::hours(1); });
+        bekleyen.dogrula("open your backups", [](bool) {});
+        s = soru();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(bekle([&] { return s->findChild<QLineEdit*>("parolaAlani")->isEnabled(); }));
+            s->findChild<QLineEdit*>("parolaAlani")->setText("yanlis");
+            s->findChild<QPushButton*>("parolaTamam")->click();
+            ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+        }
+        kaydet(*s, "ParolaSorusu-bekleme");
         s->close();
     }
     {
