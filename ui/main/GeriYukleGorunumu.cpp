@@ -137,6 +137,8 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     altBaslik_ = new QLabel(ustSatir);
     altBaslik_->setObjectName(QStringLiteral("altBaslik"));
     altBaslik_->setForegroundRole(QPalette::PlaceholderText);
+    altBaslik_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    altBaslik_->setMinimumWidth(baslik->sizeHint().width());
     basliklar->addWidget(baslik);
     basliklar->addWidget(altBaslik_);
     us->addLayout(basliklar);
@@ -176,9 +178,9 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
         us->addWidget(d);
         return d;
     };
-    eski_ = dugme("eskiKopya", tr("Older Backup"), QStringLiteral("go-previous"));
-    yeni_ = dugme("yeniKopya", tr("Newer Backup"), QStringLiteral("go-next"));
-    kilitle_ = dugme("kilitle", tr("Lock"), QStringLiteral("changes-prevent"));
+    eski_ = dugme("eskiKopya", tr("Older Backup"), QStringLiteral("go-previous-symbolic"));
+    yeni_ = dugme("yeniKopya", tr("Newer Backup"), QStringLiteral("go-next-symbolic"));
+    kilitle_ = dugme("kilitle", tr("Lock"), QStringLiteral("changes-prevent-symbolic"));
     kilitle_->setToolTip(tr("Close the backup"));
     connect(eski_, &QToolButton::clicked, this, [this] { kaydir(-1); });
     connect(yeni_, &QToolButton::clicked, this, [this] { kaydir(1); });
@@ -196,7 +198,8 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     arama_->setPlaceholderText(tr("Search this backup"));
     arama_->setAccessibleName(tr("Search this backup"));
     arama_->setClearButtonEnabled(true);
-    arama_->setMinimumWidth(200);
+    // Narrow enough, with the copy's date that may be cut, for the window's smallest width.
+    arama_->setMinimumWidth(120);
     us->addWidget(arama_);
     return ustSatir;
 }
@@ -292,6 +295,7 @@ void GeriYukleGorunumu::yenile() {
     const bool kopyaVar = !m_.kopyalar().isEmpty();
     const QString k = kopya();
     altBaslik_->setText(acik && !k.isEmpty() ? Kopyalar::goster(k) : QString());
+    altBaslik_->setToolTip(altBaslik_->text());
     for (QWidget* w : {olcekler_, static_cast<QWidget*>(eski_), static_cast<QWidget*>(yeni_),
                        static_cast<QWidget*>(kilitle_)})
         w->setVisible(acik && kopyaVar);

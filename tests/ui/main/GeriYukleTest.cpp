@@ -10,6 +10,8 @@
 #include "platform/YolKodu.h"
 #include "tests/ui/main/YedekliDepo.h"
 #include "core/Arama.h"
+#include "ui/main/DenemeStresi.h"
+#include "ui/main/Simge.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/PamDogrulama.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -28,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -485,11 +489,63 @@ TEST_F(GeriYukleTest, StressRunWalksTheSelectionAndResizesTheWindowEverySeventhS
         EXPECT_EQ(s.indexOf(genislikler[0]) - 1, s.indexOf(secimler[3]));
         EXPECT_EQ(pencere.height(), 720);
         EXPECT_GE(pencere.width(), 820);
-        // The main thread's longest stall is logged with every resize.
-        EXPECT_EQ(s.filter("ana iş parçacığı en uzun ara ").size(), genislikler.size());
+        // The main thread's longest stall is logged with every step, right after it.
+        const QStringList aralar = s.filter("ana iş parçacığı en uzun ara ");
+        EXPECT_GE(aralar.size(), secimler.size() - 1);
+        EXPECT_EQ(s.indexOf(aralar[0]) - 1, s.indexOf(secimler[0]));
     }
     d.ortam().ayarla("OMBREL_STRES", std::nullopt);
     d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, EachStressStepReportsItsOwnLongestStall) {
+    // A stall in one step shows in that step's line only, not in every line after it.
+    const QString gunluk = d.ortam().yol("stres-ara.log");
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", gunluk);
+    d.ortam().ayarla("OMBREL_STRES", "1");
+    auto aralar = [&] {
+        QFile f(gunluk);
+        std::vector<int> r;
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        static const QRegularExpression ara("ana iş parçacığı en uzun ara (\\d+) ms");
+        for (const QString& s : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (const auto e = ara.match(s); e.hasMatch()) r.push_back(e.captured(1).toInt());
+        return r;
+    };
+    {
+        QObject sahip;
+        int adim = 0;
+        ASSERT_NE(Deneme::stres(
+                      d.kopyalar().back(),
+                      [&](const std::optional<QString>&) {
+                          if (adim++ != 1) return;
+                          QElapsedTimer t;
+                          t.start();
+                          while (t.elapsed() < 1500) {
+                          }
+                      },
+                      &sahip),
+                  nullptr);
+        ASSERT_TRUE(bekle([&] { return aralar().size() >= 7; }));
+    }
+    const std::vector<int> a = aralar();
+    EXPECT_GE(a[1], 1500);
+    EXPECT_LT(*std::min_element(a.begin() + 2, a.end()), 1500);
+    d.ortam().ayarla("OMBREL_STRES", std::nullopt);
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, TheBrowsingPageFitsTheSmallestMainWindow) {
+    // The main window goes down to 820 points: its sidebar takes 230 and the splitter's handle.
+    (void)Simge::ikon(QStringLiteral("lock.fill")); // the icon theme the application sets first
+    GeriYukleGorunumu dar(*m);
+    dar.resize(560, 700);
+    dar.show();
+    ASSERT_TRUE(bekle([&] { return dar.agacModeli()->kokHazir(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(dar.findChild<QWidget*>("gozatma")->isVisible());
+    EXPECT_LE(dar.minimumSizeHint().width(), 820 - 230 - QSplitter().handleWidth());
+    EXPECT_LE(dar.width(), 820 - 230 - QSplitter().handleWidth());
 }
 
 TEST_F(GeriYukleTest, EveryStateIsAtLeast520High) {
