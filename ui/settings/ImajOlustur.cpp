@@ -45,7 +45,8 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     aciklama_->setWordWrap(true);
     dikey->addWidget(aciklama_);
 
-    auto* form = new QFormLayout;
+    form_ = new QFormLayout;
+    auto* form = form_;
     p1_ = new QLineEdit;
     p1_->setObjectName(QStringLiteral("parola1"));
     p2_ = new QLineEdit;
@@ -234,8 +235,9 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
     const bool gocryptfs = gocryptfsSecildi_;
     struct Okunan {
         std::optional<QString> sorun;
-        QString ad;
-        QStringList komutlar;
+        QString ad;           // the image's name on the disk
+        QStringList komutlar; // what an administrator does first
+        bool var = false;     // an image of that name is there
     };
     arka_.baslat(
         [=] {
@@ -246,7 +248,8 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
             Ayarlar kopya = ayarlar;
             kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
             r.ad = kopya.imajAdi;
-            r.komutlar = o.yoneticiKomutlari(birim, kopya);
+            r.var = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi);
+            if (!r.var) r.komutlar = o.yoneticiKomutlari(birim, kopya);
             return r;
         },
         [this, sonraOlustur, tutar](const Okunan& r) {
@@ -259,7 +262,8 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
             if (!r.sorun) {
                 imajAdi_ = r.ad;
                 yonetici_ = r.komutlar;
-                tur_ = !r.komutlar.isEmpty()                        ? Tur::hazirlik
+                tur_ = r.var                                        ? Tur::mevcut
+                       : !r.komutlar.isEmpty()                      ? Tur::hazirlik
                        : r.ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
                                                                     : Tur::fscrypt;
             }
@@ -286,8 +290,14 @@ bool ImajOlustur::parolalarUygun(const QString& p1, const QString& p2) {
 }
 
 void ImajOlustur::durumuCiz() {
-    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
-                         parolalarUygun(p1_->text(), p2_->text()));
+    const bool katil = tur_ == Tur::mevcut;
+    // An existing backup's password is typed once; only a new one is repeated.
+    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ &&
+                         (katil ? !p1_->text().isEmpty()
+                                : (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
+                                      parolalarUygun(p1_->text(), p2_->text())));
+    olustur_->setText(katil ? tr("Join") : tr("Create"));
+    form_->setRowVisible(p2_, !katil);
     donen_->setVisible(yaziyor_);
     hataEtiketi_->setVisible(hata_.has_value());
     hataEtiketi_->setText(hata_.value_or(QString()));
@@ -306,6 +316,11 @@ void ImajOlustur::durumuCiz() {
         aciklama_->setText(tr("An encrypted folder, “%1” (gocryptfs, AES-256), is made on “%2”. It grows "
                               "as backups are added; everything else on the disk stays as it is.")
                                .arg(secilenAd(imajAdi_), birim_.ad));
+        break;
+    case Tur::mevcut:
+        aciklama_->setText(tr("“%1” already holds an encrypted backup, “%2”. Type its password to back up "
+                              "into it from this computer; the backup stays as it is.")
+                               .arg(birim_.ad, imajAdi_));
         break;
     case Tur::hazirlik:
         aciklama_->setText(tr("“%1” can encrypt the backup folder itself, at the disk's own speed, once an "
@@ -326,7 +341,7 @@ void ImajOlustur::durumuCiz() {
     yoneticiDugmesi_->setEnabled(!yaziyor_);
     gocryptfsDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
-    ipucu_->setVisible(n >= 1 && n <= 7);
+    ipucu_->setVisible(!katil && n >= 1 && n <= 7);
     // The width is fixed; the height is what is shown, and fixed too, so that a window manager that
     // maps the sheet at its first size keeps the new one. Measured once the new texts have reached
     // the nested layouts (their requests are posted before this call).
@@ -356,16 +371,14 @@ void ImajOlustur::olustur() {
         Ayarlar kopya = ayarlar;
         kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
         s.imajAdi = kopya.imajAdi;
-        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
+        // An image already there is joined: only a password that opens it is stored.
+        const QStringList komutlar = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)
+                                         ? QStringList()
+                                         : o.yoneticiKomutlari(birim, kopya);
+        if (!komutlar.isEmpty())
             s.yonetici = komutlar;
-        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
-            // Storing a new password now would lock the user out of the image that is there.
-            s.hata =
-                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
-                                                           "Its password was not changed.");
-        } else {
+        else
             s.hata = o.imajKur(birim, kopya, parola);
-        }
         return s;
     };
     // The answer belongs to the model, which outlives the sheet.

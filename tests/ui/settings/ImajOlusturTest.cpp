@@ -321,20 +321,57 @@ TEST_F(ImajOlusturTest, WithoutAWayToAskAnAdministratorTheGocryptfsFolderIsOffer
     EXPECT_EQ(yapilan, QStringLiteral("Ombrel.gocryptfs"));
 }
 
-TEST_F(ImajOlusturTest, AnImageAlreadyThereIsNeverGivenANewPassword) {
-    bool kuruldu = false;
-    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
-        kuruldu = true;
+// A disk that holds an image already is joined: its password typed once, tried by the setup, and
+// only the one that opens it closes the sheet.
+TEST_F(ImajOlusturTest, AnImageAlreadyThereIsJoinedWithItsOwnPassword) {
+    QStringList denenen;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString& p) -> std::optional<QString> {
+        denenen << p;
+        if (p != QLatin1String("dogru")) return Kurulum::parolaAcmiyor();
         return std::nullopt;
     };
     const Birim b = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    QDir().mkpath(b.yol + QLatin1Char('/') + m->ayarlar().imajAdi);
     sayfa(b);
-    // The image appears after the sheet opened (another window made it).
+    EXPECT_EQ(sayfa_->tur(), ImajOlustur::Tur::mevcut);
+    EXPECT_TRUE(
+        bul<QLabel>("aciklama")->text().contains(QStringLiteral("already holds an encrypted backup")));
+    EXPECT_FALSE(bul("parola2")->isVisible());
+    auto* dugme = bul<QPushButton>("olustur");
+    EXPECT_EQ(dugme->text(), QStringLiteral("Join"));
+    EXPECT_FALSE(dugme->isEnabled());
+
+    bul<QLineEdit>("parola1")->setText(QStringLiteral("yanlis"));
+    EXPECT_FALSE(bul("ipucu")->isVisible()) << "an existing password is not held to the new rule";
+    ASSERT_TRUE(dugme->isEnabled());
+    dugme->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_EQ(bul<QLabel>("hata")->text(), Kurulum::parolaAcmiyor());
+    EXPECT_TRUE(sayfa_->isVisible());
+
+    bul<QLineEdit>("parola1")->setText(QStringLiteral("dogru"));
+    dugme->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_FALSE(sayfa_->isVisible());
+    EXPECT_EQ(denenen, (QStringList{QStringLiteral("yanlis"), QStringLiteral("dogru")}));
+}
+
+// The image appears after the sheet opened (another window made it): the setup, which tries the
+// typed password on it, decides; the sheet never stores one beside it.
+TEST_F(ImajOlusturTest, AnImageThatAppearsWhileTheSheetIsOpenIsLeftToTheSetup) {
+    int kurulum = 0;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        ++kurulum;
+        return Kurulum::parolaAcmiyor();
+    };
+    const Birim b = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    sayfa(b);
     QDir().mkpath(b.yol + QLatin1Char('/') + m->ayarlar().imajAdi);
     yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
     bul<QPushButton>("olustur")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
-    EXPECT_FALSE(kuruldu);
+    EXPECT_EQ(kurulum, 1);
     EXPECT_TRUE(bul("hata")->isVisible());
     EXPECT_TRUE(sayfa_->isVisible());
 }
