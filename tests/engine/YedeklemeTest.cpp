@@ -3,6 +3,9 @@
 #include "engine/Yedekleme.h"
 #include "engine/Esitleme.h"
 #include "engine/YedeklemeCalistir.h"
+#include "engine/Kosu.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,4 +178,16 @@ TEST(YedeklemeTest, PlacesOfOurOwnInsideASourceStayOutOfTheCopy) {
     EXPECT_TRUE(QFileInfo::exists(k + "/hedef/disk 1x/kalir.txt"));
     EXPECT_FALSE(QFileInfo::exists(k + "/hedef/.local/share/Dravik Ombrel/imaj"));
     EXPECT_FALSE(QFileInfo::exists(k + "/hedef/disk [1]*?"));
+}
+
+// The home folder as a source: the run's own places are the state folder (with the image's mount
+// point inside it) and the disk, so the copy of a folder that holds them leaves them out.
+TEST(YedeklemeTest, AFolderHoldingTheStateFolderIsCopiedWithoutIt) {
+    GeciciOrtam o;
+    ASSERT_TRUE(QDir().mkpath(Yol::mnt()));
+    ASSERT_TRUE(QDir().mkpath(o.yol("disk")));
+    const QStringList haric = Yedekleme::kaynakIciHaric(o.kok(), Yedekleme::kendiYerlerimiz(o.yol("disk")));
+    EXPECT_TRUE(haric.contains("--exclude=/durum/")) << haric.join(' ').toStdString();
+    EXPECT_TRUE(haric.contains("--exclude=/disk/")) << haric.join(' ').toStdString();
+    EXPECT_TRUE(Yedekleme::kaynakIciHaric(o.ev(), Yedekleme::kendiYerlerimiz(o.yol("disk"))).isEmpty());
 }
