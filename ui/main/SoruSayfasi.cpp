@@ -8,7 +8,7 @@
 #include "platform/Karsiliklar.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include "platform/Masaustu.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +110,7 @@ SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
     setWindowTitle(tr("Back up now?"));
     setWindowModality(Qt::WindowModal);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
-    acici_ = [](const QString& yol) { QDesktopServices::openUrl(QUrl::fromLocalFile(yol)); };
+    acici_ = [](const QString& yol) { return Masaustu::dosyaAc(yol); };
     izgara_ = qEnvironmentVariableIsSet("OMBREL_IZGARA");
     kucuk_ = new Kucukresim(32, this);
     buyuk_ = new Kucukresim(resimBoyu, this);
@@ -391,7 +390,10 @@ QSet<qint64> SoruSayfasi::secili() const {
 
 void SoruSayfasi::kopyasiniAc() {
     for (const qint64 i : secili())
-        if (const auto yol = model_->yedekYolu(i)) GeciciKopya::ac(this, *yol, acici_);
+        if (const auto yol = model_->yedekYolu(i))
+            GeciciKopya::ac(this, *yol, acici_, [this, kaynak = *yol](const QString&, bool acildi) {
+                if (!acildi) m_.mesajAta(GeciciKopya::acilamadi(kaynak));
+            });
 }
 
 void SoruSayfasi::cevapla(int islem) {

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -381,17 +382,27 @@ TEST_F(GeriYukleTest, VersionPanelListsVersionsAndHighlightsTheirCopies) {
 TEST_F(GeriYukleTest, OpenACopyMakesAPrivateTemporaryCopy) {
     agactaSec("Belgeler/rapor.txt");
     auto* panel = bul<SurumPaneli>("surumPaneli");
-    QStringList acilan;
-    panel->aciciAta([&](const QString& yol) { acilan << yol; });
+    std::atomic<bool> acilir = true;
+    QSignalSpy acildi(panel, &SurumPaneli::kopyaAcildi);
+    panel->aciciAta([&](const QString&) { return acilir.load(); });
     bul<QListWidget>("surumListesi")->setCurrentRow(1);
     QTest::mouseClick(bul<QPushButton>("kopyaAc"), Qt::LeftButton);
-    ASSERT_TRUE(bekle([&] { return !acilan.isEmpty(); }));
+    ASSERT_TRUE(bekle([&] { return !acildi.isEmpty(); }));
+    const QStringList acilan{acildi.takeFirst().at(0).toString()};
+    EXPECT_FALSE(m->mesaj()) << "a program took it";
     EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 2\n");
     EXPECT_TRUE(QFileInfo(acilan[0]).fileName().startsWith("Ombrel-"));
     EXPECT_TRUE(acilan[0].endsWith("-rapor.txt"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(acilan[0]).path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // No program for the kind of file: the window says so instead of nothing.
+    acilir = false;
+    QTest::mouseClick(bul<QPushButton>("kopyaAc"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return !acildi.isEmpty(); }));
+    EXPECT_EQ(m->mesaj(),
+              QString::fromUtf8("No program could open “rapor.txt”: none is set for this kind of file."));
 }
 
 TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
