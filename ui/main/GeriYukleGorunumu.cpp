@@ -231,6 +231,7 @@ QWidget* GeriYukleGorunumu::gozatmaKur() {
     agac_->setUniformRowHeights(true);
     agac_->setSelectionMode(QAbstractItemView::SingleSelection);
     model_ = new DugumModeli(this);
+    connect(model_, &DugumModeli::listelendi, this, &GeriYukleGorunumu::acikKalsin);
     agac_->setModel(model_);
     gorunum_->addWidget(agac_);
     auto* sonucSayfasi = new QWidget(gorunum_);
@@ -329,6 +330,9 @@ void GeriYukleGorunumu::yenile() {
 
 void GeriYukleGorunumu::kopyaDegisti() {
     ilk_ = false;
+    // Another copy keeps the tree as the user opened it (what is still to be opened, too) and the
+    // selected item, wherever the new copy has them.
+    acilacak_ += acikKlasorler();
     gosterilenKopya_ = kopya();
     model_->kopyaAta(gosterilenKopya_);
     if (!kirp(arama_->text()).isEmpty()) ara();
@@ -336,6 +340,32 @@ void GeriYukleGorunumu::kopyaDegisti() {
     delete stres_;
     stres_ = Deneme::stres(
         gosterilenKopya_, [this](const std::optional<QString>& s) { secimAta(s); }, this);
+}
+
+QSet<QString> GeriYukleGorunumu::acikKlasorler(const QModelIndex& ust) const {
+    QSet<QString> r;
+    for (int i = 0; i < model_->rowCount(ust); ++i) {
+        const QModelIndex c = model_->index(i, 0, ust);
+        if (!agac_->isExpanded(c)) continue;
+        r.insert(c.data(DugumModeli::idRolu).toString());
+        r += acikKlasorler(c);
+    }
+    return r;
+}
+
+void GeriYukleGorunumu::acikKalsin(const QString& id) {
+    const QModelIndex ust = id.isEmpty() ? QModelIndex() : model_->bul(id);
+    if (!id.isEmpty() && !ust.isValid()) return;
+    for (int i = 0; i < model_->rowCount(ust); ++i) {
+        const QModelIndex c = model_->index(i, 0, ust);
+        const QString cid = c.data(DugumModeli::idRolu).toString();
+        // Expanding lists the folder, whose listing comes back here in turn.
+        if (acilacak_.remove(cid)) agac_->expand(c);
+        if (secim_ && cid == *secim_ && agac_->currentIndex() != c)
+            agac_->selectionModel()->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect);
+    }
+    // What this copy does not have in the folder is not opened later in another.
+    acilacak_.removeIf([&](const QString& a) { return a.section(QLatin1Char('/'), 0, -2) == id; });
 }
 
 void GeriYukleGorunumu::ara() {

@@ -379,6 +379,26 @@ TEST_F(GeriYukleTest, VersionPanelListsVersionsAndHighlightsTheirCopies) {
     EXPECT_EQ(bul<QLabel>("ogeYeri")->text(), "Belgeler");
 }
 
+// Choosing a version in another copy keeps the tree as it was opened, and the item selected.
+TEST_F(GeriYukleTest, AnotherVersionKeepsTheTreeOpenAndTheItemSelected) {
+    agactaSec("Belgeler/alt");
+    auto* agac = bul<QTreeView>("agac");
+    agac->expand(sayfa->agacModeli()->bul("Belgeler/alt"));
+    agactaSec("Belgeler/rapor.txt");
+    bul<QListWidget>("surumListesi")->setCurrentRow(2);
+    ASSERT_EQ(m->seciliKopya(), d.kopyalar().front());
+    DugumModeli* model = sayfa->agacModeli();
+    const auto acik = [&](const char* id) {
+        const QModelIndex i = model->bul(id);
+        return i.isValid() && agac->isExpanded(i);
+    };
+    ASSERT_TRUE(bekle([&] {
+        return model->kopya() == d.kopyalar().front() && acik("Belgeler") && acik("Belgeler/alt") &&
+               agac->currentIndex() == model->bul("Belgeler/rapor.txt");
+    }));
+    EXPECT_EQ(sayfa->secim(), "Belgeler/rapor.txt");
+}
+
 TEST_F(GeriYukleTest, OpenACopyMakesAPrivateTemporaryCopy) {
     agactaSec("Belgeler/rapor.txt");
     auto* panel = bul<SurumPaneli>("surumPaneli");
