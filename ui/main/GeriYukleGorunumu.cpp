@@ -137,7 +137,8 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     altBaslik_ = new QLabel(ustSatir);
     altBaslik_->setObjectName(QStringLiteral("altBaslik"));
     altBaslik_->setForegroundRole(QPalette::PlaceholderText);
-    altBaslik_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its whole date where there is room; in a narrow window it gives way down to the title's width.
+    altBaslik_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     altBaslik_->setMinimumWidth(baslik->sizeHint().width());
     basliklar->addWidget(baslik);
     basliklar->addWidget(altBaslik_);

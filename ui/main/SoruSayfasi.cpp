@@ -10,7 +10,11 @@
 #include <QCloseEvent>
 #include "platform/Masaustu.h"
 #include <QHBoxLayout>
+#include <QDate>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
+#include <QTime>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -298,8 +302,12 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     tablo_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tablo_->setColumnWidth(0, 84);
     tablo_->setColumnWidth(2, 80);
-    // A fixed width: sizing the column to its contents formats the dates of a thousand rows.
-    tablo_->setColumnWidth(3, 130);
+    // The width of one wide date in the rows' format, with the cell's margins: sizing the column to
+    // its contents formats the dates of a thousand rows.
+    const QString genis =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    tablo_->setColumnWidth(3, tablo_->fontMetrics().horizontalAdvance(genis) +
+                                  2 * tablo_->fontMetrics().averageCharWidth() + 8);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tablo_, &QTableView::customContextMenuRequested, this, [this](const QPoint& nokta) {
         auto* menu = new QMenu(this);
