@@ -351,9 +351,8 @@ void GenelAyarlar::ajanCiz() {
             const auto [k, onay, yalnizPencere] = c;
             // Without a service manager only this application, while it runs, starts the agent.
             if (auto* metin = ajanAktif_->findChild<QLabel*>(QStringLiteral("ajanAktifMetni")))
-                metin->setText(yalnizPencere
-                                   ? tr("Active while Ombrel is open: asks each time the disk is mounted")
-                                   : tr("Active: asks each time the disk is mounted"));
+                metin->setText(yalnizPencere ? tr("Asks at each mount, while Ombrel is open")
+                                             : tr("Active: asks each time the disk is mounted"));
             ajanAktif_->setVisible(k && !onay);
             ajanOnay_->setVisible(onay);
             ajanEtkinlestir_->setVisible(!k);

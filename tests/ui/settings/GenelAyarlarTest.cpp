@@ -209,9 +209,9 @@ TEST_F(GenelAyarlarTest, TheAgentRowFollowsItsInstallationAndApproval) {
         sekme()->show();
         ajanBekle();
         ASSERT_TRUE(bul("ajanAktif")->isVisible());
-        EXPECT_EQ(bul<QLabel>("ajanAktifMetni")->text(),
-                  dogrudan ? "Active while Ombrel is open: asks each time the disk is mounted"
-                           : "Active: asks each time the disk is mounted");
+        EXPECT_EQ(bul<QLabel>("ajanAktifMetni")->text(), dogrudan
+                                                             ? "Asks at each mount, while Ombrel is open"
+                                                             : "Active: asks each time the disk is mounted");
     }
 }
 
