@@ -441,3 +441,14 @@ TEST(UygulamaTest, WithoutAUserServiceManagerTheApplicationWatchesForTheDisk) {
         EXPECT_EQ(u.satirlar().contains(QStringLiteral("dogrudan: disk izleniyor")), d.izler) << d.ad;
     }
 }
+
+// The desktop shows a title as Qt formats it: the display name is appended unless the title ends
+// with it, so the name appears once, after the percentage.
+TEST(UygulamaBasligi, TheNameAppearsOnceAfterTheBadge) {
+    EXPECT_EQ(Uygulama::pencereBasligi(QString()), QStringLiteral("Dravik Ombrel"));
+    const QString baslik = Uygulama::pencereBasligi(QStringLiteral("100%"));
+    EXPECT_EQ(baslik, QString::fromUtf8("100% — Dravik Ombrel"));
+    const QString ad = QStringLiteral("Dravik Ombrel");
+    EXPECT_TRUE(baslik.endsWith(ad));
+    EXPECT_EQ(baslik.count(ad), 1);
+}

@@ -26,6 +26,7 @@ AyarlarDunyasi::AyarlarDunyasi() {
     o.baglamaIzle = [this](QObject*, std::function<void()> f) { baglamaDegisti = std::move(f); };
     o.ajanKurulu = [this] { return ajan.kuruluMu; };
     o.ajanDurumu = [this] { return ajanDurumu; };
+    o.ajanDogrudan = [this] { return ajanDogrudan; };
     o.ajaniKur = [this] { return ajan.kur(); };
     o.tamDiskAyari = [this] { acilanlar << QStringLiteral("tamDisk"); };
     o.arkaPlanAyari = [this] { acilanlar << QStringLiteral("arkaPlan"); };
