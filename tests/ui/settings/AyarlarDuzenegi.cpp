@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 AyarlarDunyasi::AyarlarDunyasi() {
     ModelOrtami mo;
@@ -65,6 +66,9 @@ AyarlarDunyasi::AyarlarDunyasi() {
 }
 
 AyarlarDunyasi::~AyarlarDunyasi() {
+    // The tabs are gone, but work they started on Qt's pool may still call this world's doubles
+    // (the agent, the volumes): it ends before they do. Its answers reach the model, if any.
+    QThreadPool::globalInstance()->waitForDone();
     m->isleriBekle();
 }
 
