@@ -53,11 +53,17 @@ public:
 
     bool yazilabilir(const QString& hedef) override { return baglanan(hedef).yazilabilir(hedef); }
 
-    void esitle() override { ::sync(); }
+    void esitle(const QString& hedef) override { baglanan(hedef).esitle(hedef); }
 
     ImajTuru tur(const QString& imaj) override {
         if (gocryptfs_->tur(imaj) == ImajTuru::gocryptfs) return ImajTuru::gocryptfs;
         return fscrypt_.tur(imaj);
+    }
+
+    std::optional<ImajKimligi> kimlik(const QString& imaj) override { return sec(tur(imaj)).kimlik(imaj); }
+
+    std::optional<QString> parolaKoruyucusu(const QString& imaj) override {
+        return sec(tur(imaj)).parolaKoruyucusu(imaj);
     }
 
     BirimDestegi destek(const QString& birim) override { return fscrypt_.destek(birim); }
