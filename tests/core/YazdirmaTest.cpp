@@ -1,5 +1,7 @@
 // The texts of a failure message: Qt's strings and byte arrays print as quoted text in every test
-// executable, not as the bytes of the object.
+// executable, and a record as its JSON, not as the bytes of the object.
+
+#include "core/Surum.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,4 +34,15 @@ TEST(YazdirmaTest, AFailingComparisonOfTextsSaysBothTexts) {
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringLiteral("Yedek"), QStringLiteral("Yedeğ")),
                             "Which is: \"Yedeğ\"");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QByteArray("bir"), QByteArray("iki")), "Which is: \"iki\"");
+}
+
+TEST(YazdirmaTest, ARecordPrintsAsItsJson) {
+    const Surum s{QStringLiteral("2024-01-01_000000"), QStringLiteral("2024-01-02_000000"), 3, 60, false};
+    const std::string yazilan = ::testing::PrintToString(s);
+    EXPECT_EQ(yazilan,
+              R"({"boy":3,"klasor":false,"kopya":"2024-01-01_000000","sonKopya":"2024-01-02_000000",)"
+              R"("zaman":60})");
+    Surum f = s;
+    f.boy = 4;
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(s, f), R"("boy":4)");
 }

@@ -1,5 +1,7 @@
 #include "tests/support/Yazdirma.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 // `bayt` quoted, with the C escapes; a byte outside ASCII stays as it is only when `metin`.
@@ -42,4 +44,21 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 void PrintTo(const QByteArray& b, std::ostream* os) {
     yaz(b, b.isValidUtf8(), os);
+}
+
+void PrintTo(const QJsonValue& v, std::ostream* os) {
+    if (v.isObject())
+        PrintTo(v.toObject(), os);
+    else if (v.isArray())
+        PrintTo(v.toArray(), os);
+    else // a lone value, written as the element of an array and taken out of its brackets
+        *os << QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).chopped(1).mid(1).toStdString();
+}
+
+void PrintTo(const QJsonObject& o, std::ostream* os) {
+    *os << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void PrintTo(const QJsonArray& a, std::ostream* os) {
+    *os << QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -67,9 +67,11 @@ AyarlarDunyasi::AyarlarDunyasi() {
 
 AyarlarDunyasi::~AyarlarDunyasi() {
     // The tabs are gone, but work they started on Qt's pool may still call this world's doubles
-    // (the agent, the volumes): it ends before they do. Its answers reach the model, if any.
+    // (the agent, the volumes, the uninstall): it ends before they do, and so does work that the
+    // model's answers start meanwhile.
     QThreadPool::globalInstance()->waitForDone();
     m->isleriBekle();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QJsonObject AyarlarDunyasi::dosya() const {
