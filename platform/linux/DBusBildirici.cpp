@@ -9,9 +9,9 @@ namespace {
 
 class DBusBildirici final : public Bildirici {
 public:
+    explicit DBusBildirici(const QDBusConnection& bus) : bus_(bus) {}
     bool gonder(const QString& baslik, const QString& govde, int beklemeMs) override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return false;
+        if (!bus_.isConnected()) return false;
         // A plain method call: a QDBusInterface would first introspect the service (one more round
         // trip) and keep the interface's description for the life of the process.
         QDBusMessage istek = QDBusMessage::createMethodCall(
@@ -21,13 +21,20 @@ public:
         istek << QStringLiteral("Dravik Ombrel") << uint(0) << QString() << baslik << govde.toHtmlEscaped()
               << QStringList() << QVariantMap() << int(-1);
         // No service on the bus answers with an error at once; a hung one is waited for `beklemeMs`.
-        const QDBusReply<uint> cevap = bus.call(istek, QDBus::Block, beklemeMs);
+        const QDBusReply<uint> cevap = bus_.call(istek, QDBus::Block, beklemeMs);
         return cevap.isValid();
     }
+
+private:
+    QDBusConnection bus_;
 };
 
 } // namespace
 
 std::unique_ptr<Bildirici> sistemBildiricisi() {
-    return std::make_unique<DBusBildirici>();
+    return veriYoluBildiricisi(QDBusConnection::sessionBus());
+}
+
+std::unique_ptr<Bildirici> veriYoluBildiricisi(const QDBusConnection& bus) {
+    return std::make_unique<DBusBildirici>(bus);
 }
