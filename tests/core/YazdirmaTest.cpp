@@ -34,6 +34,10 @@ TEST(YazdirmaTest, AFailingComparisonOfTextsSaysBothTexts) {
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringLiteral("Yedek"), QStringLiteral("Yedeğ")),
                             "Which is: \"Yedeğ\"");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QByteArray("bir"), QByteArray("iki")), "Which is: \"iki\"");
+    // A C string on the other side prints as text, not as its address.
+    const char* beklenen = "Yedekler";
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringLiteral("Yedek"), beklenen), "Which is: \"Yedekler\"");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QByteArray("bir"), beklenen), "Which is: \"Yedekler\"");
 }
 
 TEST(YazdirmaTest, ARecordPrintsAsItsJson) {

@@ -12,6 +12,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <concepts>
+#include <gtest/gtest-printers.h>
 #include <ostream>
 
 // The text in double quotes, as UTF-8; a quote, a backslash and the control characters escaped as
@@ -34,3 +35,20 @@ requires requires(const T& t) {
 void PrintTo(const T& kayit, std::ostream* os) {
     PrintTo(QJsonValue(kayit.toJson()), os);
 }
+
+// A C string compared with a Qt text (EXPECT_EQ(s, "bitti")) prints as text too; GoogleTest prints it
+// as a pointer unless the other side is a std::string.
+namespace testing::internal {
+template <class Metin>
+requires std::same_as<Metin, QString> || std::same_as<Metin, QByteArray>
+class FormatForComparison<const char*, Metin> {
+public:
+    static std::string Format(const char* c) { return ::testing::PrintToString(c); }
+};
+template <class Metin>
+requires std::same_as<Metin, QString> || std::same_as<Metin, QByteArray>
+class FormatForComparison<char*, Metin> {
+public:
+    static std::string Format(const char* c) { return ::testing::PrintToString(c); }
+};
+} // namespace testing::internal
