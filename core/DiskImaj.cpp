@@ -94,6 +94,19 @@ void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
         Gunluk::yaz(QStringLiteral("WARNING: the backup folder's identity could not be recorded"));
 }
 
+// The image's kind for the traces.
+const char* turAdi(ImajTuru t) {
+    switch (t) {
+    case ImajTuru::fscrypt:
+        return "fscrypt";
+    case ImajTuru::gocryptfs:
+        return "gocryptfs";
+    case ImajTuru::yok:
+        break;
+    }
+    return "none found";
+}
+
 void bekle(ImajOrtami& o) {
     if (o.ayirmaBeklemesi)
         o.ayirmaBeklemesi();
@@ -150,6 +163,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     if (hal == Baglanti::yazma) return std::nullopt;
     if (hal == Baglanti::okuma) {
         if (salt) return std::nullopt;
+        qCDebug(izCore) << "attach: the read-only attachment is detached for a writable one";
         if (auto hata = imajiAyir(o)) return hata;
     }
     artiklariAyir(imaj, o);
@@ -159,25 +173,43 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     const std::optional<ImajKimligi> kayitli = kayitliKimlik(ayarlar);
     const std::optional<ImajKimligi> simdiki = o.arac.kimlik(imaj);
     const bool baska = kayitli && simdiki && *kayitli != *simdiki;
+    qCDebug(izCore) << "attach:" << imaj << "is a store of kind" << turAdi(o.arac.tur(imaj))
+                    << (salt ? "read-only" : "writable");
+    if (baska)
+        qCDebug(izCore) << "attach: not the store proved before on this disk; only the password may open it";
     // The daily key opens an fscrypt folder without hashing the password; the password is the way
     // in whenever the key does not open it.
     const std::optional<QByteArray> anahtar = baska ? std::nullopt : anahtarOku(ayarlar, o.depo);
-    if (anahtar && o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt).kod == 0) {
-        saltAcildi = salt;
-        kimligiKaydet(imaj, ayarlar, o);
-        return std::nullopt;
+    if (anahtar) {
+        const Sonuc k = o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt);
+        if (k.kod == 0) {
+            qCDebug(izCore) << "attach: opened by the daily key";
+            saltAcildi = salt;
+            kimligiKaydet(imaj, ayarlar, o);
+            return std::nullopt;
+        }
+        qCDebug(izCore) << "attach: the daily key did not open it, the password is tried:"
+                        << hataMetni(k, "status %1");
+    } else {
+        qCDebug(izCore) << "attach: no daily key used, the password is tried";
     }
     std::optional<QString> p = parola(ayarlar, o.depo);
-    if (!p) return QStringLiteral("parola yok");
+    if (!p) {
+        qCDebug(izCore) << "attach failed: no password from the keyring (none kept, or the keyring refused)";
+        return QStringLiteral("parola yok");
+    }
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
     if (s.kod != 0) {
+        const QString metin = hataMetni(s, "attach failed (%1)");
+        qCDebug(izCore) << "attach failed: the password did not attach it, status" << s.kod << ":" << metin;
         if (baska)
             return QCoreApplication::translate("Disk", "The folder %1 on this disk is not the backup this "
                                                        "computer made: another encrypted folder is in its "
                                                        "place. %2")
-                .arg(imaj, hataMetni(s, "attach failed (%1)"));
-        return hataMetni(s, "attach failed (%1)");
+                .arg(imaj, metin);
+        return metin;
     }
+    qCDebug(izCore) << "attach: opened by the password";
     saltAcildi = salt;
     kimligiKaydet(imaj, ayarlar, o);
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
@@ -206,6 +238,8 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
         s = o.arac.ayir(Yol::mnt(), false);
         if (s.kod == 0) return std::nullopt;
+        qCDebug(izCore) << "detach: try" << deneme << "of" << o.ayirmaDenemesi << "failed, status" << s.kod
+                        << ":" << s.cikti.trimmed();
         if (deneme < o.ayirmaDenemesi) bekle(o);
     }
     Gunluk::yaz(QStringLiteral("UYARI: imaj ayrılamadı: ") + s.cikti.trimmed());
@@ -234,6 +268,7 @@ std::optional<QString> saltKapat(ImajOrtami& o) {
         return std::nullopt;
     }
     QString metin = s.cikti.trimmed();
+    qCDebug(izCore) << "read-only detach failed, status" << s.kod << ":" << metin;
     if (!metin.isEmpty()) return metin;
     return QStringLiteral("detach failed (%1)").arg(s.kod);
 }

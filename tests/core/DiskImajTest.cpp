@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -209,6 +210,71 @@ TEST_F(DiskImajTest, DetachFailingWithoutOutputIsBusy) {
     EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("meşgul"));
     EXPECT_EQ(arac.kayit.count(QStringLiteral("ayir ") + mnt()), 5); // never lazily
     EXPECT_EQ(bekleme, 4);
+}
+
+namespace {
+
+// The core library's traces while it lives, with its debug messages turned on.
+QStringList& izler() {
+    static QStringList l;
+    return l;
+}
+void izYakala(QtMsgType, const QMessageLogContext& baglam, const QString& mesaj) {
+    if (QLatin1String(baglam.category) == QLatin1String("ombrel.core")) izler() << mesaj;
+}
+struct IzAcik {
+    QtMessageHandler onceki = qInstallMessageHandler(izYakala);
+    IzAcik() {
+        izler().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("ombrel.core.debug=true"));
+    }
+    ~IzAcik() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(onceki);
+    }
+};
+
+} // namespace
+
+// What a support person reads when a disk does not open or does not let go: the store's kind, each
+// way in that was tried and why it failed; never the password or the daily key.
+TEST_F(DiskImajTest, FailedAttachAndDetachAreTracedWithoutTheSecrets) {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") || qEnvironmentVariableIsSet("QT_LOGGING_CONF"))
+        GTEST_SKIP() << "the environment sets logging rules of its own";
+    const QString parola = QStringLiteral("parola-sizmasin-42");
+    const QString anahtar = QString::fromLatin1(QByteArray(imajAnahtarUzunlugu, 'k').toBase64());
+    depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = parola;
+    depo.ogeler[{ayarlar.anahtar + QStringLiteral(".imaj-anahtari"), ParolaDepolari::hesapAdi()}] = anahtar;
+    arac.turler[imaj] = ImajTuru::gocryptfs;
+    arac.baglaSonuclari = {{12, QStringLiteral("Password incorrect.\n")}};
+    arac.ayirSonuclari = {{1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")}};
+    {
+        const IzAcik iz;
+        EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), QStringLiteral("Password incorrect."));
+        arac.hal = Hal::yazma;
+        EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("busy"));
+        const QString hepsi = izler().join(QLatin1Char('\n'));
+        SCOPED_TRACE(hepsi.toStdString());
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("of kind gocryptfs")));
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("the daily key did not open it")));
+        EXPECT_TRUE(hepsi.contains(
+            QStringLiteral("the password did not attach it, status 12 : \"Password incorrect.\"")));
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("try 5 of 5 failed, status 1 : \"busy\"")));
+        EXPECT_FALSE(hepsi.contains(parola));
+        EXPECT_FALSE(hepsi.contains(anahtar));
+    }
+    // Off by default: the same failures leave no trace.
+    izler().clear();
+    const QtMessageHandler onceki = qInstallMessageHandler(izYakala);
+    arac.baglaSonuclari = {{12, QStringLiteral("Password incorrect.\n")}};
+    arac.hal = Hal::yok;
+    EXPECT_TRUE(Disk::imajiBagla(imaj, ayarlar, false, o).has_value());
+    qInstallMessageHandler(onceki);
+    EXPECT_TRUE(izler().isEmpty()) << izler().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DiskImajTest, DeadAttachmentAtTheMountPointIsClearedBeforeAttach) {

@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "engine/KurtulusOnbellegi.h"
 #include "platform/DosyaSistemi.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
@@ -267,23 +268,43 @@ TEST_F(KurtulusTest, AnArchiveBuiltAheadIsTheOneWritten) {
     auto icerik = [&] {
         return komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-xzOf"), arsiv(), uye}).cikti;
     };
-    std::shared_future<std::optional<QString>> onceden = Kurtulus::dmgHazirla(disk);
+    Kurtulus::ArsivHazirligi hazirlik;
+    std::shared_future<std::optional<QString>> onceden = Kurtulus::dmgHazirla(disk, hazirlik);
     ASSERT_TRUE(onceden.valid());
     EXPECT_EQ(onceden.get(), std::nullopt);
     // Changed after the archive was built: what is written is what was built ahead.
     ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "later\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("changes\n"));
     Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
                           {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
     EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
     EXPECT_TRUE(yapimKalmadi());
     // The disk's archive is current: nothing is built ahead.
-    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
     // The build ahead was taken: an archive needed again is built from the prefix as it is now.
     QFile::remove(arsiv());
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("later\n"));
+}
+
+// A build started ahead and never taken (a run stopped before its finishing step) ends with the run
+// that holds it: when the holder is gone, nothing of the build is left in the cache, which holds a
+// whole archive or none, and the disk is untouched.
+TEST_F(KurtulusTest, AnArchiveBuildNeverTakenEndsWithItsHolder) {
+    {
+        Kurtulus::ArsivHazirligi hazirlik;
+        ASSERT_TRUE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
+    }
+    const QStringList yapimda =
+        QDir(Yol::onbellek()).entryList({QStringLiteral(".yapiliyor-*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(yapimda.isEmpty()) << yapimda.join(QLatin1Char(',')).toStdString();
+    if (QFileInfo::exists(KurtulusOnbellegi::yol())) {
+        const Sonuc s =
+            komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), KurtulusOnbellegi::yol()});
+        EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    }
+    EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
@@ -292,7 +313,8 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
-    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
+    Kurtulus::ArsivHazirligi hazirlik;
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
     EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
 }
