@@ -223,3 +223,45 @@ TEST(YedeklemeTest, TheCopiedBytesAreTheFilesNotWhatRsyncSent) {
     const QString metin = s.baslik + QLatin1Char('\n') + s.aciklama;
     EXPECT_TRUE(metin.contains(Bayt::metin(1100057) + " copied")) << metin.toStdString();
 }
+
+// Each character rsync reads as a wildcard or an escape, alone in the name of a place of our own:
+// real rsync leaves that place out and still copies the folder that the name, read as a pattern,
+// would match.
+TEST(YedeklemeTest, APlaceOfOurOwnStaysOutWhicheverPatternCharacterItsNameHolds) {
+    if (!QFileInfo::exists("/usr/bin/rsync")) GTEST_SKIP() << "no /usr/bin/rsync";
+    struct Satir {
+        const char* yer;      // the place, below the source
+        const char* arguman;  // its exclusion
+        const char* benzeyen; // a folder the unescaped pattern would match, which is copied
+    } const satirlar[] = {
+        {"disk [1]", R"(--exclude=/disk \[1]/)", "disk 1"},
+        {"disk *", R"(--exclude=/disk \*/)", "disk x"},
+        {"disk ?", R"(--exclude=/disk \?/)", "disk y"},
+        // Without a wildcard rsync reads a backslash as itself.
+        {R"(disk \ x)", R"(--exclude=/disk \ x/)", "disk  x"},
+        {R"(disk \[2])", R"(--exclude=/disk \\\[2]/)", R"(disk \2)"},
+    };
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.yer);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString k = QFileInfo(tmp.path()).canonicalFilePath();
+        const QString yer = k + "/ev/" + QString::fromUtf8(s.yer);
+        for (const QString& dosya :
+             {yer + "/Ombrel.gocryptfs/sifreli", k + "/ev/" + QString::fromUtf8(s.benzeyen) + "/kalir.txt"}) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(dosya).path()));
+            QFile f(dosya);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList haric = Yedekleme::kaynakIciHaric(k + "/ev", {yer});
+        EXPECT_EQ(haric, QStringList{QString::fromUtf8(s.arguman)});
+
+        QProcess rsync;
+        rsync.start("/usr/bin/rsync",
+                    QStringList{"-rlptgo"} + haric + QStringList{k + "/ev/", k + "/hedef/"});
+        ASSERT_TRUE(rsync.waitForFinished(60000));
+        ASSERT_EQ(rsync.exitCode(), 0) << rsync.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(k + "/hedef/" + QString::fromUtf8(s.yer)));
+        EXPECT_TRUE(QFileInfo::exists(k + "/hedef/" + QString::fromUtf8(s.benzeyen) + "/kalir.txt"));
+    }
+}

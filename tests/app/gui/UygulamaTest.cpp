@@ -235,7 +235,9 @@ TEST(UygulamaTest, TheFolderPickerOpensAtHomeWithThePrompt) {
     QDir::setCurrent(o.kok());
     QString baslik, dugme, klasor;
     bool klasorler = false;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         baslik = d->windowTitle();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 AyarlarDunyasi::AyarlarDunyasi() {
     ModelOrtami mo;
@@ -66,7 +67,12 @@ AyarlarDunyasi::AyarlarDunyasi() {
 }
 
 AyarlarDunyasi::~AyarlarDunyasi() {
+    // The tabs are gone, but work they started on Qt's pool may still call this world's doubles
+    // (the agent, the volumes, the uninstall): it ends before they do, and so does work that the
+    // model's answers start meanwhile.
+    QThreadPool::globalInstance()->waitForDone();
     m->isleriBekle();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QJsonObject AyarlarDunyasi::dosya() const {

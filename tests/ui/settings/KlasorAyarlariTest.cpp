@@ -221,7 +221,9 @@ TEST_F(KlasorAyarlariTest, TheSystemPanelStartsAtHomeTitledWithItsPrompt) {
     p.coklu = true;
     p.dugme = QStringLiteral("Back Up This Folder");
     QString klasor, baslik;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         klasor = d->directory().absolutePath();
@@ -245,7 +247,9 @@ TEST_F(KlasorAyarlariTest, TheSystemPanelTakesSeveralFolders) {
     p.dugme = QStringLiteral("Back Up This Folder");
     p.baslangic = ortam.yol(QStringLiteral("secim"));
     QString dugmeMetni;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         auto* liste = d->findChild<QListView*>(QStringLiteral("listView"));
