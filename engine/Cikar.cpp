@@ -31,7 +31,8 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     }
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv)) {
+        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi,
+                                            kurtulus->brewfile, arsiv)) {
             Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
             if (auto r = YedekSonucu::oku()) {
                 r->aciklama +=
