@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Disk {
 
@@ -88,6 +91,8 @@ void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
                                    "the password opened it")
                         .arg(imaj, k->politika, eski->politika));
     QJsonObject hepsi = kimlikler();
+    // The first setup of a disk may come before anything else made the state folder.
+    Dosya::ozelKlasor(Yol::durum());
     hepsi.insert(diskAnahtari(ayarlar),
                  QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
     if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))
@@ -135,6 +140,40 @@ std::optional<QString> parola(const Ayarlar& ayarlar) {
     return parola(ayarlar, sistemImajOrtami().depo);
 }
 
+namespace {
+
+QString parolaYokMetni(ParolaDepoDurumu durum) {
+    switch (durum) {
+    case ParolaDepoDurumu::kilitli:
+        return QCoreApplication::translate("Disk",
+                                           "The keyring is locked, so the backup password cannot be read. "
+                                           "Unlock it (log in to the desktop again, or open Passwords and "
+                                           "Keys) and try again.");
+    case ParolaDepoDurumu::yok:
+        return QCoreApplication::translate("Disk",
+                                           "No keyring service answers, so the backup password cannot be "
+                                           "read. Start the desktop's keyring (GNOME Keyring, or KWallet "
+                                           "with its Secret Service) and try again.");
+    case ParolaDepoDurumu::acik:
+        break;
+    }
+    return QCoreApplication::translate("Disk",
+                                       "The backup password is not in the keyring. Choose the backup disk "
+                                       "again in Settings and type its password.");
+}
+
+} // namespace
+
+QString parolaYokMetni(ParolaDeposu& depo) {
+    return parolaYokMetni(depo.durum());
+}
+
+bool anahtarlikSorunu(const QString& metin) {
+    for (ParolaDepoDurumu d : {ParolaDepoDurumu::acik, ParolaDepoDurumu::kilitli, ParolaDepoDurumu::yok})
+        if (metin == parolaYokMetni(d)) return true;
+    return false;
+}
+
 std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
                                   ImajOrtami& o) {
     if (o.arac.tur(imaj) != ImajTuru::fscrypt) return QStringLiteral("%1 takes no key").arg(imaj);
@@ -153,6 +192,23 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
     }
     // The password just opened the store to give it the key: it is this user's.
     kimligiKaydet(imaj, ayarlar, o);
+    return std::nullopt;
+}
+
+std::optional<QString> yabanciImaj(const QString& imaj) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(imaj).constData(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return QCoreApplication::translate("Disk",
+                                           "A symbolic link stands in the place of the backup folder %1 "
+                                           "on this disk, so it is not opened.")
+            .arg(imaj);
+    if (st.st_uid != ::geteuid())
+        return QCoreApplication::translate("Disk",
+                                           "The backup folder %1 on this disk belongs to another user "
+                                           "of this computer, so nothing is written into it. Someone "
+                                           "who can write the disk's top folder may have put it there.")
+            .arg(imaj);
     return std::nullopt;
 }
 
@@ -196,7 +252,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     std::optional<QString> p = parola(ayarlar, o.depo);
     if (!p) {
         qCDebug(izCore) << "attach failed: no password from the keyring (none kept, or the keyring refused)";
-        return QStringLiteral("parola yok");
+        return parolaYokMetni(o.depo);
     }
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
     if (s.kod != 0) {
