@@ -12,6 +12,7 @@
 // Usage: durgunluk_bench [work folder]
 
 #include "bench/Durgunluk.h"
+#include "bench/Olcer.h"
 #include "app/model/Model.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
@@ -54,16 +55,6 @@ bool bekle(const std::function<bool()>& kosul) {
     return true;
 }
 
-void dosyalar(const QString& klasor, const char* onek) {
-    QDir().mkpath(klasor);
-    const QByteArray k = QFile::encodeName(klasor);
-    for (int i = 0; i < adet; ++i) {
-        const QByteArray yol = k + "/" + onek + QByteArray::number(i) + ".txt";
-        const int fd = ::open(yol.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
-    }
-}
-
 void yazdir(const char* durum, const std::optional<double>& ms) {
     if (ms)
         std::printf("stall %s %.1f ms\n", durum, *ms);
@@ -74,7 +65,8 @@ void yazdir(const char* durum, const std::optional<double>& ms) {
 
 // The question page: a dated copy holding the deleted files, and the summary listing them.
 std::optional<double> soru(const QString& kopya) {
-    dosyalar(Yol::yedekler() + QLatin1Char('/') + kopya + QStringLiteral("/Belgeler/sil"), "dosya ");
+    Olcer::bosDosyalar(Yol::yedekler() + QLatin1Char('/') + kopya + QStringLiteral("/Belgeler/sil"), adet,
+                       "dosya ");
     Ozet o;
     for (int i = 0; i < adet; ++i)
         o.silinen.push_back({i, QStringLiteral("Belgeler/sil/dosya %1.txt").arg(i), 1000, 1.7e9 + i * 60});
@@ -179,7 +171,7 @@ std::optional<double> diskler(const QString& birimYolu) {
 
 // The browser's tree on a copy whose folder "Buyuk" holds 100,000 files.
 std::optional<double> geriYukle(const QString& kopya) {
-    dosyalar(Yol::yedekler() + QLatin1Char('/') + kopya + QStringLiteral("/Buyuk"), "belge ");
+    Olcer::bosDosyalar(Yol::yedekler() + QLatin1Char('/') + kopya + QStringLiteral("/Buyuk"), adet, "belge ");
     Durgunluk d;
     d.baslat();
     DugumModeli model;
@@ -216,11 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no work folder\n");
         return 1;
     }
-    qputenv("HOME", QFile::encodeName(gecici.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(gecici.path() + QStringLiteral("/veri")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(gecici.path() + QStringLiteral("/ayar")));
-    qputenv("OMBREL_DURUM", QFile::encodeName(gecici.path() + QStringLiteral("/durum")));
-    Yol::testIcinSifirla();
+    Olcer::ozelDurum(gecici.path());
     const QString kopya = Kopyalar::yeniAd(QDateTime::currentDateTime().addDays(-1));
 
     yazdir("soru-100000", soru(kopya));

@@ -6,6 +6,7 @@
 // level is measured in the C locale and in a language's (en_US, through ICU; also on one thread),
 // with the part of its cost that is the listing itself (names and kinds) and the rest (nodes, sort).
 
+#include "bench/Olcer.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "platform/Klasor.h"
@@ -55,16 +56,6 @@ template <class... F> std::array<double, sizeof...(F)> ortancalar(F... islemler)
     return r;
 }
 
-void dosyalar(const QString& klasor, int adet, const char* onek) {
-    QDir().mkpath(klasor);
-    const QByteArray k = QFile::encodeName(klasor);
-    for (int i = 0; i < adet; ++i) {
-        const QByteArray yol = k + "/" + onek + QByteArray::number(i) + ".txt";
-        const int fd = ::open(yol.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
-    }
-}
-
 // One level: every name and its status, as a file manager reads a folder.
 size_t duzOku(const QByteArray& klasor) {
     DIR* d = ::opendir(klasor.constData());
@@ -89,7 +80,7 @@ int main() {
     const QString kok = Yol::yedekler() + QLatin1Char('/') + kopya;
 
     // The first level of a folder of 100,000 entries.
-    dosyalar(kok + QStringLiteral("/Buyuk"), 100000, "dosya ");
+    Olcer::bosDosyalar(kok + QStringLiteral("/Buyuk"), 100000, "dosya ");
     const QByteArray buyuk = QFile::encodeName(kok + QStringLiteral("/Buyuk"));
     const Klasor klasor = Klasor::ac(kok + QStringLiteral("/Buyuk"));
     const int isler = QThreadPool::globalInstance()->maxThreadCount();
@@ -108,7 +99,7 @@ int main() {
 
     // A copy of 200,000 files in 200 folders (the 100,000 above among them).
     for (int i = 0; i < 100; ++i)
-        dosyalar(kok + QStringLiteral("/Agac/k%1").arg(i), 1000, "belge ");
+        Olcer::bosDosyalar(kok + QStringLiteral("/Agac/k%1").arg(i), 1000, "belge ");
     const auto [arama, find] =
         ortancalar([&] { (void)Arama::ara(kopya, QStringLiteral("hic-eslesmeyen"), [] { return false; }); },
                    [&] {

@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks of the window and the model measure with: CPU time of the process and of the
-// calling thread, and the state files they lay out before measuring.
+// calling thread, the private state folder they run in and the state files they lay out before
+// measuring.
+
+#include "core/Yol.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +11,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Olcer {
 
@@ -30,6 +35,27 @@ inline bool yaz(const QString& yol, const QByteArray& icerik) {
     QDir().mkpath(QFileInfo(yol).absolutePath());
     QFile f(yol);
     return f.open(QIODevice::WriteOnly) && f.write(icerik) == icerik.size();
+}
+
+// Points HOME, the XDG data and config folders and the state folder into `kok` ("veri", "ayar" and
+// "durum" below it), so that a benchmark reads and writes nothing of the user who runs it.
+inline void ozelDurum(const QString& kok) {
+    qputenv("HOME", QFile::encodeName(kok));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(kok + QStringLiteral("/veri")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(kok + QStringLiteral("/ayar")));
+    qputenv("OMBREL_DURUM", QFile::encodeName(kok + QStringLiteral("/durum")));
+    Yol::testIcinSifirla();
+}
+
+// `adet` empty files "<onek><i>.txt" in `klasor`, made with it; one that cannot be made is left out.
+inline void bosDosyalar(const QString& klasor, int adet, const char* onek) {
+    QDir().mkpath(klasor);
+    const QByteArray k = QFile::encodeName(klasor);
+    for (int i = 0; i < adet; ++i) {
+        const QByteArray yol = k + "/" + onek + QByteArray::number(i) + ".txt";
+        const int fd = ::open(yol.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
 }
 
 } // namespace Olcer

@@ -77,11 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no work folder\n");
         return 1;
     }
-    qputenv("HOME", QFile::encodeName(gecici.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(gecici.path() + QStringLiteral("/veri")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(gecici.path() + QStringLiteral("/ayar")));
-    qputenv("OMBREL_DURUM", QFile::encodeName(gecici.path() + QStringLiteral("/durum")));
-    Yol::testIcinSifirla();
+    Olcer::ozelDurum(gecici.path());
     durumKur();
 
     // 1. Idle with the overview shown, and the model alone beside it (what the poller costs

@@ -4,12 +4,12 @@
 # `--farkli-kaydet` of the source folder from the last copy), restic (a local repository), borg
 # (repokey-blake2), rsnapshot (its default rotation) and bare rsync as the floor (`rsync -a`, then
 # `rsync -a --link-dest`; the floor of a restore is a bare `cp -a` of the plain copy). All on one ext4
-# loop volume with the `encrypt` feature (the source beside it), the same generated tree (bench/yedekleme.sh's), the page
-# cache dropped before each step and the source then read once, so every tool starts alike. The
-# program's first backup is into a new store on a computer where it has run before (a one-file
-# backup first, whose time is printed too). Prints
-# for each size and step the seconds, the peak memory, and the ratios to the floor and to the fastest
-# of restic, borg and rsnapshot.
+# loop volume with the `encrypt` feature (the source beside it), the same generated tree
+# (bench/ortak/agac.sh), the page cache dropped before each step and the source then read once, so
+# every tool starts alike. The program's first backup is into a new store on a computer where it has
+# run before (a one-file backup first, whose time is printed too). Prints for each size and step the
+# seconds, the peak memory, and the ratios to the floor and to the fastest of restic, borg and
+# rsnapshot.
 #
 # Usage: bench/akranlar.sh [sizes] [build folder]
 #   sizes: file counts separated by spaces or commas (empty: 2000 50000 200000). The build folder
@@ -33,6 +33,8 @@ fi
 
 # shellcheck source=bench/ortak/anahtarlik.sh
 . "$(dirname "$0")/ortak/anahtarlik.sh"
+# shellcheck source=bench/ortak/agac.sh
+. "$(dirname "$0")/ortak/agac.sh"
 anahtarlikta "$0" "$@"
 
 # The peers, installed where missing.
@@ -62,30 +64,6 @@ temizle() {
   rm -rf "$t"
 }
 trap temizle EXIT
-
-# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders; one file in fifty
-# is a second hard link to the file before it, one in a hundred carries a user attribute.
-agac() { # folder files
-  python3 - "$1" "$2" <<'PY'
-import os, sys, random
-kok, n = sys.argv[1], int(sys.argv[2])
-random.seed(7)
-onceki = None
-for i in range(n):
-    d = os.path.join(kok, "k%03d" % (i % 500))
-    os.makedirs(d, exist_ok=True)
-    yol = os.path.join(d, "f%06d.dat" % i)
-    if i % 50 == 1 and onceki:
-        os.link(onceki, yol)
-        continue
-    boy = 262144 if i % 100 == 0 else random.randint(0, 8192)
-    with open(yol, "wb") as f:
-        f.write(os.urandom(boy))
-    if i % 100 == 2:
-        os.setxattr(yol, "user.bench", b"%d" % i)
-    onceki = yol
-PY
-}
 
 # Every step starts alike: written data on the disk, the page cache empty, then the source read once.
 hazirla() {

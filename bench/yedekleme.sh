@@ -34,6 +34,8 @@ fi
 # The keyring: always a private D-Bus session with gnome-keyring unlocked.
 # shellcheck source=bench/ortak/anahtarlik.sh
 . "$(dirname "$0")/ortak/anahtarlik.sh"
+# shellcheck source=bench/ortak/agac.sh
+. "$(dirname "$0")/ortak/agac.sh"
 anahtarlikta "$0" "$dosya" "$insa" "$birim"
 
 t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
@@ -108,28 +110,7 @@ gocryptfs_var="${OMBREL_BENCH_GOCRYPTFS:-1}"
 [ "$yerliTur" = gocryptfs ] && gocryptfs_var=0
 [ "$gocryptfs_var" = 1 ] && magaza gocryptfs Ombrel-bench-g.gocryptfs "$t/kaynak" >/dev/null
 
-# Mixed sizes: most files small, one in a hundred 256 KiB, spread over 500 folders. The metadata the
-# copy keeps is there too, so that its cost shows: one file in fifty is a second hard link to the file
-# before it, one in a hundred carries a user attribute.
-python3 - "$t/kaynak" "$dosya" <<'PY'
-import os, sys, random
-kok, n = sys.argv[1], int(sys.argv[2])
-random.seed(7)
-onceki = None
-for i in range(n):
-    d = os.path.join(kok, "k%03d" % (i % 500))
-    os.makedirs(d, exist_ok=True)
-    yol = os.path.join(d, "f%06d.dat" % i)
-    if i % 50 == 1 and onceki:
-        os.link(onceki, yol)
-        continue
-    boy = 262144 if i % 100 == 0 else random.randint(0, 8192)
-    with open(yol, "wb") as f:
-        f.write(os.urandom(boy))
-    if i % 100 == 2:
-        os.setxattr(yol, "user.bench", b"%d" % i)
-    onceki = yol
-PY
+agac "$t/kaynak" "$dosya"
 sync
 
 olc() { # command... -> "seconds peakKiB"

@@ -1,5 +1,7 @@
 #include "core/Dosya.h"
 
+#include "platform/DosyaSistemi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -75,6 +77,17 @@ QStringList sonSatirlar(const QString& yol, int adet) {
     }
     if (konum == 0 && satirlar.size() < adet) ekle(kalan);
     return satirlar;
+}
+
+QByteArray durumIzi(const QString& yol) {
+    const auto d = DosyaSistemi::durum(yol);
+    if (!d) return QByteArrayLiteral(" -\n");
+    return QStringLiteral(" %1 %2 %3 %4\n")
+        .arg(d->klasor ? 'd' : (d->bag ? 'l' : 'f'))
+        .arg(static_cast<qint64>(d->boy))
+        .arg(d->zamanNs)
+        .arg(d->dugum)
+        .toUtf8();
 }
 
 } // namespace Dosya

@@ -28,4 +28,9 @@ bool ozelKlasor(const QString& yol);
 // or unreadable.
 QStringList sonSatirlar(const QString& yol, int adet);
 
+// The item at `yol` as one line for a cache's fingerprint: " <kind> <size> <mtime in ns> <inode>\n",
+// the kind "d" for a folder, "l" for a symbolic link (never followed), "f" otherwise; " -\n" when
+// nothing can be read there. The same item unchanged gives the same line.
+QByteArray durumIzi(const QString& yol);
+
 } // namespace Dosya

@@ -167,8 +167,8 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     if (kosu.ayarlar.seyrelt) r.budanan = Kopyalar::buda(kosu.ayarlar.saklama, ad);
     Kopyalar::gecmisEsitle();
     const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
-    ::Kurtulus::tarifYaz(kosu.ayarlar, ad, programlar.get(), tanim.birimAdi);
-    kosu.kurtulus = KurtulusKopyasi{ad, tanim.birimAdi};
+    const bool brewfile = ::Kurtulus::tarifYaz(kosu.ayarlar, ad, programlar.get(), tanim.birimAdi);
+    kosu.kurtulus = KurtulusKopyasi{ad, tanim.birimAdi, brewfile};
     if (!r.budanan.isEmpty())
         Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2")
                         .arg(r.budanan.size())

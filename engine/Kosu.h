@@ -15,10 +15,12 @@
 
 namespace Yedekleme {
 
-// The copy a finished run leaves for the recovery files: its dated name and the image volume's name.
+// The copy a finished run leaves for the recovery files: its dated name, the image volume's name and
+// whether its recipe wrote a Brewfile.
 struct KurtulusKopyasi {
     QString kopya;
     std::optional<QString> imajBirimAdi;
+    bool brewfile = false;
 };
 
 // What a run carries from step to step, and what it came to.

@@ -264,7 +264,7 @@ std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
 }
 
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
-                 const std::optional<QString>& imajBirimAdi, std::optional<ImajTuru> tur) {
+                 const std::optional<QString>& imajBirimAdi, bool brewfile, std::optional<ImajTuru> tur) {
     const bool tr = turkce();
     const QString diskAdi = QFileInfo(birim).fileName();
     const QString imaj = ayarlar.imajAdi;
@@ -327,7 +327,7 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     QString r = isaret() + QStringLiteral("\n\n");
     if (tr) {
         QString brew;
-        if (brewfileVar())
+        if (brewfile)
             brew = QStringLiteral("\n   Homebrew kuruluysa bir komutla: brew bundle --file ") +
                    acik(QStringLiteral("meta/Brewfile"));
         r +=
@@ -522,7 +522,8 @@ std::optional<QString> kokPaylasimi(const QString& birim) {
 
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
-                               const std::optional<QString>& imajBirimAdi, ArsivHazirligi* hazirlik) {
+                               const std::optional<QString>& imajBirimAdi, bool brewfile,
+                               ArsivHazirligi* hazirlik) {
     const QString ad = okuAdi();
     // An empty or relative mount path would put the files on the root or in the working folder.
     if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
@@ -549,8 +550,8 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
     if (!dmgGuncel(kok)) {
         if (auto hata = arsiviYaz(kok, hazirlik)) return hata;
     }
-    if (auto hata =
-            yerlestir(kok, geciciAd(ad), ad, okuMetni(ayarlar, birim, sonKopya, imajBirimAdi).toUtf8()))
+    if (auto hata = yerlestir(kok, geciciAd(ad), ad,
+                              okuMetni(ayarlar, birim, sonKopya, imajBirimAdi, brewfile).toUtf8()))
         return ad + QStringLiteral(": ") + *hata;
     return std::nullopt;
 }

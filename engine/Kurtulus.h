@@ -33,17 +33,15 @@ struct ProgramListesi {
 // set of LC_ALL, LC_MESSAGES and LANG, begins with "tr"). Computed on every use.
 bool turkce();
 
-// Whether the last tarifYaz of this process wrote a Brewfile (false before any).
-bool brewfileVar();
-
 // Writes "tarif.json", "oncelik.txt", "programlar.json", "programlar.txt" and "Brewfile" into the
 // meta folder of the image attached read-write at Yol::mnt(); "oncelik.txt" and "Brewfile" are
 // deleted when their text is empty. Never fails: the recipe and the JSON program list log a warning,
-// every other failure is silent. `imajBirimAdi` is the image's volume name when it has one.
-void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
+// every other failure is silent. `imajBirimAdi` is the image's volume name when it has one. True when
+// the meta folder now holds this run's Brewfile: the caller hands it to kokuYaz for the README.
+bool tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
               const std::optional<QString>& imajBirimAdi = std::nullopt);
 // The same with the program list as the inventory finds it now, with the user's edits applied.
-void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya,
+bool tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya,
               const std::optional<QString>& imajBirimAdi = std::nullopt);
 // The inventory's program list in the three forms the recipe stores.
 ProgramListesi programListesi(const Ayarlar& ayarlar);
@@ -78,10 +76,11 @@ QString tirnak(const QString& metin);
 // a hidden temporary name, made new (a link there is removed, never followed) in the top folder held
 // open by descriptor, and a rename into place; the archive is the one built ahead in `hazirlik`, when
 // given, as dmgYaz takes it. A README on the disk that this system did not write is first moved
-// aside, never overwritten. Gives none on success, otherwise an error text. Never throws.
+// aside, never overwritten. `brewfile` is tarifYaz's answer for `sonKopya`: the Turkish README then
+// names the image's Brewfile. Gives none on success, otherwise an error text. Never throws.
 [[nodiscard]] std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                              const std::optional<QString>& sonKopya,
-                                             const std::optional<QString>& imajBirimAdi,
+                                             const std::optional<QString>& imajBirimAdi, bool brewfile,
                                              ArsivHazirligi* hazirlik = nullptr);
 
 // Starts building the archive of the running build into the state folder's cache, beside the caller,
@@ -108,7 +107,8 @@ std::optional<QString> kokPaylasimi(const QString& birim);
 // The README's text for the same inputs as kokuYaz. Its commands open an image of kind `tur`; without
 // it the kind is read from the disk (gocryptfs when the disk shows none).
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
-                 const std::optional<QString>& imajBirimAdi, std::optional<ImajTuru> tur = std::nullopt);
+                 const std::optional<QString>& imajBirimAdi, bool brewfile,
+                 std::optional<ImajTuru> tur = std::nullopt);
 
 // The user's own steps for the README: the typed note (trimmed), else the note file's content; none
 // when empty, unreadable, or when it holds a private key (logged as a warning).

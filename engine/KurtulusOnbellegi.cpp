@@ -3,7 +3,6 @@
 #include "core/Dosya.h"
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
-#include "platform/DosyaSistemi.h"
 #include "platform/Paket.h"
 
 #include <QCoreApplication>
@@ -26,14 +25,7 @@ QString kimlikYolu() {
 
 void durumEkle(QCryptographicHash& h, const QString& kok, const QString& goreli) {
     h.addData(goreli.toUtf8());
-    if (const auto d = DosyaSistemi::durum(kok + QLatin1Char('/') + goreli))
-        h.addData(QStringLiteral(" %1 %2 %3\n")
-                      .arg(static_cast<qint64>(d->boy))
-                      .arg(d->zamanNs)
-                      .arg(d->dugum)
-                      .toUtf8());
-    else
-        h.addData(QByteArrayLiteral(" -\n"));
+    h.addData(Dosya::durumIzi(kok + QLatin1Char('/') + goreli));
 }
 
 } // namespace

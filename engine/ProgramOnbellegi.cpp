@@ -6,7 +6,6 @@
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
 #include "engine/Programlar.h"
-#include "platform/DosyaSistemi.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,19 +22,10 @@ QString yolu() {
     return Yol::onbellek() + QStringLiteral("/programlar.json");
 }
 
-// One line for the item at `yol`: its kind, size and modification time in nanoseconds, or "-".
+// The item at `yol`: its path and its status line.
 void durumEkle(QCryptographicHash& h, const QString& yol) {
     h.addData(yol.toUtf8());
-    const auto d = DosyaSistemi::durum(yol);
-    if (d)
-        h.addData(QStringLiteral(" %1 %2 %3 %4\n")
-                      .arg(d->klasor ? 'd' : (d->bag ? 'l' : 'f'))
-                      .arg(static_cast<qint64>(d->boy))
-                      .arg(d->zamanNs)
-                      .arg(d->dugum)
-                      .toUtf8());
-    else
-        h.addData(QByteArrayLiteral(" -\n"));
+    h.addData(Dosya::durumIzi(yol));
 }
 
 // The folder and its entries, `derinlik` levels down (hidden names too: a change among them changes

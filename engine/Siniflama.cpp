@@ -5,6 +5,7 @@
 #include "core/Dosya.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
+#include "platform/YolKodu.h"
 
 #include <QFile>
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace {
 
 // The texts are the Mac's words; the table gives them in this system's words.
 constexpr Ceviri tr{"Siniflama", Ceviri::Sozcuk::buSistemin};
+
+// The bytes of one item named in a sentence of the result. A path can be 4 KB and more: the sentence
+// keeps its ends around an ellipsis, the skipped list and the unreadable list keep it whole.
+constexpr int gosterilenYol = 160;
 
 bool iceriyor(const QString& s, const char* parca) {
     return s.contains(QLatin1String(parca));
@@ -177,7 +182,10 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         if (g.count(HataTuru::uzun))
             cumleler << tr("%1 of them lie at a path longer than 4096 bytes, which the copier cannot name.")
                             .arg(sayi(g.at(HataTuru::uzun).size()));
-        const QString ilkler = okunamayan.mid(0, 3).join(QStringLiteral(", "));
+        QStringList ilkOgeler;
+        for (const QString& oge : okunamayan.mid(0, 3))
+            ilkOgeler << YolKodu::ortadanKisalt(oge, gosterilenYol);
+        const QString ilkler = ilkOgeler.join(QStringLiteral(", "));
         cumleler << (okunamayan.size() > 3
                          ? tr("Not read: %1 and %2 more, all listed in %3.")
                                .arg(ilkler)

@@ -16,15 +16,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
-#include <atomic>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace Kurtulus {
 
 namespace {
-
-std::atomic<bool> brewfileYazildi{false};
 
 QJsonArray dizi(const QStringList& l) {
     QJsonArray a;
@@ -134,10 +131,6 @@ bool turkce() {
     return dil.startsWith(QLatin1String("tr"));
 }
 
-bool brewfileVar() {
-    return brewfileYazildi.load();
-}
-
 std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan) {
     // The chain is kept by resolved path, so "./a", "x/../a" or a link to the folder still close a cycle.
     const QString gercek = QFileInfo(yol).canonicalFilePath();
@@ -164,7 +157,7 @@ std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan
     return cikti.join(QLatin1Char('\n'));
 }
 
-void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
+bool tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramListesi& programlar,
               const std::optional<QString>& imajBirimAdi) {
     Tarif t;
     t.surum = UygulamaBilgisi::surum();
@@ -213,11 +206,11 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
     metinYaz(meta + QStringLiteral("/programlar.txt"), programlar.metin);
 
     const QString brewYolu = meta + QStringLiteral("/Brewfile");
-    brewfileYazildi = !programlar.brewfile.isEmpty();
-    if (!programlar.brewfile.isEmpty())
-        metinYaz(brewYolu, programlar.brewfile);
-    else
+    if (programlar.brewfile.isEmpty()) {
         QFile::remove(brewYolu);
+        return false;
+    }
+    return metinYaz(brewYolu, programlar.brewfile);
 }
 
 } // namespace Kurtulus
@@ -235,8 +228,8 @@ ProgramListesi programListesi(const Ayarlar& ayarlar) {
     return p;
 }
 
-void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const std::optional<QString>& imajBirimAdi) {
-    tarifYaz(ayarlar, sonKopya, programListesi(ayarlar), imajBirimAdi);
+bool tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const std::optional<QString>& imajBirimAdi) {
+    return tarifYaz(ayarlar, sonKopya, programListesi(ayarlar), imajBirimAdi);
 }
 
 } // namespace Kurtulus

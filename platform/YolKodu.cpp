@@ -1,5 +1,8 @@
 #include "platform/YolKodu.h"
 
+#include <QTextBoundaryFinder>
+#include <vector>
+
 namespace YolKodu {
 
 namespace {
@@ -40,7 +43,7 @@ bool kacisMi(char16_t c) {
 }
 
 // The encoded length of the character starting at position i, and how many code units it takes.
-std::pair<int, int> karakter(const QString& s, qsizetype i) {
+std::pair<int, int> karakter(QStringView s, qsizetype i) {
     const char16_t c = s.at(i).unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode()))
         return {4, 2};
@@ -61,7 +64,7 @@ QString bas(const QString& s, qsizetype sinir) {
     return s.left(i);
 }
 
-qsizetype uzunluk(const QString& s) {
+qsizetype uzunluk(QStringView s) {
     qsizetype n = 0;
     for (qsizetype i = 0; i < s.size();) {
         const auto [u, birim] = karakter(s, i);
@@ -134,6 +137,32 @@ QString sigdir(const QString& govde, const QString& son, int sinir) {
     const qsizetype sonUzunlugu = uzunluk(son);
     if (sonUzunlugu >= sinir) return bas(son, sinir);
     return bas(govde, sinir - sonUzunlugu) + son;
+}
+
+QString ortadanKisalt(const QString& metin, int sinir) {
+    if (uzunluk(metin) <= sinir) return metin;
+    const QString uc(QChar(0x2026));
+    const qsizetype kalan = qsizetype(sinir) - uzunluk(uc);
+    if (kalan < 0) return {};
+    // Character boundaries as a reader sees them, with the byte count of the text before each.
+    std::vector<std::pair<qsizetype, qsizetype>> sinirlar; // (position, bytes before it)
+    QTextBoundaryFinder bulucu(QTextBoundaryFinder::Grapheme, metin);
+    qsizetype onceki = 0, bayt = 0;
+    for (qsizetype k = 0; k >= 0 && k <= metin.size(); k = bulucu.toNextBoundary()) {
+        bayt += uzunluk(QStringView(metin).mid(onceki, k - onceki));
+        sinirlar.emplace_back(k, bayt);
+        onceki = k;
+    }
+    const qsizetype toplam = sinirlar.back().second;
+    // The head: the last boundary within its half; the tail: the first boundary after it whose rest fits.
+    std::size_t b = 0;
+    while (b + 1 < sinirlar.size() && sinirlar[b + 1].second <= (kalan + 1) / 2)
+        ++b;
+    const qsizetype basBayti = sinirlar[b].second;
+    std::size_t s = b;
+    while (s < sinirlar.size() && toplam - sinirlar[s].second > kalan - basBayti)
+        ++s;
+    return metin.left(sinirlar[b].first) + uc + metin.mid(sinirlar[s].first);
 }
 
 } // namespace YolKodu

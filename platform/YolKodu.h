@@ -28,4 +28,11 @@ int kacisBayti(const QString& metin, qsizetype i);
 // (an escaped byte is one byte). When `son` alone is too long it is cut the same way.
 QString sigdir(const QString& govde, const QString& son, int sinir = 255);
 
+// A path for a sentence: `metin` whole when its encoding fits in `sinir` bytes, else its head and its
+// tail around "…" (U+2026, three bytes) in at most `sinir` bytes, the head taking the larger half, so
+// that both the top folders and the file's name stay readable. It is cut only between characters as a
+// reader sees them (a letter with its accents, an emoji sequence, an escaped byte): never inside one.
+// The full path belongs wherever it is kept or listed; this form is only for display.
+QString ortadanKisalt(const QString& metin, int sinir);
+
 } // namespace YolKodu

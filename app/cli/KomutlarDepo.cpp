@@ -243,9 +243,10 @@ int kurtulusYaz(Baglam& b) {
         return b.basarisiz(QStringLiteral("no backup in the image"));
     }
     const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;
-    Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
+    const bool brewfile = Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
-    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi)) return b.basarisiz(*hata);
+    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi, brewfile))
+        return b.basarisiz(*hata);
     b.cikti << "yazıldı: " << *birim << "/" << Kurtulus::dmgAdi() << ", .sha256, " << Kurtulus::okuAdi()
             << "; imajda meta/tarif.json\n";
     return Basari;

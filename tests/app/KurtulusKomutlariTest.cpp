@@ -116,6 +116,30 @@ TEST_F(KurtulusDepoTest, TheRecoveryFilesAreWrittenOnRequestAndTheImageIsDetache
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
 }
 
+// The README on the disk follows the recipe of the run that wrote it: a Turkish run whose inventory
+// has a Homebrew formula names the image's Brewfile, the next run without one drops the line.
+TEST_F(KurtulusDepoTest, TheReadmeNamesTheBrewfileOnlyAfterARunThatWroteOne) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString brew = ortam.dosya(
+        "brew.json",
+        R"({"formulae":[{"full_name":"wget","installed":[{"version":"1.21","installed_on_request":true}]}],)"
+        R"("casks":[]})");
+    const QString bos = ortam.dosya("bos.json", R"({"formulae":[],"casks":[]})");
+    const QString oku = depo->birim() + "/KURTULUS-OKU.txt";
+    const struct {
+        const QString& json;
+        bool brewSatiri;
+    } kosular[] = {{brew, true}, {bos, false}};
+    for (const auto& k : kosular) {
+        SCOPED_TRACE(k.json.toStdString());
+        const ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_BREW_JSON", k.json}, {"LANGUAGE", "tr"}});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << Dosya::oku(Yol::gunluk()).value_or("").toStdString();
+        const QString metin = Dosya::oku(oku).value_or("");
+        ASSERT_TRUE(metin.contains("BU DİSKTE NE VAR")) << metin.toStdString();
+        EXPECT_EQ(metin.contains("brew bundle --file "), k.brewSatiri) << metin.toStdString();
+    }
+}
+
 // The window's browsing holds the image attached read-only and a file in it open: compacting first
 // detaches, and when that fails it prints the detach error, compacts nothing and leaves the image
 // as it was; once the file is closed the same command compacts.

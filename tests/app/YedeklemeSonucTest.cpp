@@ -472,6 +472,10 @@ TEST_F(YedeklemeSonucTest, APathLongerThanRsyncCanNameIsLeftOutAndNamedAndTheCop
     EXPECT_TRUE(r.aciklama.contains("longer than 4096 bytes")) << r.aciklama.toStdString();
     EXPECT_TRUE(r.aciklama.contains(Yol::okunamayanlar())) << r.aciklama.toStdString();
     EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), r.atlanan.first() + "\n");
+    // The sentence names that path by its ends; the lists keep it whole.
+    EXPECT_FALSE(r.aciklama.contains(r.atlanan.first())) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains(r.atlanan.first().left(40) + QChar(0x2026))) << r.aciklama.toStdString();
+    EXPECT_LT(r.aciklama.toUtf8().size(), 1000) << r.aciklama.toStdString();
 
     const QStringList l = kopyalar();
     ASSERT_EQ(l.size(), 1) << l.join(", ").toStdString();

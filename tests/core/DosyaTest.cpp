@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 TEST(DosyaTest, ReadGivesNoneForMissingFoldersAndInvalidUtf8) {
     GeciciOrtam o;
@@ -19,6 +20,35 @@ TEST(DosyaTest, ReadGivesNoneForMissingFoldersAndInvalidUtf8) {
     EXPECT_EQ(Dosya::oku(o.dosya("bos.txt", "")), QString());
     // A folder where a file is expected cannot be read even by root.
     EXPECT_FALSE(Dosya::oku(o.kok()));
+}
+
+// A cache's fingerprint line tells the kinds apart, never follows a link, and changes when the item
+// does: a rewrite of the same length in the same second still changes the time in nanoseconds or
+// the inode.
+TEST(DosyaTest, TheStatusLineOfAnItemChangesWithTheItem) {
+    GeciciOrtam o;
+    const QString dosya = o.dosya("a.txt", "abc");
+    QDir().mkpath(o.yol("klasor"));
+    ASSERT_EQ(::symlink("yok-hedef", o.yol("bag").toLocal8Bit().constData()), 0);
+    const struct {
+        const char* ad;
+        QString yol;
+        const char* bas; // how the line begins
+    } durumlar[] = {
+        {"a file with its size", dosya, " f 3 "},
+        {"a folder", o.yol("klasor"), " d "},
+        {"a link to nothing, not followed", o.yol("bag"), " l 9 "},
+        {"nothing there", o.yol("yok"), " -\n"},
+    };
+    for (const auto& d : durumlar) {
+        const QByteArray satir = Dosya::durumIzi(d.yol);
+        EXPECT_TRUE(satir.startsWith(d.bas)) << d.ad << ": " << satir.toStdString();
+        EXPECT_TRUE(satir.endsWith('\n')) << d.ad;
+        EXPECT_EQ(Dosya::durumIzi(d.yol), satir) << d.ad;
+    }
+    const QByteArray once = Dosya::durumIzi(dosya);
+    ASSERT_TRUE(Dosya::atomikYaz(dosya, "xyz"));
+    EXPECT_NE(Dosya::durumIzi(dosya), once);
 }
 
 TEST(DosyaTest, AtomicWriteReplacesTheWholeFileAndLeavesNoSibling) {

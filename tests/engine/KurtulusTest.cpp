@@ -107,7 +107,8 @@ Sonuc kabuk(const QString& betik, const QStringList& arg = {},
 
 TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     Ayarlar a;
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, QStringLiteral("2026-12-18_101500"), std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, QStringLiteral("2026-12-18_101500"), std::nullopt, false),
+              std::nullopt);
     EXPECT_EQ(Kurtulus::dmgAdi(),
               QStringLiteral("Dravik-Ombrel-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture()));
     QStringList beklenen{QStringLiteral("RESTORE-README.txt"), Kurtulus::dmgAdi(),
@@ -137,13 +138,13 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     // Same build: the archive stays (even with changed bytes), only the README is written again.
     bayat();
     QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_FALSE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
 
     // A new build with the same version: a new archive and record.
     surumYaz("1.2", "58");
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_TRUE(yenilendi());
     dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
                     {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
@@ -189,10 +190,10 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
     Ayarlar a;
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
-        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
         bayat();
         d.boz(*this);
-        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
         EXPECT_TRUE(yenilendi());
         EXPECT_EQ(Dosya::oku(Kurtulus::dmgKaydi())->section(QLatin1Char(' '), 1), ozet());
         EXPECT_EQ(diskteki().size(), 3) << diskteki().join(QLatin1Char(',')).toStdString();
@@ -205,19 +206,19 @@ TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainFromAnotherStateFolderOrAft
     const QString ikinci = ortam.yol(QStringLiteral("disk2"));
     QDir().mkpath(ikinci);
     Ayarlar a;
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt, false), std::nullopt);
     bayat();
     bayat(ikinci);
     // Backups alternate between the two disks.
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
-    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, ikinci, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_FALSE(yenilendi());
     EXPECT_FALSE(yenilendi(ikinci));
     // A state folder of its own, with no record of any archive.
     QFile::remove(Kurtulus::dmgKaydi());
     QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_FALSE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
 }
@@ -232,7 +233,7 @@ TEST_F(KurtulusTest, TheArchiveIsBuiltOnceForAnInstallationAndCopiedToEachDisk) 
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     Ayarlar a;
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     const auto ilk = DosyaSistemi::durum(kayitli);
     ASSERT_TRUE(ilk);
     EXPECT_EQ(bayt(kayitli), bayt(arsiv()));
@@ -240,7 +241,7 @@ TEST_F(KurtulusTest, TheArchiveIsBuiltOnceForAnInstallationAndCopiedToEachDisk) 
         SCOPED_TRACE(ad);
         const QString baska = ortam.yol(QLatin1String(ad));
         QDir().mkpath(baska);
-        ASSERT_EQ(Kurtulus::kokuYaz(a, baska, std::nullopt, std::nullopt), std::nullopt);
+        ASSERT_EQ(Kurtulus::kokuYaz(a, baska, std::nullopt, std::nullopt, false), std::nullopt);
         const auto simdi = DosyaSistemi::durum(kayitli);
         ASSERT_TRUE(simdi);
         EXPECT_EQ(simdi->dugum, ilk->dugum);
@@ -253,7 +254,7 @@ TEST_F(KurtulusTest, TheArchiveIsBuiltOnceForAnInstallationAndCopiedToEachDisk) 
     // A file of the installation changed, the version the same: built again, and the disk gets it.
     ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "rebuilt in place\n");
     QFile::remove(arsiv());
-    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_EQ(komut(QStringLiteral("/usr/bin/tar"),
                     {QStringLiteral("-xzOf"), arsiv(),
                      QStringLiteral("Dravik-Ombrel/share/dravik-ombrel/CHANGELOG.md")})
@@ -279,7 +280,7 @@ TEST_F(KurtulusTest, AnArchiveBuiltAheadIsTheOneWritten) {
     EXPECT_EQ(onceden.get(), std::nullopt);
     // Changed after the archive was built: what is written is what was built ahead.
     ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "later\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("changes\n"));
     Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
                           {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
@@ -289,7 +290,7 @@ TEST_F(KurtulusTest, AnArchiveBuiltAheadIsTheOneWritten) {
     EXPECT_FALSE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
     // The build ahead was taken: an archive needed again is built from the prefix as it is now.
     QFile::remove(arsiv());
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("later\n"));
 }
 
@@ -315,7 +316,7 @@ TEST_F(KurtulusTest, AnArchiveBuildNeverTakenEndsWithItsHolder) {
 TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     QDir().mkpath(ortam.yol(QStringLiteral("bos/bin")));
     ortam.ayarla("OMBREL_ONEK", ortam.yol(QStringLiteral("bos")));
-    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
     Kurtulus::ArsivHazirligi hazirlik;
@@ -326,7 +327,7 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
 
 TEST_F(KurtulusTest, NoMountPathNoFiles) {
     for (const QString& birim : {QString(), QStringLiteral("disk"), ortam.yol(QStringLiteral("yok"))}) {
-        auto hata = Kurtulus::kokuYaz(Ayarlar{}, birim, std::nullopt, std::nullopt);
+        auto hata = Kurtulus::kokuYaz(Ayarlar{}, birim, std::nullopt, std::nullopt, false);
         ASSERT_TRUE(hata) << birim.toStdString();
         EXPECT_TRUE(hata->contains(QStringLiteral("not mounted"))) << hata->toStdString();
     }
@@ -338,7 +339,7 @@ TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
     const QString gecici = QStringLiteral("disk/.") + Kurtulus::dmgAdi() + QStringLiteral(".yaziliyor");
     // A folder where a file must be written or renamed to makes that step fail without privileges.
     QDir().mkpath(ortam.yol(gecici));
-    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": open: "))) << hata->toStdString();
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
@@ -346,19 +347,19 @@ TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
     QDir(ortam.yol(gecici)).removeRecursively();
 
     ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral("/dolu"), "x");
-    hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->startsWith(Kurtulus::dmgAdi() + QStringLiteral(": rename: "))) << hata->toStdString();
     EXPECT_FALSE(QFile::exists(ortam.yol(gecici)));
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
     QDir(arsiv()).removeRecursively();
 
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     const QString once = *Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"));
     QDir().mkpath(disk + QStringLiteral("/.RESTORE-README.txt.yaziliyor"));
     Ayarlar a;
     a.notMetni = QStringLiteral("new note");
-    hata = Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt);
+    hata = Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->startsWith(QStringLiteral("RESTORE-README.txt: open: "))) << hata->toStdString();
     EXPECT_EQ(Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
@@ -379,7 +380,7 @@ TEST_F(KurtulusTest, LinksPlantedInASharedTopFolderAreNeverFollowed) {
                             QStringLiteral(".") + o + QStringLiteral(".yaziliyor")};
     for (const QString& ad : adlar)
         ASSERT_TRUE(QFile::link(kurban, disk + QLatin1Char('/') + ad)) << ad.toStdString();
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_EQ(Dosya::oku(kurban), QStringLiteral("the user's own\n"));
     for (const QString& ad : {a, a + QStringLiteral(".sha256"), o}) {
         const QFileInfo bilgi(disk + QLatin1Char('/') + ad);
@@ -440,7 +441,7 @@ TEST_F(KurtulusTest, AnotherUserRacingLinksIntoTheTopFolderNeverReachesTheUsersF
 
     int yazilan = 0;
     for (int i = 0; i < 40; ++i)
-        if (!Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt)) ++yazilan;
+        if (!Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false)) ++yazilan;
     QFile dur(disk + QStringLiteral("/dur"));
     ASSERT_TRUE(dur.open(QIODevice::WriteOnly));
     t.join();
@@ -459,7 +460,7 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
     const QString oku_ = disk + QStringLiteral("/RESTORE-README.txt");
 
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\n  my own notes\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_EQ(Dosya::oku(birinci), QStringLiteral("\n  my own notes\n"));
     EXPECT_TRUE(Dosya::oku(oku_)->startsWith(Kurtulus::isaret() + QLatin1Char('\n')));
     EXPECT_TRUE(
@@ -470,18 +471,18 @@ TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
 
     // Ours, even of another version, is replaced in place.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\nWritten by Dravik Ombrel 0.9 (3)\nold\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_FALSE(QFile::exists(ikinci));
 
     // A second hand-placed one on the same day gets a number; the first stays as it was.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "second\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_EQ(Dosya::oku(birinci), QStringLiteral("\n  my own notes\n"));
     EXPECT_EQ(Dosya::oku(ikinci), QStringLiteral("second\n"));
 
     // Not UTF-8 text: also the user's.
     ortam.dosya(QStringLiteral("disk/RESTORE-README.txt"), "\xff\xfe binary");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_TRUE(
         QFile::exists(disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 3).txt")));
     for (const QString& ad : diskteki())
@@ -513,7 +514,7 @@ TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
     // The computer's own folder holds a newer version of the file: it stays as it is.
     ortam.dosya(QStringLiteral("ev/") + garip + QStringLiteral("/alt/dosya.txt"), "newer\n");
 
-    const QString metin = Kurtulus::okuMetni(a, disk, kopya, std::nullopt);
+    const QString metin = Kurtulus::okuMetni(a, disk, kopya, std::nullopt, false);
     QStringList cp;
     for (const QString& s : metin.split(QLatin1Char('\n')))
         if (s.contains(QStringLiteral(" cp -a "))) cp << s;
@@ -530,7 +531,7 @@ TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
     Ayarlar a;
     a.kaynaklar = {QStringLiteral("/home/u/Belgeler")};
     {
-        const QString en = Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt);
+        const QString en = Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt, false);
         EXPECT_TRUE(en.startsWith(
             QStringLiteral("Written by Dravik Ombrel 1.2 (57)\n\n- Ombrel.gocryptfs: encrypted")));
         EXPECT_TRUE(en.contains(
@@ -544,7 +545,7 @@ TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
     dil("tr_TR.UTF-8");
     EXPECT_EQ(Kurtulus::okuAdi(), QStringLiteral("KURTULUS-OKU.txt"));
     const QString tr =
-        Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-18_101500"), QStringLiteral("Yedek"));
+        Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-18_101500"), QStringLiteral("Yedek"), false);
     EXPECT_TRUE(
         tr.startsWith(QStringLiteral("Dravik Ombrel 1.2 (57) tarafından yazıldı\n\nBU DİSKTE NE VAR\n")));
     EXPECT_LT(tr.indexOf(QStringLiteral("UYGULAMASIZ")),
@@ -577,7 +578,7 @@ TEST_F(KurtulusTest, NoteIsTrimmedFromFileOrLeftOutWithAPrivateKey) {
                     ->contains(QStringLiteral("WARNING: recovery note contains a private key; not added")));
     Ayarlar a;
     a.notMetni = QStringLiteral("call Ayşe");
-    EXPECT_TRUE(Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt)
+    EXPECT_TRUE(Kurtulus::okuMetni(a, disk, std::nullopt, std::nullopt, false)
                     .endsWith(QStringLiteral("\n\n== YOUR OWN STEPS ==\ncall Ayşe\n")));
 }
 
@@ -612,11 +613,10 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     p.brewfile = QStringLiteral("brew \"foo\"\n");
     a.oncelikKlasorler = {QStringLiteral("/home/u/Belgeler"), QStringLiteral("/srv")};
     a.oncelikListesi = ortam.dosya(QStringLiteral("oncelik-listem.txt"), "~/Kod");
-    Kurtulus::tarifYaz(a, QStringLiteral("2026-12-18_101500"), p);
+    EXPECT_TRUE(Kurtulus::tarifYaz(a, QStringLiteral("2026-12-18_101500"), p));
     EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/oncelik.txt")),
               QStringLiteral("== first\n/home/u/Belgeler\n/srv\n~/Kod\n"));
     EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/Brewfile")), p.brewfile);
-    EXPECT_TRUE(Kurtulus::brewfileVar());
     EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/programlar.txt")), p.metin);
     EXPECT_EQ(jsonDegerOku(meta + QStringLiteral("/programlar.json")), QJsonValue(p.kayitlar));
     auto tarif = jsonOku<Kurtulus::Tarif>(meta + QStringLiteral("/tarif.json"));
@@ -634,10 +634,10 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
 
     // Nothing to restore first and no brew entries: both files go, and the README drops its brew line.
     dil("tr_TR.UTF-8");
-    Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_111500"), Kurtulus::ProgramListesi{});
+    EXPECT_FALSE(
+        Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_111500"), Kurtulus::ProgramListesi{}));
     EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/oncelik.txt")));
     EXPECT_FALSE(QFile::exists(meta + QStringLiteral("/Brewfile")));
-    EXPECT_FALSE(Kurtulus::brewfileVar());
     EXPECT_EQ(Dosya::oku(meta + QStringLiteral("/programlar.txt")), QString());
     const QJsonObject o = jsonDegerOku(meta + QStringLiteral("/tarif.json"))->toObject();
     EXPECT_EQ(o.value(QStringLiteral("oncelikKlasorler")), QJsonValue(QJsonArray{}));
@@ -651,16 +651,21 @@ TEST_F(KurtulusTest, BrewLineOnlyInTurkishAfterABrewfile) {
     dil("tr_TR.UTF-8");
     Kurtulus::ProgramListesi p;
     p.brewfile = QStringLiteral("brew \"foo\"\n");
-    Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_101500"), p);
-    const QString tr = Kurtulus::okuMetni(Ayarlar{}, disk, std::nullopt, std::nullopt);
+    const bool brewfile = Kurtulus::tarifYaz(Ayarlar{}, QStringLiteral("2026-12-18_101500"), p);
+    ASSERT_TRUE(brewfile);
+    const QString tr = Kurtulus::okuMetni(Ayarlar{}, disk, std::nullopt, std::nullopt, brewfile);
     EXPECT_EQ(tr.count(QStringLiteral("brew bundle --file ~/'Ombrel/meta/Brewfile'")), 1);
     EXPECT_LT(tr.indexOf(QStringLiteral("brew bundle")), tr.indexOf(QStringLiteral("IN ENGLISH")));
+    // A run whose recipe had no Brewfile gets no brew line, whatever an earlier run in this process
+    // wrote.
+    EXPECT_FALSE(Kurtulus::okuMetni(Ayarlar{}, disk, std::nullopt, std::nullopt, false)
+                     .contains(QStringLiteral("brew bundle")));
 }
 
 TEST_F(KurtulusTest, PastedCheckAndUnpackLinesWorkOnAnAwkwardDiskPath) {
     const QString garip = ortam.yol(QStringLiteral("it's $disk `x`"));
     QDir().mkpath(garip);
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, garip, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, garip, std::nullopt, std::nullopt, false), std::nullopt);
     const QStringList satirlar =
         Dosya::oku(garip + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
     auto sonraki = [&](const QString& baslik) {
@@ -726,7 +731,7 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
     Ayarlar a;
     a.kaynaklar = {kaynak};
     a.imajAdi = TestImaji::varsayilanAd(tur);
-    ASSERT_EQ(Kurtulus::kokuYaz(a, hedefDisk, kopya, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(a, hedefDisk, kopya, std::nullopt, false), std::nullopt);
     const QString metin = *Dosya::oku(hedefDisk + QStringLiteral("/RESTORE-README.txt"));
     QStringList komutlar;
     for (const QString& satir : metin.split(QLatin1Char('\n'))) {

@@ -122,6 +122,43 @@ TEST(SiniflamaTest, OnlyVanishedAndUnreadableSourceItemsLetTheCopyFinish) {
     EXPECT_EQ(r.oneri, "Move or rename them so that their path is shorter, then back up again.");
 }
 
+// A path too long for the copier is named in the sentence by its ends around an ellipsis, so that the
+// result row and the notification stay short; the skipped list and the unreadable list keep it whole.
+TEST(SiniflamaTest, AVeryLongPathIsShortenedInTheSentenceOnly) {
+    const QString ozet =
+        "rsync error: some files/attrs were not transferred (see previous errors) (code 23)\n";
+    const QString derin = "derin/" + QString(4200, 'a') + "/son.txt";
+    const QString orta = "derin/" + QString(70, 'b') + "/" + QString(70, 'c') + ".txt"; // 152 bytes
+    const auto uzun = [](const QString& yol) {
+        return "filename overflows max-path len by 9: " + yol + "\n";
+    };
+    // 79 bytes, the ellipsis, 78 bytes: the head takes the larger half of the 157 beside it.
+    const QString kisa = "derin/" + QString(73, 'a') + "\u2026" + QString(70, 'a') + "/son.txt";
+    struct Durum {
+        const char* ad;
+        QStringList yollar;
+        QString gosterilen; // the sentence that names them
+    } const durumlar[] = {
+        {"a short path whole", {"derin/yol"}, "Not read: derin/yol (listed in "},
+        {"a path of 152 bytes whole", {orta}, "Not read: " + orta + " (listed in "},
+        {"a path over 4096 bytes by its ends", {derin}, "Not read: " + kisa + " (listed in "},
+        {"each of the first three on its own",
+         {derin, "x", derin, derin},
+         "Not read: " + kisa + ", x, " + kisa + " and 1 more, all listed in "},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        QString hata;
+        for (const QString& y : d.yollar)
+            hata += uzun(y);
+        const YedekSonucu r = Siniflama::esitlemeSonucu(23, hata + ozet, "1 s", 0, 0, {"/k"});
+        EXPECT_TRUE(r.aciklama.contains(d.gosterilen)) << r.aciklama.toStdString();
+        EXPECT_LT(r.aciklama.toUtf8().size(), 1000);
+        EXPECT_EQ(r.atlanan, d.yollar);
+        EXPECT_EQ(Siniflama::atlananlar(hata + ozet, {"/k"})->okunamayan, d.yollar);
+    }
+}
+
 TEST(SiniflamaTest, CopyResultRows) {
     const QString izin = "rsync: [sender] send_files failed to open \"/k/p\": Permission denied (13)\n";
     const QString io = "rsync: [receiver] write failed on \"/m/q\": Input/output error (5)\n";

@@ -63,3 +63,34 @@ TEST(YolKoduTest, FittingANameCutsTheHeadOnCharacterBoundaries) {
         EXPECT_LE(YolKodu::bayt(r).size(), d.sinir) << d.ad;
     }
 }
+
+TEST(YolKoduTest, APathForASentenceKeepsItsHeadAndTailAroundAnEllipsis) {
+    const QByteArray uc = "\xe2\x80\xa6";                                    // "…"
+    const QByteArray kadin = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb"; // woman technologist, 11 bytes
+    const QByteArray derin = "/home/u/" + QByteArray(4100, 'a') + "/rapor.txt";
+    struct Durum {
+        const char* ad;
+        QByteArray yol;
+        int sinir;
+        QByteArray beklenen;
+    } const durumlar[] = {
+        {"fits whole to the byte", "abcdefg", 7, "abcdefg"},
+        {"ASCII, even halves", "abcdefghij", 7, "ab" + uc + "ij"},
+        {"ASCII, the head takes the odd byte", "abcdefghij", 8, "abc" + uc + "ij"},
+        {"never inside a two-byte character", "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7", 9,
+         "\xc3\xa7" + uc + "\xc3\xa7\xc3\xa7"},
+        {"a letter keeps its combining accent", QByteArray("e\xcc\x81").repeated(4), 10,
+         "e\xcc\x81" + uc + "e\xcc\x81"},
+        {"an emoji sequence stays whole", kadin + kadin + kadin, 32, kadin + uc + kadin},
+        {"an escaped byte is one byte", "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8", 7, "\xff\xfe" + uc + "\xf9\xf8"},
+        {"a path over 4096 bytes keeps its top folders and its name", derin, 40,
+         "/home/u/aaaaaaaaaaa" + uc + "aaaaaaaa/rapor.txt"},
+        {"room for the ellipsis only", "abcdef", 3, uc},
+        {"no room at all", "abcdef", 2, ""},
+    };
+    for (const Durum& d : durumlar) {
+        const QString r = YolKodu::ortadanKisalt(YolKodu::metin(d.yol), d.sinir);
+        EXPECT_EQ(YolKodu::bayt(r), d.beklenen) << d.ad;
+        EXPECT_LE(YolKodu::bayt(r).size(), d.sinir) << d.ad;
+    }
+}

@@ -5,6 +5,7 @@
 #include "ui/main/AnaPencere.h"
 
 #include "core/Yol.h"
+#include "engine/Siniflama.h"
 #include "tests/ui/main/PencereDuzenegi.h"
 #include "ui/main/GenelBakis.h"
 #include "ui/main/SonucKarti.h"
@@ -186,6 +187,18 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
         bosta(t.tur == SonucTuru::sorun ? "hata" : "bitti");
         auto m = kur();
         cek(*m, QStringLiteral("GenelBakis-sonuc-") + QLatin1String(t.ad), t.tur == SonucTuru::sorun,
+            [](AnaPencere& p) { ac(&p, "ayrintilar"); });
+    }
+    // A finished copy that passed over files at paths longer than 4096 bytes, as the copy step words it.
+    {
+        const QString derin = QStringLiteral("Belgeler/derin/") + QString(4200, QLatin1Char('k')) +
+                              QStringLiteral("/son-dosya.txt");
+        QString hata;
+        for (const QString& y : {derin, QStringLiteral("Belgeler/kisa.txt"), derin + QLatin1Char('2'), derin})
+            hata += QStringLiteral("filename overflows max-path len by 9: ") + y + QLatin1Char('\n');
+        sonucYaz(Siniflama::esitlemeSonucu(23, hata, QStringLiteral("2 minutes"), 1.5e6, 3, {}));
+        auto m = kur();
+        cek(*m, QStringLiteral("GenelBakis-sonuc-uzunYol"), true,
             [](AnaPencere& p) { ac(&p, "ayrintilar"); });
     }
     QFile::remove(YedekSonucu::yol());
