@@ -101,10 +101,12 @@ public:
     // What the volume mounted at `birim` offers a new image (which kind olustur makes there).
     virtual BirimDestegi destek(const QString& birim) = 0;
 
-    // Runs the administrator commands of destek(birim) in order (it needs root): for `kapali` the
-    // volume is unmounted, its feature turned on and mounted again at the same place, then it is set
-    // up like a `hazirlik` one. Stops at the first step that fails; its output then starts with
-    // "STEP: " naming it (unmount, encrypt, mount, setup). 0 with nothing done for any other state.
+    // Does what the administrator commands of destek(birim) do (it needs root), for the user who asked
+    // and only at the mount point of a volume that user may unmount and mount: for `kapali` the
+    // volume is unmounted, its feature turned on and mounted again on the same folder with the options
+    // it had, then it is set up like a `hazirlik` one. No link is followed at any step. Stops at the
+    // first step that fails; its output then starts with "STEP: " naming it (check: refused before
+    // anything changed; unmount, encrypt, mount, setup). 0 with nothing done for any other state.
     virtual Sonuc hazirla(const QString& birim) = 0;
 };
 

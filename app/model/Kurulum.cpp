@@ -20,8 +20,8 @@ bool satirSonuVar(const QString& parola) {
 }
 
 // The administrator's steps, as a preparation's failure names them.
-const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
-                          QStringLiteral("setup")};
+const QStringList adimlar{QStringLiteral("check"), QStringLiteral("unmount"), QStringLiteral("encrypt"),
+                          QStringLiteral("mount"), QStringLiteral("setup")};
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
@@ -130,8 +130,6 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
     if (s.kod == 0) return std::nullopt;
     const QString metin = s.cikti.trimmed();
     if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
-    static const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"),
-                                     QStringLiteral("mount"), QStringLiteral("setup")};
     for (const QString& satir : metin.split(QLatin1Char('\n')))
         for (const QString& a : adimlar)
             if (satir.startsWith(a + QStringLiteral(": ")))
@@ -144,6 +142,11 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
         return QCoreApplication::translate("Kurulum",
                                            "The disk could not be prepared: no administrator could be asked "
                                            "here, or the request was refused.");
+    if (h.adim == QLatin1String("check"))
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk was not prepared: it is not a disk mounted for you, or "
+                                           "something on it is not as the preparation needs it. Nothing on "
+                                           "the disk was changed.");
     if (h.adim == QLatin1String("unmount"))
         return QCoreApplication::translate("Kurulum",
                                            "Preparing stopped at its first step: the disk could not be "

@@ -58,7 +58,7 @@ QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imaj
 // Why an administrator's preparation did not make the volume ready.
 struct HazirlikHatasi {
     bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
-    QString adim;           // the step that failed (unmount, encrypt, mount, setup), when it ran
+    QString adim;           // the step that failed (check, unmount, encrypt, mount, setup), when it ran
     QString metin;          // the words of the program that failed (for the log, never a window)
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/Baglamalar.h"
 #include "platform/Surec.h"
+#include "platform/linux/BaglamaNoktasi.h"
+#include "platform/linux/FscryptHazirligi.h"
 #include "platform/linux/ImajYollari.h"
 
 #include <QDir>
@@ -447,8 +449,12 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     const bool kapali = hata != 0 && hata != ENODATA;
     if (kapali && (!b || b->tur != QLatin1String("ext4"))) return d;
     const QString meta = kok + QStringLiteral("/.fscrypt");
+    // Metadata folders another user made (or a link planted there) are not the administrator's.
+    const int kokFd = klasorAc(kok);
+    const bool rootun = kokFd >= 0 && !FscryptHazirligi::metaKlasorleri(kokFd, false);
+    if (kokFd >= 0) ::close(kokFd);
     const bool hazir =
-        !kapali && QFileInfo::exists(ayarDosyasi()) &&
+        !kapali && rootun && QFileInfo::exists(ayarDosyasi()) &&
         ::access(QFile::encodeName(meta + QStringLiteral("/policies")).constData(), W_OK) == 0 &&
         ::access(QFile::encodeName(meta + QStringLiteral("/protectors")).constData(), W_OK) == 0;
     if (hazir) {
@@ -472,25 +478,47 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
 Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     const BirimDestegi d = destek(birim);
     if (d.hal != BirimDestegi::Hal::hazirlik && d.hal != BirimDestegi::Hal::kapali) return {};
-    Sonuc s;
-    for (const QStringList& k : d.yonetici) {
-        const QString& program = k.first();
-        const QString adim = program == umount    ? QStringLiteral("unmount")
-                             : program == tune2fs ? QStringLiteral("encrypt")
-                             : program == mount   ? QStringLiteral("mount")
-                                                  : QStringLiteral("setup");
-        // The mount point goes away with an automounter's unmount; it is made again for the mount.
-        if (program == mount) QDir().mkpath(k.last());
-        // The machine-wide setup asks whether to make the root file system's metadata too: yes.
-        s = calistirici_.calistir(program, k.mid(1), QStringLiteral("y\n"));
-        if (s.kod != 0) {
-            // An unmounted volume is mounted again before the failure is told.
-            if (adim == QLatin1String("encrypt")) {
-                const QStringList& tekrar = d.yonetici[2];
-                calistirici_.calistir(tekrar.first(), tekrar.mid(1));
-            }
-            return {s.kod, adim + QStringLiteral(": ") + kisa(s)};
-        }
+    // Everything below goes through the held mount point, never its name again: the folder above it
+    // may be the user's, who can swap the name for a link the moment the volume is unmounted.
+    std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
+    if (const QString* h = std::get_if<QString>(&tutulan)) return {1, QStringLiteral("check: ") + *h};
+    const BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
+    QFile fstab(QStringLiteral("/etc/fstab"));
+    const QByteArray fstabMetni = fstab.open(QIODevice::ReadOnly) ? fstab.readAll() : QByteArray();
+    if (auto h = BaglamaNoktasi::izinsiz(n.satir, fstabMetni, BaglamaNoktasi::cagiran()))
+        return {1, QStringLiteral("check: ") + *h};
+    if (n.satir.secenekler.contains(QStringLiteral("ro")))
+        return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
+    // What is on the volume is checked before anything changes.
+    const auto metaDenetle = [&](bool olustur) -> std::optional<QString> {
+        const int kok = BaglamaNoktasi::kokAc(n);
+        if (kok < 0) return QStringLiteral("%1 does not show the volume").arg(n.yol);
+        std::optional<QString> h = FscryptHazirligi::metaKlasorleri(kok, olustur);
+        ::close(kok);
+        return h;
+    };
+    if (auto h = metaDenetle(false)) return {1, QStringLiteral("check: ") + *h};
+    if (d.hal == BirimDestegi::Hal::kapali) {
+        if (n.satir.baglama.tur != QLatin1String("ext4"))
+            return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
+        if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
+        const Sonuc s = calistirici_.calistir(
+            tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+        // Mounted again whether the feature took or not, before anything is told.
+        const std::optional<QString> g = BaglamaNoktasi::geriBagla(n);
+        if (s.kod != 0) return {s.kod, QStringLiteral("encrypt: ") + kisa(s)};
+        if (g) return {1, QStringLiteral("mount: ") + *g};
     }
-    return s;
+    // The machine's own setup writes its configuration first and then prepares the root file system,
+    // which fails where "/" is no mount point (a container, a chroot): the configuration is what
+    // this step needs of it. It asks whether to make the root's metadata: yes.
+    if (!FscryptHazirligi::ayarGecerli(ayarDosyasi())) {
+        const Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("setup"), QStringLiteral("--quiet")},
+                                              QStringLiteral("y\n"));
+        const bool kokBaglamaDegil = s.cikti.contains(QLatin1String("is not a mountpoint"));
+        if ((s.kod != 0 && !kokBaglamaDegil) || !FscryptHazirligi::ayarGecerli(ayarDosyasi()))
+            return {s.kod != 0 ? s.kod : 1, QStringLiteral("setup: ") + kisa(s)};
+    }
+    if (auto h = metaDenetle(true)) return {1, QStringLiteral("setup: ") + *h};
+    return {};
 }
