@@ -150,6 +150,18 @@ TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {
     EXPECT_EQ(DepoParola::oku(depo), yeni);
 }
 
+// Under the C locale (a service, a container without LANG) the label and an account outside ASCII
+// still store and read back.
+TEST_F(AnahtarlikTest, TheCLocaleStillStoresAndReadsBack) {
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    o.ayarla("LANG", std::nullopt);
+    o.ayarla("LC_ALL", QStringLiteral("C"));
+    const QString depo = QString::fromUtf8("sftp:ü@h:yedek-ğ");
+    const QString parola = QString::fromUtf8("şifre ı");
+    ASSERT_TRUE(DepoParola::kaydet(depo, parola));
+    EXPECT_EQ(DepoParola::oku(depo), parola);
+}
+
 // A session bus that takes the connection and never answers (a hung keyring service looks the same to
 // secret-tool): the lookup ends at its time limit and reads as no password; a store fails.
 TEST(DepoParolaTest, AKeyringThatNeverAnswersGivesNoPasswordAtTheLimit) {
