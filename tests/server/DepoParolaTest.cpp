@@ -141,7 +141,9 @@ TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {
     const QString yeni = DepoParola::uret();
     ASSERT_TRUE(DepoParola::kaydet(depo, yeni));
     EXPECT_EQ(DepoParola::oku(depo), yeni);
-    const Sonuc ara = komut("/usr/bin/secret-tool", {"search", "--all", "service", DepoParola::servis()});
+    // secret-tool prints the labels in the locale's character set: UTF-8, whatever the suite's locale.
+    const Sonuc ara = komut("/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/secret-tool", "search", "--all",
+                                             "service", DepoParola::servis()});
     EXPECT_EQ(ara.cikti.count("label = "), 1) << ara.cikti.toStdString();
     EXPECT_TRUE(ara.cikti.contains(QString::fromUtf8("label = Dravik Ombrel – server")))
         << ara.cikti.toStdString();
