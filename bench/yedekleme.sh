@@ -31,37 +31,10 @@ if [ -z "$birim" ] && [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
-# The keyring: always a private D-Bus session with gnome-keyring unlocked, so that the stores'
-# passwords never touch the keyring of the user running it.
-if [ -z "${OMBREL_BENCH_OTURUM:-}" ]; then
-  anahtarlik="$(mktemp -d /tmp/ombrel-bench-anahtarlik-XXXXXX)"
-  trap 'rm -rf "$anahtarlik"' EXIT
-  # shellcheck disable=SC2016
-  # A bus with no services to start: a notification service that cannot run here (no display)
-  # would be started and fail at every message.
-  cat > "$anahtarlik/oturum.conf" <<XML
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$anahtarlik</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-XML
-  OMBREL_BENCH_OTURUM=1 XDG_RUNTIME_DIR="$anahtarlik" XDG_DATA_HOME="$anahtarlik/veri" \
-    dbus-run-session --config-file="$anahtarlik/oturum.conf" -- bash -c '
-      printf bench-anahtarlik | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
-      k=$!
-      for _ in $(seq 1 100); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-          string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
-        sleep 0.1
-      done
-      bash "$0" "$@"; d=$?
-      kill "$k" 2>/dev/null; exit $d' "$0" "$dosya" "$insa" "$birim"
-  exit $?
-fi
+# The keyring: always a private D-Bus session with gnome-keyring unlocked.
+# shellcheck source=bench/ortak/anahtarlik.sh
+. "$(dirname "$0")/ortak/anahtarlik.sh"
+anahtarlikta "$0" "$dosya" "$insa" "$birim"
 
 t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
 loop=""

@@ -83,11 +83,20 @@ QString sonYedek() {
 QString sonHatalar() {
     return durum() + QStringLiteral("/son-hatalar.txt");
 }
+QString okunamayanlar() {
+    return durum() + QStringLiteral("/okunamayanlar.txt");
+}
 QString geriYuklemeler() {
     return durum() + QStringLiteral("/geri-yuklemeler.json");
 }
+QString yarimGeriYuklemeler() {
+    return durum() + QStringLiteral("/geri-yukleme-yarim");
+}
 QString isKlasoru() {
     return durum() + QStringLiteral("/is");
+}
+QString onbellek() {
+    return durum() + QStringLiteral("/onbellek");
 }
 QString mnt() {
     return durum() + QStringLiteral("/imaj");

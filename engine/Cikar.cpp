@@ -21,7 +21,8 @@ constexpr Ceviri tr{"Yedekleme"};
 } // namespace
 
 int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
-          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus) {
+          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus,
+          ::Kurtulus::ArsivHazirligi* arsiv) {
     asama(Asama::cikariliyor);
     const bool ayrildi = !Disk::imajiAyir().has_value();
     if (ayrildi && budandi) {
@@ -30,7 +31,7 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     }
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi)) {
+        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv)) {
             Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
             if (auto r = YedekSonucu::oku()) {
                 r->aciklama +=

@@ -7,6 +7,7 @@
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "engine/Kurtulus.h"
+#include "engine/ProgramOnbellegi.h"
 #include "engine/Programlar.h"
 
 #include <QDir>
@@ -224,7 +225,8 @@ void tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
 namespace Kurtulus {
 
 ProgramListesi programListesi(const Ayarlar& ayarlar) {
-    const std::vector<Program> liste = Programlar::secili(ayarlar, std::nullopt);
+    const std::vector<Program> liste =
+        Programlar::secili(ayarlar, ProgramOnbellegi::bulunanlar(sistemCalistiricisi()));
     ProgramListesi p;
     for (const Program& program : liste)
         p.kayitlar.append(program.toJson());

@@ -38,6 +38,14 @@ struct BirimDestegi {
     std::vector<QStringList> yonetici;
 };
 
+// Who an image is, as the disk shows it: an fscrypt folder's policy key identifier and its owner's
+// user id. Two images with the same identity are the same store.
+struct ImajKimligi {
+    QString politika;
+    qint64 sahip = -1;
+    bool operator==(const ImajKimligi&) const = default;
+};
+
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
 
@@ -92,8 +100,24 @@ public:
     // the kernel, and the store's top folder is writable to this process. Never writes.
     virtual bool yazilabilir(const QString& hedef) { return canli(hedef); }
 
-    // Flushes every file system to its disk.
-    virtual void esitle() = 0;
+    // Flushes to its disk the file system beneath the attachment at `hedef` (the volume that holds
+    // the fscrypt folder or the gocryptfs cipher folder), and no other: a detach waits for what was
+    // written into the store, not for every disk of the computer.
+    virtual void esitle(const QString& hedef) = 0;
+
+    // The identity of the image at `imaj`, read without following a link; none for a kind that has
+    // none (gocryptfs) or when nothing there is an image.
+    virtual std::optional<ImajKimligi> kimlik(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
+
+    // How the image's own tool names the way in that the password opens, for a person's commands
+    // (fscrypt: "MOUNTPOINT:PROTECTOR" for --unlock-with); none where the tool needs no such name.
+    virtual std::optional<QString> parolaKoruyucusu(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
 
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;

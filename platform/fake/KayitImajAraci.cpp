@@ -44,7 +44,7 @@ bool KayitImajAraci::canli(const QString& hedef) {
     return !olular.contains(hedef);
 }
 
-void KayitImajAraci::esitle() {
+void KayitImajAraci::esitle(const QString&) {
     kayit << QStringLiteral("esitle");
 }
 

@@ -35,7 +35,7 @@ public:
     Sonuc ayir(const QString& hedef, bool tembel) override;
     std::vector<ImajBaglamasi> baglamalar(const QString& imaj, const QString& hedef) override;
     bool canli(const QString& hedef) override;
-    void esitle() override;
+    void esitle(const QString& hedef) override;
     ImajTuru tur(const QString& imaj) override;
     BirimDestegi destek(const QString& birim) override;
     Sonuc hazirla(const QString& birim) override;

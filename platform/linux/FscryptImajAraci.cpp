@@ -4,11 +4,13 @@
 #include "platform/Surec.h"
 #include "platform/linux/BaglamaNoktasi.h"
 #include "platform/linux/FscryptHazirligi.h"
+#include "platform/linux/FscryptKimlik.h"
 #include "platform/linux/ImajYollari.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 #include <cerrno>
 #include <climits>
@@ -29,6 +31,7 @@ const QString mount = QStringLiteral("/usr/bin/mount");
 const QString umount = QStringLiteral("/usr/bin/umount");
 const QString tune2fs = QStringLiteral("/usr/sbin/tune2fs");
 
+using ImajYollari::dosyaSisteminiEsitle;
 using ImajYollari::kanonikHedef;
 using ImajYollari::kanonikImaj;
 
@@ -204,6 +207,26 @@ Durum durumOku(const QString& metin) {
     return d;
 }
 
+// The policies a volume's `fscrypt status` lists, each with the protectors that open it.
+struct PolitikaSatiri {
+    QString kimlik;
+    QStringList koruyucular;
+};
+
+std::vector<PolitikaSatiri> politikaSatirlari(const QString& metin) {
+    static const QRegularExpression satir(QStringLiteral("^([0-9a-f]{32})\\s+\\S+\\s+(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    std::vector<PolitikaSatiri> r;
+    for (auto it = satir.globalMatch(metin); it.hasNext();) {
+        const auto m = it.next();
+        QStringList koruyucular;
+        for (const QString& k : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            koruyucular << k.trimmed();
+        r.push_back({m.captured(1), koruyucular});
+    }
+    return r;
+}
+
 // Protector names are unique on a volume and outlive their folder. `yap` makes a protector named
 // `taban`, then "`taban` (2)", "(3)", ... while the tool refuses the name as taken: its refusal
 // decides, which reading the volume's `fscrypt status` would only guess at.
@@ -264,41 +287,62 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     return s;
 }
 
-Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt,
+Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt, bool parolayla,
                            const std::function<Sonuc()>& kilitAc) {
-    if (politikaHatasi(klasor) != 0) return {1, QStringLiteral("%1 is not an encrypted folder").arg(klasor)};
-    // Another attachment of ours, or a lock still owed, may hold the key already: the folder is then
-    // readable as it is.
-    const bool zatenAcik = anahtarDurumu(klasor) == FSCRYPT_KEY_STATUS_PRESENT;
+    const FscryptKlasoru once = FscryptKimlik::oku(klasor);
+    if (auto neden = FscryptKimlik::guvenilmezlik(once, klasor)) return {1, *neden};
+    // A key this user added (another attachment of ours, a lock still owed) opens the folder as it
+    // is. One that only another user added proves nothing: the unlock adds this user's own claim.
+    const bool benim = once.anahtar == FSCRYPT_KEY_STATUS_PRESENT && once.benimEkledigim;
+    // The tool proves a password only while it unlocks, and it refuses a folder this user holds the
+    // key of: such a key, left with no attachment, is taken away first.
+    if (benim && parolayla) kilidiKaldir(klasor);
+    const bool zatenAcik = benim && !parolayla;
     if (!zatenAcik) {
         Sonuc s = kilitAc();
-        if (s.kod != 0 && !s.cikti.contains(QLatin1String("already unlocked"))) return s;
+        if (s.kod != 0 && s.cikti.contains(QLatin1String("already unlocked")))
+            return {1, QStringLiteral("the password could not be checked: the key of %1 stays in the kernel "
+                                      "while a file inside is open")
+                           .arg(klasor)};
+        if (s.kod != 0) return s;
+    }
+    // The unlock went by name: the folder there must still be the one checked above.
+    const FscryptKlasoru sonra = FscryptKimlik::oku(klasor);
+    if (sonra.hata != 0 || sonra.aygit != once.aygit || sonra.dugum != once.dugum ||
+        sonra.politika != once.politika) {
+        if (!zatenAcik) kilidiKaldir(klasor);
+        return {1, QStringLiteral("%1 was replaced while it was being opened").arg(klasor)};
     }
     Sonuc l = baglantiKur(klasor, kanonikHedef(hedef), salt);
     if (l.kod != 0 && !zatenAcik) kilidiKaldir(klasor);
     return l;
 }
 
+std::optional<QString> FscryptImajAraci::parolaKoruyucusu(const QString& imaj) {
+    const QString klasor = kanonikHedef(imaj);
+    const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+    const QString nokta = birimNoktasi(klasor);
+    if (nokta.isEmpty()) return std::nullopt;
+    for (const Koruyucu& k : d.koruyucular)
+        if (!k.ham) return QStringLiteral("%1:%2").arg(nokta, k.kimlik);
+    return std::nullopt;
+}
+
 Sonuc FscryptImajAraci::bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) {
-    const QString klasor = kanonikImaj(imaj);
-    return ac(klasor, hedef, salt, [&] {
-        // With a second protector (the daily key) the tool asks which one: the password's.
+    // The folder's own name is never resolved: a link planted there is refused, not followed.
+    const QString klasor = kanonikHedef(imaj);
+    return ac(klasor, hedef, salt, true, [&] {
+        // With a second protector (the daily key) the tool would ask which one: the password's.
         QStringList a{QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")};
-        const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
-        const QString nokta = birimNoktasi(klasor);
-        for (const Koruyucu& k : d.koruyucular)
-            if (!k.ham && !nokta.isEmpty() && d.koruyucular.size() > 1) {
-                a << QStringLiteral("--unlock-with=%1:%2").arg(nokta, k.kimlik);
-                break;
-            }
+        if (std::optional<QString> k = parolaKoruyucusu(klasor)) a << QStringLiteral("--unlock-with=") + *k;
         return calistirici_.calistir(fscrypt, a, parola);
     });
 }
 
 Sonuc FscryptImajAraci::anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
                                        bool salt) {
-    const QString klasor = kanonikImaj(imaj);
-    return ac(klasor, hedef, salt, [&] {
+    const QString klasor = kanonikHedef(imaj);
+    return ac(klasor, hedef, salt, false, [&] {
         const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
         const QString nokta = birimNoktasi(klasor);
         Sonuc s{1, QStringLiteral("%1 has no key protector").arg(klasor)};
@@ -346,11 +390,43 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
                    QStringLiteral("--unlock-with=%1:%2").arg(nokta, parolaninki->kimlik),
                    QStringLiteral("--quiet")},
                   anahtar, parola + QLatin1Char('\n'));
-    if (s.kod != 0)
+    if (s.kod != 0) {
         calistirici_.calistir(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
                                         QStringLiteral("--protector=%1:%2").arg(nokta, yeni),
                                         QStringLiteral("--force"), QStringLiteral("--quiet")});
+        return s;
+    }
+    eskiAnahtarlariKaldir(nokta, once.politika, parolaninki->ad + QStringLiteral(" key"), yeni);
     return s;
+}
+
+void FscryptImajAraci::eskiAnahtarlariKaldir(const QString& nokta, const QString& politika,
+                                             const QString& taban, const QString& yeni) {
+    // The names this program gives a daily key: "<password protector> key", then "... key (n)".
+    const QRegularExpression bizimAd(
+        QStringLiteral("^%1(?: \\([0-9]+\\))?$").arg(QRegularExpression::escape(taban)));
+    const QString metin = calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti;
+    const Durum birim = durumOku(metin);
+    const std::vector<PolitikaSatiri> politikalar = politikaSatirlari(metin);
+    for (const Koruyucu& k : birim.koruyucular) {
+        if (!k.ham || k.kimlik == yeni || !bizimAd.match(k.ad).hasMatch()) continue;
+        bool buPolitikada = false, baskasinda = false;
+        for (const PolitikaSatiri& p : politikalar) {
+            if (!p.koruyucular.contains(k.kimlik)) continue;
+            (p.kimlik == politika ? buPolitikada : baskasinda) = true;
+        }
+        // One on another store's policy (a store deleted by hand) is that one's: left alone.
+        if (!buPolitikada) continue;
+        Sonuc r = calistirici_.calistir(fscrypt, {QStringLiteral("metadata"),
+                                                  QStringLiteral("remove-protector-from-policy"),
+                                                  QStringLiteral("--protector=%1:%2").arg(nokta, k.kimlik),
+                                                  QStringLiteral("--policy=%1:%2").arg(nokta, politika),
+                                                  QStringLiteral("--force"), QStringLiteral("--quiet")});
+        if (r.kod != 0 || baskasinda) continue;
+        calistirici_.calistir(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
+                                        QStringLiteral("--protector=%1:%2").arg(nokta, k.kimlik),
+                                        QStringLiteral("--force"), QStringLiteral("--quiet")});
+    }
 }
 
 Sonuc FscryptImajAraci::ayir(const QString& hedef, bool tembel) {
@@ -388,8 +464,9 @@ Sonuc FscryptImajAraci::kilitle(const QString& imaj) {
 }
 
 Sonuc FscryptImajAraci::kilidiKaldir(const QString& klasor) {
-    // Inodes still being written back hold the key and leave the folder incompletely locked.
-    ::sync();
+    // Inodes still being written back hold the key and leave the folder incompletely locked: the
+    // folder's file system is flushed first.
+    dosyaSisteminiEsitle(klasor);
     Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("lock"), klasor, QStringLiteral("--quiet")});
     // The lock's own status is not the proof: "incompletely locked" leaves the files that are still
     // open readable, and a folder locked meanwhile by someone else answers with an error. The key
@@ -432,8 +509,14 @@ bool FscryptImajAraci::yazilabilir(const QString& hedef) {
     return canli(hedef) && ::access(QFile::encodeName(kanonikHedef(hedef)).constData(), W_OK) == 0;
 }
 
-void FscryptImajAraci::esitle() {
-    ::sync();
+void FscryptImajAraci::esitle(const QString& hedef) {
+    dosyaSisteminiEsitle(kanonikHedef(hedef));
+}
+
+std::optional<ImajKimligi> FscryptImajAraci::kimlik(const QString& imaj) {
+    const FscryptKlasoru k = FscryptKimlik::oku(kanonikHedef(imaj));
+    if (k.hata != 0) return std::nullopt;
+    return ImajKimligi{k.politika, static_cast<qint64>(k.sahip)};
 }
 
 ImajTuru FscryptImajAraci::tur(const QString& imaj) {
@@ -502,8 +585,16 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
         if (n.satir.baglama.tur != QLatin1String("ext4"))
             return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
         if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
-        const Sonuc s = calistirici_.calistir(
-            tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+        // Right after the unmount the device can still be held for a moment (udev's probe of the
+        // change, a mount namespace's copy of the mount going away): tune2fs then reports it busy.
+        // Tried again for up to 10 s; any other answer is final.
+        Sonuc s;
+        for (int deneme = 0; deneme < 50; ++deneme) {
+            if (deneme > 0) QThread::msleep(200);
+            s = calistirici_.calistir(
+                tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+            if (s.kod == 0 || !kisa(s).contains(QLatin1String("Device or resource busy"))) break;
+        }
         // Mounted again whether the feature took or not, before anything is told.
         const std::optional<QString> g = BaglamaNoktasi::geriBagla(n);
         if (s.kod != 0) return {s.kod, QStringLiteral("encrypt: ") + kisa(s)};

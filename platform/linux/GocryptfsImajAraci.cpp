@@ -21,6 +21,7 @@ const QString gocryptfs = QStringLiteral("/usr/bin/gocryptfs");
 const QString fusermount = QStringLiteral("/usr/bin/fusermount3");
 const QString setsid = QStringLiteral("/usr/bin/setsid");
 
+using ImajYollari::dosyaSisteminiEsitle;
 using ImajYollari::kanonikHedef;
 using ImajYollari::kanonikImaj;
 
@@ -114,7 +115,14 @@ public:
         return canli(hedef) && ::access(QFile::encodeName(kanonikHedef(hedef)).constData(), W_OK) == 0;
     }
 
-    void esitle() override { ::sync(); }
+    // What went through the daemon lies in the cipher folder's file system.
+    void esitle(const QString& hedef) override {
+        const QString h = kanonikHedef(hedef);
+        for (const Baglama& b : Baglamalar::liste())
+            if (b.tur == QLatin1String("fuse.gocryptfs") && b.hedef == h)
+                return dosyaSisteminiEsitle(b.kaynak);
+        ::sync();
+    }
 
     ImajTuru tur(const QString& imaj) override {
         return QFileInfo(imaj + QStringLiteral("/gocryptfs.conf")).isFile() ? ImajTuru::gocryptfs

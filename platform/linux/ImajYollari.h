@@ -2,8 +2,11 @@
 // Paths as the image tools and the mount table compare them.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ImajYollari {
 
@@ -20,6 +23,14 @@ inline QString kanonikHedef(const QString& yol) {
 inline QString kanonikImaj(const QString& yol) {
     QString k = QFileInfo(yol).canonicalFilePath();
     return k.isEmpty() ? kanonikHedef(yol) : k;
+}
+
+// Flushes the file system that holds `yol` (followed when it is a link) with syncfs(2); every file
+// system (sync(2)) when `yol` cannot be opened.
+inline void dosyaSisteminiEsitle(const QString& yol) {
+    const int fd = ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || ::syncfs(fd) != 0) ::sync();
+    if (fd >= 0) ::close(fd);
 }
 
 } // namespace ImajYollari

@@ -4,6 +4,7 @@
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
 #include "platform/ImajAraci.h"
+#include "platform/linux/BaglamaNoktasi.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
@@ -276,9 +277,13 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
 }
 
 // Where "/" is no mount point (a container, a chroot) and the machine has no fscrypt configuration
-// yet, the first step leaves the machine and the volume ready, as a second one would. Run in a
-// chroot of a private mount namespace, so the machine's own configuration is never touched.
-TEST_F(BirimHazirligiTest, WhereTheRootIsNoMountPointTheFirstStepSetsUpTheMachineAndTheVolume) {
+// yet, the setup script, and the program's step on its own, each leave the machine ready the first
+// time (the step the volume too), as a second run would. Run in a chroot of a private mount
+// namespace, so the machine's own configuration is never touched.
+class KoksuzMakineTest : public BirimHazirligiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) {
+    const bool betikle = GetParam(); // the setup script; else the program's step
     if (!QFileInfo(QStringLiteral("/usr/bin/unshare")).isExecutable() ||
         !QFileInfo(QStringLiteral("/usr/sbin/chroot")).isExecutable())
         GTEST_SKIP() << "needs unshare and chroot (util-linux, coreutils)";
@@ -294,22 +299,23 @@ TEST_F(BirimHazirligiTest, WhereTheRootIsNoMountPointTheFirstStepSetsUpTheMachin
     QTemporaryDir kok(QDir::tempPath() + QStringLiteral("/ombrel-chroot-XXXXXX"));
     ASSERT_TRUE(kok.isValid());
     const QString insa = QFileInfo(ombrelYolu()).absolutePath() + QStringLiteral("/..");
-    // A root of its own: the system's programs, a copy of /etc without fscrypt.conf, the build and the
-    // volume's folder, nothing else mounted above it.
+    // A root of its own: the system's programs and package list, a copy of /etc without
+    // fscrypt.conf, the sources, the build and the volume's folder, nothing mounted above it.
     const QString betik = QStringLiteral(
         "set -e\n"
-        "R=$1 INSA=$(cd \"$2\" && pwd) BIRIM=$3 PROGRAM=$4\n"
+        "R=$1 INSA=$(cd \"$2\" && pwd) BIRIM=$3 PROGRAM=$4 KAYNAK=$5 BETIK=$6\n"
         "mount --make-rprivate /\n"
-        "for d in usr dev proc ev \"$INSA\" \"$BIRIM\"; do mkdir -p \"$R/$d\"; done\n"
+        "for d in usr var dev proc ev \"$INSA\" \"$BIRIM\" \"$KAYNAK\"; do mkdir -p \"$R/$d\"; done\n"
         "for l in bin lib lib64 sbin; do [ -e /$l ] && ln -s usr/$l \"$R/$l\"; done\n"
         "cp -a /etc \"$R/etc\"; rm -f \"$R/etc/fscrypt.conf\"\n"
         "mount --bind /usr \"$R/usr\"; mount --rbind /dev \"$R/dev\"; mount -t proc proc \"$R/proc\"\n"
         "mount --bind \"$INSA\" \"$R/$INSA\"; mount --rbind \"$BIRIM\" \"$R/$BIRIM\"\n"
+        "mount --bind /var \"$R/var\"; mount --bind \"$KAYNAK\" \"$R/$KAYNAK\"\n"
         "mountpoint -q \"$R\" && exit 3\n"
         "for n in 1 2; do\n"
-        "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$PROGRAM\" "
-        "--birim-hazirla "
-        "\"$BIRIM\" || exit 10$n\n"
+        "  if [ \"$BETIK\" = 1 ]; then set -- bash \"$KAYNAK/scripts/setup\"; else set -- \"$PROGRAM\" "
+        "--birim-hazirla \"$BIRIM\"; fi\n"
+        "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$@\" || exit 10$n\n"
         "done\n");
     ProgramIstegi istek;
     istek.program = QStringLiteral("/usr/bin/unshare");
@@ -321,7 +327,9 @@ TEST_F(BirimHazirligiTest, WhereTheRootIsNoMountPointTheFirstStepSetsUpTheMachin
                         kok.path(),
                         insa,
                         birim.baglamaNoktasi(),
-                        ombrelYolu()};
+                        ombrelYolu(),
+                        QStringLiteral(OMBREL_KAYNAK_KOKU),
+                        betikle ? QStringLiteral("1") : QStringLiteral("0")};
     const ProgramSonucu s = programCalistir(istek);
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     // The machine's configuration as fscrypt reads it, in the chroot's /etc.
@@ -330,6 +338,50 @@ TEST_F(BirimHazirligiTest, WhereTheRootIsNoMountPointTheFirstStepSetsUpTheMachin
     const QJsonObject o = QJsonDocument::fromJson(ayar.readAll()).object();
     EXPECT_TRUE(o.value(QStringLiteral("options")).isObject());
     EXPECT_TRUE(o.value(QStringLiteral("hash_costs")).isObject());
-    EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/policies")).isDir());
-    EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/protectors")).isDir());
+    if (!betikle) {
+        EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/policies")).isDir());
+        EXPECT_TRUE(QFileInfo(birim.baglamaNoktasi() + QStringLiteral("/.fscrypt/protectors")).isDir());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BetikVeAdim, KoksuzMakineTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& b) {
+                             return b.param ? std::string("TheSetupScript") : std::string("TheProgramsStep");
+                         });
+
+// Who may have which volume unmounted and mounted again, from the mount's line and fstab alone.
+TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOrTheRoot) {
+    const QByteArray fstab = "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                             "UUID=1 / ext4 errors=remount-ro 0 1\n"
+                             "UUID=2 /srv/yedek ext4 defaults 0 2\n"
+                             "LABEL=Disk /home/ayse/Disk\\040Bir ext4 users,noauto 0 0\n"
+                             "/dev/sdc1 /mnt/usb ext4 noauto,user 0 0\n";
+    const BaglamaNoktasi::Cagiran ayse{1000, QStringLiteral("ayse")}, root{0, QStringLiteral("root")};
+    const struct {
+        const char* ad;
+        QString hedef;
+        QString kok;
+        BaglamaNoktasi::Cagiran cagiran;
+        bool izinli;
+    } durumlar[] = {
+        {"the desktop's mount for her", "/media/ayse/YEDEK", "/", ayse, true},
+        {"the desktop's mount for her, /run/media", "/run/media/ayse/YEDEK", "/", ayse, true},
+        {"a mount for another user", "/media/mehmet/YEDEK", "/", ayse, false},
+        {"deeper below her media folder", "/media/ayse/a/YEDEK", "/", ayse, false},
+        {"fstab lets users mount it", "/home/ayse/Disk Bir", "/", ayse, true},
+        {"fstab lets a user mount it", "/mnt/usb", "/", ayse, true},
+        {"a volume root mounted elsewhere", "/tmp/disk", "/", ayse, false},
+        {"a volume the system mounts", "/srv/yedek", "/", ayse, false},
+        {"a volume the system mounts, for root", "/srv/yedek", "/", root, false},
+        {"the root file system", "/", "/", root, false},
+        {"a folder of a volume shown elsewhere", "/media/ayse/YEDEK", "/alt", ayse, false},
+        {"root's own mount anywhere else", "/tmp/disk", "/", root, true},
+    };
+    for (const auto& d : durumlar) {
+        BaglamaNoktasi::Satir satir;
+        satir.baglama.hedef = d.hedef;
+        satir.baglama.kok = d.kok;
+        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, d.cagiran);
+        EXPECT_EQ(!neden.has_value(), d.izinli) << d.ad << ": " << neden.value_or(QString()).toStdString();
+    }
 }
