@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <limits>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,10 @@ struct BaglamSil {
 } // namespace
 
 std::optional<QString> imzaDogrula(const QString& dosya, const QString& imza, const QString& anahtar) {
+    // OpenSSL keeps state per thread that the thread's end frees. A worker thread (the check runs on
+    // one) that ends while the process exits would free it after OpenSSL's own clean-up at exit, and
+    // crash the exit: the thread that used it lets it go here, after the key and context below.
+    const auto birak = qScopeGuard([] { OPENSSL_thread_stop(); });
     if (anahtar.trimmed().isEmpty()) return QStringLiteral("no update key is configured");
     if (imza.trimmed().isEmpty()) return QStringLiteral("the update is not signed");
     const QByteArray hamAnahtar =

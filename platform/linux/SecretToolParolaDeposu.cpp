@@ -13,6 +13,11 @@ const QString secretTool = QStringLiteral("/usr/bin/secret-tool");
 // answers 124 or 137 then, which every caller reads as "not found" or "not stored".
 const QString zamanAsimi = QStringLiteral("/usr/bin/timeout");
 const QString dbusSend = QStringLiteral("/usr/bin/dbus-send");
+// secret-tool reads its arguments (the label, the attributes) in the locale's character set and
+// refuses any it cannot convert: under the C locale (a service, a container) every non-ASCII label
+// or account would fail. The program's text is UTF-8 whatever the user's locale.
+const QString ortam = QStringLiteral("/usr/bin/env");
+const QString utf8Yerel = QStringLiteral("LC_ALL=C.UTF-8");
 
 class SecretToolParolaDeposu final : public ParolaDeposu {
 public:
@@ -63,7 +68,8 @@ private:
     // answers (a hung Secret Service, a bus that accepts and stays silent, an unlock prompt nobody
     // sees) would otherwise hold the run forever.
     QStringList sinirli(const QStringList& arguman) const {
-        return QStringList{QStringLiteral("--kill-after=2"), QString::number(sureSn_, 'f', 3), secretTool} +
+        return QStringList{QStringLiteral("--kill-after=2"), QString::number(sureSn_, 'f', 3), ortam,
+                           utf8Yerel, secretTool} +
                arguman;
     }
 

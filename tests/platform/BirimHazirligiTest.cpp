@@ -287,6 +287,12 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
     if (!QFileInfo(QStringLiteral("/usr/bin/unshare")).isExecutable() ||
         !QFileInfo(QStringLiteral("/usr/sbin/chroot")).isExecutable())
         GTEST_SKIP() << "needs unshare and chroot (util-linux, coreutils)";
+    // The test's namespace makes every mount private from "/" down, so that none of its own reaches the
+    // machine; where this system's "/" is itself no mount point (the suite runs in a chroot), the
+    // mount that holds it cannot be named, and its mounts might propagate out.
+    if (komut(QStringLiteral("/usr/bin/mountpoint"), {QStringLiteral("-q"), QStringLiteral("/")}).kod != 0)
+        GTEST_SKIP() << "\"/\" is no mount point here (a chroot): the test's mounts could not be kept "
+                        "from the machine's";
     LoopBirim birim;
     ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
     ASSERT_EQ(arac->destek(birim.baglamaNoktasi()).hal, BirimDestegi::Hal::hazirlik);

@@ -141,13 +141,27 @@ TEST_F(AnahtarlikTest, PasswordRoundTripInTheKeyring) {
     const QString yeni = DepoParola::uret();
     ASSERT_TRUE(DepoParola::kaydet(depo, yeni));
     EXPECT_EQ(DepoParola::oku(depo), yeni);
-    const Sonuc ara = komut("/usr/bin/secret-tool", {"search", "--all", "service", DepoParola::servis()});
+    // secret-tool prints the labels in the locale's character set: UTF-8, whatever the suite's locale.
+    const Sonuc ara = komut("/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/secret-tool", "search", "--all",
+                                             "service", DepoParola::servis()});
     EXPECT_EQ(ara.cikti.count("label = "), 1) << ara.cikti.toStdString();
     EXPECT_TRUE(ara.cikti.contains(QString::fromUtf8("label = Dravik Ombrel – server")))
         << ara.cikti.toStdString();
 
     EXPECT_FALSE(DepoParola::kaydet(depo, yeni + "\n"));
     EXPECT_EQ(DepoParola::oku(depo), yeni);
+}
+
+// Under the C locale (a service, a container without LANG) the label and an account outside ASCII
+// still store and read back.
+TEST_F(AnahtarlikTest, TheCLocaleStillStoresAndReadsBack) {
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    o.ayarla("LANG", std::nullopt);
+    o.ayarla("LC_ALL", QStringLiteral("C"));
+    const QString depo = QString::fromUtf8("sftp:ü@h:yedek-ğ");
+    const QString parola = QString::fromUtf8("şifre ı");
+    ASSERT_TRUE(DepoParola::kaydet(depo, parola));
+    EXPECT_EQ(DepoParola::oku(depo), parola);
 }
 
 // A session bus that takes the connection and never answers (a hung keyring service looks the same to
