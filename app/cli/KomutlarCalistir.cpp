@@ -78,9 +78,11 @@ int yedekle(Baglam& b) {
     if (auto durum = elleBaslayamaz(b)) return *durum;
     const std::optional<YedekSonucu> once = YedekSonucu::oku();
     const int durum = Yedekleme::calistir(true);
-    // A run that saved nothing says why where it was asked for, not only in its result and log.
+    // A run that saved nothing says why where it was asked for, not only in its result and log; so
+    // does a copy made in part (files it could not read), which still ends with status 0.
     const std::optional<YedekSonucu> r = YedekSonucu::oku();
-    if (durum != 0 && r && (!once || r->zaman != once->zaman)) {
+    const bool dikkat = r && (r->tur == SonucTuru::dikkat || r->tur == SonucTuru::sorun);
+    if ((durum != 0 || dikkat) && r && (!once || r->zaman != once->zaman)) {
         QString metin = r->baslik + QStringLiteral(": ") + r->aciklama;
         if (r->oneri) metin += QLatin1Char(' ') + *r->oneri;
         b.cikti << metin << "\n";
