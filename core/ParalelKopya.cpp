@@ -1,6 +1,7 @@
 #include "core/ParalelKopya.h"
 
-#include <QFile>
+#include "platform/YolKodu.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -116,7 +117,7 @@ QString Kopya::yolu(int k, const QByteArray& ad) const {
         goreli = (klasorler_[i].ust < 0 ? hedef_ : klasorler_[i].ad) +
                  (goreli.isEmpty() ? QByteArray() : "/" + goreli);
     if (k < 0) goreli = hedef_;
-    return hedefUst_.yolu(QFile::decodeName(goreli));
+    return hedefUst_.yolu(YolKodu::metin(goreli));
 }
 
 bool Kopya::hataVer(int k, const QByteArray& ad, int hataNo) {
@@ -401,7 +402,7 @@ std::optional<QString> Kopya::calistir(int isci) {
     struct stat st {};
     if (::fstatat(kaynakUst_.fd(), kaynak_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         const int h = errno;
-        return kaynakUst_.yolu(QFile::decodeName(kaynak_)) + QStringLiteral(": ") +
+        return kaynakUst_.yolu(YolKodu::metin(kaynak_)) + QStringLiteral(": ") +
                QString::fromLocal8Bit(std::strerror(h));
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -456,7 +457,7 @@ std::optional<QString> kopyala(const Klasor& kaynakUst, const QString& kaynak, c
     for (const Klasor* k : {&kaynakUst, &hedefUst})
         if (!k->acik())
             return QStringLiteral("%1: %2").arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata())));
-    Kopya kopya(kaynakUst, QFile::encodeName(kaynak), hedefUst, QFile::encodeName(hedef));
+    Kopya kopya(kaynakUst, YolKodu::bayt(kaynak), hedefUst, YolKodu::bayt(hedef));
     return kopya.calistir(isci);
 }
 

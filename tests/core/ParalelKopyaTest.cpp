@@ -278,6 +278,9 @@ TEST_F(ParalelKopyaTest, TheCopyKeepsEverythingThatCpDashAKeeps) {
                 for (const QString& h : {cp, biz}) {
                     ASSERT_EQ(::mkdir(b(h).constData(), 0711), 0);
                     yaz(h + "/fazla", "own\n", 0600);
+                    // The same times in both targets: only what the copy does may differ.
+                    const struct timespec t[2] = {{1600000000, 1}, {1600000000, 2}};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, b(h + "/fazla").constData(), t, 0), 0);
                 }
             }
             const QString kaynak = kok + QStringLiteral("/kaynak/") + d.kaynak;
