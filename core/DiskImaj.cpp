@@ -1,6 +1,7 @@
 #include "core/DiskImaj.h"
 
 #include "core/Bayt.h"
+#include "core/Dosya.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/Iz.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
 #include <thread>
@@ -50,6 +53,45 @@ QString hataMetni(const Sonuc& s, const char* varsayilan) {
     QString metin = kalan.join(QLatin1Char(' '));
     if (!metin.isEmpty()) return metin;
     return QString::fromLatin1(varsayilan).arg(s.kod);
+}
+
+// The identities of the stores this user proved, one per disk (by its UUID): the state folder's
+// "imaj-kimlikleri.json", {"<uuid>": {"politika": "...", "sahip": uid}}.
+QString kimlikKaydi() {
+    return Yol::durum() + QStringLiteral("/imaj-kimlikleri.json");
+}
+
+QString diskAnahtari(const Ayarlar& ayarlar) {
+    return ayarlar.diskUUID.value_or(QString());
+}
+
+QJsonObject kimlikler() {
+    const std::optional<QString> metin = Dosya::oku(kimlikKaydi());
+    return metin ? QJsonDocument::fromJson(metin->toUtf8()).object() : QJsonObject();
+}
+
+std::optional<ImajKimligi> kayitliKimlik(const Ayarlar& ayarlar) {
+    const QJsonObject k = kimlikler().value(diskAnahtari(ayarlar)).toObject();
+    if (!k.value(QStringLiteral("politika")).isString()) return std::nullopt;
+    return ImajKimligi{k.value(QStringLiteral("politika")).toString(),
+                       k.value(QStringLiteral("sahip")).toInteger(-1)};
+}
+
+// Records the identity of the store `imaj` that was just proved with the password or the daily key.
+void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
+    const std::optional<ImajKimligi> k = o.arac.kimlik(imaj);
+    if (!k) return;
+    const std::optional<ImajKimligi> eski = kayitliKimlik(ayarlar);
+    if (eski == k) return;
+    if (eski)
+        Gunluk::yaz(QStringLiteral("WARNING: the backup folder %1 is another store than before (%2, was %3); "
+                                   "the password opened it")
+                        .arg(imaj, k->politika, eski->politika));
+    QJsonObject hepsi = kimlikler();
+    hepsi.insert(diskAnahtari(ayarlar),
+                 QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
+    if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))
+        Gunluk::yaz(QStringLiteral("WARNING: the backup folder's identity could not be recorded"));
 }
 
 void bekle(ImajOrtami& o) {
@@ -96,6 +138,8 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
         Gunluk::yaz(QStringLiteral("UYARI: imaja günlük anahtar eklenemedi: ") + hataMetni(s, "(%1)"));
         return hataMetni(s, "key not added (%1)");
     }
+    // The password just opened the store to give it the key: it is this user's.
+    kimligiKaydet(imaj, ayarlar, o);
     return std::nullopt;
 }
 
@@ -110,18 +154,32 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     }
     artiklariAyir(imaj, o);
     QDir().mkpath(Yol::mnt());
+    // A store other than the one proved before on this disk (another user may have put his own in
+    // its place) is opened by nothing but the password, which it then has to take.
+    const std::optional<ImajKimligi> kayitli = kayitliKimlik(ayarlar);
+    const std::optional<ImajKimligi> simdiki = o.arac.kimlik(imaj);
+    const bool baska = kayitli && simdiki && *kayitli != *simdiki;
     // The daily key opens an fscrypt folder without hashing the password; the password is the way
     // in whenever the key does not open it.
-    const std::optional<QByteArray> anahtar = anahtarOku(ayarlar, o.depo);
+    const std::optional<QByteArray> anahtar = baska ? std::nullopt : anahtarOku(ayarlar, o.depo);
     if (anahtar && o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt).kod == 0) {
         saltAcildi = salt;
+        kimligiKaydet(imaj, ayarlar, o);
         return std::nullopt;
     }
     std::optional<QString> p = parola(ayarlar, o.depo);
     if (!p) return QStringLiteral("parola yok");
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
-    if (s.kod != 0) return hataMetni(s, "attach failed (%1)");
+    if (s.kod != 0) {
+        if (baska)
+            return QCoreApplication::translate("Disk", "The folder %1 on this disk is not the backup this "
+                                                       "computer made: another encrypted folder is in its "
+                                                       "place. %2")
+                .arg(imaj, hataMetni(s, "attach failed (%1)"));
+        return hataMetni(s, "attach failed (%1)");
+    }
     saltAcildi = salt;
+    kimligiKaydet(imaj, ayarlar, o);
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
     // image made before there were keys, or a new image on another disk). Without one the image
     // is attached all the same, and the password opens it the next time.

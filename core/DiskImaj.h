@@ -42,8 +42,9 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 
 // Gives the fscrypt image `imaj` (opened by `parola`) a new random daily key, kept in the keyring
 // beside the password (service `ayarlar.anahtar` + ".imaj-anahtari"), so that attaching it needs no
-// password hashing. The password keeps opening it. None when the key was given, else why not (the
-// image takes no key, the keyring refused, the tool's words).
+// password hashing. The password keeps opening it; the daily keys given before are taken off it. The
+// store's identity is recorded as proved. None when the key was given, else why not (the image takes
+// no key, the keyring refused, the tool's words).
 [[nodiscard]] std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar,
                                                 const QString& parola,
                                                 ImajOrtami& ortam = sistemImajOrtami());
@@ -51,7 +52,10 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 // Attaches the image `imaj` at Yol::mnt(), read-only when `salt`. Already writable, or read-only
 // when read-only is asked: nothing to do. A read-only attachment is detached before a writable one.
 // The daily key from the keyring opens it when it can, the password otherwise; an fscrypt image that
-// the key did not open gets a new one (anahtarVer) after the password opened it.
+// the key did not open gets a new one (anahtarVer) after the password opened it. The identity of the
+// store (ImajAraci::kimlik) proved by the key or the password is recorded in the state folder for the
+// disk; a store whose identity differs from the recorded one is opened by the password only, and
+// recorded anew when it opens it.
 // None on success, else the error text ("parola yok", the tool's words, "attach failed (N)").
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());

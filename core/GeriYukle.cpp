@@ -2,6 +2,7 @@
 
 #include "core/Ceviri.h"
 #include "core/Deneme.h"
+#include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Komut.h"
@@ -165,6 +166,81 @@ std::optional<GeriYukleme> kayitBul(const QString& id) {
     return std::nullopt;
 }
 
+// The files of the operation `id` under way: its entry and the lock that its process holds.
+QString surenDosyasi(const QString& id) {
+    return Yol::yarimGeriYuklemeler() + QLatin1Char('/') + id + QStringLiteral(".json");
+}
+QString surenKilidi(const QString& id) {
+    return Yol::yarimGeriYuklemeler() + QLatin1Char('/') + id + QStringLiteral(".kilit");
+}
+
+// The hidden temporary name beside `ad` for the operation `id`, within the system's 255 bytes.
+QString geciciAd(const QString& ad, const QString& id) {
+    return YolKodu::sigdir(QLatin1Char('.') + ad, QStringLiteral(".ombrel-") + id.left(8).toLower());
+}
+
+// Appends the record (unless one with its id is there already, from an earlier attempt) and logs the
+// restore; a failed write is logged as an ERROR and the restore stands.
+void kayitEkle(const GeriYukleme& kayit, const QString& ek = {}) {
+    QList<GeriYukleme> liste = kayitlar();
+    const bool var =
+        std::any_of(liste.begin(), liste.end(), [&](const GeriYukleme& g) { return g.id == kayit.id; });
+    QString satir = tr("Restored %1 from %2").arg(kayit.rel, kayit.kopya);
+    if (kayit.damgali) satir += QStringLiteral(" → ") + ayir(*kayit.damgali).second;
+    Gunluk::yaz(satir + ek);
+    if (var) return;
+    liste << kayit;
+    if (auto yazmaHatasi = kaydet(liste))
+        Gunluk::yaz(QStringLiteral("ERROR: restore record of %1 could not be written: %2")
+                        .arg(kayit.rel, *yazmaHatasi));
+}
+
+// Renames the whole copy `gecici` of `ust` to `ad`, what stands at `ad` first to its kept name
+// `damgali` (when set). Each rename is skipped when it is done already, so an operation cut off
+// between them is finished the same way. Gives the first failure, after the kept item was put back.
+std::optional<Sorun> yerlestir(const Klasor& ust, const QString& gecici, const QString& ad,
+                               const std::optional<QString>& damgali) {
+    if (damgali && ust.durum(ad) && !ust.durum(*damgali))
+        if (auto hata = ust.tasi(ad, ust, *damgali)) return sorun(Hata::rafta, *hata);
+    if (!ust.durum(gecici)) return std::nullopt;
+    if (auto hata = ust.tasi(gecici, ust, ad)) {
+        if (damgali && !ust.durum(ad)) (void)ust.tasi(*damgali, ust, ad);
+        return sorun(Hata::sistem, QStringLiteral("%1: %2").arg(ust.yolu(ad), *hata));
+    }
+    return std::nullopt;
+}
+
+// Finishes or undoes one operation whose process is gone, and logs what was done.
+void yarimKaliniBitir(const YarimGeriYukleme& y) {
+    const auto [ustYol, ad] = ayir(y.kayit.hedef);
+    const Klasor ust = Klasor::ac(ustYol);
+    const QString gecici = ayir(y.gecici).second;
+    if (y.asama != YarimGeriYukleme::yerlesiyor) {
+        const auto hata = ust.acik() ? ust.sil(gecici) : std::nullopt;
+        const QString neden =
+            y.asama == YarimGeriYukleme::kaydediliyor
+                ? tr("Saving %1 from %2 into %3 was interrupted").arg(y.kayit.rel, y.kayit.kopya, ustYol)
+                : tr("Restoring %1 from %2 was interrupted before anything was replaced")
+                      .arg(y.kayit.rel, y.kayit.kopya);
+        Gunluk::yaz(hata ? QStringLiteral("ERROR: %1; its partial copy %2 could not be removed: %3")
+                               .arg(neden, y.gecici, *hata)
+                         : tr("%1; its partial copy was removed.").arg(neden));
+        return;
+    }
+    GeriYukleme kayit = y.kayit;
+    const std::optional<QString> damgaliAdi =
+        kayit.damgali ? std::optional<QString>(ayir(*kayit.damgali).second) : std::nullopt;
+    if (auto hata = ust.acik() ? yerlestir(ust, gecici, ad, damgaliAdi) : sorun(Hata::sistem, ustYol)) {
+        // Something else took the name meanwhile: the user's items stay, the copy goes.
+        (void)ust.sil(gecici);
+        Gunluk::yaz(QStringLiteral("ERROR: the interrupted restore of %1 could not be finished: %2")
+                        .arg(kayit.rel, hata->mesaj()));
+        return;
+    }
+    if (damgaliAdi && !ust.durum(*damgaliAdi)) kayit.damgali.reset();
+    kayitEkle(kayit, tr(" (finished after an interruption)"));
+}
+
 } // namespace
 
 QString Sorun::mesaj() const {
@@ -296,58 +372,45 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
     }
     const auto kaynakDurumu = kaynak.ust.durum(kaynak.ad);
     if (!kaynakDurumu) return sorun(Hata::yok);
+    if (!ust.acik()) {
+        ust = hedefKlasoru(*h, true);
+        if (!ust.acik())
+            return sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust.yol()));
+    }
+
+    YarimGeriYukleme yarim;
+    yarim.kayit.id = yeniKimlik();
+    yarim.kayit.zaman = simdiSaniye();
+    yarim.kayit.rel = rel;
+    yarim.kayit.kopya = kopya;
+    yarim.kayit.hedef = h->yol();
+    Suren is;
+    if (auto hata = geciciyeKopyala(is, yarim, kaynak.ust, kaynak.ad, ust, h->ad)) return *hata;
+    const QString gecici = ayir(is.yarim.gecici).second;
+    auto vazgec = [&](const Sorun& hata) {
+        (void)ust.sil(gecici);
+        surenBitir(is);
+        return hata;
+    };
 
     // The kept name lies beside the item, so both renames stay inside one open folder.
     std::optional<QString> damgali;
     if (const auto simdiki = ust.durum(h->ad)) {
-        const QString ad = damgaliAd(ust, h->ad, simdiki->klasor);
-        if (auto hata = ust.tasi(h->ad, ust, ad)) return sorun(Hata::rafta, *hata);
-        damgali = ad;
+        if (kaynakDurumu->klasor && simdiki->klasor)
+            if (auto hata = sonradanEklenenler(ust.alt(h->ad, Klasor::Bag::yasak),
+                                               ust.alt(gecici, Klasor::Bag::yasak)))
+                return vazgec(*hata);
+        damgali = damgaliAd(ust, h->ad, simdiki->klasor);
+        is.yarim.kayit.damgali = ust.yolu(*damgali);
     }
+    is.yarim.asama = YarimGeriYukleme::yerlesiyor;
+    if (auto hata = surenYaz(is)) return vazgec(sorun(Hata::sistem, *hata));
+    if (auto hata = yerlestir(ust, gecici, h->ad, damgali)) return vazgec(*hata);
 
-    std::optional<Sorun> hata;
-    if (!ust.acik()) {
-        ust = hedefKlasoru(*h, true);
-        if (!ust.acik())
-            hata = sorun(Hata::sistem, QStringLiteral("Could not create the folder %1").arg(ust.yol()));
-    }
-    if (!hata) hata = ditto(kaynak.ust, kaynak.ad, ust, h->ad);
-    if (!hata && kaynakDurumu->klasor && damgali) {
-        const auto saklanan = ust.durum(*damgali);
-        if (saklanan && saklanan->klasor)
-            hata =
-                sonradanEklenenler(ust.alt(*damgali, Klasor::Bag::yasak), ust.alt(h->ad, Klasor::Bag::yasak));
-    }
-    if (hata) {
-        if (damgali) {
-            // Best effort: a failure here leaves the kept item under its kept name, never lost.
-            if (ust.durum(h->ad)) (void)copeTasi(ust, h->ad);
-            (void)ust.tasi(*damgali, ust, h->ad);
-        }
-        return *hata;
-    }
-
-    GeriYukleme kayit;
-    kayit.id = yeniKimlik();
-    kayit.zaman = simdiSaniye();
-    kayit.rel = rel;
-    kayit.kopya = kopya;
-    kayit.hedef = h->yol();
-    if (damgali) kayit.damgali = ust.yolu(*damgali);
+    GeriYukleme kayit = is.yarim.kayit;
     kayit.durum = GeriYukleme::duruyor;
-    QList<GeriYukleme> liste = kayitlar();
-    liste << kayit;
-    QString satir = tr("Restored %1 from %2").arg(rel, kopya);
-    if (damgali) satir += QStringLiteral(" → ") + *damgali;
-    if (auto yazmaHatasi = kaydet(liste)) {
-        // The files are already restored: report the restore as done, and that it cannot be undone
-        // from the records.
-        Gunluk::yaz(satir);
-        Gunluk::yaz(
-            QStringLiteral("ERROR: restore record of %1 could not be written: %2").arg(rel, *yazmaHatasi));
-        return kayit;
-    }
-    Gunluk::yaz(satir);
+    kayitEkle(kayit);
+    surenBitir(is);
     return kayit;
 }
 
@@ -372,8 +435,7 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
             secilen = YolKodu::sigdir(govde,
                                       QStringLiteral(" (") + etiket + QStringLiteral(" %1)").arg(n) + uzanti);
     }
-    if (auto hata = ditto(kaynak.ust, kaynak.ad, hedefKlasor, secilen)) return *hata;
-    return hedefKlasor.yolu(secilen);
+    return yeniAdaKopyala(kaynak.ust, kaynak.ad, hedefKlasor, secilen, rel, kopya);
 }
 
 std::optional<Sorun> geriAl(const QString& id) {
@@ -402,6 +464,85 @@ std::optional<Sorun> copeAt(const QString& id) {
     if (auto hata = degistir(id, GeriYukleme::copeAtildi)) return sorun(Hata::sistem, *hata);
     Gunluk::yaz(tr("Moved to Trash: %1").arg(damgali.ad));
     return std::nullopt;
+}
+
+void yarimKalanlariBitir() {
+    const Klasor klasor = Klasor::ac(Yol::yarimGeriYuklemeler());
+    const auto adlar = klasor.adlar();
+    if (!adlar) return;
+    for (const QString& dosya : *adlar) {
+        if (!dosya.endsWith(QLatin1String(".json"))) continue;
+        const QString id = dosya.chopped(5);
+        SahipKilidi kilit(surenKilidi(id), true);
+        // A live process holds its own operation's lock; and another start may have finished it.
+        if (!kilit.tutuluyor()) continue;
+        if (!klasor.durum(dosya)) {
+            (void)klasor.sil(id + QStringLiteral(".kilit"));
+            continue;
+        }
+        if (const auto y = jsonOku<YarimGeriYukleme>(surenDosyasi(id)))
+            yarimKaliniBitir(*y);
+        else
+            Gunluk::yaz(
+                QStringLiteral("WARNING: an interrupted restore's entry %1 could not be read; it was removed")
+                    .arg(surenDosyasi(id)));
+        (void)klasor.sil(dosya);
+        (void)klasor.sil(id + QStringLiteral(".kilit"));
+    }
+}
+
+std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Klasor& kaynakUst,
+                                     const QString& kaynak, const Klasor& ust, const QString& ad) {
+    const QString gecici = geciciAd(ad, yarim.kayit.id);
+    yarim.gecici = ust.yolu(gecici);
+    if (!Dosya::ozelKlasor(Yol::yarimGeriYuklemeler()))
+        return sorun(Hata::sistem,
+                     QStringLiteral("Could not create the folder %1").arg(Yol::yarimGeriYuklemeler()));
+    is.kilit = SahipKilidi(surenKilidi(yarim.kayit.id), true);
+    if (!is.kilit.tutuluyor())
+        return sorun(Hata::sistem, QStringLiteral("Could not create %1").arg(surenKilidi(yarim.kayit.id)));
+    is.yarim = std::move(yarim);
+    if (auto hata = surenYaz(is)) {
+        surenBitir(is);
+        return sorun(Hata::sistem, *hata);
+    }
+    if (auto hata = ditto(kaynakUst, kaynak, ust, gecici)) {
+        (void)ust.sil(gecici);
+        surenBitir(is);
+        return hata;
+    }
+    return std::nullopt;
+}
+
+std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak,
+                                            const Klasor& klasor, const QString& ad, const QString& rel,
+                                            const QString& kopya) {
+    YarimGeriYukleme yarim;
+    yarim.kayit.id = yeniKimlik();
+    yarim.kayit.zaman = simdiSaniye();
+    yarim.kayit.rel = rel;
+    yarim.kayit.kopya = kopya;
+    yarim.kayit.hedef = klasor.yolu(ad);
+    yarim.asama = YarimGeriYukleme::kaydediliyor;
+    Suren is;
+    if (auto hata = geciciyeKopyala(is, yarim, kaynakUst, kaynak, klasor, ad)) return *hata;
+    const QString gecici = ayir(is.yarim.gecici).second;
+    auto hata = yerlestir(klasor, gecici, ad, std::nullopt);
+    if (hata) (void)klasor.sil(gecici);
+    surenBitir(is);
+    if (hata) return *hata;
+    return klasor.yolu(ad);
+}
+
+std::optional<QString> surenYaz(const Suren& is) {
+    return jsonYaz(is.yarim, surenDosyasi(is.yarim.kayit.id));
+}
+
+void surenBitir(Suren& is) {
+    if (!is.kilit.tutuluyor()) return;
+    QFile::remove(surenDosyasi(is.yarim.kayit.id));
+    QFile::remove(surenKilidi(is.yarim.kayit.id));
+    is.kilit.birak();
 }
 
 QString damgaliAd(const Klasor& klasor, const QString& ad, bool klasorMu, const QDateTime& zaman) {

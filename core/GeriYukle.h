@@ -7,6 +7,8 @@
 #include "core/Ayarlar.h"
 #include "core/GeriYukleme.h"
 #include "core/Surum.h"
+#include "core/YarimGeriYukleme.h"
+#include "platform/SahipKilidi.h"
 #include "platform/Klasor.h"
 
 #include <QDateTime>
@@ -74,19 +76,23 @@ QList<GeriYukleme> kayitlar();
 // --- Operations ---
 
 // Puts the version of `rel` in the copy `kopya` (or the item at `kaynakYol`, fetched from elsewhere)
-// where the item belongs. What stood there is renamed beside it to its kept name (damgaliAd); for a
-// folder, entries that the kept folder has and the restored one lacks are copied in. A failure after
-// the move aside puts the partial result in the Trash and the kept item back. The new record is
-// appended to the records file and the restore is logged. When only the record cannot be written the
-// restore stands: the record is still returned and the failure is logged as an ERROR.
+// where the item belongs, never leaving a partial item under its name: the version is copied to a
+// temporary name beside the target (geciciyeKopyala); for a folder, entries that the current folder
+// has and the restored one lacks are copied in; then what stood there is renamed to its kept name
+// (damgaliAd) and the copy to the target. A failure before the renames removes the copy and leaves
+// the target as it was. The new record is appended to the records file and the restore is logged.
+// When only the record cannot be written the restore stands: the record is still returned and the
+// failure is logged as an ERROR. A process ended midway is finished or undone by
+// yarimKalanlariBitir.
 std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& rel,
                                            const std::optional<QString>& kaynakYol = std::nullopt,
                                            const Ayarlar& ayarlar = Ayarlar::yukle());
 
 // Copies the version of `rel` in the copy `kopya` into the folder `klasor` under its own name, or when
 // that is taken under "<name> (<copy name with spaces>).<ext>", then "... 2).<ext>", "... 3)..." and
-// so on: it never writes into or over an item that stands there. Gives the saved copy's path. An
-// item name of "", "." or ".." is refused. Writes no record and no log line.
+// so on: it never writes into or over an item that stands there, and the name appears only once the
+// copy is whole (geciciyeKopyala). Gives the saved copy's path. An item name of "", "." or ".." is
+// refused. Writes no record and no log line.
 std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& rel, const QString& klasor);
 
 // Undoes the restore of record `id` (state "duruyor"): what stands at the target goes to the Trash,
@@ -97,7 +103,39 @@ std::variant<QString, Sorun> farkliKaydet(const QString& kopya, const QString& r
 // is gone already; the record becomes "cope-atildi".
 [[nodiscard]] std::optional<Sorun> copeAt(const QString& id);
 
+// Finishes or undoes every restore and save elsewhere that its process left midway (its entry in
+// Yol::yarimGeriYuklemeler() remains and no live process holds it), and logs each: a copy cut off
+// is removed and nothing else changes; renames cut off are completed and the record appended.
+// Entries of live processes are left alone. Called at the program's start; nothing to do is cheap.
+void yarimKalanlariBitir();
+
 // --- Building blocks ---
+
+// An operation under way, held by this process: its entry in Yol::yarimGeriYuklemeler() and the
+// lock that tells another process it still runs.
+struct Suren {
+    YarimGeriYukleme yarim;
+    SahipKilidi kilit;
+};
+
+// The operations' one way into the user's folders: writes `yarim` (its `gecici` set here to a hidden
+// temporary name beside the entry `ad` of `ust`) to the state folder, held by this process, and
+// copies the entry `kaynak` of `kaynakUst` (ditto) to that temporary name. On success `is` holds the
+// written entry, and the caller renames the copy into place and ends it with surenBitir; on failure
+// the copy and the entry are gone.
+[[nodiscard]] std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Klasor& kaynakUst,
+                                                   const QString& kaynak, const Klasor& ust,
+                                                   const QString& ad);
+// Copies the entry `kaynak` of `kaynakUst` into the open folder `klasor` as the new entry `ad`
+// through geciciyeKopyala, for a save elsewhere of `rel` from `kopya` (names for the log if it is
+// cut off), and renames it to `ad` only when nothing stands there. Gives the path written.
+std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QString& kaynak,
+                                            const Klasor& klasor, const QString& ad, const QString& rel,
+                                            const QString& kopya);
+// Writes the entry of `is` again after a change of `is.yarim`; the writer's error text on failure.
+[[nodiscard]] std::optional<QString> surenYaz(const Suren& is);
+// Removes the entry of `is` and drops its lock: the operation is over.
+void surenBitir(Suren& is);
 
 // The first free kept name for the entry `ad` of `klasor`: "<base> (replaced yyyy-MM-dd HH.mm)<ext>",
 // then with seconds, then with seconds and " 2", " 3", ... A folder, and a name whose only "." is its

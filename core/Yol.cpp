@@ -83,8 +83,14 @@ QString sonYedek() {
 QString sonHatalar() {
     return durum() + QStringLiteral("/son-hatalar.txt");
 }
+QString okunamayanlar() {
+    return durum() + QStringLiteral("/okunamayanlar.txt");
+}
 QString geriYuklemeler() {
     return durum() + QStringLiteral("/geri-yuklemeler.json");
+}
+QString yarimGeriYuklemeler() {
+    return durum() + QStringLiteral("/geri-yukleme-yarim");
 }
 QString isKlasoru() {
     return durum() + QStringLiteral("/is");

@@ -8,27 +8,29 @@
 
 namespace Yol {
 
-QString durum();           // the state folder
-QString ayarlar();         // settings file "ayarlar.json"
-QString gunluk();          // the log "gunluk.log"
-QString asama();           // stage file of the running disk backup
-QString kilit();           // lock folder shared by disk and server runs (holds "pid")
-QString sorulan();         // identity of the mounting already asked about
-QString simdi();           // marker: back up now
-QString ertelendi();       // record of a postponed backup
-QString yenidenSor();      // marker: ask again about a postponed backup
-QString yoklama();         // marker of a probe run of the agent
-QString sonYedek();        // "son-yedek.txt"
-QString sonHatalar();      // "son-hatalar.txt"
-QString geriYuklemeler();  // restore records "geri-yuklemeler.json"
-QString isKlasoru();       // work folder "is"
-QString onbellek();        // cache folder "onbellek": what can be made again, kept to save the time
-QString mnt();             // mount point of the encrypted image "imaj"
-QString yedekler();        // mnt + "/yedekler", computed on every use
-QString devam();           // mnt + "/yedekler/.devam", computed on every use
-QString ajanEtiketi();     // <identifier>.arkaplan
-QString eskiAjanEtiketi(); // <identifier>.ajan
-QString girisEtiketi();    // <identifier>.giris
+QString durum();               // the state folder
+QString ayarlar();             // settings file "ayarlar.json"
+QString gunluk();              // the log "gunluk.log"
+QString asama();               // stage file of the running disk backup
+QString kilit();               // lock folder shared by disk and server runs (holds "pid")
+QString sorulan();             // identity of the mounting already asked about
+QString simdi();               // marker: back up now
+QString ertelendi();           // record of a postponed backup
+QString yenidenSor();          // marker: ask again about a postponed backup
+QString yoklama();             // marker of a probe run of the agent
+QString sonYedek();            // "son-yedek.txt"
+QString sonHatalar();          // "son-hatalar.txt"
+QString okunamayanlar();       // the items the last copy could not read, one a line: "okunamayanlar.txt"
+QString geriYuklemeler();      // restore records "geri-yuklemeler.json"
+QString yarimGeriYuklemeler(); // restores under way, one file each: folder "geri-yukleme-yarim"
+QString isKlasoru();           // work folder "is"
+QString onbellek();            // cache folder "onbellek": what can be made again, kept to save the time
+QString mnt();                 // mount point of the encrypted image "imaj"
+QString yedekler();            // mnt + "/yedekler", computed on every use
+QString devam();               // mnt + "/yedekler/.devam", computed on every use
+QString ajanEtiketi();         // <identifier>.arkaplan
+QString eskiAjanEtiketi();     // <identifier>.ajan
+QString girisEtiketi();        // <identifier>.giris
 
 // The bundle identifier that the labels use: the install prefix's, or "com.dravik.ombrel".
 QString kimlik();

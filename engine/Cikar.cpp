@@ -1,6 +1,6 @@
 // Finishing a run (detach, compaction, recovery files, eject, one notification) and the manual eject.
 
-#include "engine/YedeklemeCalistir.h"
+#include "engine/Cikar.h"
 
 #include "core/Bildirim.h"
 #include "core/Ceviri.h"
@@ -10,6 +10,7 @@
 #include "engine/Asama.h"
 #include "engine/Kurtulus.h"
 #include "engine/YedekSonucu.h"
+#include "engine/YedeklemeCalistir.h"
 
 namespace Yedekleme {
 
@@ -20,16 +21,16 @@ constexpr Ceviri tr{"Yedekleme"};
 } // namespace
 
 int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
-          const std::optional<QString>& ozet) {
+          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus) {
     asama(Asama::cikariliyor);
     const bool ayrildi = !Disk::imajiAyir().has_value();
     if (ayrildi && budandi) {
         asama(Asama::sikistirma);
         Disk::sikistirOlc(imaj, ayarlar);
     }
-    if (ayrildi && kurtulus()) {
+    if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus()->kopya, kurtulus()->imajBirimAdi)) {
+        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi)) {
             Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
             if (auto r = YedekSonucu::oku()) {
                 r->aciklama +=

@@ -12,6 +12,7 @@
 #include "platform/DosyaSistemi.h"
 #include "platform/Paket.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -19,14 +20,17 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kurtulus {
@@ -48,28 +52,79 @@ QString adimHatasi(const char* adim, const QFileDevice& f) {
     return QString::fromLatin1(adim) + QStringLiteral(": ") + f.errorString();
 }
 
-std::optional<QString> yeniden(const QString& eski, const QString& yeni) {
-    if (std::rename(QFile::encodeName(eski).constData(), QFile::encodeName(yeni).constData()) != 0)
+// The disk's top folder, held open while the recovery files are written: every name in it is
+// reached through this descriptor, never followed when it is a link, and replaced only by a rename.
+struct Kok {
+    int fd = -1;
+    explicit Kok(const QString& birim)
+        : fd(::open(QFile::encodeName(birim).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+    ~Kok() {
+        if (fd >= 0) ::close(fd);
+    }
+    Kok(const Kok&) = delete;
+    Kok& operator=(const Kok&) = delete;
+};
+
+QByteArray ad8(const QString& ad) {
+    return QFile::encodeName(ad);
+}
+
+std::optional<QString> yeniden(const Kok& kok, const QString& eski, const QString& yeni) {
+    if (::renameat(kok.fd, ad8(eski).constData(), kok.fd, ad8(yeni).constData()) != 0)
         return adimHatasi("rename", errno);
     return std::nullopt;
 }
 
-// Writes the whole text with one plain write (no temporary file), synced to the disk.
-std::optional<QString> duzYaz(const QString& yol, const QByteArray& veri) {
-    QFile f(yol);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return adimHatasi("open", f);
-    if (f.write(veri) != veri.size() || !f.flush()) return adimHatasi("write", f);
-    if (::fsync(f.handle()) != 0) return adimHatasi("fsync", errno);
+// A new, empty file `ad` in the top folder, opened for writing: whatever stood under the name
+// before (a link another user planted, a file left by a stopped run) is unlinked, never followed.
+std::optional<QString> yeniDosya(const Kok& kok, const QString& ad, QFile& f) {
+    const QByteArray a = ad8(ad);
+    ::unlinkat(kok.fd, a.constData(), 0);
+    const int fd =
+        ::openat(kok.fd, a.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return adimHatasi("open", errno);
+    if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return adimHatasi("open", f);
+    }
     return std::nullopt;
 }
 
-// Copies `kaynak` to `hedef` in pieces, syncs it, and gives the SHA-256 of the bytes copied as 64
-// lower-case hexadecimal digits.
-std::optional<QString> akit(const QString& kaynak, const QString& hedef, QString& ozet) {
+// The file `ad` of the top folder as it stands, a link not followed; none when it cannot be read.
+std::optional<QByteArray> kokOku(const Kok& kok, const QString& ad) {
+    const int fd = ::openat(kok.fd, ad8(ad).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+// Writes `veri` as the file `ad` of the top folder: under the hidden temporary name `gecici`,
+// synced, then renamed over `ad`. The temporary file is gone again when a step fails.
+std::optional<QString> yerlestir(const Kok& kok, const QString& gecici, const QString& ad,
+                                 const QByteArray& veri) {
+    std::optional<QString> hata;
+    {
+        QFile f;
+        hata = yeniDosya(kok, gecici, f);
+        if (!hata && (f.write(veri) != veri.size() || !f.flush())) hata = adimHatasi("write", f);
+        if (!hata && ::fsync(f.handle()) != 0) hata = adimHatasi("fsync", errno);
+    }
+    if (!hata) hata = yeniden(kok, gecici, ad);
+    if (hata) ::unlinkat(kok.fd, ad8(gecici).constData(), 0);
+    return hata;
+}
+
+// Copies `kaynak` to the new file `hedef` of the top folder in pieces, syncs it, and gives the
+// SHA-256 of the bytes copied as 64 lower-case hexadecimal digits.
+std::optional<QString> akit(const QString& kaynak, const Kok& kok, const QString& hedef, QString& ozet) {
     QFile g(kaynak);
     if (!g.open(QIODevice::ReadOnly)) return adimHatasi("open", g);
-    QFile c(hedef);
-    if (!c.open(QIODevice::WriteOnly | QIODevice::Truncate)) return adimHatasi("open", c);
+    QFile c;
+    if (auto hata = yeniDosya(kok, hedef, c)) return hata;
     QCryptographicHash sha(QCryptographicHash::Sha256);
     QByteArray parca;
     for (;;) {
@@ -83,6 +138,11 @@ std::optional<QString> akit(const QString& kaynak, const QString& hedef, QString
     if (::fsync(c.handle()) != 0) return adimHatasi("fsync", errno);
     ozet = QString::fromLatin1(sha.result().toHex());
     return std::nullopt;
+}
+
+// The hidden name a file of the top folder is written under before it takes its place.
+QString geciciAd(const QString& ad) {
+    return QStringLiteral(".") + ad + QStringLiteral(".yaziliyor");
 }
 
 QString ilkDoluSatir(const QString& metin) {
@@ -103,22 +163,28 @@ QString dmgBasligi(qint64 boy) {
 // Whether the archive on the disk is the one the running build writes: the disk's checksum file says
 // so itself (its heading names this build and the archive's length, its line names the archive), so
 // neither another state folder nor another disk written in between makes it be written again.
-bool dmgGuncel(const QString& birim) {
-    const QString arsiv = birim + QLatin1Char('/') + dmgAdi();
-    const std::optional<QString> ozet = Dosya::oku(arsiv + QStringLiteral(".sha256"));
+bool dmgGuncel(const Kok& kok) {
+    const std::optional<QByteArray> ozet = kokOku(kok, dmgAdi() + QStringLiteral(".sha256"));
     if (!ozet) return false;
-    const QStringList satirlar = ozet->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList satirlar = QString::fromUtf8(*ozet).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (satirlar.size() != 2) return false;
-    const QFileInfo bilgi(arsiv);
-    if (!bilgi.isFile() || satirlar[0] != dmgBasligi(bilgi.size())) return false;
+    struct stat st {};
+    if (::fstatat(kok.fd, ad8(dmgAdi()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        satirlar[0] != dmgBasligi(st.st_size))
+        return false;
     static const QRegularExpression satir(QStringLiteral("^[0-9a-f]{64}  (.+)$"));
     const QRegularExpressionMatch m = satir.match(satirlar[1]);
     return m.hasMatch() && m.captured(1) == dmgAdi();
 }
 
+bool dmgGuncel(const QString& birim) {
+    const Kok kok(birim);
+    return kok.fd >= 0 && dmgGuncel(kok);
+}
+
 // Moves a README that this system did not write out of the way, never onto an existing file: the
 // day's name first, then the same with " 2", " 3", ... Gives the new name, or none when it failed.
-std::optional<QString> kenaraKoy(const QString& birim) {
+std::optional<QString> kenaraKoy(const Kok& kok) {
     const QString ad = okuAdi();
     const QString govde = ad.chopped(4); // without ".txt"
     const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -126,16 +192,25 @@ std::optional<QString> kenaraKoy(const QString& birim) {
         QString yeni = govde + QStringLiteral(" (eski ") + gun;
         if (n > 1) yeni += QLatin1Char(' ') + QString::number(n);
         yeni += QStringLiteral(").txt");
-        const QString hedef = birim + QLatin1Char('/') + yeni;
-        if (!DosyaSistemi::tasi(birim + QLatin1Char('/') + ad, hedef)) return yeni;
-        if (DosyaSistemi::durum(hedef)) continue; // the name is taken: try the next number
+        if (!DosyaSistemi::tasiAt(kok.fd, ad, kok.fd, yeni)) return yeni;
+        struct stat st {};
+        if (::fstatat(kok.fd, ad8(yeni).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue; // the name is taken: try the next number
         // The disk's file system may lack an exclusive rename (exFAT, some FUSE file systems). The
         // name is free and nothing else writes the disk's root during this step, so a plain rename
         // cannot replace anything.
-        if (!yeniden(birim + QLatin1Char('/') + ad, hedef)) return yeni;
+        if (!yeniden(kok, ad, yeni)) return yeni;
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// Whether users other than this one can write the folder open as `kok`: its group or everyone has
+// write permission, or it belongs to another user who is not root.
+bool baskalariYazar(const Kok& kok) {
+    struct stat st {};
+    if (::fstat(kok.fd, &st) != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0);
 }
 
 } // namespace
@@ -216,12 +291,16 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                     yerel.toString(t->time(), QLocale::ShortFormat);
         }
     }
+    // Each folder comes back into a new folder beside the original, so that nothing newer on the
+    // computer is overwritten; the reader moves over what is wanted.
+    const QString geriEki = tr ? QStringLiteral(" (geri yüklendi)") : QStringLiteral(" (restored)");
     QStringList geriSatirlari, klasorler;
     for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
-        geriSatirlari << QStringLiteral("   cp -a ") +
+        const QString yeni = tirnak(k.yol + geriEki);
+        geriSatirlari << QStringLiteral("   mkdir -p ") + yeni + QStringLiteral(" && cp -a ") +
                              acik(QStringLiteral("yedekler/") + kopya + QLatin1Char('/') + k.ad +
                                   QStringLiteral("/.")) +
-                             QLatin1Char(' ') + tirnak(k.yol);
+                             QLatin1Char(' ') + yeni;
         klasorler << k.yol + QStringLiteral(" → yedekler/<tarih>/") + k.ad;
     }
     const QString geri = geriSatirlari.join(QLatin1Char('\n'));
@@ -232,8 +311,14 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
         QStringLiteral("tar -xzf ") + tirnak(birim + QLatin1Char('/') + arsiv) + QStringLiteral(" -C ~");
     const QString baslat = QStringLiteral("~/") + ustKlasor + QStringLiteral("/bin/dravik-ombrel");
     // fscrypt needs its machine-wide configuration once per computer (made by `fscrypt setup`).
+    // The folder has two protectors, the password's and the daily key's: the tool is told which
+    // one, or it asks for a number first.
+    QString koruyucu;
+    if (yerinde)
+        if (auto k = Disk::sistemImajOrtami().arac.parolaKoruyucusu(imajYolu))
+            koruyucu = QStringLiteral(" --unlock-with=") + tirnak(*k);
     const QString bagla = yerinde
-                              ? QStringLiteral("fscrypt unlock ") + acik({})
+                              ? QStringLiteral("fscrypt unlock ") + acik({}) + koruyucu
                               : QStringLiteral("mkdir -p ") + acik({}) + QStringLiteral(" && gocryptfs ") +
                                     tirnak(imajYolu) + QLatin1Char(' ') + acik({});
     const QString ayir =
@@ -268,8 +353,9 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                            kurulum + QStringLiteral("\n   ")
                      : QString()) +
             bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
-            QStringLiteral(
-                " klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu değiştir):\n") +
+            QStringLiteral(" klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu "
+                           "değiştir); kopya, asıl klasörün yanında yeni bir klasöre gelir, bilgisayardaki "
+                           "daha yeni dosyalar yerinde kalır:\n") +
             geri + QStringLiteral("\n3. Programlar (isteğe bağlı; hiçbirini kurmamak da olur): liste ") +
             liste + QStringLiteral(".") + brew + QStringLiteral("\n4. ") + ayir +
             QStringLiteral("\n\nBu dosyada ve arşivde sır yoktur.\n\nIN ENGLISH\n");
@@ -283,9 +369,12 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
          baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
          QStringLiteral(") in Settings › General and use Restore.\n- Without the app (needs ") + arac +
          QStringLiteral("):\n   ") + bagla +
-         QStringLiteral("\n  (asks for the password), then for each folder\n") + geri +
-         QStringLiteral("\n  and at the end\n   ") + ayir + QStringLiteral("\n  The program list is in ") +
-         liste + QStringLiteral(" (installing them is optional).\n");
+         QStringLiteral("\n  (asks for the password), then for each folder, into a new folder beside the "
+                        "original, so that newer files on this computer stay as they are (move over what "
+                        "you want afterwards)\n") +
+         geri + QStringLiteral("\n  and at the end\n   ") + ayir +
+         QStringLiteral("\n  The program list is in ") + liste +
+         QStringLiteral(" (installing them is optional).\n");
     if (yerinde)
         r += QStringLiteral("  A computer without /etc/fscrypt.conf needs this once, as an administrator, "
                             "before the unlock:\n   ") +
@@ -418,7 +507,10 @@ std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim) {
     return h.sonuc;
 }
 
-std::optional<QString> dmgYaz(const QString& birim) {
+namespace {
+
+// dmgYaz into the top folder open as `kok`.
+std::optional<QString> arsiviYaz(const Kok& kok) {
     const QString ad = dmgAdi();
     std::optional<std::optional<QString>> onceden = hazirlananiAl(yapimYeri());
     if (auto hata =
@@ -426,24 +518,39 @@ std::optional<QString> dmgYaz(const QString& birim) {
         return hata;
     const QString yapilan = KurtulusOnbellegi::yol();
 
-    const QString gecici = birim + QStringLiteral("/.") + ad + QStringLiteral(".yaziliyor");
-    const QString hedef = birim + QLatin1Char('/') + ad;
+    const QString gecici = geciciAd(ad);
     QString ozet;
-    std::optional<QString> hata = akit(yapilan, gecici, ozet);
-    if (!hata) hata = yeniden(gecici, hedef);
-    if (!hata)
-        hata = duzYaz(hedef + QStringLiteral(".sha256"),
-                      (dmgBasligi(QFileInfo(hedef).size()) + QLatin1Char('\n') + ozet + QStringLiteral("  ") +
-                       ad + QLatin1Char('\n'))
-                          .toUtf8());
-    if (hata) {
-        QFile::remove(gecici);
-        return ad + QStringLiteral(": ") + *hata;
+    std::optional<QString> hata = akit(yapilan, kok, gecici, ozet);
+    if (!hata) hata = yeniden(kok, gecici, ad);
+    if (hata) ::unlinkat(kok.fd, ad8(gecici).constData(), 0);
+    if (!hata) {
+        const QString toplam = ad + QStringLiteral(".sha256");
+        hata = yerlestir(kok, geciciAd(toplam), toplam,
+                         (dmgBasligi(QFileInfo(yapilan).size()) + QLatin1Char('\n') + ozet +
+                          QStringLiteral("  ") + ad + QLatin1Char('\n'))
+                             .toUtf8());
     }
+    if (hata) return ad + QStringLiteral(": ") + *hata;
     Dosya::atomikYaz(dmgKaydi(), (surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
     Gunluk::yaz(QStringLiteral("Recovery: ") + ad + QStringLiteral(" written (") + UygulamaBilgisi::surum() +
                 QLatin1Char(')'));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> dmgYaz(const QString& birim) {
+    const Kok kok(birim);
+    if (kok.fd < 0) return dmgAdi() + QStringLiteral(": ") + adimHatasi("open", errno);
+    return arsiviYaz(kok);
+}
+
+std::optional<QString> kokPaylasimi(const QString& birim) {
+    const Kok kok(birim);
+    if (kok.fd < 0 || !baskalariYazar(kok)) return std::nullopt;
+    return QCoreApplication::translate("Kurtulus", "Other users of this computer can write the disk's top "
+                                                   "folder %1: they could change the recovery files there.")
+        .arg(birim);
 }
 
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
@@ -453,29 +560,31 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
     // An empty or relative mount path would put the files on the root or in the working folder.
     if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
         return ad + QStringLiteral(": the disk is not mounted at \"") + birim + QLatin1Char('"');
-    const QString okuYolu = birim + QLatin1Char('/') + ad;
-    if (DosyaSistemi::durum(okuYolu)) {
+    const Kok kok(birim);
+    if (kok.fd < 0) return ad + QStringLiteral(": ") + adimHatasi("open", errno);
+    if (auto uyari = kokPaylasimi(birim)) Gunluk::yaz(QStringLiteral("WARNING: ") + *uyari);
+    struct stat st {};
+    if (::fstatat(kok.fd, ad8(ad).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // Anything at the README's name that is not a readable README of ours (another text, a file
-        // that is not UTF-8, a folder) is the user's: it is moved aside, never replaced.
-        const std::optional<QString> eski = Dosya::oku(okuYolu);
-        const bool bizim = eski && (ilkDoluSatir(*eski).isEmpty() || bizimMi(ilkDoluSatir(*eski)));
+        // that is not UTF-8, a folder, a link) is the user's: it is moved aside, never replaced.
+        const std::optional<QByteArray> bayt = S_ISREG(st.st_mode) ? kokOku(kok, ad) : std::nullopt;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString eski = bayt ? utf8.decode(*bayt) : QString();
+        const bool bizim =
+            bayt && !utf8.hasError() && (ilkDoluSatir(eski).isEmpty() || bizimMi(ilkDoluSatir(eski)));
         if (!bizim) {
-            const std::optional<QString> yeni = kenaraKoy(birim);
+            const std::optional<QString> yeni = kenaraKoy(kok);
             if (!yeni) return ad + QStringLiteral(": elle konmuş dosya ayrılamadı");
             Gunluk::yaz(QStringLiteral("Recovery: a hand-placed ") + ad + QStringLiteral(" was kept as ") +
                         *yeni);
         }
     }
-    if (!dmgGuncel(birim)) {
-        if (auto hata = dmgYaz(birim)) return hata;
+    if (!dmgGuncel(kok)) {
+        if (auto hata = arsiviYaz(kok)) return hata;
     }
-    const QString gecici = birim + QStringLiteral("/.") + ad + QStringLiteral(".yaziliyor");
-    std::optional<QString> hata = duzYaz(gecici, okuMetni(ayarlar, birim, sonKopya, imajBirimAdi).toUtf8());
-    if (!hata) hata = yeniden(gecici, okuYolu);
-    if (hata) {
-        QFile::remove(gecici);
+    if (auto hata =
+            yerlestir(kok, geciciAd(ad), ad, okuMetni(ayarlar, birim, sonKopya, imajBirimAdi).toUtf8()))
         return ad + QStringLiteral(": ") + *hata;
-    }
     return std::nullopt;
 }
 

@@ -72,7 +72,9 @@ bool bizimMi(const QString& ilkSatir);
 QString tirnak(const QString& metin);
 
 // Writes the README and, unless the disk's checksum file names the running build and the length of
-// the archive beside it, the archive and its checksum on the disk mounted at `birim`. A README on the disk
+// the archive beside it, the archive and its checksum on the disk mounted at `birim`. Each goes through
+// a hidden temporary name, made new (a link there is removed, never followed) in the top folder held
+// open by descriptor, and a rename into place. A README on the disk
 // that this system did not write is first moved aside, never overwritten. Gives none on success, otherwise an
 // error text. Never throws.
 [[nodiscard]] std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
@@ -94,6 +96,10 @@ QString tirnak(const QString& metin);
 // archive's length) and the record. Refuses when the application does
 // not run from an install prefix. Gives none or an error text.
 [[nodiscard]] std::optional<QString> dmgYaz(const QString& birim);
+
+// The sentence that names the disk's top folder at `birim` when users other than this one can write
+// it (its group or everyone may, or another user owns it); none otherwise. kokuYaz logs it.
+std::optional<QString> kokPaylasimi(const QString& birim);
 
 // The README's text for the same inputs as kokuYaz. Its commands open an image of kind `tur`; without
 // it the kind is read from the disk (gocryptfs when the disk shows none).

@@ -1,5 +1,7 @@
 // Building the change summary from the dry-run lists of the work folder.
 
+#include "engine/OzetCikar.h"
+
 #include "core/Dosya.h"
 #include "engine/Yedekleme.h"
 

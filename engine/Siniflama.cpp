@@ -2,9 +2,11 @@
 
 #include "core/Bayt.h"
 #include "core/Ceviri.h"
+#include "core/Dosya.h"
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
 
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -111,6 +113,11 @@ std::optional<HataSatiri> satir(const QString& ham, const QStringList& kaynaklar
     QString s = ham;
     if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
     if (s.isEmpty()) return std::nullopt;
+    static const QLatin1String uzunYol("filename overflows max-path len by ");
+    if (s.startsWith(uzunYol)) {
+        const qsizetype a = s.indexOf(QLatin1String(": "), uzunYol.size());
+        if (a > 0) return HataSatiri{HataTuru::uzun, Yedekleme::adCoz(s.mid(a + 2))};
+    }
     if (s.startsWith(QLatin1String("rsync: [")) || s.startsWith(QLatin1String("rsync error: ")) ||
         s.startsWith(QLatin1String("rsync warning: ")) || s.startsWith(QLatin1String("file has vanished: ")))
         return yeniBicim(s, kaynaklar);
@@ -157,9 +164,40 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     const QString teknik = hata.isEmpty() ? eksikOgeler.join(QLatin1Char('\n')) : hata;
 
     const bool kaybolanVar = g.count(HataTuru::kaybolan) > 0;
-    const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && kaybolanVar && g.size() == 1);
+    const auto atlanan_ = atlananlar(hata, kaynaklar);
+    const bool basarili = kod == 0 || ((kod == 23 || kod == 24) && atlanan_);
+    const QStringList okunamayan = kod == 0 || !atlanan_ ? QStringList() : atlanan_->okunamayan;
     YedekSonucu r;
-    if (basarili && (kaybolanVar || !eksik.empty())) {
+    if (basarili && !okunamayan.isEmpty()) {
+        // The dated copy was made: everything read is in it, and the items it lacks are named.
+        r.tur = SonucTuru::dikkat;
+        r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(okunamayan.size()));
+        QStringList cumleler{kopyalandi};
+        if (g.count(HataTuru::izin)) cumleler << tr("macOS did not allow Ombrel to read them.");
+        if (g.count(HataTuru::uzun))
+            cumleler << tr("%1 of them lie at a path longer than 4096 bytes, which the copier cannot name.")
+                            .arg(sayi(g.at(HataTuru::uzun).size()));
+        const QString ilkler = okunamayan.mid(0, 3).join(QStringLiteral(", "));
+        cumleler << (okunamayan.size() > 3
+                         ? tr("Not read: %1 and %2 more, all listed in %3.")
+                               .arg(ilkler)
+                               .arg(sayi(okunamayan.size() - 3))
+                               .arg(Yol::okunamayanlar())
+                         : tr("Not read: %1 (listed in %2).").arg(ilkler, Yol::okunamayanlar()));
+        cumleler << tr("Every other file is in this backup and can be restored.");
+        if (kaybolanVar)
+            cumleler
+                << tr("%1 files were deleted on the Mac while the backup was running, so they were skipped.")
+                       .arg(sayi(g.at(HataTuru::kaybolan).size()));
+        if (!eksik.empty()) cumleler << ozellik;
+        r.aciklama = cumleler.join(QLatin1Char(' '));
+        r.oneri =
+            g.count(HataTuru::izin)
+                ? tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again.")
+                : tr("Move or rename them so that their path is shorter, then back up again.");
+        r.atlanan = atlanan;
+        r.teknik = teknik;
+    } else if (basarili && (kaybolanVar || !eksik.empty())) {
         // Something is missing only when attributes are: then the row asks for attention.
         r.tur = eksik.empty() ? SonucTuru::bilgi : SonucTuru::dikkat;
         r.baslik = tr("Backup complete");
@@ -215,6 +253,31 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     if (!basarili && !ozellik.isEmpty()) r.aciklama += QLatin1Char(' ') + ozellik;
     r.zaman = YedekSonucu::simdi();
     return r;
+}
+
+std::optional<Atlananlar> atlananlar(const QString& hata, const QStringList& kaynaklar) {
+    Atlananlar r;
+    for (const QString& s : hata.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto h = satir(s, kaynaklar);
+        if (!h) continue;
+        if (h->tur == HataTuru::kaybolan)
+            r.kaybolan << h->oge;
+        else if (h->tur == HataTuru::izin || h->tur == HataTuru::uzun)
+            r.okunamayan << h->oge;
+        else
+            return std::nullopt;
+    }
+    if (r.kaybolan.isEmpty() && r.okunamayan.isEmpty()) return std::nullopt;
+    return r;
+}
+
+void okunamayanlariYaz(const QStringList& okunamayan) {
+    if (okunamayan.isEmpty()) {
+        QFile::remove(Yol::okunamayanlar());
+        return;
+    }
+    (void)Dosya::atomikYaz(Yol::okunamayanlar(),
+                           (okunamayan.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 YedekSonucu yerYok(const QString& teknik, const QStringList& silinen) {

@@ -13,6 +13,7 @@
 enum class HataTuru {
     kaybolan,  // the file vanished while rsync ran
     izin,      // reading a source item was refused
+    uzun,      // a source item's path is longer than rsync can name (4096 bytes)
     disk,      // the backup disk (or its encrypted mount) stopped responding
     yer,       // no space left
     bilinmeyen // anything else
@@ -33,7 +34,8 @@ struct HataSatiri {
 // changes the group. Only the sending side's "file has vanished" (and, with `kaynaklar`, its "No such
 // file or directory") for a path strictly below one of the source folders `kaynaklar` is `kaybolan`;
 // a missing source folder or a file missing on the receiving side is `bilinmeyen`. A refused
-// permission counts as `izin` only on the sending side (reading a source).
+// permission counts as `izin` only on the sending side (reading a source). rsync's "filename
+// overflows max-path len by <n>: <path>" is `uzun` with the path (relative to its source folder).
 std::optional<HataSatiri> satir(const QString& satir, const QStringList& kaynaklar = {});
 
 // Every error line of `hata` by group, in the order of the lines; a group is present only with at
@@ -42,13 +44,28 @@ std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& 
 
 // The result of a copy step: `kod` is rsync's final status, `hata` its collected error output, `sure`
 // the run's duration as display text, `aktarilan` the bytes transferred, `dosya` the files copied
-// (not shown). The copy succeeded when `kod` is 0, or 23/24 with only vanished files. `eksik` names
+// (not shown). The copy succeeded when `kod` is 0, or 23/24 when every error names a file that
+// vanished or a source item that could not be read (`izin`, `uzun`): the dated copy then holds every
+// file that was read, and a result with unreadable items stays "Backup incomplete" with their
+// number, the first few and the file Yol::okunamayanlar() that lists them all. `eksik` names
 // the items the copy holds without some of their attributes: a copy that succeeded then says so, as
 // "dikkat", instead of saying that everything is in the backup, and every other row adds the count.
 // At most 200 skipped items (the attribute items last, "<path> (<names>)"); `zaman` is now. Not written.
 YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
                            const QStringList& kaynaklar = {},
                            const std::vector<Ozellikler::Eksik>& eksik = {});
+
+// The items of `hata` that a finished copy passes over: every vanished file, then every source item
+// that could not be read, when each error line is one of those and there is at least one; none
+// otherwise (a disk that failed, or any other error, keeps the copy from finishing).
+struct Atlananlar {
+    QStringList kaybolan, okunamayan;
+};
+std::optional<Atlananlar> atlananlar(const QString& hata, const QStringList& kaynaklar = {});
+
+// Writes the unreadable items of the last copy to Yol::okunamayanlar(), one a line, or removes that
+// file when there are none. Failures are ignored: the result names the first items itself.
+void okunamayanlariYaz(const QStringList& okunamayan);
 
 // The not-enough-room result with the given technical text; `silinen` names the old copies deleted
 // to make room (none: the text says that none was). Not written.

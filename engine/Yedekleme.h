@@ -4,16 +4,23 @@
 //   engine/Karar.h             the user's answer to the backup question and the wait for it
 //   engine/GeriGetir.h         bringing marked deleted files back before a backup
 //   engine/EskiDuzen.h         moving an image of the old layout into dated copies
-//   engine/YedeklemeCalistir.h one run: entry, flow, finishing step and the manual eject
-//   this header                the readers of rsync's text output and the change summary built
-//                              from the dry runs
+//   engine/YedeklemeCalistir.h one run: the entry that takes the lock and its records
+//   engine/Akis.h              the flow once the lock is held, a script over its stages:
+//                              engine/Prova.h (attach, dry runs), engine/OzetCikar.h (the change
+//                              summary), engine/YerAcma.h (room), engine/Esitleme.h (the copy),
+//                              engine/Bitis.h (the finish), engine/Cikar.h (the finishing step and
+//                              the manual eject), all sharing the run's record engine/Kosu.h
+//   this header                the readers of rsync's text output
 // The stop flag that the run polls is core/Durdurma.h (shared with the server run).
 
+#include "engine/Akis.h"
 #include "engine/Asama.h"
+#include "engine/Cikar.h"
 #include "engine/EskiDuzen.h"
 #include "engine/GeriGetir.h"
 #include "engine/Karar.h"
 #include "engine/Ozet.h"
+#include "engine/OzetCikar.h"
 #include "engine/YedeklemeCalistir.h"
 
 #include <QString>
@@ -50,12 +57,5 @@ QString adCoz(const QString& basili);
 // a vanished path counts only when it lies below one of them, so a missing source folder is a real
 // error.
 std::optional<QStringList> kaybolanlar(const QString& hata, const QStringList& kaynaklar = {});
-
-// Builds the change summary from the dry-run lists "prova-<k>.txt" of the work folder, one per source
-// in the order of `ayarlar.kaynakAdlari()`, comparing with the last copy `son` (a name in
-// Yol::yedekler(), or none before the first backup). Reads the last copy, the sources and the
-// unfinished copy Yol::devam() without following a final symbolic link. Writes nothing and cannot
-// fail: an unreadable list counts as empty, an unreadable item as size and time 0. `elle` is false.
-Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son);
 
 } // namespace Yedekleme

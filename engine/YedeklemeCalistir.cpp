@@ -9,7 +9,9 @@
 #include "core/Izinler.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
+#include "engine/Akis.h"
 #include "engine/Asama.h"
+#include "engine/Iz.h"
 #include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
@@ -74,16 +76,6 @@ void birimUygunDegil(const QString& sorun) {
 }
 
 } // namespace
-
-KosuSonucu& sonuc() {
-    static KosuSonucu s = KosuSonucu::iptal;
-    return s;
-}
-
-std::optional<KurtulusKopyasi>& kurtulus() {
-    static std::optional<KurtulusKopyasi> k;
-    return k;
-}
 
 const QStringList& rsyncTemel() {
     static const QStringList t{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")};
@@ -159,6 +151,7 @@ int calistir(bool elleArg) {
     bool elle = elleArg;
     QDir().mkpath(Yol::durum());
     if (!elle && varMi(Yol::yoklama())) {
+        qCDebug(izEngine) << "run not started: the poll marker asked only for a check";
         QFile::remove(Yol::yoklama());
         return 0;
     }
@@ -176,21 +169,31 @@ int calistir(bool elleArg) {
         return 1;
     }
     const Ayarlar ayarlar = Ayarlar::yukle();
-    if (ayarlar.kaynaklar.isEmpty()) return 0;
+    if (ayarlar.kaynaklar.isEmpty()) {
+        qCDebug(izEngine) << "run not started: no folders to back up";
+        return 0;
+    }
     const auto birim = Disk::birim(ayarlar.diskUUID);
-    if (!birim) return 0;
+    if (!birim) {
+        qCDebug(izEngine) << "run not started: the disk"
+                          << ayarlar.diskUUID.value_or(QStringLiteral("(none chosen)")) << "is not mounted";
+        return 0;
+    }
     const QString imaj = *birim + QLatin1Char('/') + ayarlar.imajAdi;
     const auto takilis = Disk::takilis(*birim);
     const QString kimlik = takilis.value_or(QString());
 
     // Ask once per mounting; an unknown identity never counts as already asked.
     if (!elle && !yenidenSor) {
-        if (auto sorulan = Dosya::oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan))
+        if (auto sorulan = Dosya::oku(Yol::sorulan()); sorulan && Disk::ayniTakilis(takilis, *sorulan)) {
+            qCDebug(izEngine) << "run not started: this mounting was asked about already:" << kimlik;
             return 0;
+        }
     }
 
     if (!Kilit::al()) {
         if (auto sahip = Kilit::sahibi()) {
+            qCDebug(izEngine) << "run not started: process" << *sahip << "holds the lock";
             Gunluk::yaz(QStringLiteral("NOTE: a backup or server run is going on (process %1)").arg(*sahip));
             return 0;
         }
@@ -224,10 +227,12 @@ int calistir(bool elleArg) {
         return 0;
     }
 
+    qCDebug(izEngine) << "run starts:" << (elle ? "manual" : "automatic") << "on" << *birim << "mounting"
+                      << kimlik << (yenidenSor ? "(asked again)" : "");
     asama(Asama::basliyor);
-    const int durum = akis(ayarlar, *birim, imaj, elle);
+    const AkisSonucu son = akis(ayarlar, *birim, imaj, elle);
 
-    if (sonuc() == KosuSonucu::ertelendi) {
+    if (son.sonuc == KosuSonucu::ertelendi) {
         // Dated by the answer, when the window wrote it, not by the end of the run: detaching the image
         // may take seconds after it. An answer that came otherwise (the wait ran out) is dated now.
         const QFileInfo cevap(kararYolu());
@@ -236,9 +241,9 @@ int calistir(bool elleArg) {
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : sonuc());
+    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : son.sonuc);
     Kilit::birak();
-    return durum;
+    return son.durum;
 }
 
 } // namespace Yedekleme

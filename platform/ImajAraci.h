@@ -38,6 +38,14 @@ struct BirimDestegi {
     std::vector<QStringList> yonetici;
 };
 
+// Who an image is, as the disk shows it: an fscrypt folder's policy key identifier and its owner's
+// user id. Two images with the same identity are the same store.
+struct ImajKimligi {
+    QString politika;
+    qint64 sahip = -1;
+    bool operator==(const ImajKimligi&) const = default;
+};
+
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
 
@@ -97,16 +105,32 @@ public:
     // written into the store, not for every disk of the computer.
     virtual void esitle(const QString& hedef) = 0;
 
+    // The identity of the image at `imaj`, read without following a link; none for a kind that has
+    // none (gocryptfs) or when nothing there is an image.
+    virtual std::optional<ImajKimligi> kimlik(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
+
+    // How the image's own tool names the way in that the password opens, for a person's commands
+    // (fscrypt: "MOUNTPOINT:PROTECTOR" for --unlock-with); none where the tool needs no such name.
+    virtual std::optional<QString> parolaKoruyucusu(const QString& imaj) {
+        (void)imaj;
+        return std::nullopt;
+    }
+
     // The kind of the image at `imaj`; yok when nothing there is an image.
     virtual ImajTuru tur(const QString& imaj) = 0;
 
     // What the volume mounted at `birim` offers a new image (which kind olustur makes there).
     virtual BirimDestegi destek(const QString& birim) = 0;
 
-    // Runs the administrator commands of destek(birim) in order (it needs root): for `kapali` the
-    // volume is unmounted, its feature turned on and mounted again at the same place, then it is set
-    // up like a `hazirlik` one. Stops at the first step that fails; its output then starts with
-    // "STEP: " naming it (unmount, encrypt, mount, setup). 0 with nothing done for any other state.
+    // Does what the administrator commands of destek(birim) do (it needs root), for the user who asked
+    // and only at the mount point of a volume that user may unmount and mount: for `kapali` the
+    // volume is unmounted, its feature turned on and mounted again on the same folder with the options
+    // it had, then it is set up like a `hazirlik` one. No link is followed at any step. Stops at the
+    // first step that fails; its output then starts with "STEP: " naming it (check: refused before
+    // anything changed; unmount, encrypt, mount, setup). 0 with nothing done for any other state.
     virtual Sonuc hazirla(const QString& birim) = 0;
 };
 

@@ -69,6 +69,11 @@ public:
     [[nodiscard]] std::optional<QString> tasi(const QString& ad, const Klasor& hedef,
                                               const QString& yeniAd) const;
 
+    // Removes the entry `ad`, a folder with everything in it, without following any symbolic link;
+    // folders that are read-only (as restic restores them) are made writable first. Gives the
+    // system error's description when something still stands at `ad`; a missing entry is no error.
+    [[nodiscard]] std::optional<QString> sil(const QString& ad) const;
+
     // A short path by which a child process of ours reaches the entry `ad` while this object is
     // open, however deep the folder lies ("" is the folder itself).
     QString cocukYolu(const QString& ad) const;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUuid>
 #include <cerrno>
@@ -169,8 +170,9 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
         ortam.remove(QStringLiteral("SSH_ASKPASS"));
     else
         ortam.insert(QStringLiteral("SSH_ASKPASS"), yardimciProgram);
+    // "force" has ssh ask the helper with or without a display; the session's own one, if any,
+    // stays as it is.
     ortam.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
-    ortam.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
     ortam.insert(QStringLiteral("OMBREL_ASKPASS"), dosya);
 
     int girdi[2], cikti[2];
@@ -217,6 +219,16 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
     if (kod != 0) {
         QStringDecoder cozucu(QStringDecoder::Utf8);
         const QString metin = cozucu(okunan);
+        // ssh lists the ways in that the server offered: without a password among them none was
+        // ever asked for.
+        static const QRegularExpression yollar(QStringLiteral("Permission denied \\(([^)]*)\\)"));
+        if (const auto m = yollar.match(metin); m.hasMatch()) {
+            const QStringList kabul = m.captured(1).split(QLatin1Char(','));
+            if (!kabul.contains(QLatin1String("password")) &&
+                !kabul.contains(QLatin1String("keyboard-interactive")))
+                return tr("This server takes no password, only keys, so the key cannot be uploaded with a "
+                          "password. Add it to the server account's ~/.ssh/authorized_keys another way.");
+        }
         if (metin.contains(QLatin1String("Permission denied"))) return tr("The server password is wrong.");
         if (metin.trimmed().isEmpty()) return tr("ssh ended with status %1.").arg(kod);
         return metin.trimmed();

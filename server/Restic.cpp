@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -77,9 +78,16 @@ bool oku(int fd, QByteArray& hedef, bool bloklamadan) {
     }
 }
 
-// restic's words for an SFTP connection whose ssh has ended after it was made.
-bool baglantiKoptu(const QByteArray& hataCiktisi) {
-    return hataCiktisi.contains("connection lost");
+// restic's words for an SFTP connection whose ssh has ended after it was made: the end of one of its
+// error lines ("Save(<data/c2a9ae6dd9>) returned error, retrying after 552ms: Write: connection
+// lost"). A path inside a line, such as an unreadable file's name, is followed by the error about it,
+// so it never ends a line. `tamamSatirlar`: only lines already ended by a line feed count (output
+// still arriving may hold the first part of a longer one).
+bool baglantiKoptu(const QByteArray& hataCiktisi, bool tamamSatirlar) {
+    QList<QByteArray> satirlar = hataCiktisi.split('\n');
+    if (tamamSatirlar) satirlar.removeLast();
+    return std::any_of(satirlar.begin(), satirlar.end(),
+                       [](const QByteArray& satir) { return satir.trimmed().endsWith(": connection lost"); });
 }
 
 // The program restic runs for the password: our own executable, or in test mode a non-empty
@@ -311,7 +319,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
                 ciktiAcik = ciktiOku(false);
             else {
                 hataAcik = oku(hata[0], hataToplam, false);
-                koptu = koptu || baglantiKoptu(hataToplam);
+                koptu = koptu || baglantiKoptu(hataToplam, true);
             }
         }
     }
@@ -420,12 +428,13 @@ QString anlam(int kod, const QString& cikti) {
         {{"no matching ID found", "no snapshot found"}, "This backup is no longer on the server."},
         // An established connection that broke off (the network gone, the server restarted): ssh
         // or the SFTP layer ends and restic names the broken transport.
-        {{"connection lost", "closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
+        {{"closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
          "The connection to the server was lost."},
     };
     for (const Satir& s : tablo)
         for (const char* m : s.metinler)
             if (cikti.contains(QLatin1String(m), Qt::CaseSensitive)) return ceviri(s.mesaj);
+    if (baglantiKoptu(cikti.toUtf8(), false)) return ceviri("The connection to the server was lost.");
     return ceviri("The server backup failed.");
 }
 

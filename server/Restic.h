@@ -63,7 +63,7 @@ using DurTesti = std::function<bool()>;
 // collected into `cikti`. The error output, when there is any, follows after a line feed. `dur` is
 // asked at launch and every 0.2 s; when it answers true restic gets SIGINT, so that it removes its
 // repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A lost
-// SFTP connection (restic's "connection lost" on its error output) is
+// SFTP connection (a line of restic's error output that ends in ": connection lost") is
 // stopped the same way: restic would only retry it for minutes, as it never reconnects. A release
 // without the exit codes 10, 11 and 12 has them derived from its messages. 127: restic is missing or
 // could not start; 2: settings that Ssh::ayarHatasi() refuses (the reason in cikti).

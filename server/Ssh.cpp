@@ -246,8 +246,9 @@ QStringList secenekler(const SunucuAyari& ayar) {
             QStringLiteral("BatchMode=yes"), QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
             QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),
             QStringLiteral("StrictHostKeyChecking=yes"),
-            // Three unanswered keep-alives 15 s apart end the connection: a silent drop of the
-            // network is found within 45 s, not after the minutes TCP takes to give up.
+            // A keep-alive after 15 s of silence, and the connection ends when three more intervals
+            // pass unanswered: a silent drop of the network is found within 60 s, not after the
+            // minutes TCP takes to give up.
             QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=15"), QStringLiteral("-o"),
             QStringLiteral("ServerAliveCountMax=3"), QStringLiteral("-o"),
             QStringLiteral("ConnectTimeout=20")};

@@ -57,7 +57,7 @@ std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar);
 
 // The options of every key-based connection: port, the chosen key only, no prompts, only the
 // system's own known-hosts file (the global one is ignored) with strict checking, a keep-alive every
-// 15 s of which three may go unanswered (a dead connection ends within 45 s), a 20 s connection
+// 15 s of which three may go unanswered (a dead connection ends within 60 s), a 20 s connection
 // time-out. Twenty elements, "-p" first.
 QStringList secenekler(const SunucuAyari& ayar);
 

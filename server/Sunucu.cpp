@@ -5,6 +5,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Klasor.h"
+#include "platform/SahipKilidi.h"
 #include "platform/YolKodu.h"
 #include "server/Restic.h"
 #include "server/Ssh.h"
@@ -70,29 +71,6 @@ std::optional<QString> gercekYol(const QString& kok, const QString& yol) {
     return gercek;
 }
 
-// Removes the entry `ad` of the folder open as `ust`, a folder with everything in it, by its bytes
-// (names that are not UTF-8 included) and without following links. Read-only folders, as restic
-// restores them, are made writable first. True when nothing stands there any more.
-bool agaciSil(int ust, const char* ad) {
-    struct stat st {};
-    if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return ::unlinkat(ust, ad, 0) == 0 || errno == ENOENT;
-    const int fd = ::openat(ust, ad, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0700);
-    std::vector<std::string> adlar;
-    if (DIR* d = ::fdopendir(::dup(fd))) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                adlar.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    for (const std::string& a : adlar)
-        agaciSil(fd, a.c_str());
-    ::close(fd);
-    return ::unlinkat(ust, ad, AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
-
 // The last line of restic's output that names a fatal error, else "exit <status>".
 QString ayrinti(const Sonuc& s) {
     QString son;
@@ -117,6 +95,10 @@ std::pair<QString, QString> adVeUzanti(const QString& ad) {
     const qsizetype nokta = ad.lastIndexOf(QLatin1Char('.'));
     if (nokta <= 0) return {ad, QString()};
     return {ad.left(nokta), ad.mid(nokta)};
+}
+
+QString durduIletisi() {
+    return tr("The restore was stopped.");
 }
 
 QString calismaKoku() {
@@ -298,29 +280,59 @@ QString desenKacisi(const QString& yol) {
 }
 
 bool klasoruSil(const QString& yol) {
-    agaciSil(AT_FDCWD, YolKodu::bayt(yol).constData());
-    return !varMi(yol);
+    const qsizetype kesme = yol.lastIndexOf(QLatin1Char('/'));
+    const Klasor ust = Klasor::ac(kesme <= 0 ? QStringLiteral("/") : yol.left(kesme));
+    return ust.acik() ? !ust.sil(yol.mid(kesme + 1)) : ust.hata() == ENOENT;
 }
 
-std::optional<QString> yeniCalismaKlasoru() {
+std::optional<CalismaKlasoru> yeniCalismaKlasoru() {
     const QString kok = calismaKoku();
     if (!QDir().mkpath(kok)) return std::nullopt;
     QByteArray sablon = QFile::encodeName(kok + QStringLiteral("/geri-XXXXXX"));
     if (!::mkdtemp(sablon.data())) return std::nullopt;
-    return QFile::decodeName(sablon);
+    CalismaKlasoru k{QFile::decodeName(sablon), SahipKilidi(QFile::decodeName(sablon))};
+    if (!k.kilit.tutuluyor()) {
+        klasoruSil(k.yol);
+        return std::nullopt;
+    }
+    return k;
+}
+
+void artikCalismaKlasorleriniSil() {
+    const Klasor kok = Klasor::ac(calismaKoku());
+    const auto adlar = kok.adlar();
+    if (!adlar) return;
+    for (const QString& ad : *adlar) {
+        // A live restore holds its own folder; a folder without any owner is a leftover.
+        const SahipKilidi kilit(kok.yolu(ad));
+        if (!kilit.tutuluyor()) continue;
+        if (auto hata = kok.sil(ad))
+            Gunluk::yaz(
+                QStringLiteral("WARNING: Server: the staging folder %1 of an interrupted restore could "
+                               "not be deleted: %2")
+                    .arg(kok.yolu(ad), *hata));
+        else
+            Gunluk::yaz(QStringLiteral("Server: deleted the staging folder %1 of an interrupted restore")
+                            .arg(kok.yolu(ad)));
+    }
+    ::rmdir(QFile::encodeName(calismaKoku()).constData());
 }
 
 std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QString& snapshot,
-                                              const QString& yol, const QString& hedef) {
+                                              const QString& yol, const QString& hedef,
+                                              const Restic::DurTesti& dur) {
     using GeriYukle::Hata;
     using GeriYukle::Sorun;
     if (!klasoruSil(hedef))
         return Sorun{Hata::sistem, tr("The staging folder %1 could not be emptied.").arg(hedef)};
     if (!QDir().mkpath(hedef))
         return Sorun{Hata::sistem, tr("The staging folder %1 could not be created.").arg(hedef)};
-    const Sonuc s = Restic::calistir(ayar, {QStringLiteral("restore"), QStringLiteral("--no-lock"), snapshot,
-                                            QStringLiteral("--target"), hedef, QStringLiteral("--include"),
-                                            desenKacisi(yol)});
+    const Sonuc s =
+        Restic::calistir(ayar,
+                         {QStringLiteral("restore"), QStringLiteral("--no-lock"), snapshot,
+                          QStringLiteral("--target"), hedef, QStringLiteral("--include"), desenKacisi(yol)},
+                         {}, dur);
+    if (dur && dur()) return Sorun{Hata::sistem, durduIletisi()};
     if (s.kod == 0) {
         if (varMi(hedef + yol)) return hedef + yol;
         // A name that restic listed with U+FFFD was restored under its real bytes.
@@ -345,7 +357,7 @@ namespace {
 // it names the restored item, and deletes the staging folder whatever the outcome.
 template <class T, class Islem>
 std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapshot& snapshot,
-                                            const QString& rel, Islem islem) {
+                                            const QString& rel, const Restic::DurTesti& dur, Islem islem) {
     using GeriYukle::Sorun;
     const auto macYolu = GeriYukle::macYolu(rel, ayarlar);
     if (!macYolu) return Sorun{GeriYukle::Hata::yol, QString()};
@@ -357,10 +369,11 @@ std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapsh
     struct Temizlik {
         QString yol;
         ~Temizlik() { calismaKlasorunuSil(yol); }
-    } temizlik{*klasor};
-    const QString hedef = *klasor + QStringLiteral("/hedef");
-    auto geri = indir(ayarlar.sunucu, snapshot.id, *macYolu, hedef);
+    } temizlik{klasor->yol};
+    const QString hedef = klasor->yol + QStringLiteral("/hedef");
+    auto geri = indir(ayarlar.sunucu, snapshot.id, *macYolu, hedef, dur);
     if (auto* sorun = std::get_if<Sorun>(&geri)) return *sorun;
+    if (dur && dur()) return Sorun{GeriYukle::Hata::sistem, durduIletisi()};
     // The item's real name (bytes that are not UTF-8) stands for the listed one in its place too:
     // `rel` and the path on this computer end alike.
     // rel is "<source name>/<rest>" and the path here "<source folder>/<rest>".
@@ -373,16 +386,18 @@ std::variant<T, GeriYukle::Sorun> sunucudan(const Ayarlar& ayarlar, const Snapsh
 } // namespace
 
 std::variant<GeriYukleme, GeriYukle::Sorun> yerineKoy(const Ayarlar& ayarlar, const Snapshot& snapshot,
-                                                      const QString& rel) {
-    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, [&](const QString& geri, const QString& gercekRel) {
-        return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(), gercekRel, geri, ayarlar);
-    });
+                                                      const QString& rel, const Restic::DurTesti& dur) {
+    return sunucudan<GeriYukleme>(ayarlar, snapshot, rel, dur,
+                                  [&](const QString& geri, const QString& gercekRel) {
+                                      return GeriYukle::yerineKoy(QStringLiteral("sunucu ") + snapshot.kisa(),
+                                                                  gercekRel, geri, ayarlar);
+                                  });
 }
 
 std::variant<QString, GeriYukle::Sorun> farkliKaydet(const Ayarlar& ayarlar, const Snapshot& snapshot,
                                                      const QString& rel, const QString& klasor) {
     return sunucudan<QString>(
-        ayarlar, snapshot, rel,
+        ayarlar, snapshot, rel, {},
         [&](const QString& geri, const QString&) -> std::variant<QString, GeriYukle::Sorun> {
             const QString ad = sonBileseni(geri);
             QString hedef = klasor + QLatin1Char('/') + ad;
@@ -396,8 +411,11 @@ std::variant<QString, GeriYukle::Sorun> farkliKaydet(const Ayarlar& ayarlar, con
                             (n > 1 ? QLatin1Char(' ') + QString::number(n) : QString()) + QLatin1Char(')') +
                             uzanti;
             }
-            if (auto sorun = GeriYukle::ditto(geri, hedef)) return *sorun;
-            return hedef;
+            const qsizetype kesme = geri.lastIndexOf(QLatin1Char('/'));
+            const Klasor kaynakUst = Klasor::ac(geri.left(kesme));
+            return GeriYukle::yeniAdaKopyala(kaynakUst, geri.mid(kesme + 1), Klasor::ac(klasor),
+                                             sonBileseni(hedef), rel,
+                                             QStringLiteral("sunucu ") + snapshot.kisa());
         });
 }
 

@@ -8,6 +8,8 @@
 #include "core/GeriYukle.h"
 #include "core/GeriYukleme.h"
 #include "core/SunucuAyari.h"
+#include "platform/SahipKilidi.h"
+#include "server/Restic.h"
 #include "server/Snapshot.h"
 #include "server/SunucuOge.h"
 #include "server/SunucuYedekKosul.h"
@@ -97,11 +99,22 @@ QString desenKacisi(const QString& yol);
 // `sistem` when the folder cannot be made. Of several items whose names read alike once their
 // bytes that are not UTF-8 are replaced, none is chosen: that is a `kopyalama` too.
 std::variant<QString, GeriYukle::Sorun> indir(const SunucuAyari& ayar, const QString& snapshot,
-                                              const QString& yol, const QString& hedef);
+                                              const QString& yol, const QString& hedef,
+                                              const Restic::DurTesti& dur = {});
+
+// A staging folder of this process: its path and the lock that tells other processes it is in use.
+struct CalismaKlasoru {
+    QString yol;
+    SahipKilidi kilit;
+};
 
 // A new, empty, uniquely named staging folder below the state folder's "is/sunucu-geri", so that no
-// two restores and no leftover of a cut-off one share it. None when it cannot be made.
-std::optional<QString> yeniCalismaKlasoru();
+// two restores and no leftover of a cut-off one share it, held by this process while the result
+// lives. None when it cannot be made.
+std::optional<CalismaKlasoru> yeniCalismaKlasoru();
+// Deletes the staging folders that no live process holds: what a restore cut off by a kill or a
+// crash left there. Called at the program's start; with nothing there it costs one status read.
+void artikCalismaKlasorleriniSil();
 // Deletes a staging folder that yeniCalismaKlasoru made, and "is/sunucu-geri" too when that is left
 // empty (another restore's folder keeps it). True when the staging folder is gone.
 bool calismaKlasorunuSil(const QString& yol);
@@ -110,9 +123,11 @@ bool klasoruSil(const QString& yol);
 
 // Puts the item `rel` ("<source name>/<path>") of the snapshot in place on this computer; the item
 // that stood there is kept beside it and recorded with the restore records (copy name
-// "sunucu <short id>"). `yol` when the item has no place here; restore errors pass through.
+// "sunucu <short id>"). `yol` when the item has no place here; restore errors pass through. `dur`
+// (asked while restic runs and before the item is put in place) stops it with "The restore was
+// stopped." and nothing on this computer changed; the staging folder is deleted in every case.
 std::variant<GeriYukleme, GeriYukle::Sorun> yerineKoy(const Ayarlar& ayarlar, const Snapshot& snapshot,
-                                                      const QString& rel);
+                                                      const QString& rel, const Restic::DurTesti& dur = {});
 
 // Copies the item `rel` of the snapshot into `klasor` under its own name, or when that is taken
 // under "<name> (yyyy-MM-dd HH.mm)<.ext>" with the snapshot's local time, then "... 2)", "... 3)":

@@ -48,7 +48,8 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
         Json::sayi(o, QStringLiteral("sonCheck"), d.sonCheck) &&
         dogruluk(o, QStringLiteral("checkTamam"), d.checkTamam) &&
         Json::dogruluk(o, QStringLiteral("ilkKosuHizli"), d.ilkKosuHizli) &&
-        Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim);
+        Json::sayi(o, QStringLiteral("sonBildirim"), d.sonBildirim) &&
+        Json::tamSayi(o, QStringLiteral("etiketsizBildirilen"), d.etiketsizBildirilen);
     if (!tamam) return std::nullopt;
     d.tur = SonucTurleri::coz(tur).value_or(SonucTuru::bilgi);
     return d;
@@ -74,6 +75,7 @@ QJsonValue SunucuDurum::toJson() const {
     ekle(o, QStringLiteral("sonCheck"), sonCheck);
     if (checkTamam) o.insert(QStringLiteral("checkTamam"), *checkTamam);
     ekle(o, QStringLiteral("sonBildirim"), sonBildirim);
+    if (etiketsizBildirilen) o.insert(QStringLiteral("etiketsizBildirilen"), *etiketsizBildirilen);
     return o;
 }
 

@@ -27,6 +27,8 @@ struct SunucuDurum {
     std::optional<bool> checkTamam;
     bool ilkKosuHizli = false;
     std::optional<double> sonBildirim;
+    // How many snapshots without a computer's tag the status last said are kept.
+    std::optional<qint64> etiketsizBildirilen;
 
     bool operator==(const SunucuDurum&) const = default;
 

@@ -101,6 +101,8 @@ struct Sayaclar {
     std::optional<QString> onceUyari;
     // What the maintenance could not do (thinning, the weekly check), for the result's text.
     QStringList bakimNotlari;
+    // What the result's text tells besides, without making the result one with remarks.
+    QStringList bilgiler;
 };
 
 enum class Bitis { tamamlandi, durdu, hata };
@@ -184,38 +186,28 @@ QString anlami(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum, c
     return Sunucu::anlam(ayar, s, [&] { return dolulukSor(g, ayar, durum); });
 }
 
-// Gives this computer's tag to the snapshots of its host name that Ombrel wrote before snapshots
-// carried one, when their paths make them this computer's (yollarBizim); the others stay untouched,
-// and so unthinned. A failure is logged and changes nothing.
-void eskileriSahiplen(const Gerekler& g, const Ayarlar& ayarlar, const QString& makine) {
-    const SunucuAyari& ayar = ayarlar.sunucu;
+// How many snapshots Ombrel wrote under this host name before snapshots carried a computer's tag.
+// Whose they are cannot be told (another computer of the same host name and folders wrote the same),
+// so none of them is ever thinned. None when restic could not list them.
+std::optional<qint64> etiketsizler(const Gerekler& g, const SunucuAyari& ayar) {
     QStringList satirlar;
     const Sonuc s = restic(g, ayar,
                            {QStringLiteral("snapshots"), QStringLiteral("--no-lock"),
                             QStringLiteral("--host"), ayar.hostAdi(), QStringLiteral("--tag"),
                             QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
                            [&satirlar](const QString& satir) { satirlar << satir; });
-    if (s.kod != 0) return;
+    if (s.kod != 0) return std::nullopt;
     const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
     const auto liste = d.isArray() ? Snapshot::listeFromJson(d.array()) : std::nullopt;
-    if (!liste) return;
-    QStringList kimlikler;
+    if (!liste) return std::nullopt;
+    qint64 n = 0;
     for (const Snapshot& sn : *liste) {
         const QStringList etiketler = sn.tags.value_or(QStringList());
-        const bool etiketli = std::any_of(etiketler.begin(), etiketler.end(), [](const QString& t) {
-            return t.startsWith(QLatin1String("makine:"));
-        });
-        if (!etiketli && sn.hostname == ayar.hostAdi() && yollarBizim(sn.paths, ayarlar.kaynaklar))
-            kimlikler << sn.id;
+        if (std::none_of(etiketler.begin(), etiketler.end(),
+                         [](const QString& t) { return t.startsWith(QLatin1String("makine:")); }))
+            ++n;
     }
-    if (kimlikler.isEmpty()) return;
-    const Sonuc t =
-        kilitAcarak(g, ayar, QStringList{QStringLiteral("tag"), QStringLiteral("--add"), makine} + kimlikler);
-    if (t.kod == 0)
-        Gunluk::yaz(QStringLiteral("Server: %1 older snapshots of this computer now carry its tag")
-                        .arg(kimlikler.size()));
-    else
-        Gunluk::yaz(QStringLiteral("WARNING: tag: ") + son(t.cikti, 200));
+    return n;
 }
 
 // The upload limit of the hour that is running when it is asked.
@@ -275,7 +267,14 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
     const QStringList tut = tutmaArgumanlari(ayar);
     if (tut.isEmpty()) return;
     const QString makine = makineEtiketi();
-    eskileriSahiplen(g, ayarlar, makine);
+    // Said once for as many as there are: the status tells it again only when their number changes.
+    if (const std::optional<qint64> n = etiketsizler(g, ayar);
+        n && *n > 0 && durum.etiketsizBildirilen != *n) {
+        sayac.bilgiler << tr("Older snapshots on the server without this computer's tag are kept; they "
+                             "are never thinned.");
+        durum.etiketsizBildirilen = *n;
+        Gunluk::yaz(QStringLiteral("Server: %1 older snapshots without a computer's tag are kept").arg(*n));
+    }
     for (const char* ad : {"calisma", "tam"}) {
         const QString etiket = QString::fromLatin1(ad);
         // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
@@ -337,7 +336,10 @@ void haftalikCheck(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
         Gunluk::yaz(QStringLiteral("WARNING: check: ") + son(s.cikti, 300));
         QString not_ =
             tr("The weekly check of the server backup could not run; it runs with the next backup.");
-        if (s.kod == 11) not_ += QLatin1Char(' ') + Restic::anlam(s.kod, s.cikti);
+        // The lock is named once in a status, whichever note of it comes first.
+        const QString neden = Restic::anlam(s.kod, s.cikti);
+        if (s.kod == 11 && !sayac.bakimNotlari.join(QLatin1Char(' ')).contains(neden))
+            not_ += QLatin1Char(' ') + neden;
         sayac.bakimNotlari << not_;
     } else {
         durum.sonCheck = simdi;
@@ -442,19 +444,6 @@ QString makineEtiketi() {
     return QStringLiteral("makine:") + QString::fromLatin1(ozet.toHex().left(16));
 }
 
-bool yollarBizim(const QStringList& yollar, const QStringList& kaynaklar) {
-    if (yollar.isEmpty()) return false;
-    for (const QString& y : yollar) {
-        const bool icinde = std::any_of(kaynaklar.begin(), kaynaklar.end(), [&](QString k) {
-            while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
-                k.chop(1);
-            return y == k || y.startsWith(k + QLatin1Char('/'));
-        });
-        if (!icinde) return false;
-    }
-    return true;
-}
-
 QStringList tutmaArgumanlari(const SunucuAyari& ayar) {
     QStringList a;
     const std::pair<const char*, qint64> sayilar[] = {{"--keep-daily", ayar.gunluk},
@@ -547,7 +536,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
                                  .arg(sayac.dosya);
                 r.tur = notlar.isEmpty() ? SonucTuru::tamam : SonucTuru::dikkat;
             }
-            for (const QString& n : notlar)
+            for (const QString& n : notlar + sayac.bilgiler)
                 r.aciklama += QLatin1Char(' ') + n;
             break;
         }

@@ -96,11 +96,6 @@ QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuH
 // the state folder. In test mode OMBREL_TEST_MAKINE, when not empty, stands for the digits.
 QString makineEtiketi();
 
-// Whether a snapshot without any computer's tag is this computer's by its paths: each of them is one
-// of `kaynaklar` or lies inside one. Snapshots written before the computer's tag existed are thinned
-// only once they are known to be this computer's this way.
-bool yollarBizim(const QStringList& yollar, const QStringList& kaynaklar);
-
 // "--keep-daily", "--keep-weekly", "--keep-monthly", "--keep-yearly" with their counts, each only
 // when above 0; empty when no snapshot is ever to be forgotten.
 QStringList tutmaArgumanlari(const SunucuAyari& ayar);

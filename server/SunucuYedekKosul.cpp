@@ -33,6 +33,7 @@ constexpr qint64 denemeAraligi = 900;     // s: no run within 15 minutes of the 
 constexpr qint64 saatlikAralik = 3480;    // s: 58 minutes, so a run that starts late stays hourly
 constexpr qint64 bildirimAraligi = 86400; // s: at most one long-absence warning a day
 const QString sshProgrami = QStringLiteral("/usr/bin/ssh");
+const QString sftpProgrami = QStringLiteral("/usr/bin/sftp");
 
 // A recorded time that can be trusted at `simdi`: none when absent, invalid or in the future.
 std::optional<QDateTime> gecmis(const std::optional<QDateTime>& t, const QDateTime& simdi) {
@@ -298,17 +299,33 @@ bool dolu(const Doluluk& d) {
     return d.bos < enAz;
 }
 
-std::optional<Doluluk> dfCoz(const QString& cikti) {
+namespace {
+
+// The used and available KiB at `ilk` and `ilk` + 1 among the fields of the last line of `cikti`
+// (`enAz` fields at least), as the space a user has: used plus available, the blocks reserved for
+// the administrator left out, so that they never count as used.
+std::optional<Doluluk> sonSatirdan(const QString& cikti, int enAz, int ilk) {
     const QStringList satirlar = cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (satirlar.isEmpty()) return std::nullopt;
     static const QRegularExpression bosluk(QStringLiteral("\\s+"));
     const QStringList parcalar = satirlar.constLast().split(bosluk, Qt::SkipEmptyParts);
-    if (parcalar.size() < 4) return std::nullopt;
-    bool toplamSayi = false, bosSayi = false;
-    const double toplam = parcalar[1].toDouble(&toplamSayi);
-    const double bos = parcalar[3].toDouble(&bosSayi);
-    if (!toplamSayi || !bosSayi || toplam < 0 || bos < 0) return std::nullopt;
-    return Doluluk{bos * 1024, toplam * 1024};
+    if (parcalar.size() < enAz) return std::nullopt;
+    bool kullanilanSayi = false, bosSayi = false;
+    const double kullanilan = parcalar[ilk].toDouble(&kullanilanSayi);
+    const double bos = parcalar[ilk + 1].toDouble(&bosSayi);
+    if (!kullanilanSayi || !bosSayi || kullanilan < 0 || bos < 0) return std::nullopt;
+    return Doluluk{bos * 1024, (kullanilan + bos) * 1024};
+}
+
+} // namespace
+
+std::optional<Doluluk> dfCoz(const QString& cikti) {
+    return sonSatirdan(cikti, 4, 2);
+}
+
+std::optional<Doluluk> sftpDfCoz(const QString& cikti) {
+    // "Size Used Avail (root) %Capacity", in KiB.
+    return sonSatirdan(cikti, 5, 1);
 }
 
 std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<double>& depoBoyutu,
@@ -327,6 +344,15 @@ std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<doub
             if (s.kod != 0) continue;
             if (auto d = dfCoz(s.cikti)) return d;
         }
+        // An account that offers SFTP alone runs no command: the SFTP server itself tells the space
+        // of the folder (OpenSSH's statvfs extension, sftp's "df").
+        QStringList argumanlar = Ssh::secenekler(ayar);
+        argumanlar[0] = QStringLiteral("-P");
+        argumanlar << QStringLiteral("-b") << QStringLiteral("-") << QStringLiteral("--") << ayar.adres;
+        const Sonuc s =
+            calistirici.calistir(sftpProgrami, argumanlar, QStringLiteral("df %1\n").arg(ayar.depoYolu));
+        if (s.kod == 0)
+            if (auto d = sftpDfCoz(s.cikti)) return d;
     }
     if (ayar.kotaGB && depoBoyutu) {
         const double toplam = *ayar.kotaGB * 1e9;

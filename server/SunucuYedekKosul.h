@@ -119,12 +119,16 @@ struct Doluluk {
 // could not finish, so a disk that refused a write often shows some room again afterwards.
 bool dolu(const Doluluk& d);
 
-// The sizes that `df -Pk` printed for the file system of one path (the last line of its output);
-// none when the output does not hold them.
+// The sizes that `df -Pk` printed for the file system of one path (the last line of its output),
+// the total being what a user may fill (used plus available: reserved blocks are neither); none when
+// the output does not hold them.
 std::optional<Doluluk> dfCoz(const QString& cikti);
+// The same from the last line of sftp's `df` ("Size Used Avail (root) %Capacity", KiB).
+std::optional<Doluluk> sftpDfCoz(const QString& cikti);
 
 // How full the server is: asked from the server (`df -Pk` of the repository folder over ssh through
-// `calistirici`; skipped with the test transport Restic::sftpKomutu), else computed from `kotaGB` and the
+// `calistirici`, else sftp's own `df` of it for an account that runs no command; skipped with the test
+// transport Restic::sftpKomutu), else computed from `kotaGB` and the
 // repository size `depoBoyutu` (free space never below 0). None when neither works: the caller keeps
 // its earlier values.
 std::optional<Doluluk> doluluk(const SunucuAyari& ayar, const std::optional<double>& depoBoyutu,

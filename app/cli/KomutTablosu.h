@@ -1,6 +1,7 @@
 #pragma once
-// The flag table: each working flag with its handler, in the table's order. Handlers live in the
-// files of their family (KomutlarTemel, ...); a flag joins the table once it works.
+// The flag table: each working flag with its arguments and its handler, in the table's order; the
+// dispatcher, the check for unknown options and the help all read it. Handlers live in the files of
+// their family (KomutlarTemel, ...); a flag joins the table once it works.
 
 #include "app/cli/Komutlar.h"
 #include "server/SunucuYedekKosul.h"
@@ -15,7 +16,8 @@ namespace Komutlar {
 
 struct Komut {
     QString bayrak;
-    Isleyici isleyici;
+    QString argumanlar; // as the help shows them ("COPY PATH"), empty for none
+    Isleyici isleyici;  // empty for a flag of the window application ("--gizli")
 };
 
 const std::vector<Komut>& tablo();
@@ -23,6 +25,8 @@ const std::vector<Komut>& tablo();
 // Handlers of the basic family.
 int surum(Baglam& b);
 int durumKlasoru(Baglam& b);
+// "--help": the flag list on the output stream.
+int yardim(Baglam& b);
 
 // Handlers of the engine family.
 int hataSinifla(Baglam& b);

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,17 +105,40 @@ const QStringList& bayraklar() {
     static const QStringList l = [] {
         QStringList r;
         for (const auto& k : tablo())
-            r << k.bayrak;
+            if (k.isleyici) r << k.bayrak;
         return r;
     }();
     return l;
+}
+
+QString bayrakListesi() {
+    QString r;
+    for (const auto& k : tablo())
+        r += (k.argumanlar.isEmpty() ? k.bayrak : k.bayrak + QLatin1Char(' ') + k.argumanlar) +
+             QLatin1Char('\n');
+    return r;
+}
+
+std::optional<QString> bilinmeyenSecenek(const QStringList& argumanlar) {
+    for (const QString& a : argumanlar) {
+        if (!a.startsWith(QLatin1String("--"))) continue;
+        const bool bilinen =
+            std::any_of(tablo().begin(), tablo().end(), [&a](const Komut& k) { return k.bayrak == a; });
+        if (!bilinen) return a;
+    }
+    return std::nullopt;
+}
+
+bool komutSatiri(const QStringList& argumanlar) {
+    return !argumanlar.isEmpty() &&
+           (bayraklar().contains(argumanlar.first()) || bilinmeyenSecenek(argumanlar));
 }
 
 int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, QTextStream& girdi) {
     Ayarlar ayarlar = Ayarlar::yukle();
     if (argumanlar.isEmpty()) return EksikArguman;
     for (const auto& k : tablo()) {
-        if (k.bayrak != argumanlar.first()) continue;
+        if (k.bayrak != argumanlar.first() || !k.isleyici) continue;
         Baglam b{argumanlar, ayarlar, cikti, hata, girdi};
         int durum;
         try {
@@ -125,6 +149,10 @@ int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, 
         cikti.flush();
         hata.flush();
         return durum;
+    }
+    if (auto bilinmeyen = bilinmeyenSecenek(argumanlar)) {
+        hata << "unknown option " << *bilinmeyen << "\n" << bayrakListesi();
+        hata.flush();
     }
     return EksikArguman;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 struct Ayarlar;
 
@@ -47,11 +48,23 @@ using Isleyici = std::function<int(Baglam&)>;
 extern const QString yedekCalisiyor;
 extern const QString diskYok;
 
-// The flags that work, in the table's order; the entry tests the first argument against them.
+// The flags that run a command, in the table's order.
 const QStringList& bayraklar();
 
-// Runs the command of the first argument with the given streams and gives its exit status
-// (64 for a first argument that names no command).
+// Every flag of the program with its arguments, one a line in the table's order ("--surumler PATH").
+QString bayrakListesi();
+
+// The first word that begins with "--" and is no flag of the program, or none. Words of one dash
+// (Qt's own options such as "-platform") and the rest (file names) are not options here.
+std::optional<QString> bilinmeyenSecenek(const QStringList& argumanlar);
+
+// True when the command line answers these arguments, not the window application: the first names
+// a command, or a word is an unknown option.
+bool komutSatiri(const QStringList& argumanlar);
+
+// Runs the command of the first argument with the given streams and gives its exit status. Without
+// a command, an unknown option gets "unknown option WORD" and the flag list on the error stream;
+// either way the status is 64.
 int yurut(const QStringList& argumanlar, QTextStream& cikti, QTextStream& hata, QTextStream& girdi);
 
 // Runs the command with the process's standard streams and ends the process with its status.

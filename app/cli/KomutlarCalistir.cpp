@@ -8,6 +8,7 @@
 #include "core/Gunluk.h"
 #include "core/Kilit.h"
 #include "core/Yol.h"
+#include "engine/Cikar.h"
 #include "engine/YedekSonucu.h"
 #include "engine/YedeklemeCalistir.h"
 #include "server/SunucuYedekKosul.h"

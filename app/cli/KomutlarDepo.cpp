@@ -111,10 +111,14 @@ int imajKur(Baglam& b) {
             b.cikti << Kurulum::hazirlikMetni(*hata) << " " << Kurulum::gocryptfsSecimi() << "\n";
         }
     }
+    const QString imaj = birim + QLatin1Char('/') + ayarlar.imajAdi;
+    const bool vardi = QFileInfo::exists(imaj) || QFileInfo(imaj).isSymLink();
     if (auto hata = Kurulum::imajKur(birim, ayarlar, parola)) return b.basarisiz(*hata);
     if (auto hata = ayarlar.kaydet()) return b.basarisiz(*hata);
     b.ayarlar = ayarlar;
-    b.cikti << birim + QLatin1Char('/') + ayarlar.imajAdi << "\n";
+    b.cikti << imaj;
+    if (vardi) b.cikti << ": the backup already on this disk was joined; its password is kept in the keyring";
+    b.cikti << "\n";
     return Basari;
 }
 

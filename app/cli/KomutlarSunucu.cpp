@@ -3,6 +3,7 @@
 
 #include "app/cli/KomutTablosu.h"
 #include "core/Ayarlar.h"
+#include "core/Durdurma.h"
 #include "server/DepoParola.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
@@ -63,6 +64,9 @@ int sunucuLs(Baglam& b) {
 }
 
 int sunucuYerineKoy(Baglam& b) {
+    // A stop ends restic and deletes the staging folder; one that arrives while the item is put in
+    // place lets that finish, so the computer never holds half of it.
+    Durdurma::kur();
     // A list that could not be read is no empty repository: its reason (refused settings, a wrong
     // password, a changed server identity, no server), not "snapshot not found".
     QString neden;
@@ -74,7 +78,7 @@ int sunucuYerineKoy(Baglam& b) {
         if (onek.isEmpty()) return b.basarisiz(QStringLiteral("snapshot not found"));
         if (!s.id.startsWith(onek)) continue;
         const QString rel = b.arg(2);
-        auto r = Sunucu::yerineKoy(b.ayarlar, s, rel);
+        auto r = Sunucu::yerineKoy(b.ayarlar, s, rel, [] { return Durdurma::durduruldu(); });
         if (auto* sorun = std::get_if<GeriYukle::Sorun>(&r)) return b.hataVer(sorun->mesaj());
         b.json(std::get<GeriYukleme>(r).toJson());
         return Basari;

@@ -1,4 +1,4 @@
-// The basic commands: version and state folder.
+// The basic commands: version, state folder and help.
 
 #include "app/cli/KomutTablosu.h"
 #include "core/UygulamaBilgisi.h"
@@ -13,6 +13,11 @@ int surum(Baglam& b) {
 
 int durumKlasoru(Baglam& b) {
     b.cikti << Yol::durum() << "\n";
+    return Basari;
+}
+
+int yardim(Baglam& b) {
+    b.cikti << bayrakListesi();
     return Basari;
 }
 

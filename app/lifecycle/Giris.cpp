@@ -2,8 +2,10 @@
 
 #include "app/cli/Komutlar.h"
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
+#include "server/Sunucu.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +43,13 @@ int main(int argc, char** argv, UygulamaBaslatici uygulama) {
     // A state folder made by an older version (0755) is closed to other local users at every start.
     if (QFileInfo::exists(Yol::durum())) Dosya::ozelKlasor(Yol::durum());
     if (sifreYardimcisi()) return 0;
-    if (!argumanlar.isEmpty() && Komutlar::bayraklar().contains(argumanlar.first()))
-        Komutlar::calistir(argumanlar);
+    // What a restore cut off by a kill or a crash left midway is finished or undone before anything
+    // looks at the files (a backup would take a half item for a change).
+    if (QFileInfo::exists(Yol::durum())) {
+        GeriYukle::yarimKalanlariBitir();
+        Sunucu::artikCalismaKlasorleriniSil();
+    }
+    if (Komutlar::komutSatiri(argumanlar)) Komutlar::calistir(argumanlar);
     return uygulama(argc, argv);
 }
 

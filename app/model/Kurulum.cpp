@@ -3,12 +3,16 @@
 #include "app/Iz.h"
 #include "core/Disk.h"
 #include "core/Gunluk.h"
+#include "core/Yol.h"
 #include "engine/Kurtulus.h"
 #include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kurulum {
@@ -20,8 +24,8 @@ bool satirSonuVar(const QString& parola) {
 }
 
 // The administrator's steps, as a preparation's failure names them.
-const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"), QStringLiteral("mount"),
-                          QStringLiteral("setup")};
+const QStringList adimlar{QStringLiteral("check"), QStringLiteral("unmount"), QStringLiteral("encrypt"),
+                          QStringLiteral("mount"), QStringLiteral("setup")};
 
 QString satirSonuHatasi() {
     return QCoreApplication::translate("Kurulum", "The password must not contain a line break.");
@@ -40,6 +44,11 @@ QString imajYolu(const QString& birimYolu, const Ayarlar& ayarlar) {
 bool birSeyVar(const QString& yol) {
     QFileInfo bilgi(yol);
     return bilgi.exists() || bilgi.isSymLink();
+}
+
+// gocryptfs ends with 12 for a wrong password; fscrypt says so in words.
+bool parolaAcmadi(const Sonuc& s) {
+    return s.kod == 12 || s.cikti.contains(QLatin1String("incorrect key provided"));
 }
 
 // A text as one POSIX shell word, in single quotes only when it needs them.
@@ -116,13 +125,27 @@ std::optional<QString> birimiHazirla(const QString& birimYolu, Disk::ImajOrtami&
            QLatin1Char('\n') + yoneticiKomutlari(d);
 }
 
-bool yoneticiSorulabilir() {
-    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+bool rootunDegistirilemez(const QString& program) {
+    if (!program.startsWith(QLatin1Char('/'))) return false;
+    QString yol = QDir::cleanPath(program);
+    for (bool dosya = true;; dosya = false) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(yol).constData(), &st) != 0 || st.st_uid != 0 ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (dosya ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)))
+            return false;
+        if (yol == QLatin1String("/")) return true;
+        yol = QFileInfo(yol).absolutePath();
+    }
+}
+
+bool yoneticiSorulabilir(const QString& program) {
+    return QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable() && rootunDegistirilemez(program);
 }
 
 std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
                                                     const QString& program) {
-    if (!yoneticiSorulabilir()) return HazirlikHatasi{true, {}, QStringLiteral("no pkexec")};
+    if (!yoneticiSorulabilir(program))
+        return HazirlikHatasi{true, {}, QStringLiteral("no pkexec, or %1 is not root's alone").arg(program)};
     // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
     // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
     Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
@@ -130,8 +153,6 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
     if (s.kod == 0) return std::nullopt;
     const QString metin = s.cikti.trimmed();
     if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
-    static const QStringList adimlar{QStringLiteral("unmount"), QStringLiteral("encrypt"),
-                                     QStringLiteral("mount"), QStringLiteral("setup")};
     for (const QString& satir : metin.split(QLatin1Char('\n')))
         for (const QString& a : adimlar)
             if (satir.startsWith(a + QStringLiteral(": ")))
@@ -144,6 +165,11 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
         return QCoreApplication::translate("Kurulum",
                                            "The disk could not be prepared: no administrator could be asked "
                                            "here, or the request was refused.");
+    if (h.adim == QLatin1String("check"))
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk was not prepared: it is not a disk mounted for you, or "
+                                           "something on it is not as the preparation needs it. Nothing on "
+                                           "the disk was changed.");
     if (h.adim == QLatin1String("unmount"))
         return QCoreApplication::translate("Kurulum",
                                            "Preparing stopped at its first step: the disk could not be "
@@ -162,13 +188,18 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
                                        "metadata failed. Try again; the files on the disk are unchanged.");
 }
 
+QString parolaAcmiyor() {
+    return QCoreApplication::translate("Kurulum", "The password does not open the backup on this disk.");
+}
+
+QString yedekAcik() {
+    return QCoreApplication::translate("Kurulum",
+                                       "A backup is open right now (a backup running, or copies being "
+                                       "shown). Try again once it is closed.");
+}
+
 QString penceredeHata(const QString& metin, const QString& birimYolu) {
-    const QStringList kendi{
-        satirSonuHatasi(),
-        kaydedilemedi(),
-        QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
-                                                   "Its password was not changed."),
-    };
+    const QStringList kendi{satirSonuHatasi(), kaydedilemedi(), parolaAcmiyor(), yedekAcik()};
     if (kendi.contains(metin) || metin == Disk::birimSorunu(birimYolu).value_or(QString()) ||
         metin.startsWith(QCoreApplication::translate("Kurulum", "This ext4 volume")) ||
         metin.startsWith(QCoreApplication::translate("Kurulum", "This volume can encrypt")))
@@ -228,13 +259,42 @@ std::optional<QString> imajOlustur(const QString& birimYolu, const Ayarlar& ayar
     return metin;
 }
 
+std::optional<QString> imajaKatil(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
+                                  Disk::ImajOrtami& ortam) {
+    if (satirSonuVar(parola)) return satirSonuHatasi();
+    // The try attaches at the state folder's mount point and detaches again: whatever lives there
+    // now (a backup, the window's browsing) would lose its attachment.
+    if (ortam.durum() != Disk::Baglanti::yok && ortam.arac.canli(Yol::mnt())) return yedekAcik();
+    Disk::artiklariAyir(imaj, ortam);
+    QDir().mkpath(Yol::mnt());
+    const Sonuc s = ortam.arac.bagla(imaj, Yol::mnt(), parola, true);
+    if (s.kod == 0) {
+        const Sonuc a = ortam.arac.ayir(Yol::mnt(), false);
+        if (a.kod != 0)
+            Gunluk::yaz(QStringLiteral("WARNING: the password's try stays attached: ") + a.cikti.trimmed());
+    } else {
+        Gunluk::yaz(QStringLiteral("ERROR: the password was not taken for the backup on the disk: ") +
+                    s.cikti.trimmed());
+        if (parolaAcmadi(s)) return parolaAcmiyor();
+        const QString metin = s.cikti.trimmed();
+        return metin.isEmpty() ? QStringLiteral("attach failed (%1)").arg(s.kod) : metin;
+    }
+    if (!parolaKaydet(parola, ayarlar, ortam)) return kaydedilemedi();
+    // The daily key, as the first attach on this computer would have made it.
+    if (ortam.arac.tur(imaj) == ImajTuru::fscrypt)
+        if (auto hata = Disk::anahtarVer(imaj, ayarlar, parola, ortam))
+            qCDebug(izApp) << "no daily key:" << *hata;
+    return std::nullopt;
+}
+
 std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar, const QString& parola,
                                Disk::ImajOrtami& ortam) {
     if (satirSonuVar(parola)) return satirSonuHatasi();
     // Before anything is stored: a volume that cannot hold backups gets no password and no image.
     if (auto sorun = Disk::birimSorunu(birimYolu)) return sorun;
-    // The password stored for an existing image is the one that opens it: it is never replaced.
-    if (birSeyVar(imajYolu(birimYolu, ayarlar))) return std::nullopt;
+    // An existing image is joined with its own password; nothing else is ever stored for it.
+    if (birSeyVar(imajYolu(birimYolu, ayarlar)))
+        return imajaKatil(imajYolu(birimYolu, ayarlar), ayarlar, parola, ortam);
     // A volume that cannot take the image yet keeps the keyring as it was.
     if (auto hata = hazirlikGerekirse(birimYolu, ayarlar, ortam)) return hata;
     // One keyring item serves the settings whatever disk they name: a creation that fails puts back

@@ -58,16 +58,23 @@ QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imaj
 // Why an administrator's preparation did not make the volume ready.
 struct HazirlikHatasi {
     bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
-    QString adim;           // the step that failed (unmount, encrypt, mount, setup), when it ran
+    QString adim;           // the step that failed (check, unmount, encrypt, mount, setup), when it ran
     QString metin;          // the words of the program that failed (for the log, never a window)
 };
 
-// True when this machine can ask for an administrator's password (pkexec is installed).
-bool yoneticiSorulabilir();
+// True when `program`, and every folder above it up to "/", belongs to root and no one else may
+// change it (no write for group or others, no symbolic link): a file an administrator may let run as
+// root. A copy in a folder a user owns (a prefix the updater keeps writable) is not one.
+bool rootunDegistirilemez(const QString& program);
+
+// True when this machine can ask for an administrator's password to run `program` as root: pkexec is
+// installed and the program is root's alone (rootunDegistirilemez).
+bool yoneticiSorulabilir(const QString& program);
 
 // Prepares the volume at `birimYolu` as an administrator: the program `program` in its helper mode
 // (`--birim-hazirla VOLUME`) runs every step as root through pkexec, which asks for the password
-// once, in the desktop's own dialog. None on success.
+// once, in the desktop's own dialog. Never run where yoneticiSorulabilir(program) is false. None on
+// success.
 [[nodiscard]] std::optional<HazirlikHatasi>
 yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici, const QString& program);
 
@@ -93,12 +100,24 @@ QString gocryptfsSecimi();
                                                  const QString& parola,
                                                  Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
 
+// Joins the image already at `imaj` (another computer's, or one whose keyring item was lost): the
+// password is tried with a read-only attach at the state folder's mount point, detached at once, and
+// only a password that opened it is stored, with the daily key of an fscrypt image. Refused while a
+// live attachment is at the mount point. None on success, else the text to show (a wrong password:
+// parolaAcmiyor()); a refusal stores nothing. Blocks while the tools run.
+[[nodiscard]] std::optional<QString> imajaKatil(const QString& imaj, const Ayarlar& ayarlar,
+                                                const QString& parola,
+                                                Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());
+
+// The sentence for a password that does not open the image on the disk.
+QString parolaAcmiyor();
+
 // The whole setup step in the order that keeps an existing image usable: a password with a line
 // break is refused, and so is a volume that cannot hold backups, before anything is stored; an existing image
-// is kept together with the password already stored for it; a volume that cannot take the image yet is
-// refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and only
-// then is the image created; when that fails, the password stored before (if any) is put back. None
-// on success, else the text to show.
+// is joined (imajaKatil), its password stored only when it opens it; a volume that cannot take the image yet
+// is refused (birimiHazirla) before anything is stored; otherwise the password is stored and read back, and
+// only then is the image created; when that fails, the password stored before (if any) is put back. None on
+// success, else the text to show.
 [[nodiscard]] std::optional<QString> imajKur(const QString& birimYolu, const Ayarlar& ayarlar,
                                              const QString& parola,
                                              Disk::ImajOrtami& ortam = Disk::sistemImajOrtami());

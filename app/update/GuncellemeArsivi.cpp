@@ -491,6 +491,18 @@ std::optional<QString> yerlestir(const QString& yeni, const QString& onek, Calis
         return QStringLiteral("the update is for another application: ") +
                bilgi->toObject().value(kimlik).toString();
     if (yarimKaldi(onek)) return QStringLiteral("an earlier update of this installation is not finished");
+    // A link among a part's components ("lib" a link to "share") would move something else than the
+    // part: on either side, none is followed.
+    for (const QString& p : parcalar()) {
+        const QStringList adlar = p.split(QLatin1Char('/'));
+        for (qsizetype i = 1; i <= adlar.size(); ++i) {
+            const QString c = adlar.mid(0, i).join(QLatin1Char('/'));
+            const auto y = DosyaSistemi::durum(yeni + QLatin1Char('/') + c);
+            if (y && y->bag) return QStringLiteral("the update's %1 is a link, not the part itself").arg(c);
+            const auto o = DosyaSistemi::durum(onek + QLatin1Char('/') + c);
+            if (o && o->bag) return QStringLiteral("the installed %1 is a link, not the part itself").arg(c);
+        }
+    }
 
     // Each step is undone in reverse order when a later one fails. A part the new version lacks
     // moves out into `yeni`, one only the new version has moves in.
@@ -511,8 +523,6 @@ std::optional<QString> yerlestir(const QString& yeni, const QString& onek, Calis
         const QString yp = yeni + QLatin1Char('/') + p, o = onek + QLatin1Char('/') + p;
         const bool yVar = DosyaSistemi::durum(yp).has_value(), oVar = DosyaSistemi::durum(o).has_value();
         if (!yVar && !oVar) continue;
-        if (yVar && DosyaSistemi::durum(yp)->bag)
-            return geriDon(QStringLiteral("the update's %1 is a link, not the part itself").arg(p));
         Adim a;
         a.takas = yVar && oVar;
         a.a = yVar ? yp : o;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QNetworkReply>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 bool Guncelleyici::etkin() {
@@ -124,6 +125,14 @@ void Guncelleyici::kur() {
     if (asama_ != Asama::bulundu || !oge_) return;
     if (oge_->uzunluk < 0) return hata(QStringLiteral("the update feed gives no length for the archive"));
     if (oge_->imza.isEmpty()) return hata(QStringLiteral("the update is not signed"));
+    // The feed names the download: it is fetched the way the feed itself was, never from a local
+    // file or another kind of place the feed's writer picks.
+    const QString sema = QUrl(ayar_.akis).scheme();
+    if (oge_->adres.scheme() != sema)
+        return hata(
+            QStringLiteral("the update feed points the download at %1, not at %2")
+                .arg(oge_->adres.scheme().isEmpty() ? QStringLiteral("no scheme") : oge_->adres.scheme(),
+                     sema));
     if (oge_->uzunluk > enUzunArsiv)
         return hata(
             QStringLiteral("the update feed gives an archive of %1 bytes, more than an update may have")

@@ -2,6 +2,9 @@
 
 #include "platform/Baglamalar.h"
 #include "platform/Surec.h"
+#include "platform/linux/BaglamaNoktasi.h"
+#include "platform/linux/FscryptHazirligi.h"
+#include "platform/linux/FscryptKimlik.h"
 #include "platform/linux/ImajYollari.h"
 
 #include <QDir>
@@ -203,6 +206,26 @@ Durum durumOku(const QString& metin) {
     return d;
 }
 
+// The policies a volume's `fscrypt status` lists, each with the protectors that open it.
+struct PolitikaSatiri {
+    QString kimlik;
+    QStringList koruyucular;
+};
+
+std::vector<PolitikaSatiri> politikaSatirlari(const QString& metin) {
+    static const QRegularExpression satir(QStringLiteral("^([0-9a-f]{32})\\s+\\S+\\s+(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    std::vector<PolitikaSatiri> r;
+    for (auto it = satir.globalMatch(metin); it.hasNext();) {
+        const auto m = it.next();
+        QStringList koruyucular;
+        for (const QString& k : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            koruyucular << k.trimmed();
+        r.push_back({m.captured(1), koruyucular});
+    }
+    return r;
+}
+
 // Protector names are unique on a volume and outlive their folder. `yap` makes a protector named
 // `taban`, then "`taban` (2)", "(3)", ... while the tool refuses the name as taken: its refusal
 // decides, which reading the volume's `fscrypt status` would only guess at.
@@ -263,41 +286,62 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
     return s;
 }
 
-Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt,
+Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt, bool parolayla,
                            const std::function<Sonuc()>& kilitAc) {
-    if (politikaHatasi(klasor) != 0) return {1, QStringLiteral("%1 is not an encrypted folder").arg(klasor)};
-    // Another attachment of ours, or a lock still owed, may hold the key already: the folder is then
-    // readable as it is.
-    const bool zatenAcik = anahtarDurumu(klasor) == FSCRYPT_KEY_STATUS_PRESENT;
+    const FscryptKlasoru once = FscryptKimlik::oku(klasor);
+    if (auto neden = FscryptKimlik::guvenilmezlik(once, klasor)) return {1, *neden};
+    // A key this user added (another attachment of ours, a lock still owed) opens the folder as it
+    // is. One that only another user added proves nothing: the unlock adds this user's own claim.
+    const bool benim = once.anahtar == FSCRYPT_KEY_STATUS_PRESENT && once.benimEkledigim;
+    // The tool proves a password only while it unlocks, and it refuses a folder this user holds the
+    // key of: such a key, left with no attachment, is taken away first.
+    if (benim && parolayla) kilidiKaldir(klasor);
+    const bool zatenAcik = benim && !parolayla;
     if (!zatenAcik) {
         Sonuc s = kilitAc();
-        if (s.kod != 0 && !s.cikti.contains(QLatin1String("already unlocked"))) return s;
+        if (s.kod != 0 && s.cikti.contains(QLatin1String("already unlocked")))
+            return {1, QStringLiteral("the password could not be checked: the key of %1 stays in the kernel "
+                                      "while a file inside is open")
+                           .arg(klasor)};
+        if (s.kod != 0) return s;
+    }
+    // The unlock went by name: the folder there must still be the one checked above.
+    const FscryptKlasoru sonra = FscryptKimlik::oku(klasor);
+    if (sonra.hata != 0 || sonra.aygit != once.aygit || sonra.dugum != once.dugum ||
+        sonra.politika != once.politika) {
+        if (!zatenAcik) kilidiKaldir(klasor);
+        return {1, QStringLiteral("%1 was replaced while it was being opened").arg(klasor)};
     }
     Sonuc l = baglantiKur(klasor, kanonikHedef(hedef), salt);
     if (l.kod != 0 && !zatenAcik) kilidiKaldir(klasor);
     return l;
 }
 
+std::optional<QString> FscryptImajAraci::parolaKoruyucusu(const QString& imaj) {
+    const QString klasor = kanonikHedef(imaj);
+    const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
+    const QString nokta = birimNoktasi(klasor);
+    if (nokta.isEmpty()) return std::nullopt;
+    for (const Koruyucu& k : d.koruyucular)
+        if (!k.ham) return QStringLiteral("%1:%2").arg(nokta, k.kimlik);
+    return std::nullopt;
+}
+
 Sonuc FscryptImajAraci::bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) {
-    const QString klasor = kanonikImaj(imaj);
-    return ac(klasor, hedef, salt, [&] {
-        // With a second protector (the daily key) the tool asks which one: the password's.
+    // The folder's own name is never resolved: a link planted there is refused, not followed.
+    const QString klasor = kanonikHedef(imaj);
+    return ac(klasor, hedef, salt, true, [&] {
+        // With a second protector (the daily key) the tool would ask which one: the password's.
         QStringList a{QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")};
-        const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
-        const QString nokta = birimNoktasi(klasor);
-        for (const Koruyucu& k : d.koruyucular)
-            if (!k.ham && !nokta.isEmpty() && d.koruyucular.size() > 1) {
-                a << QStringLiteral("--unlock-with=%1:%2").arg(nokta, k.kimlik);
-                break;
-            }
+        if (std::optional<QString> k = parolaKoruyucusu(klasor)) a << QStringLiteral("--unlock-with=") + *k;
         return calistirici_.calistir(fscrypt, a, parola);
     });
 }
 
 Sonuc FscryptImajAraci::anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
                                        bool salt) {
-    const QString klasor = kanonikImaj(imaj);
-    return ac(klasor, hedef, salt, [&] {
+    const QString klasor = kanonikHedef(imaj);
+    return ac(klasor, hedef, salt, false, [&] {
         const Durum d = durumOku(calistirici_.calistir(fscrypt, {QStringLiteral("status"), klasor}).cikti);
         const QString nokta = birimNoktasi(klasor);
         Sonuc s{1, QStringLiteral("%1 has no key protector").arg(klasor)};
@@ -345,11 +389,43 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
                    QStringLiteral("--unlock-with=%1:%2").arg(nokta, parolaninki->kimlik),
                    QStringLiteral("--quiet")},
                   anahtar, parola + QLatin1Char('\n'));
-    if (s.kod != 0)
+    if (s.kod != 0) {
         calistirici_.calistir(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
                                         QStringLiteral("--protector=%1:%2").arg(nokta, yeni),
                                         QStringLiteral("--force"), QStringLiteral("--quiet")});
+        return s;
+    }
+    eskiAnahtarlariKaldir(nokta, once.politika, parolaninki->ad + QStringLiteral(" key"), yeni);
     return s;
+}
+
+void FscryptImajAraci::eskiAnahtarlariKaldir(const QString& nokta, const QString& politika,
+                                             const QString& taban, const QString& yeni) {
+    // The names this program gives a daily key: "<password protector> key", then "... key (n)".
+    const QRegularExpression bizimAd(
+        QStringLiteral("^%1(?: \\([0-9]+\\))?$").arg(QRegularExpression::escape(taban)));
+    const QString metin = calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti;
+    const Durum birim = durumOku(metin);
+    const std::vector<PolitikaSatiri> politikalar = politikaSatirlari(metin);
+    for (const Koruyucu& k : birim.koruyucular) {
+        if (!k.ham || k.kimlik == yeni || !bizimAd.match(k.ad).hasMatch()) continue;
+        bool buPolitikada = false, baskasinda = false;
+        for (const PolitikaSatiri& p : politikalar) {
+            if (!p.koruyucular.contains(k.kimlik)) continue;
+            (p.kimlik == politika ? buPolitikada : baskasinda) = true;
+        }
+        // One on another store's policy (a store deleted by hand) is that one's: left alone.
+        if (!buPolitikada) continue;
+        Sonuc r = calistirici_.calistir(fscrypt, {QStringLiteral("metadata"),
+                                                  QStringLiteral("remove-protector-from-policy"),
+                                                  QStringLiteral("--protector=%1:%2").arg(nokta, k.kimlik),
+                                                  QStringLiteral("--policy=%1:%2").arg(nokta, politika),
+                                                  QStringLiteral("--force"), QStringLiteral("--quiet")});
+        if (r.kod != 0 || baskasinda) continue;
+        calistirici_.calistir(fscrypt, {QStringLiteral("metadata"), QStringLiteral("destroy"),
+                                        QStringLiteral("--protector=%1:%2").arg(nokta, k.kimlik),
+                                        QStringLiteral("--force"), QStringLiteral("--quiet")});
+    }
 }
 
 Sonuc FscryptImajAraci::ayir(const QString& hedef, bool tembel) {
@@ -436,6 +512,12 @@ void FscryptImajAraci::esitle(const QString& hedef) {
     dosyaSisteminiEsitle(kanonikHedef(hedef));
 }
 
+std::optional<ImajKimligi> FscryptImajAraci::kimlik(const QString& imaj) {
+    const FscryptKlasoru k = FscryptKimlik::oku(kanonikHedef(imaj));
+    if (k.hata != 0) return std::nullopt;
+    return ImajKimligi{k.politika, static_cast<qint64>(k.sahip)};
+}
+
 ImajTuru FscryptImajAraci::tur(const QString& imaj) {
     if (!QFileInfo(imaj).isDir()) return ImajTuru::yok;
     return politikaHatasi(imaj) == 0 ? ImajTuru::fscrypt : ImajTuru::yok;
@@ -449,8 +531,12 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     const bool kapali = hata != 0 && hata != ENODATA;
     if (kapali && (!b || b->tur != QLatin1String("ext4"))) return d;
     const QString meta = kok + QStringLiteral("/.fscrypt");
+    // Metadata folders another user made (or a link planted there) are not the administrator's.
+    const int kokFd = klasorAc(kok);
+    const bool rootun = kokFd >= 0 && !FscryptHazirligi::metaKlasorleri(kokFd, false);
+    if (kokFd >= 0) ::close(kokFd);
     const bool hazir =
-        !kapali && QFileInfo::exists(ayarDosyasi()) &&
+        !kapali && rootun && QFileInfo::exists(ayarDosyasi()) &&
         ::access(QFile::encodeName(meta + QStringLiteral("/policies")).constData(), W_OK) == 0 &&
         ::access(QFile::encodeName(meta + QStringLiteral("/protectors")).constData(), W_OK) == 0;
     if (hazir) {
@@ -474,25 +560,47 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
 Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     const BirimDestegi d = destek(birim);
     if (d.hal != BirimDestegi::Hal::hazirlik && d.hal != BirimDestegi::Hal::kapali) return {};
-    Sonuc s;
-    for (const QStringList& k : d.yonetici) {
-        const QString& program = k.first();
-        const QString adim = program == umount    ? QStringLiteral("unmount")
-                             : program == tune2fs ? QStringLiteral("encrypt")
-                             : program == mount   ? QStringLiteral("mount")
-                                                  : QStringLiteral("setup");
-        // The mount point goes away with an automounter's unmount; it is made again for the mount.
-        if (program == mount) QDir().mkpath(k.last());
-        // The machine-wide setup asks whether to make the root file system's metadata too: yes.
-        s = calistirici_.calistir(program, k.mid(1), QStringLiteral("y\n"));
-        if (s.kod != 0) {
-            // An unmounted volume is mounted again before the failure is told.
-            if (adim == QLatin1String("encrypt")) {
-                const QStringList& tekrar = d.yonetici[2];
-                calistirici_.calistir(tekrar.first(), tekrar.mid(1));
-            }
-            return {s.kod, adim + QStringLiteral(": ") + kisa(s)};
-        }
+    // Everything below goes through the held mount point, never its name again: the folder above it
+    // may be the user's, who can swap the name for a link the moment the volume is unmounted.
+    std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
+    if (const QString* h = std::get_if<QString>(&tutulan)) return {1, QStringLiteral("check: ") + *h};
+    const BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
+    QFile fstab(QStringLiteral("/etc/fstab"));
+    const QByteArray fstabMetni = fstab.open(QIODevice::ReadOnly) ? fstab.readAll() : QByteArray();
+    if (auto h = BaglamaNoktasi::izinsiz(n.satir, fstabMetni, BaglamaNoktasi::cagiran()))
+        return {1, QStringLiteral("check: ") + *h};
+    if (n.satir.secenekler.contains(QStringLiteral("ro")))
+        return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
+    // What is on the volume is checked before anything changes.
+    const auto metaDenetle = [&](bool olustur) -> std::optional<QString> {
+        const int kok = BaglamaNoktasi::kokAc(n);
+        if (kok < 0) return QStringLiteral("%1 does not show the volume").arg(n.yol);
+        std::optional<QString> h = FscryptHazirligi::metaKlasorleri(kok, olustur);
+        ::close(kok);
+        return h;
+    };
+    if (auto h = metaDenetle(false)) return {1, QStringLiteral("check: ") + *h};
+    if (d.hal == BirimDestegi::Hal::kapali) {
+        if (n.satir.baglama.tur != QLatin1String("ext4"))
+            return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
+        if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
+        const Sonuc s = calistirici_.calistir(
+            tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+        // Mounted again whether the feature took or not, before anything is told.
+        const std::optional<QString> g = BaglamaNoktasi::geriBagla(n);
+        if (s.kod != 0) return {s.kod, QStringLiteral("encrypt: ") + kisa(s)};
+        if (g) return {1, QStringLiteral("mount: ") + *g};
     }
-    return s;
+    // The machine's own setup writes its configuration first and then prepares the root file system,
+    // which fails where "/" is no mount point (a container, a chroot): the configuration is what
+    // this step needs of it. It asks whether to make the root's metadata: yes.
+    if (!FscryptHazirligi::ayarGecerli(ayarDosyasi())) {
+        const Sonuc s = calistirici_.calistir(fscrypt, {QStringLiteral("setup"), QStringLiteral("--quiet")},
+                                              QStringLiteral("y\n"));
+        const bool kokBaglamaDegil = s.cikti.contains(QLatin1String("is not a mountpoint"));
+        if ((s.kod != 0 && !kokBaglamaDegil) || !FscryptHazirligi::ayarGecerli(ayarDosyasi()))
+            return {s.kod != 0 ? s.kod : 1, QStringLiteral("setup: ") + kisa(s)};
+    }
+    if (auto h = metaDenetle(true)) return {1, QStringLiteral("setup: ") + *h};
+    return {};
 }

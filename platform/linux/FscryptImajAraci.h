@@ -24,6 +24,8 @@ public:
     bool canli(const QString& hedef) override;
     bool yazilabilir(const QString& hedef) override;
     void esitle(const QString& hedef) override;
+    std::optional<ImajKimligi> kimlik(const QString& imaj) override;
+    std::optional<QString> parolaKoruyucusu(const QString& imaj) override;
     ImajTuru tur(const QString& imaj) override;
     BirimDestegi destek(const QString& birim) override;
     Sonuc hazirla(const QString& birim) override;
@@ -35,8 +37,15 @@ private:
     // Removes the key of `klasor` and checks that the tool says the folder is locked. 0 when it is.
     Sonuc kilidiKaldir(const QString& klasor);
     // Unlocks `klasor` with `kilitAc` (the tool's unlock, given its arguments), then shows it at
-    // `hedef`; a key added here is removed again when the link cannot be made.
-    Sonuc ac(const QString& klasor, const QString& hedef, bool salt, const std::function<Sonuc()>& kilitAc);
+    // `hedef`; a key added here is removed again when the link cannot be made. Only a folder of this
+    // user's own, mode 0700, is opened. A key this user added already spares the unlock, except
+    // `parolayla`: a password is proved by the unlock every time.
+    Sonuc ac(const QString& klasor, const QString& hedef, bool salt, bool parolayla,
+             const std::function<Sonuc()>& kilitAc);
+    // Takes the daily key protectors that this program gave the policy `politika` before the one
+    // named `yeni` off it, and destroys each that no other policy of the volume `nokta` uses.
+    void eskiAnahtarlariKaldir(const QString& nokta, const QString& politika, const QString& taban,
+                               const QString& yeni);
 
     Calistirici& calistirici_;
 };

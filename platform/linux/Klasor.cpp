@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,27 @@ bool altindaMi(int kok, int fd) {
     }
     ::close(simdiki);
     return sonuc;
+}
+
+// Removes the entry `ad` of the folder `ust` with all it holds; errno tells a failure.
+bool agaciSil(int ust, const char* ad) {
+    struct stat st {};
+    if (::fstatat(ust, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(ust, ad, 0) == 0 || errno == ENOENT;
+    const int fd = ::openat(ust, ad, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0700);
+    std::vector<std::string> adlar;
+    if (DIR* d = ::fdopendir(::dup(fd))) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                adlar.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& a : adlar)
+        agaciSil(fd, a.c_str());
+    ::close(fd);
+    return ::unlinkat(ust, ad, AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 } // namespace
@@ -185,6 +207,12 @@ std::optional<std::vector<Klasor::Girdi>> Klasor::girdiler() const {
 std::optional<QString> Klasor::tasi(const QString& ad, const Klasor& hedef, const QString& yeniAd) const {
     if (fd_ < 0 || hedef.fd_ < 0) return QString::fromLocal8Bit(std::strerror(EBADF));
     return DosyaSistemi::tasiAt(fd_, ad, hedef.fd_, yeniAd);
+}
+
+std::optional<QString> Klasor::sil(const QString& ad) const {
+    if (fd_ < 0) return QString::fromLocal8Bit(std::strerror(EBADF));
+    if (agaciSil(fd_, YolKodu::bayt(ad).constData())) return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QString Klasor::cocukYolu(const QString& ad) const {

@@ -60,6 +60,12 @@ public:
         return fscrypt_.tur(imaj);
     }
 
+    std::optional<ImajKimligi> kimlik(const QString& imaj) override { return sec(tur(imaj)).kimlik(imaj); }
+
+    std::optional<QString> parolaKoruyucusu(const QString& imaj) override {
+        return sec(tur(imaj)).parolaKoruyucusu(imaj);
+    }
+
     BirimDestegi destek(const QString& birim) override { return fscrypt_.destek(birim); }
 
     Sonuc hazirla(const QString& birim) override { return fscrypt_.hazirla(birim); }

@@ -1,5 +1,6 @@
 // The program entry and the command line's frame, through the built executable.
 
+#include "core/Dosya.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 
@@ -79,7 +80,7 @@ TEST(GirisTest, PasswordHelperPrintsTheFileBeforeAnyFlag) {
 
 TEST(GirisTest, OnlyAnExactFirstFlagRunsTheCommandLine) {
     GeciciOrtam o;
-    for (QStringList a : {QStringList{"--SURUM"}, QStringList{"-surum"}, QStringList{"--gizli", "--surum"}}) {
+    for (QStringList a : {QStringList{"-surum"}, QStringList{"--gizli", "--surum"}}) {
         ProgramIstegi istek;
         istek.argumanlar = a << "-platform"
                              << "offscreen";
@@ -87,5 +88,53 @@ TEST(GirisTest, OnlyAnExactFirstFlagRunsTheCommandLine) {
         istek.zamanAsimiMs = 1500; // the application starts and keeps running
         ProgramSonucu s = programCalistir(istek);
         EXPECT_EQ(s.kod, -1) << a.join(' ').toStdString();
+    }
+}
+
+// "--help" prints every flag of the program, one a line with its arguments, as the README names
+// them: the list and the README cannot drift apart unnoticed.
+TEST(GirisTest, HelpListsEveryFlagWithItsArgumentsAsTheReadmeDoes) {
+    GeciciOrtam o;
+    const ProgramSonucu s = calistir({"--help"});
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(s.hata, "");
+    const QStringList satirlar = QString::fromUtf8(s.cikti).split('\n', Qt::SkipEmptyParts);
+    for (const char* beklenen : {"--yedekle", "--ac [--yaz]", "--yerine-koy COPY PATH", "--acilis ac|kapat",
+                                 "--gizli", "--help", "--durum-klasoru"})
+        EXPECT_TRUE(satirlar.contains(QString::fromUtf8(beklenen))) << beklenen << "\n"
+                                                                    << s.cikti.toStdString();
+    const QString benioku = Dosya::oku(QStringLiteral(OMBREL_KAYNAK_KOKU "/README.md")).value_or(QString());
+    ASSERT_FALSE(benioku.isEmpty());
+    for (const QString& satir : satirlar)
+        EXPECT_TRUE(benioku.contains('`' + satir + '`'))
+            << "the README does not name `" << satir.toStdString() << "`";
+}
+
+// A word of two dashes that is no flag of the program, wherever it stands, is refused with the flag
+// list before a window opens or anything of the user's is touched (no login item, no state folder).
+// Words of one dash (Qt's options) and plain words (file names) stay the window application's.
+TEST(GirisTest, AnUnknownOptionIsRefusedWithTheFlagListAndStartsNothing) {
+    GeciciOrtam o;
+    const QByteArray liste = calistir({"--help"}).cikti;
+    ASSERT_FALSE(liste.isEmpty());
+    struct Durum {
+        QStringList argumanlar;
+        QByteArray bilinmeyen;
+    };
+    const Durum durumlar[] = {
+        {{"--yedekel"}, "--yedekel"},
+        {{"--SURUM"}, "--SURUM"},
+        {{"--gizli", "--yedekle", "--hlep"}, "--hlep"},
+        {{"/ev/belge.txt", "-platform", "offscreen", "--"}, "--"},
+    };
+    for (const Durum& d : durumlar) {
+        const ProgramSonucu s = calistir(d.argumanlar, {{"OMBREL_DURUM", std::nullopt}});
+        EXPECT_EQ(s.kod, 64) << d.argumanlar.join(' ').toStdString();
+        EXPECT_EQ(s.hata, "unknown option " + d.bilinmeyen + "\n" + liste);
+        EXPECT_EQ(s.cikti, "");
+        EXPECT_FALSE(QFileInfo::exists(o.ev() + "/.config/autostart"))
+            << d.argumanlar.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(o.ev() + "/.local/share/Dravik Ombrel"))
+            << d.argumanlar.join(' ').toStdString();
     }
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QUrl>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QFile>
@@ -135,7 +136,8 @@ public: // the cases of a table change the fixture through lambdas
     // What goes on the feed; a case may change any of it before `calistir`.
     QString surum = QStringLiteral("2");
     qint64 uzunlukFarki = 0;
-    std::optional<QString> imza; // none: the archive's true signature
+    std::optional<QString> imza;  // none: the archive's true signature
+    std::optional<QString> adres; // none: the archive on the loopback server
     YerelHttp::Yanit arsivYaniti;
 
     void SetUp() override {
@@ -172,7 +174,8 @@ public: // the cases of a table change the fixture through lambdas
     ProgramSonucu yayinlaVeCalistir() {
         sunucu.koy("/arsiv.tar.gz", arsivYaniti);
         const QByteArray& g = arsivYaniti.govde;
-        sunucu.koy("/akis.xml", {akisXml(surum, surum == "2" ? "2.0" : surum, sunucu.adres("/arsiv.tar.gz"),
+        sunucu.koy("/akis.xml", {akisXml(surum, surum == "2" ? "2.0" : surum,
+                                         adres.value_or(sunucu.adres("/arsiv.tar.gz")),
                                          g.size() + uzunlukFarki, imza.value_or(anahtar.imzala(g)))
                                      .toUtf8()});
         return calistir(sunucu.adres("/akis.xml"));
@@ -474,6 +477,19 @@ TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
              t.paketle();
          },
          "lib/dravik-ombrel is a link"},
+        {"a part's folder that is a link to another part's",
+         [](GuncellemeTest& t) {
+             QDir(t.yeniAgac + "/lib").removeRecursively();
+             QFile::link("share", t.yeniAgac + "/lib");
+             t.paketle();
+         },
+         "the update's lib is a link"},
+        {"the download at a local file",
+         [](GuncellemeTest& t) {
+             t.paketle();
+             t.adres = QUrl::fromLocalFile(t.ortam.yol("arsiv.tar.gz")).toString();
+         },
+         "points the download at file, not at http"},
         {"a feed length beyond any update",
          [](GuncellemeTest& t) { t.paketle(), t.uzunlukFarki = Guncelleyici::enUzunArsiv; },
          "more than an update may have"},
@@ -494,6 +510,7 @@ TEST_F(GuncellemeTest, ARefusedUpdateLeavesThePrefixByteForByte) {
         SetUp();
         uzunlukFarki = 0;
         imza.reset();
+        adres.reset();
         arsivYaniti = {};
         d.hazirla(*this);
         ProgramSonucu r = yayinlaVeCalistir();

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,9 +86,31 @@ TEST_F(KurulumTest, CreationKeepsWhatExistsAndRefusesLineBreaks) {
 TEST_F(KurulumTest, SetupNeverReplacesThePasswordOfAnExistingImage) {
     depo.ogeler[anahtar()] = QStringLiteral("eski");
     ortam.dosya("birim/Ombrel.gocryptfs/gocryptfs.conf", "{}");
-    EXPECT_EQ(Kurulum::imajKur(ortam.yol("birim"), ayarlar, QStringLiteral("yeni"), o), std::nullopt);
+    const QString imaj = ortam.yol("birim/Ombrel.gocryptfs");
+    // The existing image is tried with the typed password, read-only, and closed again; a password
+    // it refuses is never stored.
+    arac.baglaSonuclari = {{12, QStringLiteral("Password incorrect.")}};
+    EXPECT_EQ(Kurulum::imajKur(ortam.yol("birim"), ayarlar, QStringLiteral("yeni"), o),
+              Kurulum::parolaAcmiyor());
     EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("eski"));
-    EXPECT_TRUE(arac.kayit.isEmpty());
+    EXPECT_EQ(arac.kayit, QStringList{QStringLiteral("bagla %1 %2 ro").arg(imaj, Yol::mnt())});
+    EXPECT_EQ(arac.parolalar, QStringList{QStringLiteral("yeni")});
+    // A failure of the tool is told in its words, and stores nothing either.
+    arac.kayit.clear();
+    arac.baglaSonuclari = {{1, QStringLiteral("fuse: device not found")}};
+    EXPECT_EQ(Kurulum::imajKur(ortam.yol("birim"), ayarlar, QStringLiteral("yeni"), o),
+              QStringLiteral("fuse: device not found"));
+    EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("eski"));
+    // The one that opens it is kept; the try leaves nothing attached.
+    arac.kayit.clear();
+    arac.parolalar.clear();
+    EXPECT_EQ(Kurulum::imajKur(ortam.yol("birim"), ayarlar, QStringLiteral("dogru"), o), std::nullopt);
+    EXPECT_EQ(depo.ogeler[anahtar()], QStringLiteral("dogru"));
+    EXPECT_EQ(arac.kayit, (QStringList{QStringLiteral("bagla %1 %2 ro").arg(imaj, Yol::mnt()),
+                                       QStringLiteral("ayir ") + Yol::mnt()}));
+    EXPECT_EQ(arac.hal, KayitImajAraci::Hal::yok);
+    arac.kayit.clear();
+    arac.parolalar.clear();
 
     // A new image: stored first, then created with the same password.
     QDir().mkpath(ortam.yol("bos"));
@@ -207,10 +231,11 @@ TEST_F(KurulumTest, VolumeStateTable) {
 // asked once for every step; pkexec's own refusals mean it never ran, the helper's failure names its
 // step, and no raw words reach the sentence shown.
 TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed) {
-    if (!Kurulum::yoneticiSorulabilir()) {
+    // A program of root's alone, as an installed one is.
+    const QString program = QStringLiteral("/usr/bin/env");
+    if (!Kurulum::yoneticiSorulabilir(program)) {
         KayitCalistirici c;
-        const auto h =
-            Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, QStringLiteral("/p"));
+        const auto h = Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk 1"), c, program);
         ASSERT_TRUE(h.has_value());
         EXPECT_TRUE(h->calismadi); // no pkexec on this machine: nothing is run
         EXPECT_TRUE(c.cagrilar.isEmpty());
@@ -229,10 +254,8 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
     };
     const QString birim = QStringLiteral("/media/u/Disk 1");
     Kayit c;
-    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, QStringLiteral("/opt/o/bin/dravik-ombrel")),
-              std::nullopt);
-    EXPECT_EQ(c.cagrilar,
-              QStringList{"/usr/bin/pkexec|/opt/o/bin/dravik-ombrel|--birim-hazirla|/media/u/Disk 1"});
+    EXPECT_EQ(Kurulum::yoneticiOlarakHazirla(birim, c, program), std::nullopt);
+    EXPECT_EQ(c.cagrilar, QStringList{"/usr/bin/pkexec|/usr/bin/env|--birim-hazirla|/media/u/Disk 1"});
     const struct {
         Sonuc sonuc;
         bool calismadi;
@@ -247,7 +270,7 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
     for (const auto& d : durumlar) {
         Kayit k;
         k.sonuclar = {d.sonuc};
-        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, QStringLiteral("/p"));
+        const auto h = Kurulum::yoneticiOlarakHazirla(birim, k, program);
         ASSERT_TRUE(h.has_value()) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
@@ -255,6 +278,51 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
                      metin.contains(QStringLiteral("Error executing")))
             << metin.toStdString();
+    }
+}
+
+// pkexec is asked only for a program that root owns and no one else can change, up to "/": a copy in
+// a prefix a user owns (which the updater keeps writable) would let that user swap the file the
+// administrator lets run as root. Such a program is never run; the administrator's commands are
+// shown instead.
+TEST(KurulumMetinTest, OnlyAProgramThatIsRootsAloneIsRunThroughPkexec) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making files of root's and of another user needs root";
+    // Beside the build, outside the world-writable temporary folder.
+    QTemporaryDir kok(QStringLiteral(OMBREL_INSA_KOKU) + QStringLiteral("/yetki-XXXXXX"));
+    ASSERT_TRUE(kok.isValid());
+    const QString onek = kok.filePath(QStringLiteral("onek")), bin = onek + QStringLiteral("/bin"),
+                  program = bin + QStringLiteral("/dravik-ombrel"), bag = kok.filePath(QStringLiteral("bag"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/env"), program));
+    const auto kip = [](const QString& yol, mode_t m) {
+        return ::chmod(QFile::encodeName(yol).constData(), m) == 0;
+    };
+    ASSERT_TRUE(kip(kok.path(), 0755) && kip(onek, 0755) && kip(bin, 0755) && kip(program, 0755));
+    if (!Kurulum::rootunDegistirilemez(program))
+        GTEST_SKIP() << "the build folder lies where others than root may write";
+    ASSERT_TRUE(QFile::link(program, bag));
+    const struct {
+        const char* ad;
+        std::function<bool()> degistir; // the change; false when it could not be made
+        QString yol;
+    } durumlar[] = {
+        {"a relative path", [] { return true; }, QStringLiteral("onek/bin/dravik-ombrel")},
+        {"a symbolic link to it", [] { return true; }, bag},
+        {"a copy in the temporary folder", [] { return true; }, QStringLiteral("/tmp/dravik-ombrel")},
+        {"the program writable by its group", [&] { return kip(program, 0775); }, program},
+        {"its folder writable by others", [&] { return kip(program, 0755) && kip(bin, 0757); }, program},
+        {"the prefix a user's",
+         [&] { return kip(bin, 0755) && ::chown(QFile::encodeName(onek).constData(), 65534, 65534) == 0; },
+         program},
+    };
+    for (const auto& d : durumlar) {
+        ASSERT_TRUE(d.degistir()) << d.ad;
+        EXPECT_FALSE(Kurulum::rootunDegistirilemez(d.yol)) << d.ad;
+        KayitCalistirici c;
+        const auto h = Kurulum::yoneticiOlarakHazirla(QStringLiteral("/media/u/Disk"), c, d.yol);
+        ASSERT_TRUE(h.has_value()) << d.ad;
+        EXPECT_TRUE(h->calismadi) << d.ad;
+        EXPECT_TRUE(c.cagrilar.isEmpty()) << d.ad;
     }
 }
 
@@ -344,12 +412,12 @@ TEST(KurulumGercekTest, CreatedImageAttachesWithTheStoredPassword) {
     ASSERT_EQ(Kurulum::imajKur(birim, ayarlar, QStringLiteral("ilk parola"), o), std::nullopt);
     const QString imaj = birim + QStringLiteral("/Ombrel.gocryptfs");
     EXPECT_TRUE(QFileInfo::exists(imaj + QStringLiteral("/gocryptfs.conf")));
-    // Setting up again with another password keeps both the image and its password.
+    // Setting up again with another password is refused and keeps both the image and its password.
     QFile f(imaj + QStringLiteral("/gocryptfs.conf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray onceki = f.readAll();
     f.close();
-    EXPECT_EQ(Kurulum::imajKur(birim, ayarlar, QStringLiteral("baska parola"), o), std::nullopt);
+    EXPECT_EQ(Kurulum::imajKur(birim, ayarlar, QStringLiteral("baska parola"), o), Kurulum::parolaAcmiyor());
     EXPECT_EQ(Disk::parola(ayarlar, o.depo), QStringLiteral("ilk parola"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), onceki);
@@ -627,4 +695,63 @@ TEST(KurulumMetinTest, AWindowGetsSentencesAndTheLogGetsTheToolsWords) {
         EXPECT_FALSE(metin.contains(QStringLiteral("[ERROR]")) || metin.contains(QStringLiteral("umount:")));
         EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains(h.ham));
     }
+}
+
+// A disk that holds a backup already (made on another computer, or the keyring item lost): the
+// command line joins it with its own password and stores nothing for any other.
+class KurulumKatilmaTest : public ::testing::TestWithParam<ImajTuru> {};
+
+INSTANTIATE_TEST_SUITE_P(Turler, KurulumKatilmaTest, imajTurleri(), imajTuruAdi);
+
+TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPassword) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = TestImaji::kullanilamaz(GetParam())) GTEST_SKIP() << neden->toStdString();
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString parola = QStringLiteral("öteki bilgisayarın parolası");
+    TestImaji imaj(birim.baglamaNoktasi(), parola, TestImaji::varsayilanAd(GetParam()), GetParam());
+    TEST_IMAJI_YOKSA_ATLA(imaj);
+    const auto anahtarlikta = [](const QString& servis) {
+        return komut(QStringLiteral("/usr/bin/secret-tool"),
+                     {QStringLiteral("lookup"), QStringLiteral("service"), servis, QStringLiteral("account"),
+                      ParolaDepolari::hesapAdi()});
+    };
+    const QString servis = Ayarlar().anahtar;
+
+    for (const char* yanlis : {"yanlış parola", "öteki bilgisayarın parolası "}) {
+        ProgramIstegi istek{{}, {"--imaj-kur", birim.baglamaNoktasi()}, {}, QByteArray(yanlis) + "\n"};
+        const ProgramSonucu s = programCalistir(istek);
+        EXPECT_EQ(s.kod, 1) << yanlis << s.cikti.toStdString();
+        EXPECT_EQ(s.cikti.toStdString(), "The password does not open the backup on this disk.\n") << yanlis;
+        EXPECT_NE(anahtarlikta(servis).kod, 0) << yanlis << ": a password was stored";
+        EXPECT_FALSE(QFileInfo::exists(Yol::ayarlar())) << yanlis;
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok) << yanlis;
+        EXPECT_FALSE(imaj.anahtarVar()) << yanlis;
+    }
+
+    ProgramIstegi istek{{}, {"--imaj-kur", birim.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};
+    ProgramSonucu s = programCalistir(istek);
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti),
+              imaj.yol() +
+                  ": the backup already on this disk was joined; its password is kept in the keyring\n");
+    EXPECT_EQ(anahtarlikta(servis).cikti, parola);
+    // The daily key of an fscrypt store, made as on its first attach.
+    EXPECT_EQ(anahtarlikta(servis + QStringLiteral(".imaj-anahtari")).kod == 0,
+              GetParam() == ImajTuru::fscrypt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+    EXPECT_FALSE(imaj.anahtarVar());
+    const Ayarlar kayitli = Ayarlar::yukle();
+    EXPECT_EQ(kayitli.imajAdi, TestImaji::varsayilanAd(GetParam()));
+    EXPECT_EQ(kayitli.diskUUID.value_or(QString()).toUpper(), birim.uuid());
+
+    // Backups open it now, without the test's help.
+    s = ombrel({"--ac", "--yaz"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }

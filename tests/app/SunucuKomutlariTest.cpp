@@ -5,6 +5,7 @@
 
 #include "core/Ayarlar.h"
 #include "core/Dosya.h"
+#include "core/GeriYukle.h"
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -29,6 +30,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -207,6 +210,59 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     EXPECT_TRUE(QString::fromUtf8(s.hata).contains("“baska-pc”")) << s.hata.toStdString();
     EXPECT_EQ(Ayarlar::yukle().sunucu.host, "");
     EXPECT_TRUE(SunucuDurum::oku().ilkKosuHizli);
+}
+
+// A restore from the server stopped by SIGTERM deletes its staging folder as it ends; one killed
+// outright leaves it, and the next start of the program deletes it. The item on this computer stays
+// as it was either way.
+TEST_F(SunucuKomutlariTest, AStoppedOrKilledRestoreLeavesNoStagingFolderBehind) {
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < veri.size(); i += 4096) // unlike blocks, so restic stores them all
+        std::memcpy(veri.data() + i, &i, sizeof i);
+    o.dosya("ev/Belgeler/buyuk.bin", veri);
+    yedekle();
+    o.dosya("ev/Belgeler/buyuk.bin", "current");
+    const ProgramSonucu liste = ombrel({"--sunucu-snapshotlar"});
+    ASSERT_EQ(dizi(liste).size(), 1);
+    const QString id = dizi(liste).first().toObject().value("id").toString();
+    const QString kok = Yol::durum() + "/is/sunucu-geri";
+    // restic creates the file before its first block arrives: it is still reading then.
+    auto indiriyor = [&] {
+        QDirIterator it(kok, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
+    };
+
+    for (const int sinyal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sinyal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        const pid_t pid = arkadaBaslat({"--sunucu-yerine-koy", id, "Belgeler/buyuk.bin"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(bekleVeyaBitsin(pid, indiriyor)) << "the restore ended before restic wrote anything";
+        const pid_t restic = cocukSurec(pid, "restic");
+        ASSERT_GT(restic, 0);
+        ::kill(pid, sinyal);
+        int durum = 0;
+        ASSERT_EQ(::waitpid(pid, &durum, 0), pid);
+        // restic dies with the program; what it wrote is complete once it is gone.
+        while (::kill(restic, 0) == 0 && QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(restic)))
+            QThread::msleep(1);
+        if (sinyal == SIGTERM) {
+            EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum;
+            EXPECT_FALSE(QFileInfo::exists(kok));
+        } else {
+            EXPECT_TRUE(indiriyor());
+            const ProgramSonucu s = ombrel({"--degistirilmisler"});
+            EXPECT_EQ(s.kod, 0);
+            EXPECT_FALSE(QFileInfo::exists(kok));
+            EXPECT_TRUE(
+                Dosya::oku(Yol::gunluk())->contains("Server: deleted the staging folder " + kok + "/geri-"))
+                << Dosya::oku(Yol::gunluk())->toStdString();
+        }
+        EXPECT_EQ(Dosya::oku(kaynak + "/buyuk.bin"), "current");
+        EXPECT_EQ(QDir(kaynak).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"buyuk.bin"});
+        EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+    }
 }
 
 TEST_F(SunucuKomutlariTest, ManualServerBackupThroughTheExecutableMakesTaggedSnapshotsOfThisComputer) {

@@ -246,12 +246,22 @@ TEST(YedeklemeGirisTest, AnUnwritableStateFolderIsSaidOnStandardErrorAndInTheSys
 }
 
 // The state folder on sshfs, a file system that refuses RENAME_NOREPLACE (as NFS and most FUSE file
-// systems do): the lock is still taken, exclusively, and the backup is made.
+// systems do): the lock is still taken, exclusively, and the backup is made. The run's install
+// prefix is a small one of the test's (the build's resources beside a stub executable): the
+// recovery archive, built in the state folder, is then a few kilobytes over sshfs, not the build's
+// whole executable.
 TEST(YedeklemeGirisTest, AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockAndBacksUp) {
     GeciciOrtam o;
     SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("durum-sshfs"));
     SSHFS_YOKSA_ATLA(sshfs);
     o.ayarla("OMBREL_DURUM", sshfs.nokta());
+    const QString kaynaklar = QStringLiteral(OMBREL_INSA_KOKU "/share/dravik-ombrel");
+    for (const QString& ad : QDir(kaynaklar).entryList(QDir::Files))
+        o.dosya("onek/share/dravik-ombrel/" + ad,
+                Dosya::oku(kaynaklar + "/" + ad).value_or(QString()).toUtf8());
+    ASSERT_TRUE(QFileInfo::exists(o.yol("onek/share/dravik-ombrel/Info.json")));
+    o.dosya("onek/bin/dravik-ombrel", "#!/bin/sh\n");
+    o.ayarla("OMBREL_ONEK", o.yol("onek"));
     o.dosya("ev/Belgeler/a.txt", "a\n");
     Ayarlar a;
     a.kaynaklar = {o.yol("ev/Belgeler")};

@@ -7,6 +7,7 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Siniflama.h"
+#include "tests/support/DerinDosya.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -296,9 +297,10 @@ TEST_F(YedeklemeSonucTest, FilesDeletedDuringTheCopyAreSkippedOnceAndTheCopyFini
 }
 
 // A folder mounted by another user without allow_other: even root is refused reading it, a real
-// EACCES. It appears after the dry run (the before-backup command waits for it), so that the copy,
-// not the check, meets it; a refusal in the check would end the run before any copy.
-TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRow) {
+// EACCES, as a user meets a file of another owner in a home folder. It appears after the dry run (the
+// before-backup command waits for it), so that the copy meets it. The copy is finished with
+// everything else, and the result stays "incomplete", naming the item and the file that lists it.
+TEST_F(YedeklemeSonucTest, AnUnreadableItemIsNamedAndTheCopyOfEverythingElseIsFinished) {
     const QString bayrak = ortam.yol("baglandi");
     const QString basladi = ortam.yol("basladi");
     kur(256);
@@ -356,26 +358,62 @@ TEST_F(YedeklemeSonucTest, UnreadableItemLeavesTheCopyUnfinishedWithTheReadingRo
     QFile(bayrak).open(QIODevice::WriteOnly);
     ASSERT_TRUE(p.waitForFinished(120000));
 
-    EXPECT_EQ(p.exitCode(), 1) << gunluk().toStdString();
-    EXPECT_EQ(sonAsamaDetayi(), "hata");
+    EXPECT_EQ(p.exitCode(), 0) << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "dikkat");
     EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
     EXPECT_EQ(r.atlanan, QStringList{nokta});
     EXPECT_TRUE(r.teknik.contains("Permission denied")) << r.teknik.toStdString();
-    // The advice is about the item's permissions and owner, in this system's words.
+    // The advice is about the item's permissions and owner, in this system's words; the item and the
+    // whole list are named.
     EXPECT_TRUE(r.aciklama.contains("permissions or their owner")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains("Not read: " + nokta + " (listed in " + Yol::okunamayanlar() + ")"))
+        << r.aciklama.toStdString();
     EXPECT_TRUE(r.oneri.contains("Check the permissions and the owner")) << r.oneri.toStdString();
     for (const QString& metin : {r.baslik, r.aciklama, r.oneri})
         for (const char* kelime : {"Mac", "macOS", "System Settings"})
             EXPECT_FALSE(metin.contains(kelime)) << metin.toStdString();
-    EXPECT_TRUE(gunluk().contains("rsync (23)")) << gunluk().toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), nokta + "\n");
+    EXPECT_TRUE(gunluk().contains("Skipped (could not be read): " + nokta)) << gunluk().toStdString();
 
-    // No dated copy; the unfinished one holds what could be read, for the next run to continue.
+    // The dated copy holds everything that could be read.
     ASSERT_EQ(ombrel({"--ac"}).kod, 0);
-    EXPECT_TRUE(Kopyalar::liste().isEmpty());
-    EXPECT_EQ(Dosya::oku(Yol::devam() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
-    EXPECT_FALSE(QFileInfo::exists(Yol::devam() + "/Belgeler/kapali/gizli.txt"));
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::yedekler() + "/" + l.first() + "/Belgeler/kapali/gizli.txt"));
+    EXPECT_FALSE(QFileInfo::exists(Yol::devam()));
+    ombrel({"--kapat"});
+}
+
+// A folder path past rsync's 4096 bytes inside a source: rsync cannot name what lies there, in the
+// check and in the copy. The run goes on, the dated copy holds everything else, and the result names
+// what was left out and where the whole list is.
+TEST_F(YedeklemeSonucTest, APathLongerThanRsyncCanNameIsLeftOutAndNamedAndTheCopyFinishes) {
+    kur(256);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QString derin = kaynak;
+    for (int i = 0; i < 22; ++i)
+        derin += "/" + QString(200, QChar('d'));
+    ASSERT_TRUE(DerinDosya::yaz(derin + "/derin.txt", "derin\n"));
+
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << gunluk().toStdString();
+    EXPECT_EQ(sonAsamaDetayi(), "bitti");
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "dikkat");
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+    ASSERT_EQ(r.atlanan.size(), 1);
+    EXPECT_TRUE(r.atlanan.first().startsWith("dddd")) << r.atlanan.first().toStdString();
+    EXPECT_TRUE(r.aciklama.contains("longer than 4096 bytes")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains(Yol::okunamayanlar())) << r.aciklama.toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), r.atlanan.first() + "\n");
+
+    const QStringList l = kopyalar();
+    ASSERT_EQ(l.size(), 1) << l.join(", ").toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l.first() + "/Belgeler/alt/c.txt"), QStringLiteral("c\n"));
     ombrel({"--kapat"});
 }
 

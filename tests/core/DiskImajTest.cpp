@@ -7,6 +7,7 @@
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
+#include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -755,6 +757,167 @@ TEST_F(FscryptImajTest, TheDailyKeyOpensTheFolderAndThePasswordStillDoes) {
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     EXPECT_TRUE(QFile::exists(Yol::mnt() + QStringLiteral("/deneme.txt")));
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+namespace {
+
+const QString fscryptYolu = QStringLiteral("/usr/bin/fscrypt");
+
+// How many lines of `fscrypt status` for `yol` name a protector of the kind `tur` ("raw key", "custom").
+int koruyucuSayisi(const QString& yol, const QString& tur) {
+    const Sonuc s = komut(fscryptYolu, {QStringLiteral("status"), yol});
+    return static_cast<int>(s.cikti.count(tur + QStringLiteral(" protector")));
+}
+
+// A text as one word of the POSIX shell.
+QString kabukKelimesi(const QString& metin) {
+    QString ic = metin;
+    ic.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + ic + QLatin1Char('\'');
+}
+
+} // namespace
+
+// While the store's key is in the kernel with nothing attached (a lock still owed, an unlock by
+// hand), a wrong password opens nothing, read-only or writable: the password is proved every time.
+TEST_F(FscryptImajTest, AWrongPasswordOpensNothingWhileTheKeyIsInTheKernel) {
+    ASSERT_EQ(komut(fscryptYolu, {QStringLiteral("unlock"), imaj->yol(), QStringLiteral("--quiet")},
+                    QStringLiteral("dogru parola\n"))
+                  .kod,
+              0);
+    ASSERT_TRUE(imaj->anahtarVar());
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("totally-wrong"));
+    for (bool salt : {true, false}) {
+        EXPECT_TRUE(Disk::imajiBagla(imaj->yol(), ayarlar, salt, o).has_value()) << salt;
+        EXPECT_FALSE(QFileInfo(Yol::mnt()).isSymLink()) << salt;
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok) << salt;
+    }
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// A store folder that is a link (to the real store, even) or that others may open is refused, with
+// the reason in the error; nothing is attached.
+TEST_F(FscryptImajTest, AStoreFolderThatIsALinkOrOpenToOthersIsRefused) {
+    const QString gercek = imaj->yol() + QStringLiteral(".gercek");
+    const struct {
+        const char* ad;
+        std::function<void()> bozan, onaran;
+        const char* neden;
+    } satirlar[] = {
+        {"open to others", [&] { ::chmod(QFile::encodeName(imaj->yol()).constData(), 0755); },
+         [&] { ::chmod(QFile::encodeName(imaj->yol()).constData(), 0700); }, "can be opened by other users"},
+        {"a link",
+         [&] {
+             QFile::rename(imaj->yol(), gercek);
+             QFile::link(gercek, imaj->yol());
+         },
+         [&] {
+             QFile::remove(imaj->yol());
+             QFile::rename(gercek, imaj->yol());
+         },
+         "is a symbolic link"},
+    };
+    for (const auto& satir : satirlar) {
+        satir.bozan();
+        const std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
+        satir.onaran();
+        ASSERT_TRUE(hata.has_value()) << satir.ad;
+        EXPECT_TRUE(hata->contains(QLatin1String(satir.neden))) << satir.ad << ": " << hata->toStdString();
+        EXPECT_FALSE(QFileInfo(Yol::mnt()).isSymLink()) << satir.ad;
+        EXPECT_FALSE(imaj->anahtarVar()) << satir.ad;
+    }
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+}
+
+// Another user who can write the disk's top folder moves the store away and puts in its place an
+// fscrypt folder of his own, open to all, with his key in the kernel: no attach opens it, the error
+// says why, and nothing is written into it. With the store back, its daily key opens it again.
+TEST_F(FscryptImajTest, AnotherUsersFolderInTheStoresPlaceIsNeverOpened) {
+    DenemeKullanici baskasi;
+    if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    const QString nokta = birim->baglamaNoktasi();
+    // The disk is reachable by every user, and its top folder writable by all, as a shared disk's.
+    ASSERT_EQ(::chmod(QFile::encodeName(birim->gecici()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(nokta).constData(), 0777), 0);
+    const QString ad = kabukKelimesi(QFileInfo(imaj->yol()).fileName());
+    const QStringList ayar{QStringLiteral("FSCRYPT_CONF=") + TestImaji::ucuzAyarDosyasi()};
+    const Sonuc koy =
+        baskasi.calistir(QStringLiteral("cd %1 && mv %2 %2.eski && mkdir %2 && fscrypt encrypt %2 "
+                                        "--source=custom_passphrase --name=baskasi --quiet && chmod 0777 %2")
+                             .arg(kabukKelimesi(nokta), ad),
+                         ayar, QStringLiteral("his password\n"));
+    ASSERT_EQ(koy.kod, 0) << koy.cikti.toStdString();
+    ASSERT_TRUE(imaj->anahtarVar()); // his key, added by him
+
+    for (bool salt : {false, true}) {
+        const std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, salt, o);
+        ASSERT_TRUE(hata.has_value()) << salt;
+        EXPECT_TRUE(hata->contains(QLatin1String("belongs to another user"))) << hata->toStdString();
+        EXPECT_FALSE(QFileInfo(Yol::mnt()).isSymLink()) << salt;
+    }
+    EXPECT_TRUE(
+        QDir(imaj->yol()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    const Sonuc geri =
+        baskasi.calistir(QStringLiteral("cd %1 && fscrypt lock %2 --quiet && rm -rf %2 && mv %2.eski %2")
+                             .arg(kabukKelimesi(nokta), ad),
+                         ayar);
+    ASSERT_EQ(geri.kod, 0) << geri.cikti.toStdString();
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_TRUE(yazilabilir(Yol::mnt()));
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+}
+
+// The store proved once on a disk is the one later attaches open: another store of the user's own
+// in its place, unlocked by hand, is not taken for it, and the first one's password does not open
+// it. Its own password does, and it becomes the store of the disk.
+TEST_F(FscryptImajTest, AnotherStoreInTheProvedOnesPlaceOpensOnlyWithItsOwnPassword) {
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    const QString diger = birim->baglamaNoktasi() + QStringLiteral("/Diger");
+    ortam.ayarla("FSCRYPT_CONF", TestImaji::ucuzAyarDosyasi());
+    ASSERT_EQ(arac->olustur(diger, QStringLiteral("diger parola")).kod, 0);
+    ASSERT_TRUE(QFile::rename(imaj->yol(), imaj->yol() + QStringLiteral(".gercek")));
+    ASSERT_TRUE(QFile::rename(diger, imaj->yol()));
+    ASSERT_EQ(komut(fscryptYolu, {QStringLiteral("unlock"), imaj->yol(), QStringLiteral("--quiet")},
+                    QStringLiteral("diger parola\n"))
+                  .kod,
+              0);
+
+    const std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
+    ASSERT_TRUE(hata.has_value());
+    EXPECT_TRUE(hata->contains(QLatin1String("is not the backup this computer made"))) << hata->toStdString();
+    EXPECT_FALSE(QFileInfo(Yol::mnt()).isSymLink());
+
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("diger parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
+}
+
+// Each time the keyring lost the daily key, the password gives the store a new one and the one
+// before is taken off: one daily key protector at a time, the password's protector kept.
+TEST_F(FscryptImajTest, ANewDailyKeyReplacesTheOneBefore) {
+    for (int i = 0; i < 3; ++i) {
+        depo.ogeler.clear();
+        ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt) << i;
+        ASSERT_EQ(Disk::imajiAyir(o), std::nullopt) << i;
+    }
+    EXPECT_EQ(koruyucuSayisi(imaj->yol(), QStringLiteral("raw key")), 1);
+    EXPECT_EQ(koruyucuSayisi(imaj->yol(), QStringLiteral("custom")), 1);
+    EXPECT_EQ(koruyucuSayisi(birim->baglamaNoktasi(), QStringLiteral("raw key")), 1);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 

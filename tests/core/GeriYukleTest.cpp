@@ -2,6 +2,7 @@
 
 #include "core/Dosya.h"
 #include "core/Json.h"
+#include "core/YarimGeriYukleme.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/DosyaSistemi.h"
@@ -415,9 +416,9 @@ TEST_F(GeriYukleTest, RestoreRefusesBadPathsAndMissingVersions) {
     EXPECT_TRUE(QDir(belgeler).isEmpty());
 }
 
-TEST_F(GeriYukleTest, FailedCopyPutsTheKeptItemBack) {
-    // A small file system fills up during the copy: the partial copy goes to the Trash, the current
-    // item is back at its place, nothing is recorded.
+TEST_F(GeriYukleTest, FailedCopyLeavesTheCurrentItemUntouched) {
+    // A small file system fills up during the copy: the partial copy beside the item is removed, the
+    // current item never left its place, nothing is recorded or left under way.
     const QString hacim = o.yol("hacim");
     QDir().mkpath(hacim);
     if (::mount("tmpfs", QFile::encodeName(hacim).constData(), "tmpfs", 0, "size=256k") != 0)
@@ -440,9 +441,10 @@ TEST_F(GeriYukleTest, FailedCopyPutsTheKeptItemBack) {
     EXPECT_TRUE(s->mesaj().contains("No space left on device")) << s->mesaj().toStdString();
     EXPECT_FALSE(s->metin.endsWith('\n'));
     EXPECT_EQ(icerik(hacim + "/Documents/big.bin"), "current");
-    EXPECT_EQ(QDir(hacim + "/Documents").entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(QDir(hacim + "/cop").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(hacim + "/Documents").entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    EXPECT_TRUE(QDir(hacim + "/cop").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+    EXPECT_TRUE(QDir(Yol::yarimGeriYuklemeler()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(GeriYukleTest, SaveElsewhereNeverOverwrites) {
@@ -637,4 +639,93 @@ TEST_F(GeriYukleTest, ANameOfTheFullLengthIsRestoredBesideAShortenedKeptName) {
     EXPECT_EQ(baytOku(belgeler + "/" + ad), "current");
     ASSERT_EQ(coptekiler().size(), 1);
     EXPECT_TRUE(coptekiler()[0].endsWith(".pdf"));
+}
+
+// What a process killed among the renames of a restore leaves, at each point between them: the next
+// start completes the restore and records it; where the user took the name meanwhile, the user's
+// items stay and only the copy goes.
+TEST_F(GeriYukleTest, AnInterruptedSwapIsFinishedAtTheNextStart) {
+    const QString hedef = belgeler + "/q1.pdf", gecici = belgeler + "/.q1.pdf.ombrel-12345678",
+                  damgali = belgeler + "/q1 (replaced 2024-03-05 14.30).pdf";
+    struct Durum {
+        const char* ad;
+        std::optional<QByteArray> gecici, hedef, damgali; // what stands at each name after the kill
+        bool biter;
+    } const durumlar[] = {
+        {"before the first rename", "restored", "current", std::nullopt, true},
+        {"between the renames", "restored", std::nullopt, "current", true},
+        {"after both", std::nullopt, "restored", "current", true},
+        {"the name taken again meanwhile", "restored", "new", "current", false},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        QDir(belgeler).removeRecursively();
+        QDir().mkpath(belgeler);
+        QFile::remove(Yol::geriYuklemeler());
+        QFile::remove(Yol::gunluk());
+        for (const auto& [yol, veri] : {std::pair{gecici, d.gecici}, {hedef, d.hedef}, {damgali, d.damgali}})
+            if (veri) o.dosya(yol.mid(o.kok().size() + 1), *veri);
+        YarimGeriYukleme y;
+        y.kayit = {"A1B2C3D4-0000-0000-0000-000000000000",
+                   1.5e9,
+                   "Documents/q1.pdf",
+                   "2024-03-05_143000",
+                   hedef,
+                   damgali,
+                   GeriYukleme::duruyor};
+        y.gecici = gecici;
+        y.asama = YarimGeriYukleme::yerlesiyor;
+        ASSERT_EQ(jsonYaz(y, Yol::yarimGeriYuklemeler() + "/" + y.kayit.id + ".json"), std::nullopt);
+
+        GeriYukle::yarimKalanlariBitir();
+
+        EXPECT_FALSE(QFile::exists(gecici));
+        EXPECT_EQ(icerik(damgali), "current");
+        EXPECT_TRUE(QDir(Yol::yarimGeriYuklemeler()).entryList(QDir::Files).isEmpty());
+        if (d.biter) {
+            EXPECT_EQ(icerik(hedef), "restored");
+            EXPECT_EQ(GeriYukle::kayitlar(), QList<GeriYukleme>{y.kayit});
+            EXPECT_TRUE(gunluk().contains("Restored Documents/q1.pdf from 2024-03-05_143000 → q1 (replaced "
+                                          "2024-03-05 14.30).pdf (finished after an interruption)"))
+                << gunluk().toStdString();
+        } else {
+            EXPECT_EQ(icerik(hedef), "new");
+            EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+            EXPECT_TRUE(gunluk().contains("ERROR: the interrupted restore of Documents/q1.pdf could not be "
+                                          "finished"))
+                << gunluk().toStdString();
+        }
+    }
+}
+
+// A copy under way in a live process is no leftover: its entry and copy stay until that process is
+// gone (here: drops its lock, as the system does at its end).
+TEST_F(GeriYukleTest, ACopyUnderWayIsLeftAloneWhileItsProcessLives) {
+    yedekDosya("2024-03-05_143000", "Documents/q1.pdf", "backup");
+    const Klasor kaynak = Klasor::ac(kopyada("2024-03-05_143000", "Documents"));
+    const Klasor ust = Klasor::ac(belgeler);
+    YarimGeriYukleme y;
+    y.kayit = {"B1B2C3D4-0000-0000-0000-000000000000",
+               1.5e9,
+               "Documents/q1.pdf",
+               "2024-03-05_143000",
+               belgeler + "/q1.pdf",
+               std::nullopt,
+               GeriYukleme::duruyor};
+    GeriYukle::Suren is;
+    ASSERT_EQ(GeriYukle::geciciyeKopyala(is, y, kaynak, "q1.pdf", ust, "q1.pdf"), std::nullopt);
+    EXPECT_TRUE(is.yarim.gecici.startsWith(belgeler + "/.q1.pdf.ombrel-"));
+    EXPECT_EQ(icerik(is.yarim.gecici), "backup");
+
+    GeriYukle::yarimKalanlariBitir();
+    EXPECT_EQ(icerik(is.yarim.gecici), "backup");
+    EXPECT_EQ(QDir(Yol::yarimGeriYuklemeler()).entryList({"*.json"}, QDir::Files).size(), 1);
+
+    is.kilit.birak();
+    GeriYukle::yarimKalanlariBitir();
+    EXPECT_FALSE(QFile::exists(is.yarim.gecici));
+    EXPECT_FALSE(QFile::exists(belgeler + "/q1.pdf"));
+    EXPECT_TRUE(QDir(Yol::yarimGeriYuklemeler()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(gunluk().contains("Restoring Documents/q1.pdf from 2024-03-05_143000 was interrupted before "
+                                  "anything was replaced; its partial copy was removed."));
 }

@@ -337,6 +337,41 @@ TEST_F(KurtulusTest, FailedStepsNameTheFileAndLeaveTheRecordForARebuild) {
     EXPECT_EQ(Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt")), once);
 }
 
+// Another user who can write the disk's top folder plants links, at the checksum file's name and at
+// every hidden name the files are written under, to a file of the user's: the recovery files are
+// written all the same, the user's file stays as it was, and the log names the folder that others can
+// write (the result says so in the same words).
+TEST_F(KurtulusTest, LinksPlantedInASharedTopFolderAreNeverFollowed) {
+    const QString kurban = ortam.yol(QStringLiteral("ev/kurban.txt"));
+    ortam.dosya(QStringLiteral("ev/kurban.txt"), "the user's own\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(disk).constData(), 0777), 0);
+    const QString a = Kurtulus::dmgAdi(), o = QStringLiteral("RESTORE-README.txt");
+    const QStringList adlar{a + QStringLiteral(".sha256"),
+                            QStringLiteral(".") + a + QStringLiteral(".yaziliyor"),
+                            QStringLiteral(".") + a + QStringLiteral(".sha256.yaziliyor"),
+                            QStringLiteral(".") + o + QStringLiteral(".yaziliyor")};
+    for (const QString& ad : adlar)
+        ASSERT_TRUE(QFile::link(kurban, disk + QLatin1Char('/') + ad)) << ad.toStdString();
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(Dosya::oku(kurban), QStringLiteral("the user's own\n"));
+    for (const QString& ad : {a, a + QStringLiteral(".sha256"), o}) {
+        const QFileInfo bilgi(disk + QLatin1Char('/') + ad);
+        EXPECT_TRUE(bilgi.isFile() && !bilgi.isSymLink()) << ad.toStdString();
+    }
+    for (const QString& ad : diskteki())
+        EXPECT_FALSE(ad.endsWith(QStringLiteral(".yaziliyor"))) << ad.toStdString();
+    const Sonuc dogrula =
+        kabuk(QStringLiteral("cd \"$1\" && sha256sum -c \"$2\""), {disk, a + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+
+    const std::optional<QString> uyari = Kurtulus::kokPaylasimi(disk);
+    ASSERT_TRUE(uyari.has_value());
+    EXPECT_TRUE(uyari->contains(disk));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains(QStringLiteral("WARNING: ") + *uyari));
+    ASSERT_EQ(::chmod(QFile::encodeName(disk).constData(), 0755), 0);
+    EXPECT_EQ(Kurtulus::kokPaylasimi(disk), std::nullopt);
+}
+
 TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
     const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString birinci = disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(").txt");
@@ -384,7 +419,8 @@ TEST_F(KurtulusTest, QuotingSurvivesTheShell) {
 }
 
 TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
-    // The README's own cp line, pasted into a shell, brings the folder back to the exact path.
+    // The README's own restore line, pasted into a shell, brings the folder back beside the exact path
+    // and leaves the original as it is.
     const QString garip = QStringLiteral("it's $HOME `x` a b");
     const QString kaynak = ortam.ev() + QLatin1Char('/') + garip;
     Ayarlar a;
@@ -394,16 +430,20 @@ TEST_F(KurtulusTest, PrintedRestoreLineCopiesAPathWithQuoteDollarAndBlank) {
                     QStringLiteral("/alt/dosya.txt"),
                 "geri\n");
 
+    // The computer's own folder holds a newer version of the file: it stays as it is.
+    ortam.dosya(QStringLiteral("ev/") + garip + QStringLiteral("/alt/dosya.txt"), "newer\n");
+
     const QString metin = Kurtulus::okuMetni(a, disk, kopya, std::nullopt);
     QStringList cp;
     for (const QString& s : metin.split(QLatin1Char('\n')))
-        if (s.startsWith(QStringLiteral("   cp -a "))) cp << s;
+        if (s.contains(QStringLiteral(" cp -a "))) cp << s;
     ASSERT_EQ(cp.size(), 1) << metin.toStdString();
     Sonuc r = kabuk(cp[0]);
     ASSERT_EQ(r.kod, 0) << cp[0].toStdString() << "\n" << r.cikti.toStdString();
-    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral(" (restored)/alt/dosya.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/alt/dosya.txt")), QStringLiteral("newer\n"));
     EXPECT_EQ(QDir(ortam.ev()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
-              2); // Ombrel and the target
+              3); // Ombrel, the original and the restored folder beside it
 }
 
 TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
@@ -414,7 +454,8 @@ TEST_F(KurtulusTest, ReadmeTextsByLanguage) {
         EXPECT_TRUE(en.startsWith(
             QStringLiteral("Written by Dravik Ombrel 1.2 (57)\n\n- Ombrel.gocryptfs: encrypted")));
         EXPECT_TRUE(en.contains(
-            QStringLiteral("   cp -a ~/'Ombrel/yedekler/<newest date>/Belgeler/.' '/home/u/Belgeler'\n")));
+            QStringLiteral("   mkdir -p '/home/u/Belgeler (restored)' && cp -a "
+                           "~/'Ombrel/yedekler/<newest date>/Belgeler/.' '/home/u/Belgeler (restored)'\n")));
         EXPECT_TRUE(en.contains(QStringLiteral("gocryptfs '") + disk +
                                 QStringLiteral("/Ombrel.gocryptfs' ~/'Ombrel'")));
         EXPECT_FALSE(en.contains(QStringLiteral("BU DİSKTE")));
@@ -563,9 +604,12 @@ class KurtulusImajTest : public KurtulusTest, public ::testing::WithParamInterfa
 
 INSTANTIATE_TEST_SUITE_P(Turler, KurtulusImajTest, imajTurleri(), imajTuruAdi);
 
-// The README's lines, pasted into a shell one by one, open the image of either kind, bring a folder
-// back and close the image again.
-TEST_P(KurtulusImajTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
+// Every command of the README, run as one shell script with the password on its input, checks and
+// unpacks the archive, opens the image of either kind (an fscrypt folder with both its protectors,
+// the password's and the daily key's), brings a folder back beside the original without touching
+// the newer file there, and closes the image again. Only starting the app and the machine's one-time
+// fscrypt setup (done here already) are left out.
+TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal) {
     const ImajTuru tur = GetParam();
     const QString parola = QStringLiteral("deneme parolasi");
     std::unique_ptr<LoopBirim> birim;
@@ -580,6 +624,10 @@ TEST_P(KurtulusImajTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     TestImaji imaj(hedefDisk, parola, TestImaji::varsayilanAd(tur), tur);
     TEST_IMAJI_YOKSA_ATLA(imaj);
     std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
+    if (tur == ImajTuru::fscrypt) {
+        const Sonuc k = arac->anahtarEkle(imaj.yol(), parola, QByteArray(imajAnahtarUzunlugu, 'k'));
+        ASSERT_EQ(k.kod, 0) << k.cikti.toStdString();
+    }
     const QString acik = ortam.yol(QStringLiteral("acik"));
     QDir().mkpath(acik);
     Sonuc bag = arac->bagla(imaj.yol(), acik, parola, false);
@@ -593,35 +641,44 @@ TEST_P(KurtulusImajTest, PastedRestoreStepsBringAFolderBackFromARealImage) {
     f.close();
     const Sonuc ayrildi = arac->ayir(acik, false);
     ASSERT_EQ(ayrildi.kod, 0) << ayrildi.cikti.toStdString();
+    ortam.dosya(QStringLiteral("ev/it's $HOME a b/not.txt"), "newer\n");
 
     Ayarlar a;
     a.kaynaklar = {kaynak};
     a.imajAdi = TestImaji::varsayilanAd(tur);
     ASSERT_EQ(Kurtulus::kokuYaz(a, hedefDisk, kopya, std::nullopt), std::nullopt);
-    const QStringList satirlar =
-        Dosya::oku(hedefDisk + QStringLiteral("/RESTORE-README.txt"))->split(QLatin1Char('\n'));
-    auto sonraki = [&](const QString& baslik) {
-        const qsizetype i = satirlar.indexOf(baslik);
-        return i >= 0 && i + 1 < satirlar.size() ? satirlar[i + 1] : QString();
-    };
-    const QString aracAdi =
-        tur == ImajTuru::fscrypt ? QStringLiteral("fscrypt") : QStringLiteral("gocryptfs");
-    const QString bagla = sonraki(QStringLiteral("- Without the app (needs %1):").arg(aracAdi));
-    const QString cp = sonraki(QStringLiteral("  (asks for the password), then for each folder"));
-    const QString ayir = sonraki(QStringLiteral("  and at the end"));
-    ASSERT_TRUE(bagla.contains(aracAdi)) << bagla.toStdString();
-    Sonuc r = kabuk(bagla, {}, parola + QLatin1Char('\n'));
+    const QString metin = *Dosya::oku(hedefDisk + QStringLiteral("/RESTORE-README.txt"));
+    QStringList komutlar;
+    for (const QString& satir : metin.split(QLatin1Char('\n'))) {
+        if (!satir.startsWith(QStringLiteral("   "))) continue;
+        const QString k = satir.trimmed();
+        if (k.startsWith(QStringLiteral("~/Dravik-Ombrel/bin/")) || k == QStringLiteral("fscrypt setup"))
+            continue;
+        komutlar << k;
+    }
+    ASSERT_GE(komutlar.size(), 5) << metin.toStdString();
+    // fscrypt asks which protector to use unless told: the README names the password's.
+    if (tur == ImajTuru::fscrypt) {
+        const QString kim = *arac->parolaKoruyucusu(imaj.yol());
+        ASSERT_TRUE(
+            metin.contains(QStringLiteral("fscrypt unlock '%1' --unlock-with='%2'").arg(imaj.yol(), kim)))
+            << metin.toStdString();
+    }
     struct Ayir {
         QString yol;
         ~Ayir() { komut(QStringLiteral("/usr/bin/fusermount3"), {QStringLiteral("-u"), yol}); }
     } ayirici{ortam.ev() + QStringLiteral("/Ombrel")};
-    ASSERT_EQ(r.kod, 0) << bagla.toStdString() << "\n" << r.cikti.toStdString();
-    r = kabuk(cp);
-    EXPECT_EQ(r.kod, 0) << cp.toStdString() << "\n" << r.cikti.toStdString();
-    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("geri\n"));
-    r = kabuk(ayir);
-    EXPECT_EQ(r.kod, 0) << ayir.toStdString() << "\n" << r.cikti.toStdString();
+    const QString betik = QStringLiteral("set -e\n") + komutlar.join(QLatin1Char('\n'));
+    const Sonuc r = kabuk(betik, {}, parola + QLatin1Char('\n'));
+    ASSERT_EQ(r.kod, 0) << betik.toStdString() << "\n" << r.cikti.toStdString();
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral(" (restored)/not.txt")), QStringLiteral("geri\n"));
+    EXPECT_EQ(Dosya::oku(kaynak + QStringLiteral("/not.txt")), QStringLiteral("newer\n"));
+    EXPECT_TRUE(QFile::exists(ortam.ev() + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel")));
     EXPECT_FALSE(imaj.anahtarVar());
+    // The image is closed: gocryptfs's mount point shows nothing any more.
+    if (tur == ImajTuru::gocryptfs) {
+        EXPECT_TRUE(QDir(ortam.ev() + QStringLiteral("/Ombrel")).isEmpty());
+    }
 }
 
 TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {

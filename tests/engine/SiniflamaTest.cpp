@@ -2,6 +2,7 @@
 
 #include "engine/Siniflama.h"
 
+#include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
 
 #include <QFile>
@@ -65,6 +66,8 @@ TEST(SiniflamaTest, LineTable) {
          "Belgeler/x.iso"},
         {"rsync: send_files: error: /a: Input/output error, Permission denied", HataTuru::izin, "/a"},
         {"something vanished here", HataTuru::kaybolan, "something vanished here"},
+        // A path past rsync's 4096 bytes, named relative to its source folder.
+        {"filename overflows max-path len by 125: a/b\\#303\\#266", HataTuru::uzun, "a/bö"},
         {"Permission denied without the words", std::nullopt, ""},
         {"created directory /m/x", std::nullopt, ""},
     };
@@ -78,6 +81,45 @@ TEST(SiniflamaTest, LineTable) {
         EXPECT_EQ(r->tur, *d.tur) << d.satir;
         EXPECT_EQ(r->oge, QString::fromUtf8(d.oge)) << d.satir;
     }
+}
+
+// Which error outputs still let the dated copy be finished: only files that vanished or that could
+// not be read on the sending side; an error of the backup disk, or any other, never does.
+TEST(SiniflamaTest, OnlyVanishedAndUnreadableSourceItemsLetTheCopyFinish) {
+    const QString izin = "rsync: [sender] send_files failed to open \"/k/p\": Permission denied (13)\n";
+    const QString uzun = "filename overflows max-path len by 7: derin/yol\n";
+    const QString ozet =
+        "rsync error: some files/attrs were not transferred (see previous errors) (code 23)\n";
+    const QString yazilamadi = "rsync: [receiver] mkstemp \"/m/.x.AbC\" failed: Permission denied (13)\n";
+    const QString io = "rsync: [receiver] write failed on \"/m/q\": Input/output error (5)\n";
+    struct Durum {
+        const char* ad;
+        QString hata;
+        std::optional<std::pair<QStringList, QStringList>> atlanan; // vanished, unreadable
+    } const durumlar[] = {
+        {"unreadable", izin + ozet, std::pair{QStringList{}, QStringList{"/k/p"}}},
+        {"too long", uzun + ozet, std::pair{QStringList{}, QStringList{"derin/yol"}}},
+        {"all three", QString(kayip) + izin + uzun,
+         std::pair{QStringList{"/k/a"}, QStringList{"/k/p", "derin/yol"}}},
+        {"the disk refused a write", izin + yazilamadi + ozet, std::nullopt},
+        {"the disk failed", izin + io, std::nullopt},
+        {"nothing but the summary", ozet, std::nullopt},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const auto r = Siniflama::atlananlar(d.hata, {"/k"});
+        ASSERT_EQ(r.has_value(), d.atlanan.has_value());
+        if (!r) continue;
+        EXPECT_EQ(r->kaybolan, d.atlanan->first);
+        EXPECT_EQ(r->okunamayan, d.atlanan->second);
+    }
+    // A long path alone says why it was not copied and how to mend it.
+    const YedekSonucu r = Siniflama::esitlemeSonucu(23, uzun + ozet, "1 s", 0, 0, {"/k"});
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read");
+    EXPECT_TRUE(r.aciklama.contains("1 of them lie at a path longer than 4096 bytes"))
+        << r.aciklama.toStdString();
+    EXPECT_TRUE(r.aciklama.contains("Not read: derin/yol (listed in " + Yol::okunamayanlar() + ")."));
+    EXPECT_EQ(r.oneri, "Move or rename them so that their path is shorter, then back up again.");
 }
 
 TEST(SiniflamaTest, CopyResultRows) {
@@ -152,9 +194,11 @@ TEST(SiniflamaTest, ItemsWithoutTheirAttributesAreNamedInEveryRow) {
          "were skipped. " +
              cumle + " Everything else is in the backup.",
          3},
+        // Only unreadable files: the copy is made with everything else, and the file is named.
         {23, izin, "dikkat", "Backup incomplete: 1 files could not be read",
-         "Their permissions or their owner do not let Ombrel read them. Everything else is in the backup. " +
-             cumle,
+         "1.5 MB copied in 1 s. Their permissions or their owner do not let Ombrel read them. Not read: /k/p "
+         "(listed in " +
+             Yol::okunamayanlar() + "). Every other file is in this backup and can be restored. " + cumle,
          3},
         {24, "", "dikkat", "Backup incomplete",
          "1 files could not be copied. Everything else is in the backup. " + cumle, 2},

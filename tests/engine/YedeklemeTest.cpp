@@ -1,6 +1,7 @@
 // Reading rsync 3.x's itemized lines and naming the files that vanished during a run.
 
 #include "engine/Yedekleme.h"
+#include "engine/Esitleme.h"
 #include "engine/YedeklemeCalistir.h"
 
 #include <QDir>

@@ -153,6 +153,10 @@ TEST(ResticTest, MessageTable) {
         {1, "Load(<data/4e6b5a>, 0, 0) returned error, retrying after 720ms: connection lost",
          "The connection to the server was lost."},
         {1, "client_loop: send disconnect: Broken pipe", "The connection to the server was lost."},
+        // A file's name is never restic's word: its line ends with the error about the file.
+        {1, "error: open /home/a/a connection lost.txt: permission denied", "The server backup failed."},
+        {1, "error: lstat /home/a/x: connection lost: no such file or directory",
+         "The server backup failed."},
         {1, "Ignoring \"abc\": no matching ID found for prefix \"abc\"",
          "This backup is no longer on the server."},
         {1, "permission denied", "The server backup failed."},
@@ -259,6 +263,43 @@ TEST(ResticTest, StopSendsSigintAndWaitsForTheProgramToFinish) {
     EXPECT_EQ(satirlar, (QStringList{"basladi", "temizlik"}));
     EXPECT_EQ(Dosya::oku(isaret).value_or(""), "INT\n");
     EXPECT_TRUE(Cocuklar::calisanlar().empty());
+}
+
+// restic's error lines name the files it could not read; a name holding "connection lost" is no
+// broken connection. The stand-in writes restic 0.14's own lines for such a file, then goes on only
+// once the runner has asked the stop test twice since (each time with no stop decided); a real
+// "connection lost" line afterwards still stops it.
+TEST(ResticTest, AFilesNameInAnErrorLineIsNoLostConnection) {
+    GeciciOrtam o;
+    const QString yazdi = o.kok() + "/yazdi", devam = o.kok() + "/devam";
+    const QByteArray bekle = "while [ ! -e \"" + devam.toUtf8() + "\" ]; do sleep 0.05; done\n";
+    const QString p = betik(
+        o, "okunamayan",
+        "trap 'exit 130' INT\n"
+        "echo '{\"message_type\":\"error\",\"error\":{\"Op\":\"open\",\"Path\":\"/home/a/a connection "
+        "lost.txt\",\"Err\":13},\"during\":\"archival\",\"item\":\"/home/a/a connection lost.txt\"}' >&2\n"
+        "echo 'error: open /home/a/x: connection lost: permission denied' >&2\n"
+        "touch \"" +
+            yazdi.toUtf8() + "\"\n" + bekle + "exit 3\n");
+    int soru = 0;
+    const auto dur = [&] {
+        if (QFileInfo::exists(yazdi) && ++soru == 2) Dosya::atomikYaz(devam, "");
+        return false;
+    };
+    Sonuc s = Restic::yurut(p, {}, {}, dur);
+    EXPECT_EQ(s.kod, 3) << s.cikti.toStdString();
+
+    // restic's own words for it end its line.
+    QFile::remove(yazdi);
+    QFile::remove(devam);
+    const QString kopan = betik(
+        o, "kopan",
+        "trap 'exit 130' INT\n"
+        "echo 'Save(<data/c2a9ae6dd9>) returned error, retrying after 552.330144ms: Write: connection lost' "
+        ">&2\n"
+        "while :; do sleep 0.05; done\n");
+    s = Restic::yurut(kopan, {}, {}, [] { return false; });
+    EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
 }
 
 TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {

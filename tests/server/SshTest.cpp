@@ -4,6 +4,9 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "server/AnahtarYukleme.h"
+#include "server/Sunucu.h"
+#include "server/SunucuYedekKosul.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelSshd.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -500,6 +504,7 @@ protected:
 
 TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     const QString parola = QStringLiteral("a b \"c\" 'd' \\e şifré $HOME `x`");
+    ortam_.ayarla("DISPLAY", QStringLiteral(":7"));
     ASSERT_EQ(AnahtarYukleme::yukle(ayar_, parola, ssh_, ombrelYolu()), std::nullopt);
 
     EXPECT_EQ(kayitMetni("parola"), parola + "\n");
@@ -531,7 +536,7 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     ASSERT_GE(o.size(), 4);
     EXPECT_EQ(o[0], ombrelYolu());
     EXPECT_EQ(o[1], "force");
-    EXPECT_EQ(o[2], ":0");
+    EXPECT_EQ(o[2], ":7"); // the session's own display
     // In the user's own folder that no one else may enter, never in the shared temporary folder.
     EXPECT_EQ(QFileInfo(o[3]).absolutePath(), AnahtarYukleme::parolaKlasoru()) << o[3].toStdString();
     EXPECT_TRUE(o[3].startsWith(Yol::durum() + "/")) << o[3].toStdString();
@@ -540,6 +545,16 @@ TEST_F(AnahtarYuklemeSahteTest, PasswordReachesSshOnlyThroughTheAskpassMode) {
     EXPECT_FALSE(QFileInfo::exists(o[3]));
     EXPECT_TRUE(parolaDosyasiKalmadi());
     EXPECT_EQ(kayitMetni("girdi"), Ssh::acikAnahtar(ayar_)->trimmed() + "\n");
+}
+
+// A session without a display gives ssh none: the helper is asked all the same.
+TEST_F(AnahtarYuklemeSahteTest, WithoutADisplayNoneIsMadeUp) {
+    ortam_.ayarla("DISPLAY", std::nullopt);
+    ASSERT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()), std::nullopt);
+    const QStringList o = ortamSatirlari();
+    ASSERT_GE(o.size(), 4);
+    EXPECT_EQ(o[2], "");
+    EXPECT_EQ(kayitMetni("parola"), "p\n");
 }
 
 TEST_F(AnahtarYuklemeSahteTest, WrongPasswordIsNamedAndTheFileIsGone) {
@@ -632,4 +647,59 @@ TEST_F(SshSunucuTest, UploadToAnUnconfirmedServerAsksForNoPassword) {
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"ombrel-ap-*"}).isEmpty());
     EXPECT_TRUE(QDir(AnahtarYukleme::parolaKlasoru()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
+}
+
+// A server that takes keys only never asks for the password: the upload says so, not that the
+// password was wrong.
+TEST_F(SshSunucuTest, UploadToAKeyOnlyServerSaysItTakesNoPassword) {
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(Ssh::sunucuAnahtari(ayar_)->satirlar), std::nullopt);
+    const QString isaret = ortam_.yol("soruldu");
+    const QString yardimci = ortam_.dosya("yardimci", ("#!/bin/sh\ntouch " + isaret + "\necho p\n").toUtf8());
+    ::chmod(QFile::encodeName(yardimci).constData(), 0755);
+    EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "p", QStringLiteral("/usr/bin/ssh"), yardimci),
+              "This server takes no password, only keys, so the key cannot be uploaded with a password. Add "
+              "it to the server account's ~/.ssh/authorized_keys another way.");
+    EXPECT_FALSE(QFileInfo::exists(isaret));
+    EXPECT_EQ(dosyaMetni(sshd_->yetkiliAnahtarlar()), QString());
+}
+
+// An account that offers SFTP alone (every login runs the SFTP server, no command) on a volume of
+// its own: how full it is comes from the SFTP server itself, with the blocks reserved for the
+// administrator counted as neither used nor free, so a refused write on it reads as a full server.
+TEST(SftpHesabiTest, AnSftpOnlyAccountTellsTheSpaceOfItsFolderThroughSftp) {
+    GeciciOrtam ortam;
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    YerelSshd::Secenekler secenek;
+    secenek.sadeceSftp = true;
+    YerelSshd sshd(ortam.yol("sshd"), secenek);
+    if (!sshd.hazir()) GTEST_SKIP() << sshd.hata().toStdString();
+    SunucuAyari a;
+    a.adres = sshd.adres();
+    a.port = sshd.port();
+    a.depoYolu = birim.baglamaNoktasi() + "/ombrel";
+    ASSERT_TRUE(QDir().mkpath(a.depoYolu));
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    ASSERT_TRUE(sshd.yetkilendir(*Ssh::acikAnahtar(a)));
+    const auto k = Ssh::sunucuAnahtari(a);
+    ASSERT_TRUE(k);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+    // The account runs no command: df over ssh answers nothing.
+    EXPECT_FALSE(SunucuYedek::dfCoz(Ssh::calistir(a, "df -Pk -- " + a.depoYolu).cikti));
+
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(birim.baglamaNoktasi()).constData(), &st), 0);
+    ASSERT_GT(st.f_bfree, st.f_bavail) << "an ext4 volume keeps blocks for the administrator";
+    const double blok = double(st.f_frsize);
+    const auto d = SunucuYedek::doluluk(a, std::nullopt, sistemCalistiricisi());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->bos, double(st.f_bavail) * blok);
+    EXPECT_EQ(d->toplam, double(st.f_blocks - st.f_bfree + st.f_bavail) * blok);
+
+    // A small volume is full for restic's uploads: a refused write says so.
+    const Sonuc reddedilen{1, "Save(<data/f5e7222fc9>) returned error, retrying after 437ms: Write: sftp: "
+                              "\"Failure\" (SSH_FX_FAILURE)"};
+    EXPECT_EQ(Sunucu::anlam(a, reddedilen), "The server is full.");
 }

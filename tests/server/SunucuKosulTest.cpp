@@ -545,6 +545,16 @@ TEST(SunucuKosulTest, FullnessFromDfOrQuota) {
     EXPECT_EQ(c.cagrilar[0].last(), QStringLiteral("df -Pk -- 'ombrel'"));
     EXPECT_EQ(c.cagrilar[0].at(c.cagrilar[0].size() - 2), a.adres);
 
+    // Blocks kept for the administrator are neither used nor free: the total is what a user may fill.
+    c.cevaplar << Sonuc{0, QStringLiteral("Filesystem 1024-blocks Used Available Capacity Mounted on\n"
+                                          "/dev/sda1 1000 400 500 45% /home\n")};
+    EXPECT_EQ(SunucuYedek::doluluk(a, 1.2e12, c), (SunucuYedek::Doluluk{500 * 1024.0, 900 * 1024.0}));
+    EXPECT_EQ(
+        SunucuYedek::sftpDfCoz(QStringLiteral("sftp> df ombrel\n        Size         Used        Avail       "
+                                              "(root)    %Capacity\n        1000          400          500   "
+                                              "       600          44%\n")),
+        (SunucuYedek::Doluluk{500 * 1024.0, 900 * 1024.0}));
+
     // Output whose last line has fewer than four fields: the quota, free space never below 0.
     c.cevaplar << Sonuc{0, QStringLiteral("Filesystem 1024-blocks\nbozuk 12\n")};
     EXPECT_EQ(SunucuYedek::doluluk(a, 1.2e12, c), (SunucuYedek::Doluluk{0, 1e12}));

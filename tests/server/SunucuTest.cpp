@@ -11,6 +11,7 @@
 #include "server/Restic.h"
 #include "server/Ssh.h"
 #include "server/SunucuDurum.h"
+#include "server/SunucuYedek.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/SunucuDeposu.h"
@@ -380,4 +381,42 @@ TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
     ASSERT_TRUE(sonuc);
     ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
     EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
+}
+
+// A second computer under the same host name, backing up the same folder, over the real ssh: the
+// snapshots the first one wrote before snapshots carried a computer's tag look like its own, and its
+// thinning leaves them whole.
+TEST_F(SunucuTest, ASecondComputerOfTheSameNameNeverThinsSnapshotsFromBeforeTheTag) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    o.dosya("ev/Belgeler/mektup.txt", "ilk\n");
+    for (int i = 0; i < 3; ++i) {
+        const Sonuc s = Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--tag", "tam",
+                                                          "--tag", "yazan:ombrel", "--", kaynak});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+    }
+    ayarlar.sunucu.host = "dizustu";
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0,
+    ayarlar.sunucu.yillik = 0;
+    ASSERT_FALSE(ayarlar.kaydet());
+    SunucuYedek::Gerekler g;
+    QStringList bildirimler;
+    g.bildir = [&](const QString& m) { bildirimler << m; };
+    g.kosullar.heartbeat = [](const SunucuAyari&, bool) {};
+    for (int kosu = 1; kosu <= 2; ++kosu) {
+        ASSERT_EQ(SunucuYedek::calistir(true, g), 0)
+            << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
+        const SunucuDurum d = SunucuDurum::oku();
+        EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+        EXPECT_EQ(d.aciklama.contains("Older snapshots on the server without this computer's tag are kept"),
+                  kosu == 1)
+            << d.aciklama.toStdString();
+    }
+    const auto liste = Sunucu::snapshotlar(ayarlar.sunucu);
+    ASSERT_TRUE(liste);
+    int etiketsiz = 0, bizim = 0;
+    for (const Snapshot& sn : *liste)
+        ++(sn.tags.value_or(QStringList()).contains(SunucuYedek::makineEtiketi()) ? bizim : etiketsiz);
+    EXPECT_EQ(etiketsiz, 3);
+    EXPECT_EQ(bizim, 1); // the day's newest of its two
+    EXPECT_TRUE(bildirimler.isEmpty()) << bildirimler.join('\n').toStdString();
 }

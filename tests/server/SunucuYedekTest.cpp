@@ -33,6 +33,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <csignal>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <fcntl.h>
@@ -84,27 +85,6 @@ TEST(SunucuYedekTest, TheComputersTagIsStableAndHidesTheMachineId) {
     }
     o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("dizustu"));
     EXPECT_EQ(SunucuYedek::makineEtiketi(), "makine:dizustu");
-}
-
-// Which snapshots without a computer's tag are this computer's: each path one of its sources or
-// inside one.
-TEST(SunucuYedekTest, OlderSnapshotsAreThisComputersByTheirPaths) {
-    const QStringList kaynaklar{"/home/a/Belgeler", "/home/a/Resimler/"};
-    struct Durum {
-        QStringList yollar;
-        bool bizim;
-    } const durumlar[] = {
-        {{"/home/a/Belgeler"}, true},
-        {{"/home/a/Belgeler/onemli"}, true},
-        {{"/home/a/Belgeler", "/home/a/Resimler"}, true},
-        {{"/home/a/Resimler/tatil"}, true},
-        {{"/home/a/Belgeler2"}, false},
-        {{"/home/a"}, false},
-        {{"/home/a/Belgeler", "/home/b/Belgeler"}, false},
-        {{}, false},
-    };
-    for (const Durum& d : durumlar)
-        EXPECT_EQ(SunucuYedek::yollarBizim(d.yollar, kaynaklar), d.bizim) << d.yollar.join(' ').toStdString();
 }
 
 TEST(SunucuYedekTest, KeepArgumentsOnlyForCountsAboveZero) {
@@ -273,52 +253,86 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
     EXPECT_EQ(SunucuDurum::oku().dosya, 3);
 }
 
-// Two computers back up under one host name. This computer's thinning removes only what it made:
-// its own tagged snapshots, and older ones without a computer's tag whose paths are its sources; the
-// other computer's, tagged or from before the tag, stay whole.
+// Two computers back up the same folders under one host name. This computer's thinning removes only
+// what carries its tag: the other computer's tagged snapshots, and every one from before the tag
+// (whichever computer wrote it: they look alike), stay whole, and the status says so once.
 TEST_F(SunucuYedekDepoTest, ThinningNeverDeletesAnotherComputersSnapshotsOfTheSameHostName) {
     olustur();
     ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = 0, ayarlar.sunucu.aylik = 0,
     ayarlar.sunucu.yillik = 0;
     ayarlar.oncelikKlasorler.clear();
     kaydet();
-    o.dosya("oteki/Belgeler/x.txt", "x\n");
-    auto elle = [&](const QString& yol, const QStringList& etiketler) {
+    auto elle = [&](const QStringList& etiketler) {
         QStringList arg{"backup", "--host", "deneme-makine"};
         for (const QString& e : etiketler)
             arg << "--tag" << e;
-        arg << "--" << yol;
+        arg << "--" << o.yol("ev/Belgeler");
         const Sonuc s = g.restic(ayarlar.sunucu, arg, {}, {});
         ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     };
-    // The other computer: three of a newer release with its own tag, two of an older one without.
+    // The other computer: three of a newer release with its own tag, four of an older one without.
     for (int i = 0; i < 3; ++i)
-        elle(o.yol("oteki/Belgeler"), {"tam", "yazan:ombrel", "makine:baska"});
-    for (int i = 0; i < 2; ++i)
-        elle(o.yol("oteki/Belgeler"), {"tam", "yazan:ombrel"});
-    // This computer, before its snapshots carried its tag.
-    for (int i = 0; i < 2; ++i)
-        elle(o.yol("ev/Belgeler"), {"tam", "yazan:ombrel"});
+        elle({"tam", "yazan:ombrel", "makine:baska"});
+    for (int i = 0; i < 4; ++i)
+        elle({"tam", "yazan:ombrel"});
     ASSERT_EQ(snapshotlar().size(), 7u);
-    cagrilar.clear();
-
-    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
-    EXPECT_EQ(SunucuDurum::oku().tur, SonucTuru::tamam) << SunucuDurum::oku().aciklama.toStdString();
     const QString makine = SunucuYedek::makineEtiketi();
-    int oteki = 0, bizim = 0;
-    for (const Snapshot& sn : snapshotlar()) {
-        if (sn.paths == QStringList{o.yol("oteki/Belgeler")}) {
-            ++oteki;
-            EXPECT_FALSE(sn.tags->contains(makine));
-        } else {
-            ++bizim;
-            EXPECT_TRUE(sn.tags->contains(makine));
+    const auto say = [&] {
+        std::map<QString, int> n;
+        for (const Snapshot& sn : snapshotlar()) {
+            const QStringList t = sn.tags.value_or(QStringList());
+            ++n[t.contains(makine) ? "bizim" : t.contains("makine:baska") ? "oteki" : "etiketsiz"];
         }
+        return n;
+    };
+    const QString not_ = "Older snapshots on the server without this computer's tag are kept; they are "
+                         "never thinned.";
+
+    for (int kosu = 1; kosu <= 2; ++kosu) {
+        cagrilar.clear();
+        ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+        const SunucuDurum d = SunucuDurum::oku();
+        EXPECT_EQ(d.tur, SonucTuru::tamam) << d.aciklama.toStdString();
+        // Said in the first run's status, not in every one after.
+        EXPECT_EQ(d.aciklama.count(not_), kosu == 1 ? 1 : 0) << d.aciklama.toStdString();
+        EXPECT_EQ(say(), (std::map<QString, int>{{"bizim", 1}, {"etiketsiz", 4}, {"oteki", 3}})) << kosu;
+        EXPECT_TRUE(cagri("tag").isEmpty());
     }
-    EXPECT_EQ(oteki, 5);
-    EXPECT_EQ(bizim, 1); // the day's newest of this computer's three
-    EXPECT_TRUE(gunluk().contains("Server: 2 older snapshots of this computer now carry its tag"));
-    EXPECT_EQ(cagri("tag").size(), 1);
+    EXPECT_TRUE(gunluk().contains("Server: 4 older snapshots without a computer's tag are kept"));
+}
+
+// A file restic cannot read whose name holds restic's words for a broken connection: restic's error
+// line about it names it, and the backup goes on to its snapshots, saying only that some files could
+// not be read.
+TEST_F(SunucuYedekDepoTest, AnUnreadableFileNamedLikeALostConnectionStopsNothing) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    const QString okunamaz = o.yol("ev/Belgeler/a connection lost.txt");
+    o.dosya("ev/Belgeler/a connection lost.txt", "gizli\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0), 0);
+    // restic as root reads past file modes: it runs without that right here, as a user's restic does.
+    QString program = SunucuDeposu::restic;
+    if (::geteuid() == 0) {
+        program = o.yol("kisitli-restic");
+        o.dosya("kisitli-restic",
+                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
+                "--inh-caps=-all " +
+                    SunucuDeposu::restic.toUtf8() + " \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti& dur) {
+        cagrilar << arg;
+        Sonuc s = Restic::yurut(program, Restic::secenekler(a, parolaProgrami, surum) + arg, satir, dur);
+        s.kod = Restic::kodDuzelt(s.kod, s.cikti, surum);
+        return s;
+    };
+    ASSERT_EQ(SunucuYedek::calistir(true, g), 0) << gunluk().toStdString();
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+    EXPECT_TRUE(d.aciklama.contains("Some files could not be read")) << d.aciklama.toStdString();
+    EXPECT_EQ(snapshotlar().size(), 1u);
 }
 
 TEST_F(SunucuYedekDepoTest, NoKeepCountsForgetNothingAndFirstFastRunIsCleared) {
@@ -843,7 +857,9 @@ TEST_F(SunucuYedekSahteTest, ForgetOrCheckStillLockedIsNeverAPlainDone) {
     } const durumlar[] = {
         {{"forget"}, {budanmadi}},
         {{"check"}, {denetlenmedi}},
-        {{"forget", "check"}, {budanmadi, denetlenmedi}},
+        // The lock is said once.
+        {{"forget", "check"},
+         {budanmadi, "The weekly check of the server backup could not run; it runs with the next backup."}},
     };
     for (const Durum& c : durumlar) {
         SCOPED_TRACE(c.kilitli.join(' ').toStdString());

@@ -14,8 +14,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 QString ombrelYolu() {
     return QStringLiteral(OMBREL_CALISTIRILABILIR_YOLU);
@@ -149,4 +152,30 @@ pid_t cocukSurec(pid_t ebeveyn, const QByteArray& ad) {
             return d.toInt();
     }
     return -1;
+}
+
+pid_t arkadaBaslat(const QStringList& argumanlar) {
+    QList<QByteArray> baytlar{YolKodu::bayt(ombrelYolu())};
+    for (const QString& a : argumanlar)
+        baytlar << YolKodu::bayt(a);
+    std::vector<char*> argv;
+    for (QByteArray& b : baytlar)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const pid_t p = ::fork();
+    if (p == 0) {
+        ::setpgid(0, 0);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    return p;
+}
+
+bool bekleVeyaBitsin(pid_t pid, const std::function<bool()>& kosul) {
+    for (;;) {
+        if (kosul()) return true;
+        int durum = 0;
+        if (::waitpid(pid, &durum, WNOHANG) == pid) return kosul();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -33,6 +34,15 @@ QString ombrelYolu();
 // The running child of the process `ebeveyn` whose program name (as /proc/<pid>/stat gives it) is
 // `ad`, or -1 when there is none.
 pid_t cocukSurec(pid_t ebeveyn, const QByteArray& ad);
+
+// The built executable started with `argumanlar` and this process's environment, in a process group
+// of its own (so that a test can stop or kill it with its children); the caller reaps it. -1 when
+// it could not start.
+pid_t arkadaBaslat(const QStringList& argumanlar);
+
+// Waits until `kosul` holds or the process `pid` (a child of this one) has ended and is reaped;
+// gives `kosul` at that moment. Polls what it watches: no time of its own decides the outcome.
+bool bekleVeyaBitsin(pid_t pid, const std::function<bool()>& kosul);
 
 // Runs the built executable with these arguments and extra variables (set, or removed with none).
 ProgramSonucu ombrel(const QStringList& argumanlar, QHash<QString, std::optional<QString>> ortam = {});

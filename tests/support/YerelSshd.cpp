@@ -101,6 +101,7 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
              << QStringLiteral("StrictModes no") << QStringLiteral("UsePAM no")
              << QStringLiteral("PidFile none") << QStringLiteral("Subsystem sftp ") + secenekler.sftp
              << QStringLiteral("LogLevel VERBOSE");
+    if (secenekler.sadeceSftp) satirlar << QStringLiteral("ForceCommand internal-sftp");
     const QString ayar = klasor_ + QStringLiteral("/sshd_config");
     QFile f(ayar);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

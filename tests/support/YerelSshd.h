@@ -14,6 +14,7 @@ public:
                                        QStringLiteral("rsa")};
         bool parolaIle = false;                         // PasswordAuthentication
         QString sftp = QStringLiteral("internal-sftp"); // the sftp subsystem's command
+        bool sadeceSftp = false; // every login runs the SFTP server alone (ForceCommand), no command
     };
 
     // Prepares everything under `klasor` (created when missing) and starts sshd; check hazir().

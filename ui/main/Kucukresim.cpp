@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <fcntl.h>
+#include <utility>
 #include <unistd.h>
 
 Kucukresim::Kucukresim(int boyut, QObject* ust) : QObject(ust), boyut_(boyut) {
@@ -63,8 +64,15 @@ QIcon Kucukresim::simge(const std::optional<QString>& yol) {
                     s = yerTutucu();
                 bekleyen_.remove(yol);
                 onbellek_.insert(yol, s);
-                emit hazir(yol);
+                if (hazirlar_.isEmpty())
+                    QMetaObject::invokeMethod(this, &Kucukresim::teslimEt, Qt::QueuedConnection);
+                hazirlar_ << yol;
             });
     }
     return yerTutucu();
+}
+
+void Kucukresim::teslimEt() {
+    const QStringList yollar = std::exchange(hazirlar_, {});
+    if (!yollar.isEmpty()) emit hazir(yollar);
 }

@@ -3,6 +3,7 @@
 #include "core/Bayt.h"
 #include "core/GeriYukle.h"
 #include "core/Dugum.h"
+#include "core/Yol.h"
 #include "ui/main/Kucukresim.h"
 #include "platform/Karsiliklar.h"
 
@@ -11,8 +12,8 @@
 
 SilinenModeli::SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust)
     : QAbstractTableModel(ust), kucuk_(kucuk), buyuk_(buyuk) {
-    connect(&kucuk_, &Kucukresim::hazir, this, &SilinenModeli::resimHazir);
-    connect(&buyuk_, &Kucukresim::hazir, this, &SilinenModeli::resimHazir);
+    connect(&kucuk_, &Kucukresim::hazir, this, &SilinenModeli::resimlerHazir);
+    connect(&buyuk_, &Kucukresim::hazir, this, &SilinenModeli::resimlerHazir);
 }
 
 void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
@@ -21,14 +22,49 @@ void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
     beginResetModel();
     dosyalar_ = dosyalar;
     sonYedek_ = sonYedek;
+    kopyaKoku_ = sonYedek ? GeriYukle::kopyaYolu(*sonYedek, QString()) : std::nullopt;
+    saatDilimi_ = QTimeZone::systemTimeZone();
+    satirlar_.clear();
+    // The summary numbers its files by their rows; a table of rows is kept only when it does not.
+    sirali_ = true;
+    for (size_t r = 0; r < dosyalar_.size() && sirali_; ++r)
+        sirali_ = dosyalar_[r].i == qint64(r);
+    if (!sirali_) {
+        satirlar_.reserve(qsizetype(dosyalar_.size()));
+        // The first row of an index wins, as a lookup from the start would.
+        for (int r = int(dosyalar_.size()) - 1; r >= 0; --r)
+            satirlar_.insert(dosyalar_[size_t(r)].i, r);
+    }
+    satirBilgisi_.assign(dosyalar_.size(), Satir());
+    yolSatiri_.clear();
     endResetModel();
 }
 
 std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
-    if (!sonYedek_) return std::nullopt;
-    for (const SilinenDosya& d : dosyalar_)
-        if (d.i == i) return GeriYukle::kopyaYolu(*sonYedek_, d.yol);
-    return std::nullopt;
+    if (sirali_) return i >= 0 && i < rowCount() ? satirYolu(int(i)) : std::nullopt;
+    const auto it = satirlar_.constFind(i);
+    return it == satirlar_.constEnd() ? std::nullopt : satirYolu(*it);
+}
+
+std::optional<QString> SilinenModeli::satirYolu(int satir) const {
+    if (!kopyaKoku_ || satir < 0 || satir >= rowCount()) return std::nullopt;
+    Satir& s = satirBilgisi_[size_t(satir)];
+    if (!s.yolVar) {
+        s.yolVar = true;
+        // The same join as GeriYukle::kopyaYolu, its copy's part done once for the list.
+        s.yol = Yol::guvenliYol(*kopyaKoku_, dosyalar_[size_t(satir)].yol).value_or(QString());
+        if (!s.yol.isEmpty()) yolSatiri_.insert(s.yol, satir);
+    }
+    return s.yol.isEmpty() ? std::nullopt : std::optional<QString>(s.yol);
+}
+
+const QString& SilinenModeli::tarihMetni(int satir) const {
+    Satir& s = satirBilgisi_[size_t(satir)];
+    if (s.tarih.isEmpty())
+        s.tarih = QLocale().toString(
+            QDateTime::fromSecsSinceEpoch(qint64(dosyalar_[size_t(satir)].zaman), saatDilimi_),
+            QLocale::ShortFormat);
+    return s.tarih;
 }
 
 void SilinenModeli::secAta(const QSet<qint64>& sec) {
@@ -44,9 +80,10 @@ void SilinenModeli::degistir(qint64 i) {
     secAta(s);
 }
 
-void SilinenModeli::resimHazir(const QString& yol) {
-    for (int r = 0; r < rowCount(); ++r)
-        if (yedekYolu(dosyalar_[size_t(r)].i) == yol) emit dataChanged(index(r, 1), index(r, 1));
+void SilinenModeli::resimlerHazir(const QStringList& yollar) {
+    for (const QString& yol : yollar)
+        if (const auto it = yolSatiri_.constFind(yol); it != yolSatiri_.constEnd())
+            emit dataChanged(index(*it, 1), index(*it, 1), {Qt::DecorationRole, Qt::UserRole});
 }
 
 int SilinenModeli::rowCount(const QModelIndex& ust) const {
@@ -84,16 +121,15 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
         if (rol == Qt::DisplayRole)
             return Dugum::gorunenAd(ad) + QLatin1Char('\n') + Dugum::gorunenAd(klasor);
         if (rol == Qt::AccessibleTextRole) return Dugum::gorunenAd(ad);
-        if (rol == Qt::DecorationRole) return kucuk_.simge(yedekYolu(d.i));
-        if (rol == Qt::UserRole) return buyuk_.simge(yedekYolu(d.i));
+        if (rol == Qt::DecorationRole) return kucuk_.simge(satirYolu(i.row()));
+        if (rol == Qt::UserRole) return buyuk_.simge(satirYolu(i.row()));
         return {};
     case 2:
         if (rol == Qt::DisplayRole) return Bayt::metin(d.boy);
         if (rol == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case 3:
-        if (rol == Qt::DisplayRole)
-            return QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(d.zaman)), QLocale::ShortFormat);
+        if (rol == Qt::DisplayRole) return tarihMetni(i.row());
         return {};
     }
     return {};

@@ -2,12 +2,17 @@
 // The deleted files of the backup question as one model for the table and the thumbnail grid, so
 // that a mark set in one shows in the other: column 0 the mark (checkable), 1 the file (name, its
 // folder, its thumbnail), 2 the size, 3 the modification time. Rows keep the summary's order.
+// The copy's place and the time zone are worked out once per list; a row's path in the copy and
+// its date text once, when the row is first drawn.
 
 #include "engine/Ozet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSet>
+#include <QTimeZone>
 #include <optional>
+#include <vector>
 
 class Kucukresim;
 
@@ -26,6 +31,10 @@ public:
     const std::vector<SilinenDosya>& dosyalar() const { return dosyalar_; }
     // The path of file `i` in the last copy, or none.
     std::optional<QString> yedekYolu(qint64 i) const;
+    // The same for the file of row `satir`.
+    std::optional<QString> satirYolu(int satir) const;
+    // How many rows' paths have been worked out so far (the rows drawn or asked for).
+    qsizetype bulunanYollar() const { return yolSatiri_.size(); }
 
     const QSet<qint64>& sec() const { return sec_; }
     void secAta(const QSet<qint64>& sec);
@@ -42,11 +51,25 @@ signals:
     void secDegisti();
 
 private:
-    void resimHazir(const QString& yol);
+    void resimlerHazir(const QStringList& yollar);
+    const QString& tarihMetni(int satir) const;
 
     Kucukresim& kucuk_;
     Kucukresim& buyuk_;
     std::vector<SilinenDosya> dosyalar_;
     std::optional<QString> sonYedek_;
+    std::optional<QString> kopyaKoku_; // the last copy's folder, or none
+    QTimeZone saatDilimi_;
+    bool sirali_ = true;          // every file's index is its row
+    QHash<qint64, int> satirlar_; // else: a file's index in the summary -> its row
+    // Filled as rows are drawn: a row's path (an empty text for none) and date text, and the row of
+    // each path asked for.
+    struct Satir {
+        bool yolVar = false;
+        QString yol;
+        QString tarih;
+    };
+    mutable std::vector<Satir> satirBilgisi_;
+    mutable QHash<QString, int> yolSatiri_;
     QSet<qint64> sec_;
 };

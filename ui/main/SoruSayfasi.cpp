@@ -286,19 +286,21 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     gorunum_ = new QStackedWidget(icerik_);
     tablo_ = new QTableView(gorunum_);
     tablo_->setObjectName(QStringLiteral("silinenTablosu"));
-    tablo_->setModel(model_);
     tablo_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tablo_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tablo_->setIconSize(QSize(32, 32));
+    // The rows' height is set before the rows come: set after, it resizes each of them.
     tablo_->verticalHeader()->hide();
     tablo_->verticalHeader()->setDefaultSectionSize(42);
     tablo_->setShowGrid(false);
     tablo_->setWordWrap(false);
     tablo_->setTextElideMode(Qt::ElideMiddle);
+    tablo_->setModel(model_);
     tablo_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tablo_->setColumnWidth(0, 84);
     tablo_->setColumnWidth(2, 80);
-    tablo_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // A fixed width: sizing the column to its contents formats the dates of a thousand rows.
+    tablo_->setColumnWidth(3, 130);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tablo_, &QTableView::customContextMenuRequested, this, [this](const QPoint& nokta) {
         auto* menu = new QMenu(this);
@@ -343,6 +345,7 @@ QHBoxLayout* SoruSayfasi::altSatirKur(QPushButton* simdiDegil) {
             return;
         }
         QSet<qint64> hepsi;
+        hepsi.reserve(qsizetype(dosyalar.size()));
         for (const SilinenDosya& f : dosyalar)
             hepsi.insert(f.i);
         model_->secAta(hepsi);

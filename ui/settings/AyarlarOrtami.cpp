@@ -153,7 +153,8 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
                             .arg(hata->adim.isEmpty() ? QStringLiteral("not run") : hata->adim, hata->metin));
             return Kurulum::hazirlikMetni(*hata);
         };
-    if (!o.yoneticiSorulabilir) o.yoneticiSorulabilir = [] { return Kurulum::yoneticiSorulabilir(); };
+    if (!o.yoneticiSorulabilir)
+        o.yoneticiSorulabilir = [] { return Kurulum::yoneticiSorulabilir(Paket::calistirilabilir()); };
     if (!o.imajKur)
         o.imajKur = [](const Birim& b, const Ayarlar& a, const QString& p) -> std::optional<QString> {
             const std::optional<QString> hata = Kurulum::imajKur(b.yol, a, p);

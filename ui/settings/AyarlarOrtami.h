@@ -76,7 +76,8 @@ struct AyarlarOrtami {
     // The administrator commands a volume needs before an image of that name can be made there
     // (one line each), empty when none; and preparing it with the administrator's password (none
     // on success, else the sentence to show, never a program's raw words). Blocking; called off the
-    // main thread. Whether an administrator can be asked on this machine at all (pkexec).
+    // main thread. Whether an administrator can be asked on this machine at all (pkexec) to run
+    // this program, which must be root's alone.
     std::function<QStringList(const Birim&, const Ayarlar&)> yoneticiKomutlari;
     std::function<std::optional<QString>(const Birim&)> yoneticiOlarakHazirla;
     std::function<bool()> yoneticiSorulabilir;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -204,8 +205,33 @@ void GenelAyarlar::showEvent(QShowEvent* olay) {
 }
 
 void GenelAyarlar::birimleriYenile() {
-    birimler_ = ortam_.birimler();
-    yenile();
+    // Listing runs blkid and asks each volume for its free space, which can take seconds on a
+    // busy machine: never on the window's thread.
+    if (birimlerOkunuyor_) {
+        birimTekrar_ = true;
+        return;
+    }
+    birimlerOkunuyor_ = true;
+    struct Okunan {
+        std::vector<Birim> birimler;
+        QSet<QString> imajli;
+        QString imajAdi;
+    };
+    birimIsi_.baslat(
+        [birimler = ortam_.birimler, varMi = ortam_.varMi, imajAdi = m_.ayarlar().imajAdi] {
+            Okunan o{birimler(), {}, imajAdi};
+            for (const Birim& b : o.birimler)
+                if (varMi(b.yol + QLatin1Char('/') + imajAdi)) o.imajli.insert(b.id);
+            return o;
+        },
+        [this](const Okunan& o) {
+            birimlerOkunuyor_ = false;
+            birimler_ = o.birimler;
+            imajli_ = o.imajli;
+            okunanAd_ = o.imajAdi;
+            yenile();
+            if (std::exchange(birimTekrar_, false)) birimleriYenile();
+        });
 }
 
 std::optional<Birim> GenelAyarlar::secili() const {
@@ -234,7 +260,7 @@ void GenelAyarlar::sayfayiAc() {
     sayfa_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sayfa_, &QDialog::finished, this, [this] {
         sayfa_ = nullptr;
-        yenile();
+        birimleriYenile();
     });
     sayfa_->open();
 }
@@ -276,7 +302,9 @@ void GenelAyarlar::yenile() {
         disk_->setCurrentIndex(qMax(0, disk_->findData(a.diskUUID.value_or(QString()))));
     }
     const auto birim = secili();
-    const bool imajVar = birim && ortam_.varMi(birim->yol + QLatin1Char('/') + a.imajAdi);
+    // Another image name than the list was read for: the volumes are asked again.
+    if (a.imajAdi != okunanAd_ && !birimlerOkunuyor_) birimleriYenile();
+    const bool imajVar = birim && a.imajAdi == okunanAd_ && imajli_.contains(birim->id);
     imajIpucu_->setVisible(!birim);
     imajBulundu_->setVisible(birim && imajVar);
     imajDugmesi_->setVisible(birim && !imajVar);

@@ -6,6 +6,7 @@
 #include "core/ArkaIs.h"
 #include "ui/settings/AyarlarOrtami.h"
 
+#include <QSet>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -23,12 +24,15 @@ class GenelAyarlar final : public QWidget {
 public:
     GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust = nullptr);
 
-    // Lists the volumes again (showing the tab and every mount change do it).
+    // Lists the volumes again on a worker, with whether each holds the image (showing the tab and
+    // every mount change do it); a request while a listing runs lists once more after it.
     void birimleriYenile();
     // The listed volume of the chosen disk, or none.
     std::optional<Birim> secili() const;
     // The agent's row is being asked for (its answer comes from a worker).
     bool ajanSoruluyor() const { return ajanSoruluyor_; }
+    // The volumes are being listed (the answer comes from a worker).
+    bool birimlerOkunuyor() const { return birimlerOkunuyor_; }
     // The open image sheet, or null.
     ImajOlustur* sayfa() const { return sayfa_; }
     // The text of a volume's row: "%1 (%2 free of %3)".
@@ -72,6 +76,10 @@ private:
     QPushButton* veri_ = nullptr;
     QPushButton* kaldir_ = nullptr;
     bool ajanSoruluyor_ = false, ajanTekrar_ = false;
+    bool birimlerOkunuyor_ = false, birimTekrar_ = false;
+    QSet<QString> imajli_; // the listed volumes that hold an image of the name below
+    QString okunanAd_;     // the image name the list was read for
     // The agent's and the uninstall's programs, which never hold up the window.
     ArkaIs arka_;
+    ArkaIs birimIsi_; // the volumes listed
 };

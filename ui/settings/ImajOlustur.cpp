@@ -6,6 +6,7 @@
 #include "platform/Karsiliklar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -43,7 +45,8 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     aciklama_->setWordWrap(true);
     dikey->addWidget(aciklama_);
 
-    auto* form = new QFormLayout;
+    form_ = new QFormLayout;
+    auto* form = form_;
     p1_ = new QLineEdit;
     p1_->setObjectName(QStringLiteral("parola1"));
     p2_ = new QLineEdit;
@@ -102,10 +105,31 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
         p2_->clear();
     });
 
-    birimSorunu_ = ortam_.birimSorunu(birim_);
-    if (birimSorunu_) hata_ = birimSorunu_;
+    // What the disk is and needs is read on a worker when the sheet opens, and again when the
+    // mount table changes or the user comes back to the window: an administrator's step done
+    // meanwhile (in a terminal, from the file manager) shows without closing the sheet.
+    QPointer<ImajOlustur> bu(this);
+    if (ortam_.baglamaIzle)
+        ortam_.baglamaIzle(this, [bu] {
+            if (bu) bu->yenidenOku(true);
+        });
     durumuCiz();
-    if (!birimSorunu_) diskiOku();
+    diskiOku();
+}
+
+bool ImajOlustur::event(QEvent* olay) {
+    if (olay->type() == QEvent::WindowActivate) yenidenOku(false);
+    return QDialog::event(olay);
+}
+
+void ImajOlustur::yenidenOku(bool degisti) {
+    // A creation or preparation under way reads the disk itself when it ends; a read under way
+    // reads once more after a change of the mount table, which it may have missed.
+    if (yaziyor_ || okuyor_) {
+        if (okuyor_ && degisti) tekrarOku_ = true;
+        return;
+    }
+    diskiOku();
 }
 
 // The sheet's title beside its lock icon.
@@ -200,27 +224,54 @@ QString ImajOlustur::secilenAd(const QString& ad) const {
 }
 
 void ImajOlustur::diskiOku(bool sonraOlustur) {
-    yaziyor_ = true;
+    // The first read holds the sheet; a later one leaves what is shown until its answer.
+    const bool tutar = tur_ == Tur::okunuyor || sonraOlustur;
+    if (tutar) yaziyor_ = true;
+    okuyor_ = true;
     durumuCiz();
     const Ayarlar ayarlar = m_.ayarlar();
     const Birim birim = birim_;
     const AyarlarOrtami o = ortam_;
     const bool gocryptfs = gocryptfsSecildi_;
+    struct Okunan {
+        std::optional<QString> sorun;
+        QString ad;           // the image's name on the disk
+        QStringList komutlar; // what an administrator does first
+        bool var = false;     // an image of that name is there
+    };
     arka_.baslat(
         [=] {
+            Okunan r;
+            // A volume that cannot hold backups needs nothing more read.
+            r.sorun = o.birimSorunu(birim);
+            if (r.sorun) return r;
             Ayarlar kopya = ayarlar;
             kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
-            return std::pair{kopya.imajAdi, o.yoneticiKomutlari(birim, kopya)};
+            r.ad = kopya.imajAdi;
+            r.var = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi);
+            if (!r.var) r.komutlar = o.yoneticiKomutlari(birim, kopya);
+            return r;
         },
-        [this, sonraOlustur](const std::pair<QString, QStringList>& c) {
-            const auto& [ad, komutlar] = c;
-            yaziyor_ = false;
-            imajAdi_ = ad;
-            yonetici_ = komutlar;
-            tur_ = !komutlar.isEmpty()                        ? Tur::hazirlik
-                   : ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
-                                                              : Tur::fscrypt;
+        [this, sonraOlustur, tutar](const Okunan& r) {
+            // A creation started during a read that did not hold the sheet stays under way.
+            if (tutar) yaziyor_ = false;
+            okuyor_ = false;
+            // The volume's problem shows as the sheet's error; the one it replaces goes with it.
+            if (r.sorun || birimSorunu_) hata_ = r.sorun;
+            birimSorunu_ = r.sorun;
+            if (!r.sorun) {
+                imajAdi_ = r.ad;
+                yonetici_ = r.komutlar;
+                tur_ = r.var                                        ? Tur::mevcut
+                       : !r.komutlar.isEmpty()                      ? Tur::hazirlik
+                       : r.ad.endsWith(QLatin1String(".gocryptfs")) ? Tur::gocryptfs
+                                                                    : Tur::fscrypt;
+            }
             durumuCiz();
+            if (std::exchange(tekrarOku_, false)) {
+                diskiOku(sonraOlustur);
+                return;
+            }
             if (sonraOlustur && olustur_->isEnabled()) olustur();
         });
 }
@@ -239,8 +290,14 @@ bool ImajOlustur::parolalarUygun(const QString& p1, const QString& p2) {
 }
 
 void ImajOlustur::durumuCiz() {
-    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ && (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
-                         parolalarUygun(p1_->text(), p2_->text()));
+    const bool katil = tur_ == Tur::mevcut;
+    // An existing backup's password is typed once; only a new one is repeated.
+    olustur_->setEnabled(!yaziyor_ && !birimSorunu_ &&
+                         (katil ? !p1_->text().isEmpty()
+                                : (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
+                                      parolalarUygun(p1_->text(), p2_->text())));
+    olustur_->setText(katil ? tr("Join") : tr("Create"));
+    form_->setRowVisible(p2_, !katil);
     donen_->setVisible(yaziyor_);
     hataEtiketi_->setVisible(hata_.has_value());
     hataEtiketi_->setText(hata_.value_or(QString()));
@@ -259,6 +316,11 @@ void ImajOlustur::durumuCiz() {
         aciklama_->setText(tr("An encrypted folder, “%1” (gocryptfs, AES-256), is made on “%2”. It grows "
                               "as backups are added; everything else on the disk stays as it is.")
                                .arg(secilenAd(imajAdi_), birim_.ad));
+        break;
+    case Tur::mevcut:
+        aciklama_->setText(tr("“%1” already holds an encrypted backup, “%2”. Type its password to back up "
+                              "into it from this computer; the backup stays as it is.")
+                               .arg(birim_.ad, imajAdi_));
         break;
     case Tur::hazirlik:
         aciklama_->setText(tr("“%1” can encrypt the backup folder itself, at the disk's own speed, once an "
@@ -279,7 +341,7 @@ void ImajOlustur::durumuCiz() {
     yoneticiDugmesi_->setEnabled(!yaziyor_);
     gocryptfsDugmesi_->setEnabled(!yaziyor_);
     const int n = karakterSayisi(p1_->text());
-    ipucu_->setVisible(n >= 1 && n <= 7);
+    ipucu_->setVisible(!katil && n >= 1 && n <= 7);
     // The width is fixed; the height is what is shown, and fixed too, so that a window manager that
     // maps the sheet at its first size keeps the new one. Measured once the new texts have reached
     // the nested layouts (their requests are posted before this call).
@@ -309,16 +371,14 @@ void ImajOlustur::olustur() {
         Ayarlar kopya = ayarlar;
         kopya.imajAdi = gocryptfs ? QStringLiteral("Ombrel.gocryptfs") : o.imajAdi(birim, ayarlar);
         s.imajAdi = kopya.imajAdi;
-        if (const QStringList komutlar = o.yoneticiKomutlari(birim, kopya); !komutlar.isEmpty()) {
+        // An image already there is joined: only a password that opens it is stored.
+        const QStringList komutlar = o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)
+                                         ? QStringList()
+                                         : o.yoneticiKomutlari(birim, kopya);
+        if (!komutlar.isEmpty())
             s.yonetici = komutlar;
-        } else if (o.varMi(birim.yol + QLatin1Char('/') + kopya.imajAdi)) {
-            // Storing a new password now would lock the user out of the image that is there.
-            s.hata =
-                QCoreApplication::translate("ImajOlustur", "An encrypted backup already exists on this disk. "
-                                                           "Its password was not changed.");
-        } else {
+        else
             s.hata = o.imajKur(birim, kopya, parola);
-        }
         return s;
     };
     // The answer belongs to the model, which outlives the sheet.

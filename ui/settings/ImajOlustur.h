@@ -3,7 +3,8 @@
 // stored in the keyring and read back, then the image made beside whatever else the volume holds
 // (the volume is never erased). The kind it makes is read from the disk when the sheet opens: a
 // volume that cannot hold backups is refused before anything is written; one that first needs an
-// administrator's step says so at once, prepares on request and offers a gocryptfs folder instead.
+// administrator's step says so at once, prepares on request and offers a gocryptfs folder instead; one
+// that holds an image already is joined with that image's password, typed once.
 // The work runs off the main thread on copies; a failure shows in red and keeps what was typed.
 
 #include "core/ArkaIs.h"
@@ -13,6 +14,7 @@
 #include <optional>
 
 class Model;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -32,8 +34,14 @@ public:
     bool yaziyor() const { return yaziyor_; }
 
     // What the sheet knows of the disk.
-    enum class Tur { okunuyor, fscrypt, gocryptfs, hazirlik };
+    // mevcut: the disk holds an image already, which the sheet joins with its password.
+    enum class Tur { okunuyor, fscrypt, gocryptfs, hazirlik, mevcut };
     Tur tur() const { return tur_; }
+    // The disk is being read (when the sheet opens, after a mount change or an activation).
+    bool okuyor() const { return okuyor_; }
+
+protected:
+    bool event(QEvent* olay) override;
 
 private:
     QWidget* baslikKur();
@@ -48,6 +56,9 @@ private:
     void hazirla();
     // Reads the disk again off the main thread: the image's name and what the volume needs.
     void diskiOku(bool sonraOlustur = false);
+    // Reads the disk again unless a creation, a preparation or a read is under way; after a change
+    // of the mount table (`degisti`) a read under way reads once more.
+    void yenidenOku(bool degisti);
     QString secilenAd(const QString& ad) const;
     void bitti(const Sonucu& s);
     void durumuCiz();
@@ -57,6 +68,7 @@ private:
     AyarlarOrtami ortam_;
     std::optional<QString> birimSorunu_;
     bool yaziyor_ = false;
+    bool okuyor_ = false, tekrarOku_ = false;
     std::optional<QString> hata_;
     QStringList yonetici_;
     Tur tur_ = Tur::okunuyor;
@@ -64,6 +76,7 @@ private:
     bool gocryptfsSecildi_ = false;
     ArkaIs arka_; // the disk read again and made ready
 
+    QFormLayout* form_;
     QLineEdit* p1_;
     QLineEdit* p2_;
     QLabel* hataEtiketi_;

@@ -4,6 +4,9 @@
 #include "ui/main/SoruSayfasi.h"
 
 #include "core/Bayt.h"
+#include "core/GeriYukle.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
 #include "engine/Karar.h"
 #include "engine/Ozet.h"
 #include "engine/Yedekleme.h"
@@ -11,7 +14,11 @@
 #include "ui/main/Kucukresim.h"
 #include "ui/main/SilinenModeli.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QSignalSpy>
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
@@ -231,4 +238,75 @@ TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
     EXPECT_EQ(k->islem, KararIslemi::iptal);
     QFile::remove(Ozet::yol());
     QFile::remove(Yedekleme::kararYolu());
+}
+
+TEST(SoruSayfasiTest, ThumbnailsMadeWhileTheWindowIsBusyComeBackTogether) {
+    GeciciOrtam ortam;
+    Kucukresim kucuk(32);
+    QSignalSpy geldi(&kucuk, &Kucukresim::hazir);
+    QStringList yollar;
+    for (int i = 0; i < 6; ++i) {
+        yollar << ortam.yol(QStringLiteral("resimler/dosya %1.txt").arg(i));
+        ortam.dosya(QStringLiteral("resimler/dosya %1.txt").arg(i), "metin\n");
+        (void)kucuk.simge(yollar.back());
+    }
+    // The window does not turn its loop while the six are made: they land as one answer.
+    kucuk.isleriBekle();
+    ASSERT_TRUE(bekle([&] {
+        return std::all_of(yollar.begin(), yollar.end(), [&](const QString& y) { return kucuk.hazirMi(y); });
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(geldi.count(), 1);
+    QStringList gelen = geldi[0][0].toStringList();
+    gelen.sort();
+    yollar.sort();
+    EXPECT_EQ(gelen, yollar);
+}
+
+TEST(SoruSayfasiTest, AHundredThousandDeletedFilesWorkOutOnlyTheDrawnRows) {
+    GeciciOrtam ortam;
+    qputenv("TZ", "Europe/Istanbul");
+    const QString kopya = Kopyalar::yeniAd(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    constexpr int adet = 100000;
+    Ozet o = silmeliOzet(adet, true, kopya);
+    const QString sil = Yol::yedekler() + QStringLiteral("/%1/Belgeler/sil").arg(kopya);
+    ASSERT_TRUE(QDir().mkpath(sil));
+    for (int i = 0; i < 40; ++i) {
+        QFile f(sil + QStringLiteral("/dosya %1.txt").arg(adet - 1 - i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto m = ozetliModel(o);
+    SoruSayfasi sayfa(*m);
+    sayfa.resize(780, 600);
+    sayfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+    auto* tablo = bul<QTableView>(sayfa, "silinenTablosu");
+    auto* silinen = sayfa.findChild<SilinenModeli*>();
+    ASSERT_NE(silinen, nullptr);
+    tablo->scrollToBottom();
+    // The last row's thumbnail is made and drawn.
+    const auto sonYol = silinen->yedekYolu(adet - 1);
+    ASSERT_EQ(sonYol, GeriYukle::kopyaYolu(kopya, o.silinen.back().yol));
+    Kucukresim* kucuk = nullptr;
+    for (Kucukresim* k : sayfa.findChildren<Kucukresim*>())
+        if (k->boyut() == 32) kucuk = k;
+    ASSERT_NE(kucuk, nullptr);
+    ASSERT_TRUE(bekle([&] {
+        tablo->viewport()->repaint();
+        return kucuk->hazirMi(*sonYol);
+    }));
+    tablo->viewport()->repaint();
+    // Only the rows drawn (the first screen and the last, and the last row asked above) had their
+    // places in the copy worked out, not every row for every thumbnail.
+    EXPECT_GT(silinen->bulunanYollar(), 0);
+    EXPECT_LT(silinen->bulunanYollar(), 200);
+    // The rows keep their dates in the local time of the computer.
+    const QModelIndex tarih = silinen->index(adet - 1, 3);
+    EXPECT_EQ(tarih.data().toString(),
+              QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(o.silinen.back().zaman)),
+                                 QLocale::ShortFormat));
+    // Mark All reaches every file.
+    QTest::mouseClick(bul<QPushButton>(sayfa, "hepsiniIsaretle"), Qt::LeftButton);
+    EXPECT_EQ(sayfa.sec().size(), adet);
+    qunsetenv("TZ");
 }

@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <atomic>
 #include <deque>
@@ -97,6 +98,10 @@ protected:
                 sekme_ = std::make_unique<T>(*m);
             sekme_->resize(540, yukseklik);
             sekme_->show();
+        }
+        // A tab that lists the volumes on a worker is asked once the list is in.
+        if constexpr (requires(T & t) { t.birimlerOkunuyor(); }) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !sekme_->birimlerOkunuyor(); }, 30000));
         }
         return sekme_.get();
     }

@@ -141,6 +141,21 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     g.show();
     (void)QTest::qWaitFor([&] { return !g.yaziyor(); });
     kaydet(&g, QStringLiteral("ImajOlustur-gocryptfs"));
+    // A disk that holds a backup already: joined with its password, typed once.
+    AyarlarOrtami mo = d.o;
+    mo.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+    mo.varMi = [](const QString&) { return true; };
+    mo.imajKur = [](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        return Kurulum::parolaAcmiyor();
+    };
+    ImajOlustur mv(*d.m, beta, mo, &p);
+    mv.show();
+    (void)QTest::qWaitFor([&] { return !mv.yaziyor(); });
+    kaydet(&mv, QStringLiteral("ImajOlustur-mevcut"));
+    mv.findChild<QLineEdit*>(QStringLiteral("parola1"))->setText(QStringLiteral("yanlis parola"));
+    mv.findChild<QPushButton*>(QStringLiteral("olustur"))->click();
+    (void)QTest::qWaitFor([&] { return !mv.yaziyor(); });
+    kaydet(&mv, QStringLiteral("ImajOlustur-mevcut-yanlis"));
     for (const bool sorulabilir : {true, false}) {
         AyarlarOrtami yo = d.o;
         yo.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };

@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -126,6 +129,40 @@ TEST_F(GenelAyarlarTest, AMountChangeRedrawsThePickerAndOnlyTheImageNameCountsAs
     baglamaDegisti();
     EXPECT_EQ(bul<QComboBox>("diskSecici")->currentText(), QStringLiteral("Not connected"));
     EXPECT_EQ(imajSatiri(), QStringLiteral("ipucu"));
+}
+
+TEST_F(GenelAyarlarTest, TheVolumesAndTheirImagesAreReadOffTheWindowsThread) {
+    const Birim a = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    Ayarlar ay = m->ayarlar();
+    ay.diskUUID = a.id;
+    ayarlaVeKaydet(ay);
+    birimler = {a};
+    QDir().mkpath(a.yol + QLatin1Char('/') + ay.imajAdi);
+    // Where each listing and each look at a volume ran; the double's lists are only read.
+    std::atomic<int> anaIpte{0}, okuma{0};
+    QThread* ana = QThread::currentThread();
+    const auto birimlerOnce = o.birimler;
+    o.birimler = [&, birimlerOnce] {
+        ++okuma;
+        if (QThread::currentThread() == ana) ++anaIpte;
+        return birimlerOnce();
+    };
+    o.varMi = [&](const QString& yol) {
+        if (QThread::currentThread() == ana) ++anaIpte;
+        return QFileInfo::exists(yol);
+    };
+    sekme();
+    EXPECT_EQ(imajSatiri(), QStringLiteral("bulundu"));
+    ASSERT_TRUE(baglamaDegisti);
+    baglamaDegisti();
+    // Two changes while a listing runs are read once more after it, not once each.
+    baglamaDegisti();
+    baglamaDegisti();
+    sekme()->hide();
+    sekme()->show();
+    EXPECT_EQ(imajSatiri(), QStringLiteral("bulundu"));
+    EXPECT_GE(okuma.load(), 2);
+    EXPECT_EQ(anaIpte.load(), 0);
 }
 
 TEST_F(GenelAyarlarTest, EjectAfterBackupIsSavedAtOnce) {

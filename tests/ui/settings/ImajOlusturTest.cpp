@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         sayfa_ = std::make_unique<ImajOlustur>(*m, b, o);
         sayfa_->show();
         // The disk is read when the sheet opens.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor() && !sayfa_->okuyor(); }));
         return sayfa_.get();
     }
     template <typename T = QWidget> T* bul(const char* ad) {
@@ -252,6 +253,46 @@ TEST_F(ImajOlusturTest, AVolumeThatNeedsAnAdministratorIsPreparedReadAgainAndThe
     EXPECT_EQ(sayfa_->result(), QDialog::Accepted);
 }
 
+// The administrator's step done outside the sheet (commands in a terminal) shows without closing
+// it: the disk is read again, off the window's thread, when the mount table changes and when the
+// window is activated.
+TEST_F(ImajOlusturTest, TheAdministratorsStepDoneMeanwhileShowsOnAMountChangeAndOnActivation) {
+    for (const bool baglama : {true, false}) {
+        SCOPED_TRACE(baglama ? "the mount table changed" : "the window was activated");
+        std::atomic<bool> hazir = false;
+        std::atomic<int> anaIpte = 0;
+        QThread* ana = QThread::currentThread();
+        o.yoneticiSorulabilir = [] { return false; };
+        o.imajAdi = [](const Birim&, const Ayarlar&) { return QStringLiteral("Ombrel"); };
+        o.birimSorunu = [&](const Birim&) -> std::optional<QString> {
+            if (QThread::currentThread() == ana) ++anaIpte;
+            return std::nullopt;
+        };
+        o.yoneticiKomutlari = [&](const Birim&, const Ayarlar&) {
+            if (QThread::currentThread() == ana) ++anaIpte;
+            return hazir ? QStringList() : QStringList{QStringLiteral("fscrypt setup /media/x")};
+        };
+        baglamaDegisti = nullptr;
+        sayfa(birim(QStringLiteral("AAAA"), QStringLiteral("Alfa")));
+        ASSERT_EQ(sayfa_->tur(), ImajOlustur::Tur::hazirlik);
+        yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
+        EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
+        hazir = true;
+        if (baglama) {
+            ASSERT_TRUE(baglamaDegisti);
+            baglamaDegisti();
+        } else {
+            QEvent etkin(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(sayfa_.get(), &etkin);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sayfa_->tur() == ImajOlustur::Tur::fscrypt; }));
+        EXPECT_TRUE(bul<QPushButton>("olustur")->isEnabled());
+        EXPECT_FALSE(bul("yoneticiAlani")->isVisible());
+        EXPECT_EQ(anaIpte.load(), 0);
+        sayfa_.reset();
+    }
+}
+
 // Where no administrator can be asked, the gocryptfs folder is offered at once with what it means,
 // and choosing it makes one.
 TEST_F(ImajOlusturTest, WithoutAWayToAskAnAdministratorTheGocryptfsFolderIsOfferedAtOnce) {
@@ -280,20 +321,57 @@ TEST_F(ImajOlusturTest, WithoutAWayToAskAnAdministratorTheGocryptfsFolderIsOffer
     EXPECT_EQ(yapilan, QStringLiteral("Ombrel.gocryptfs"));
 }
 
-TEST_F(ImajOlusturTest, AnImageAlreadyThereIsNeverGivenANewPassword) {
-    bool kuruldu = false;
-    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
-        kuruldu = true;
+// A disk that holds an image already is joined: its password typed once, tried by the setup, and
+// only the one that opens it closes the sheet.
+TEST_F(ImajOlusturTest, AnImageAlreadyThereIsJoinedWithItsOwnPassword) {
+    QStringList denenen;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString& p) -> std::optional<QString> {
+        denenen << p;
+        if (p != QLatin1String("dogru")) return Kurulum::parolaAcmiyor();
         return std::nullopt;
     };
     const Birim b = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    QDir().mkpath(b.yol + QLatin1Char('/') + m->ayarlar().imajAdi);
     sayfa(b);
-    // The image appears after the sheet opened (another window made it).
+    EXPECT_EQ(sayfa_->tur(), ImajOlustur::Tur::mevcut);
+    EXPECT_TRUE(
+        bul<QLabel>("aciklama")->text().contains(QStringLiteral("already holds an encrypted backup")));
+    EXPECT_FALSE(bul("parola2")->isVisible());
+    auto* dugme = bul<QPushButton>("olustur");
+    EXPECT_EQ(dugme->text(), QStringLiteral("Join"));
+    EXPECT_FALSE(dugme->isEnabled());
+
+    bul<QLineEdit>("parola1")->setText(QStringLiteral("yanlis"));
+    EXPECT_FALSE(bul("ipucu")->isVisible()) << "an existing password is not held to the new rule";
+    ASSERT_TRUE(dugme->isEnabled());
+    dugme->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_TRUE(bul("hata")->isVisible());
+    EXPECT_EQ(bul<QLabel>("hata")->text(), Kurulum::parolaAcmiyor());
+    EXPECT_TRUE(sayfa_->isVisible());
+
+    bul<QLineEdit>("parola1")->setText(QStringLiteral("dogru"));
+    dugme->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
+    EXPECT_FALSE(sayfa_->isVisible());
+    EXPECT_EQ(denenen, (QStringList{QStringLiteral("yanlis"), QStringLiteral("dogru")}));
+}
+
+// The image appears after the sheet opened (another window made it): the setup, which tries the
+// typed password on it, decides; the sheet never stores one beside it.
+TEST_F(ImajOlusturTest, AnImageThatAppearsWhileTheSheetIsOpenIsLeftToTheSetup) {
+    int kurulum = 0;
+    o.imajKur = [&](const Birim&, const Ayarlar&, const QString&) -> std::optional<QString> {
+        ++kurulum;
+        return Kurulum::parolaAcmiyor();
+    };
+    const Birim b = birim(QStringLiteral("AAAA"), QStringLiteral("Alfa"));
+    sayfa(b);
     QDir().mkpath(b.yol + QLatin1Char('/') + m->ayarlar().imajAdi);
     yaz(QStringLiteral("12345678"), QStringLiteral("12345678"));
     bul<QPushButton>("olustur")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
-    EXPECT_FALSE(kuruldu);
+    EXPECT_EQ(kurulum, 1);
     EXPECT_TRUE(bul("hata")->isVisible());
     EXPECT_TRUE(sayfa_->isVisible());
 }

@@ -1,0 +1,210 @@
+// The finishing stage of a run: naming the copy, its records and figures, the result.
+
+#include "engine/Bitis.h"
+
+#include "core/Bayt.h"
+#include "core/Ceviri.h"
+#include "core/Deneme.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Dosya.h"
+#include "core/Gunluk.h"
+#include "core/Kopyalar.h"
+#include "core/Yol.h"
+#include "engine/Asama.h"
+#include "engine/DerinYollar.h"
+#include "engine/Siniflama.h"
+#include "platform/DosyaSistemi.h"
+#include "platform/YolKodu.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <map>
+
+namespace Yedekleme {
+
+namespace {
+
+// The texts are the Mac's words; the table gives them in this system's words.
+constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
+
+// A number read from rsync's statistics: the first line starting with the label, its first word.
+double istatistik(const QString& metin, const QString& etiket) {
+    for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!satir.startsWith(etiket)) continue;
+        const QString kalan = satir.mid(etiket.size()).trimmed();
+        const QString kelime = kalan.section(QLatin1Char(' '), 0, 0);
+        bool tamam = false;
+        double d = kelime.toDouble(&tamam);
+        return tamam ? d : 0;
+    }
+    return 0;
+}
+
+// Hours and minutes, abbreviated, zero units left out ("1 hr, 5 min"; "0 min" under a minute).
+QString sureMetni(double saniye) {
+    const qint64 toplam = static_cast<qint64>(saniye);
+    const qint64 saat = toplam / 3600, dakika = (toplam % 3600) / 60;
+    QStringList parcalar;
+    if (saat > 0) parcalar << tr("%1 hr").arg(saat);
+    if (dakika > 0 || saat == 0) parcalar << tr("%1 min").arg(dakika);
+    return parcalar.join(QStringLiteral(", "));
+}
+
+// The moment a finished copy is named after: now, or in test mode the seconds since 1970 that
+// OMBREL_SAAT gives, so that tests can place runs minutes apart within one hour.
+QDateTime kopyaAni() {
+    if (auto saat = Deneme::ayar(QStringLiteral("OMBREL_SAAT"))) {
+        bool tamam = false;
+        const qint64 saniye = saat->toLongLong(&tamam, 10);
+        if (tamam) return QDateTime::fromSecsSinceEpoch(saniye);
+    }
+    return QDateTime::currentDateTime();
+}
+
+// The paths below long paths that the finished copy `ad` holds, for the restore of such files.
+void derinYollariYaz(const Kosu& kosu, const QString& ad, const BuyukAdaylar& adaylar) {
+    DerinYollar::Kayit derin{ad, {}};
+    for (const BuyukDosyalar::Aday& a : adaylar.hepsi)
+        if (DerinYollar::derinMi(a.rel)) derin.yollar << a.rel;
+    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
+        QFile f(isDosyasi(QStringLiteral("esitle-%1.txt"), k));
+        if (f.open(QIODevice::ReadOnly))
+            derin.yollar << DerinYollar::listedekiler(YolKodu::metin(f.readAll()), kosu.kaynaklar[k].ad);
+    }
+    derin.yollar.removeDuplicates();
+    DerinYollar::yaz(derin);
+}
+
+// The statistics of the finished copy `ad`.
+void bilgiYaz(const Kosu& kosu, const QString& ad, const Ozet& ozet, const Kopya& kopya,
+              const Rakamlar& rakam) {
+    KopyaBilgisi bilgi;
+    bilgi.ad = ad;
+    double aktarilanToplam = kopya.buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;
+    std::map<QString, double> kaynakBoyutlari;
+    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
+        aktarilanToplam += istatistik(rakam.ciktilar[k], QStringLiteral("Total transferred file size:"));
+        const double boyut = istatistik(rakam.ciktilar[k], QStringLiteral("Total file size:"));
+        toplamBoyut += boyut;
+        dosyaSayisi += istatistik(rakam.ciktilar[k], QStringLiteral("Number of files:"));
+        kaynakBoyutlari[kosu.kaynaklar[k].ad] = boyut;
+    }
+    bilgi.aktarilan = aktarilanToplam;
+    bilgi.kopyalanan = rakam.kopyalanan;
+    bilgi.yeni = ozet.yeni;
+    bilgi.degisen = ozet.degisen;
+    bilgi.silinen = static_cast<qint64>(ozet.silinen.size());
+    bilgi.silinenBayt = ozet.silinenBayt;
+    bilgi.sure = kopya.sure;
+    bilgi.toplamBoyut = toplamBoyut;
+    bilgi.dosyaSayisi = static_cast<qint64>(dosyaSayisi);
+    bilgi.kaynaklar = kaynakBoyutlari;
+    Kopyalar::bilgiYaz(bilgi);
+}
+
+} // namespace
+
+Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya) {
+    Rakamlar r;
+    QString hepsi;
+    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
+        r.ciktilar.push_back(metinVeyaBos(isDosyasi(QStringLiteral("esitle-%1.txt"), k)));
+        hepsi += r.ciktilar.back() + QLatin1Char('\n');
+    }
+    for (const QString& satir : hepsi.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (satir.startsWith(QLatin1String("sent "))) {
+            for (QString kelime : satir.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                kelime.remove(QLatin1Char(','));
+                bool tamam = false;
+                double d = kelime.toDouble(&tamam);
+                if (tamam) {
+                    r.gonderilen += d;
+                    break;
+                }
+            }
+        }
+        if (satir.startsWith(QLatin1String(">f"))) ++r.kopyalanan;
+    }
+    r.kopyalanan += kopya.buyuk.kopyalanan;
+    return r;
+}
+
+void durdurulduYaz(Kosu& kosu) {
+    sonucYap(SonucTuru::bilgi, tr("Backup stopped"),
+             tr("You stopped the backup. Files copied so far are safe; the next backup continues where it "
+                "stopped."),
+             std::nullopt, QString())
+        .yaz();
+    kosu.sonuc = KosuSonucu::durduruldu;
+}
+
+Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& kopya, const Rakamlar& rakam,
+            std::future<::Kurtulus::ProgramListesi>& programlar) {
+    Bitis r;
+    const QString ad = Kopyalar::siradakiAd(kopyaAni());
+    if (auto hata = DosyaSistemi::tasi(Yol::devam(), Yol::yedekler() + QLatin1Char('/') + ad)) {
+        Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);
+        kopya.durum = 20;
+        return r;
+    }
+    r.bitti = true;
+    kosu.sonuc = KosuSonucu::bitti;
+    kopya.kayit.kopya = ad;
+    Ozellikler::kayitYaz(kopya.kayit);
+    derinYollariYaz(kosu, ad, adaylar);
+    Dosya::atomikYaz(Yol::sonYedek(),
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
+    Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+    bilgiYaz(kosu, ad, ozet, kopya, rakam);
+    Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
+                    .arg(ad, sureMetni(kopya.sure), Bayt::metin(rakam.gonderilen + kopya.buyuk.bayt))
+                    .arg(rakam.kopyalanan));
+    asama(Asama::budama);
+    if (kosu.ayarlar.seyrelt) r.budanan = Kopyalar::buda(kosu.ayarlar.saklama, ad);
+    Kopyalar::gecmisEsitle();
+    const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
+    ::Kurtulus::tarifYaz(kosu.ayarlar, ad, programlar.get(), tanim.birimAdi);
+    kosu.kurtulus = KurtulusKopyasi{ad, tanim.birimAdi};
+    if (!r.budanan.isEmpty())
+        Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2")
+                        .arg(r.budanan.size())
+                        .arg(r.budanan.join(QStringLiteral(", "))));
+    kopya.durum = kopya.atlanan.isEmpty() ? 0 : 24;
+    return r;
+}
+
+YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, bool bitti,
+                      const std::optional<QString>& uyari) {
+    const QString hataMetni = metinVeyaBos(esitleHatalari());
+    const QString sureYazi = sureMetni(kopya.sure);
+    YedekSonucu r =
+        kopya.koptu
+            ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
+                                   hataMetni)
+            : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi, rakam.gonderilen + kopya.buyuk.bayt,
+                                        rakam.kopyalanan, kosu.yollar, kopya.eksikOzellik);
+    if (!kopya.koptu && !kopya.eksikOzellik.empty())
+        Gunluk::yaz(
+            QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")
+                .arg(kopya.eksikOzellik.size())
+                .arg(kopya.eksikOzellik.front().yol));
+    if (uyari && SonucTurleri::basarili(r.tur)) {
+        r.tur = SonucTuru::dikkat;
+        r.aciklama += QLatin1Char(' ') + *uyari;
+    }
+    r.yaz();
+    for (const QString& a : kopya.koptu ? QStringList() : kopya.atlanan.mid(0, 50))
+        Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
+    if (!bitti) {
+        kosu.sonuc = KosuSonucu::hata;
+        Gunluk::yaz(r.baslik);
+        QString kuyruk = sonKarakterler(hataMetni, 400);
+        kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        Gunluk::yaz(QStringLiteral("rsync (%1) %2: %3").arg(kopya.durum).arg(sureYazi, kuyruk));
+    }
+    return r;
+}
+
+} // namespace Yedekleme

@@ -1,0 +1,215 @@
+// The copy stage of a run: the large files, then rsync source by source into ".devam".
+
+#include "engine/Esitleme.h"
+
+#include "core/Bayt.h"
+#include "core/Bildirim.h"
+#include "core/Ceviri.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Dosya.h"
+#include "core/Durdurma.h"
+#include "core/Gunluk.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "engine/Asama.h"
+#include "engine/DerinYollar.h"
+#include "engine/ImajBekcisi.h"
+#include "engine/Yedekleme.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <unistd.h>
+
+namespace Yedekleme {
+
+namespace {
+
+// The texts are the Mac's words; the table gives them in this system's words.
+constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
+
+// Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
+// a paused one ends too), SIGKILL for one still running 5 s later.
+void koptugundaDurdur() {
+    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    std::vector<std::shared_ptr<Cocuk>> rsynclar;
+    for (const auto& c : Cocuklar::calisanlar())
+        if (c->istek().program == rsyncYolu()) rsynclar.push_back(c);
+    for (const auto& c : rsynclar) {
+        c->sinyal(SIGTERM);
+        c->sinyal(SIGCONT);
+    }
+    for (const auto& c : rsynclar)
+        if (!c->bekle(5000)) c->sinyal(SIGKILL);
+}
+
+// The large files go first; a failure of theirs becomes the copy's error line and status 11.
+void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopya) {
+    if (adaylar.hepsi.empty()) return;
+    kopya.buyuk =
+        BuyukDosyalar::aktar(adaylar.hepsi, [&bekci] { return Durdurma::durduruldu() || bekci.koptu(); });
+    Gunluk::yaz(tr("Large files: %1 copied (%2), %3 with only a new date linked")
+                    .arg(kopya.buyuk.kopyalanan)
+                    .arg(Bayt::metin(kopya.buyuk.bayt))
+                    .arg(kopya.buyuk.bagli - kopya.buyuk.derinBagli));
+    if (adaylar.derin > 0)
+        Gunluk::yaz(QStringLiteral("Long paths: %1 of %2 files linked unchanged to the last copy")
+                        .arg(kopya.buyuk.derinBagli)
+                        .arg(adaylar.derin));
+    if (kopya.buyuk.hata) {
+        Dosya::atomikYaz(
+            esitleHatalari(),
+            (QStringLiteral("rsync(ombrel): error: ") + *kopya.buyuk.hata + QLatin1Char('\n')).toUtf8());
+        kopya.durum = 11;
+    }
+}
+
+// The rsync copy of source number k into the unfinished copy, linked to the last copy. False when it
+// ends the copy (its status is then the copy's).
+bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::KopyaKaydi>& oncekiKayit,
+                   Kopya& kopya) {
+    const QString& ad = kosu.kaynaklar[k].ad;
+    const QString& yol = kosu.kaynaklar[k].yol;
+    const bool yonetici = ::geteuid() == 0;
+    const QString kopyaKlasoru = kosu.yedekler + QStringLiteral("/.devam/") + ad;
+    const QString hedef = kopyaKlasoru + QLatin1Char('/');
+    const QStringList haric = kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim));
+    QStringList argumanlar{
+        QStringLiteral("-i"),      QStringLiteral("-8"),       QStringLiteral("--no-human-readable"),
+        QStringLiteral("--stats"), QStringLiteral("--delete"), haricSecenegi()};
+    const std::optional<QString> baglanan = oncekiKlasor(kosu, ad);
+    // The attribute options cost a call into the image for every item: left out when the source has
+    // no attributes, or has those of the copy it links to and none on an item that changed.
+    const Ozellikler::KaynakDurumu ozellik = Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
+    std::optional<Ozellikler::KaynakKaydi> onceki;
+    if (baglanan && oncekiKayit && oncekiKayit->kopya == *kosu.sonKopya && oncekiKayit->kaynaklar.count(ad))
+        onceki = oncekiKayit->kaynaklar.at(ad);
+    const bool ayniOzellikler =
+        !ozellik.secenekler.isEmpty() &&
+        Ozellikler::atlanabilir(ozellik, onceki, metinVeyaBos(isDosyasi(QStringLiteral("prova-%1.txt"), k)),
+                                yol);
+    argumanlar << rsyncTemel() << QStringLiteral("--sparse");
+    if (!ayniOzellikler) argumanlar << ozellik.secenekler;
+    argumanlar << haric;
+    if (baglanan) argumanlar << QStringLiteral("--link-dest=") + baglanan->chopped(1);
+    argumanlar << yol + QLatin1Char('/') << hedef;
+    // The error file collects every source's run; this run's verdict rests on its own lines only,
+    // or the vanished files of earlier sources would be listed again.
+    const QString hataDosyasi = esitleHatalari();
+    const qint64 hataBasi = QFileInfo(hataDosyasi).size();
+    const QString liste = isDosyasi(QStringLiteral("esitle-%1.txt"), k);
+    Sonuc s = komut(rsyncYolu(), argumanlar, std::nullopt, liste, hataDosyasi);
+    // Folders are made anew in every copy, never linked, so a run without the attribute options
+    // gives them none: a second pass over the folders alone, with the options, sets theirs. It
+    // calls into the image once per folder, not once per item.
+    if (ayniOzellikler && s.kod == 0) {
+        QStringList klasorler{QStringLiteral("-8"), haricSecenegi()};
+        klasorler << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << rsyncTemel()
+                  << ozellik.secenekler << yol + QLatin1Char('/') << hedef;
+        s = komut(rsyncYolu(), klasorler, std::nullopt, isDosyasi(QStringLiteral("klasorler-%1.txt"), k),
+                  hataDosyasi);
+    }
+    // What rsync set but the image cannot give back; it lists such an item again in every run with
+    // the options, and without them the items linked to the last copy lack what they lacked there.
+    const std::vector<Ozellikler::Eksik> bunda =
+        ayniOzellikler ? onceki->eksik
+                       : Ozellikler::eksikler(metinVeyaBos(liste), yol, kopyaKlasoru, yonetici);
+    kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
+    kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
+    if (s.kod == 23 || s.kod == 24) {
+        if (auto kaybolan = kaybolanlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+            kopya.atlanan << *kaybolan;
+            return true;
+        }
+    }
+    kopya.durum = s.kod;
+    return s.kod == 0;
+}
+
+} // namespace
+
+QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
+    const QString kok = QFileInfo(kaynak).canonicalFilePath();
+    QStringList r;
+    if (kok.isEmpty()) return r;
+    for (const QString& yer : yerler) {
+        const QString y = QFileInfo(yer).canonicalFilePath();
+        if (y.isEmpty() || y == kok || !icinde(y, kok)) continue;
+        QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
+        // rsync reads a backslash as an escape only in a pattern with wildcards.
+        if (goreli.contains(QLatin1Char('*')) || goreli.contains(QLatin1Char('?')) ||
+            goreli.contains(QLatin1Char('['))) {
+            QString kacisli;
+            for (QChar c : goreli) {
+                if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') ||
+                    c == QLatin1Char('['))
+                    kacisli += QLatin1Char('\\');
+                kacisli += c;
+            }
+            goreli = kacisli;
+        }
+        const QString arguman = QStringLiteral("--exclude=/") + goreli + QLatin1Char('/');
+        if (!r.contains(arguman)) r << arguman;
+    }
+    return r;
+}
+
+BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
+    BuyukAdaylar r;
+    r.hepsi = BuyukDosyalar::adaylar(kosu.ayarlar, kosu.sonKopya);
+    const std::vector<BuyukDosyalar::Aday> derinler =
+        DerinYollar::adaylar(kosu.ayarlar, kosu.sonKopya, r.hepsi);
+    r.hepsi.insert(r.hepsi.end(), derinler.begin(), derinler.end());
+    r.derin = derinler.size();
+    BuyukDosyalar::bayatlariTemizle(r.hepsi);
+    return r;
+}
+
+void kopyayaHazirla(const Kosu& kosu) {
+    asama(Asama::esitleme);
+    bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
+    QDir().mkpath(Yol::devam());
+    QStringList adlar;
+    for (const KaynakAdi& k : kosu.kaynaklar)
+        adlar << k.ad;
+    for (const QFileInfo& f :
+         QDir(Yol::devam())
+             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (adlar.contains(f.fileName())) continue;
+        auto yol = Yol::guvenliYol(Yol::devam(), f.fileName());
+        if (!yol || *yol == Yol::yolDuzelt(Yol::devam())) continue;
+        if (f.isDir() && !f.isSymLink())
+            QDir(*yol).removeRecursively();
+        else
+            QFile::remove(*yol);
+    }
+    baslangicYaz(Disk::doluYer(Yol::mnt()));
+}
+
+Kopya kopyaCalistir(const Kosu& kosu, const BuyukAdaylar& adaylar) {
+    QElapsedTimer kopyaSuresi;
+    kopyaSuresi.start();
+    Kopya kopya;
+    QFile::remove(esitleHatalari());
+    // What the last copy was made with, and what this one is made with, source by source.
+    const std::optional<Ozellikler::KopyaKaydi> oncekiKayit = Ozellikler::kayitOku();
+    // A copy into an attachment that went away writes into nothing (or into the folder beneath the
+    // mount point): it ends as soon as the attachment is gone.
+    ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
+    buyukleriAktar(adaylar, bekci, kopya);
+    for (size_t k = 0; k < kosu.kaynaklar.size() && kopya.durum == 0; ++k) {
+        if (Durdurma::durduruldu() || bekci.koptu()) break;
+        if (!kaynakKopyala(kosu, k, oncekiKayit, kopya)) break;
+    }
+    bekci.bitir();
+    kopya.koptu = bekci.koptu();
+    // Nothing of a copy cut off that way can be named: the attachment it went into is gone.
+    if (kopya.koptu && kopya.durum == 0) kopya.durum = 20;
+    kopya.sure = static_cast<double>(kopyaSuresi.elapsed()) / 1000.0;
+    return kopya;
+}
+
+} // namespace Yedekleme

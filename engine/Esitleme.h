@@ -1,0 +1,50 @@
+#pragma once
+// The copy stage of a backup run: the unfinished copy ".devam" prepared, the large files copied by
+// our own copier, then one rsync per source into it with hard links to the last copy, all ended as
+// soon as the image's attachment goes away.
+
+#include "engine/BuyukDosyalar.h"
+#include "engine/Kosu.h"
+#include "engine/Ozellikler.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Yedekleme {
+
+// rsync arguments that keep the places in `yerler` out of the run of the source folder `kaynak`:
+// one "--exclude=/<path below the source>/" for each place strictly inside it, anchored at the
+// transfer's root, wildcard characters escaped. rsync crosses mount points, so a source holding the
+// image's mount point or the backup disk would otherwise copy the backups into themselves, and one
+// holding the state folder its lock, work files and log. Compares canonical paths; a place that does
+// not exist, or is not inside the source, gives nothing.
+QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
+
+// The large-file copier's candidates, those below long paths after them.
+struct BuyukAdaylar {
+    std::vector<BuyukDosyalar::Aday> hepsi;
+    size_t derin = 0; // how many of them are there for their long path
+};
+BuyukAdaylar buyukAdaylar(const Kosu& kosu);
+
+// The stage, the notification, the unfinished copy with only the current sources' folders (an
+// interrupted copy of theirs is resumed), the used bytes the progress counts from.
+void kopyayaHazirla(const Kosu& kosu);
+
+// What the copy of the sources gives.
+struct Kopya {
+    int durum = 0;              // 0, the failed rsync's status, 11 (large files), 20 (attachment gone)
+    bool koptu = false;         // the attachment went away during the copy
+    double sure = 0;            // seconds
+    QStringList atlanan;        // files that vanished from the source meanwhile
+    BuyukDosyalar::Sonuc buyuk; // the large-file copier's figures
+    std::vector<Ozellikler::Eksik> eksikOzellik;
+    Ozellikler::KopyaKaydi kayit; // what this copy is made with, source by source
+};
+
+// The large files, then every source in order while none failed and no stop came, all ended as soon
+// as the attachment goes away.
+Kopya kopyaCalistir(const Kosu& kosu, const BuyukAdaylar& adaylar);
+
+} // namespace Yedekleme

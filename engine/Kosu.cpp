@@ -1,0 +1,98 @@
+// The run's record and the tools its stages share.
+
+#include "engine/Kosu.h"
+
+#include "core/Bildirim.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Dosya.h"
+#include "core/Yol.h"
+#include "engine/YedeklemeCalistir.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <tuple>
+
+namespace Yedekleme {
+
+const QString& rsyncYolu() {
+    static const QString yol = QStringLiteral("/usr/bin/rsync");
+    return yol;
+}
+
+bool varVeyaBag(const QString& yol) {
+    return QFileInfo::exists(yol) || QFileInfo(yol).isSymLink();
+}
+
+QString metinVeyaBos(const QString& yol) {
+    return Dosya::oku(yol).value_or(QString());
+}
+
+QString eklenen(const QString& yol, qint64 bas) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(bas)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QString sonKarakterler(const QString& metin, qsizetype n) {
+    if (metin.size() <= n) return metin;
+    qsizetype bas = metin.size() - n;
+    if (metin.at(bas).isLowSurrogate()) ++bas;
+    return metin.mid(bas);
+}
+
+void ayirBagliysa() {
+    // A failure is in the log already (imajiAyir writes it).
+    if (Disk::imajDurumu() != Disk::Baglanti::yok) std::ignore = Disk::imajiAyir();
+}
+
+YedekSonucu sonucYap(SonucTuru tur, const QString& baslik, const QString& aciklama,
+                     const std::optional<QString>& oneri, const QString& teknik) {
+    YedekSonucu r;
+    r.tur = tur;
+    r.baslik = baslik;
+    r.aciklama = aciklama;
+    r.oneri = oneri;
+    r.teknik = teknik;
+    return r;
+}
+
+void yazVeBildir(const YedekSonucu& r) {
+    r.yaz();
+    bildir(r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString()));
+}
+
+QString kanonik(const QString& yol) {
+    QString k = QFileInfo(yol).canonicalFilePath();
+    return k.isEmpty() ? Yol::yolDuzelt(QFileInfo(yol).absoluteFilePath()) : k;
+}
+
+bool icinde(const QString& yol, const QString& taban) {
+    return yol == taban ||
+           yol.startsWith(taban.endsWith(QLatin1Char('/')) ? taban : taban + QLatin1Char('/'));
+}
+
+std::optional<QString> oncekiKlasor(const Kosu& kosu, const QString& ad) {
+    if (!kosu.sonKopya) return std::nullopt;
+    const QString yol = kosu.yedekler + QLatin1Char('/') + *kosu.sonKopya + QLatin1Char('/') + ad;
+    if (!varVeyaBag(yol)) return std::nullopt;
+    return yol + QLatin1Char('/');
+}
+
+QString haricSecenegi() {
+    return QStringLiteral("--exclude-from=") + isK() + QStringLiteral("/haric.txt");
+}
+
+QString isDosyasi(const QString& bicim, size_t k) {
+    return isK() + QLatin1Char('/') + bicim.arg(k);
+}
+
+QString esitleHatalari() {
+    return isK() + QStringLiteral("/esitle.err");
+}
+
+QStringList kendiYerlerimiz(const QString& birim) {
+    return {Yol::durum(), Yol::mnt(), birim};
+}
+
+} // namespace Yedekleme

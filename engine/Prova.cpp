@@ -1,0 +1,164 @@
+// The first stage of a run: attach, the sources' dry runs and the change summary.
+
+#include "engine/Prova.h"
+
+#include "core/Bayt.h"
+#include "core/Bildirim.h"
+#include "core/Ceviri.h"
+#include "core/Deneme.h"
+#include "core/Disk.h"
+#include "core/DiskImaj.h"
+#include "core/Dosya.h"
+#include "core/Gunluk.h"
+#include "core/Komut.h"
+#include "core/Yol.h"
+#include "engine/Asama.h"
+#include "engine/EskiDuzen.h"
+#include "engine/Esitleme.h"
+#include "engine/Yedekleme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Yedekleme {
+
+namespace {
+
+// The texts are the Mac's words; the table gives them in this system's words.
+constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
+
+// Empties the work folder of the engine's own files. A server restore in the window process may be
+// staging in "sunucu-geri" at this moment, so the server's entries stay.
+void isKlasorunuSifirla() {
+    QDir is(isK());
+    static const QStringList sunucunun{QStringLiteral("sunucu-geri"), QStringLiteral("sunucu-haric.txt")};
+    for (const QFileInfo& f :
+         is.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (sunucunun.contains(f.fileName())) continue;
+        if (f.isDir() && !f.isSymLink())
+            QDir(f.filePath()).removeRecursively();
+        else
+            QFile::remove(f.filePath());
+    }
+    QDir().mkpath(isK() + QStringLiteral("/bos"));
+}
+
+// How a source's dry run ended.
+enum class ProvaSonu { tamam, kaynakYok, basarisiz };
+
+// The dry run of source number k against its folder in the last copy (an empty folder when there is
+// none): the itemized list into "prova-<k>.txt", its errors appended to "prova.err".
+ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
+    const QString& yol = kosu.kaynaklar[k].yol;
+    if (!varVeyaBag(yol)) {
+        Gunluk::yaz(QStringLiteral("ERROR: source missing: ") + yol);
+        yazVeBildir(sonucYap(
+            SonucTuru::dikkat, tr("A folder to back up was not found: %1").arg(QFileInfo(yol).fileName()),
+            tr("No backup was made."),
+            tr("Connect the drive it is on, or remove the folder in Settings > Folders."), yol));
+        return ProvaSonu::kaynakYok;
+    }
+    const QString karsi = oncekiKlasor(kosu, kosu.kaynaklar[k].ad).value_or(isK() + QStringLiteral("/bos/"));
+    QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
+                           QStringLiteral("--delete"), haricSecenegi()};
+    argumanlar << kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim)) << yol + QLatin1Char('/') << karsi
+               << rsyncTemel();
+    // As in the copy: this source's run is judged by the lines it added to the shared error file.
+    const QString hataDosyasi = isK() + QStringLiteral("/prova.err");
+    const qint64 hataBasi = QFileInfo(hataDosyasi).size();
+    const Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
+                          isDosyasi(QStringLiteral("prova-%1.txt"), k), hataDosyasi);
+    if (s.kod == 0) return ProvaSonu::tamam;
+    if (s.kod == 23 || s.kod == 24) {
+        if (auto kaybolan = kaybolanlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+            Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
+                            .arg(kaybolan->size())
+                            .arg(kaybolan->mid(0, 3).join(QStringLiteral(", "))));
+            return ProvaSonu::tamam;
+        }
+    }
+    return ProvaSonu::basarisiz;
+}
+
+} // namespace
+
+bool imajBagla(Kosu& kosu) {
+    auto hata = Disk::imajiBagla(kosu.imaj, kosu.ayarlar, false);
+    if (!hata) return true;
+    const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
+    YedekSonucu r =
+        okumada ? sonucYap(SonucTuru::dikkat, tr("The backup is open in Restore"), tr("No backup was made."),
+                           tr("Lock the backups in Restore, then back up again."), *hata)
+                : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                           tr("No backup was made."),
+                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                              "Settings)."),
+                           *hata);
+    yazVeBildir(r);
+    Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
+    kosu.sonuc = KosuSonucu::hata;
+    return false;
+}
+
+void provayaHazirla(const Kosu& kosu) {
+    const Ayarlar& ayarlar = kosu.ayarlar;
+    QDir().mkpath(Yol::yedekler());
+    eskiDuzeniTasi(ayarlar);
+    asama(Asama::prova);
+    if (!kosu.elle) bildir(tr("Backup disk connected. Checking what changed since the last backup…"));
+    isKlasorunuSifirla();
+    Dosya::atomikYaz(isK() + QStringLiteral("/haric.txt"),
+                     (ayarlar.haric.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& birim) {
+    const QString disk = kanonik(birim), durum = kanonik(Yol::durum());
+    for (const QString& yol : ayarlar.kaynaklar) {
+        std::optional<QString> neden = Ayarlar::kaynakSorunu(yol);
+        const QString k = kanonik(yol);
+        if (!neden && (icinde(k, disk) || icinde(k, durum)))
+            neden =
+                tr("The folder %1 is on the backup disk or in the app's own folder and cannot be backed up.")
+                    .arg(yol);
+        if (!neden) continue;
+        Gunluk::yaz(QStringLiteral("ERROR: source refused: ") + *neden);
+        return sonucYap(SonucTuru::dikkat, tr("A folder to back up cannot be used: %1").arg(yol),
+                        tr("No backup was made."),
+                        tr("Remove the folder in Settings > Folders and add the folder itself."), *neden);
+    }
+    return std::nullopt;
+}
+
+bool provalar(Kosu& kosu) {
+    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
+        const ProvaSonu sonu = kaynakProvasi(kosu, k);
+        if (sonu == ProvaSonu::tamam) continue;
+        if (sonu == ProvaSonu::basarisiz) {
+            const QString hata = metinVeyaBos(isK() + QStringLiteral("/prova.err"));
+            Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + sonKarakterler(hata, 300));
+            yazVeBildir(sonucYap(
+                SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
+                tr("Try again. If it happens again, the technical details help find the cause."), hata));
+        }
+        kosu.sonuc = KosuSonucu::hata;
+        ayirBagliysa();
+        return false;
+    }
+    return true;
+}
+
+Ozet ozetYaz(const Kosu& kosu, const QElapsedTimer& kontrol) {
+    Ozet ozet = ozetCikar(kosu.ayarlar, kosu.sonKopya);
+    ozet.elle = kosu.elle;
+    (void)ozet.yaz();
+    Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")
+                    .arg(kontrol.elapsed() / 1000)
+                    .arg(ozet.silinen.size())
+                    .arg(Bayt::metin(ozet.silinenBayt))
+                    .arg(ozet.degisen)
+                    .arg(ozet.yeni));
+    return ozet;
+}
+
+} // namespace Yedekleme

@@ -1,0 +1,32 @@
+#pragma once
+// The first stage of a backup run: the image attached for writing, the sources checked, one dry run of
+// rsync per source against the last copy and the change summary built from them.
+
+#include "engine/Kosu.h"
+#include "engine/Ozet.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+namespace Yedekleme {
+
+// Attaches the image for writing. On failure writes and notifies the result and sets the outcome.
+bool imajBagla(Kosu& kosu);
+
+// The image is attached: the old layout moved, the stage written, the work folder emptied and given
+// the exclusion patterns.
+void provayaHazirla(const Kosu& kosu);
+
+// Refuses a source that cannot be backed up as it is set: one without a name of its own (it would
+// map onto the copy's root), or one that lies on the backup disk or in the image (it would be copied
+// into itself). Gives the result to write, or none.
+std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& birim);
+
+// The dry runs of every source, in order. On failure writes and notifies the result, sets the outcome
+// and detaches.
+bool provalar(Kosu& kosu);
+
+// The change summary of the dry runs, written for the window and logged with the check's time.
+Ozet ozetYaz(const Kosu& kosu, const QElapsedTimer& kontrol);
+
+} // namespace Yedekleme
