@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Yol {
 
@@ -137,22 +138,35 @@ void testIcinSifirla() {
 }
 
 QString yolDuzelt(const QString& yol) {
+    // Every listed item of a run passes through here several times: the parts are views into `yol`
+    // and the result is made once, so a path costs no allocation per part.
     const bool mutlak = yol.startsWith(QLatin1Char('/'));
-    QStringList parcalar;
-    for (const QString& p : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".")) continue;
+    const QStringView tum(yol);
+    std::vector<QStringView> parcalar;
+    parcalar.reserve(16);
+    for (qsizetype bas = 0; bas <= tum.size();) {
+        qsizetype son = tum.indexOf(QLatin1Char('/'), bas);
+        if (son < 0) son = tum.size();
+        const QStringView p = tum.sliced(bas, son - bas);
+        bas = son + 1;
+        if (p.isEmpty() || p == QLatin1String(".")) continue;
         if (p == QLatin1String("..")) {
-            if (!parcalar.isEmpty() && parcalar.last() != QLatin1String(".."))
-                parcalar.removeLast();
+            if (!parcalar.empty() && parcalar.back() != QLatin1String(".."))
+                parcalar.pop_back();
             else if (!mutlak)
-                parcalar << p;
+                parcalar.push_back(p);
             continue;
         }
-        parcalar << p;
+        parcalar.push_back(p);
     }
-    QString r = parcalar.join(QLatin1Char('/'));
-    if (mutlak) return QLatin1Char('/') + r;
-    return r.isEmpty() ? QStringLiteral(".") : r;
+    if (parcalar.empty()) return mutlak ? QStringLiteral("/") : QStringLiteral(".");
+    QString r;
+    r.reserve(yol.size() + 1);
+    for (size_t i = 0; i < parcalar.size(); ++i) {
+        if (mutlak || i > 0) r += QLatin1Char('/');
+        r += parcalar[i];
+    }
+    return r;
 }
 
 std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {

@@ -83,7 +83,9 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     const std::optional<QString> baglanan = oncekiKlasor(kosu, ad);
     // The attribute options cost a call into the image for every item: left out when the source has
     // no attributes, or has those of the copy it links to and none on an item that changed.
-    const Ozellikler::KaynakDurumu ozellik = Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
+    const Ozellikler::KaynakDurumu ozellik =
+        kosu.ozellikler.valid() ? kosu.ozellikler.get().at(k)
+                                : Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
     std::optional<Ozellikler::KaynakKaydi> onceki;
     if (baglanan && oncekiKayit && oncekiKayit->kopya == *kosu.sonKopya && oncekiKayit->kaynaklar.count(ad))
         onceki = oncekiKayit->kaynaklar.at(ad);
