@@ -1,5 +1,7 @@
 #include "core/Dosya.h"
 
+#include "platform/YolKodu.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -75,6 +77,31 @@ QStringList sonSatirlar(const QString& yol, int adet) {
     }
     if (konum == 0 && satirlar.size() < adet) ekle(kalan);
     return satirlar;
+}
+
+bool satirlar(const QString& yol, const std::function<void(const QString&)>& her) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 blok = 1 << 20;
+    QByteArray kalan; // the start of a line whose end is in a later block
+    for (;;) {
+        const QByteArray parca = f.read(blok);
+        if (f.error() != QFileDevice::NoError) return false;
+        if (parca.isEmpty()) break;
+        qsizetype bas = 0;
+        for (qsizetype son; (son = parca.indexOf('\n', bas)) >= 0; bas = son + 1) {
+            if (!kalan.isEmpty()) {
+                kalan += QByteArrayView(parca).sliced(bas, son - bas);
+                her(YolKodu::metin(kalan));
+                kalan.clear();
+            } else if (son > bas) {
+                her(YolKodu::metin(parca.sliced(bas, son - bas)));
+            }
+        }
+        kalan += QByteArrayView(parca).sliced(bas);
+    }
+    if (!kalan.isEmpty()) her(YolKodu::metin(kalan));
+    return true;
 }
 
 } // namespace Dosya

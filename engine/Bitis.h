@@ -16,9 +16,10 @@ namespace Yedekleme {
 
 // The figures of rsync's output, source by source.
 struct Rakamlar {
-    std::vector<QString> ciktilar; // "esitle-<k>.txt" of each source
-    double gonderilen = 0;         // bytes rsync sent
-    qint64 kopyalanan = 0;         // files copied, the large files included
+    // The statistics lines (--stats) of each source's "esitle-<k>.txt", the item lines left out.
+    std::vector<QString> istatistikler;
+    double gonderilen = 0; // bytes rsync sent
+    qint64 kopyalanan = 0; // files copied, the large files included
 };
 Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya);
 
