@@ -182,7 +182,10 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
         Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2")
                         .arg(r.budanan.size())
                         .arg(r.budanan.join(QStringLiteral(", "))));
-    kopya.durum = kopya.atlanan.isEmpty() ? 0 : 24;
+    // The finished copy's status as rsync would give it for what was passed over: 23 for unreadable
+    // items (the result stays "incomplete" and names them), 24 for vanished files only.
+    kopya.durum = !kopya.okunamayan.isEmpty() ? 23 : kopya.atlanan.isEmpty() ? 0 : 24;
+    Siniflama::okunamayanlariYaz(kopya.okunamayan);
     return r;
 }
 
@@ -208,6 +211,8 @@ YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, boo
     r.yaz();
     for (const QString& a : kopya.koptu ? QStringList() : kopya.atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
+    for (const QString& a : kopya.koptu ? QStringList() : kopya.okunamayan.mid(0, 50))
+        Gunluk::yaz(tr("Skipped (could not be read): %1").arg(a));
     if (!bitti) {
         kosu.sonuc = KosuSonucu::hata;
         Gunluk::yaz(r.baslik);

@@ -14,6 +14,7 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/DerinYollar.h"
+#include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
 #include "engine/Yedekleme.h"
 
@@ -120,8 +121,9 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
     kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
     if (s.kod == 23 || s.kod == 24) {
-        if (auto kaybolan = kaybolanlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
-            kopya.atlanan << *kaybolan;
+        if (auto atlanan = Siniflama::atlananlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+            kopya.atlanan << atlanan->kaybolan;
+            kopya.okunamayan << atlanan->okunamayan;
             return true;
         }
     }

@@ -38,6 +38,7 @@ struct Kopya {
     bool koptu = false;         // the attachment went away during the copy
     double sure = 0;            // seconds
     QStringList atlanan;        // files that vanished from the source meanwhile
+    QStringList okunamayan;     // source items that could not be read or named, left out of the copy
     BuyukDosyalar::Sonuc buyuk; // the large-file copier's figures
     std::vector<Ozellikler::Eksik> eksikOzellik;
     Ozellikler::KopyaKaydi kayit; // what this copy is made with, source by source

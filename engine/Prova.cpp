@@ -14,6 +14,7 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/EskiDuzen.h"
+#include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
 #include "engine/Yedekleme.h"
 
@@ -71,10 +72,17 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
                           isDosyasi(QStringLiteral("prova-%1.txt"), k), hataDosyasi);
     if (s.kod == 0) return ProvaSonu::tamam;
     if (s.kod == 23 || s.kod == 24) {
-        if (auto kaybolan = kaybolanlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
-            Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
-                            .arg(kaybolan->size())
-                            .arg(kaybolan->mid(0, 3).join(QStringLiteral(", "))));
+        // Vanished files and items the user cannot read (or rsync cannot name) stop no run: the copy
+        // passes over them the same way and its result names them.
+        if (auto atlanan = Siniflama::atlananlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+            if (!atlanan->kaybolan.isEmpty())
+                Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
+                                .arg(atlanan->kaybolan.size())
+                                .arg(atlanan->kaybolan.mid(0, 3).join(QStringLiteral(", "))));
+            if (!atlanan->okunamayan.isEmpty())
+                Gunluk::yaz(QStringLiteral("Check: %1 items could not be read (left out): %2")
+                                .arg(atlanan->okunamayan.size())
+                                .arg(atlanan->okunamayan.mid(0, 3).join(QStringLiteral(", "))));
             return ProvaSonu::tamam;
         }
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 #include <cerrno>
 #include <climits>
@@ -584,8 +585,16 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
         if (n.satir.baglama.tur != QLatin1String("ext4"))
             return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
         if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
-        const Sonuc s = calistirici_.calistir(
-            tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+        // Right after the unmount the device can still be held for a moment (udev's probe of the
+        // change, a mount namespace's copy of the mount going away): tune2fs then reports it busy.
+        // Tried again for up to 10 s; any other answer is final.
+        Sonuc s;
+        for (int deneme = 0; deneme < 50; ++deneme) {
+            if (deneme > 0) QThread::msleep(200);
+            s = calistirici_.calistir(
+                tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+            if (s.kod == 0 || !kisa(s).contains(QLatin1String("Device or resource busy"))) break;
+        }
         // Mounted again whether the feature took or not, before anything is told.
         const std::optional<QString> g = BaglamaNoktasi::geriBagla(n);
         if (s.kod != 0) return {s.kod, QStringLiteral("encrypt: ") + kisa(s)};

@@ -274,6 +274,12 @@ public:
         p_.start(
             "/usr/bin/unshare",
             {"-m", "--propagation", "private", "/bin/sh", "-c",
+             // The namespace starts with a copy of every mount, other tests' loop volumes and FUSE
+             // folders too; a copy kept alive here would keep those volumes busy after their own
+             // tests unmount them, so they are let go first.
+             "awk '{ split($0, a, \" - \"); split(a[2], b, \" \"); "
+             "if (b[1] ~ /^fuse/ || b[2] ~ /^\\/dev\\/loop/) print $5 }' /proc/self/mountinfo | sort -r | "
+             "while read -r t; do umount -l \"$t\" 2>/dev/null || true; done; "
              "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system && mount -t tmpfs tmpfs /media && "
              "exec /lib/systemd/systemd --user --log-target=null"});
         if (!p_.waitForStarted()) return;
