@@ -169,8 +169,33 @@ QString yolDuzelt(const QString& yol) {
     return r;
 }
 
+namespace {
+
+// Whether yolDuzelt leaves `yol` as it is and it is neither empty nor the root: no empty part (but the
+// one before a leading "/"), no "." or ".." part, no "/" at the end.
+bool duzgunMu(const QString& yol) {
+    const qsizetype n = yol.size();
+    if (n == 0 || yol == QLatin1String("/")) return false;
+    const QChar* c = yol.constData();
+    qsizetype bas = c[0] == QLatin1Char('/') ? 1 : 0;
+    for (qsizetype i = bas; i <= n; ++i) {
+        if (i < n && c[i] != QLatin1Char('/')) continue;
+        const qsizetype boy = i - bas;
+        if (boy == 0) return false;
+        if (c[bas] == QLatin1Char('.') && (boy == 1 || (boy == 2 && c[bas + 1] == QLatin1Char('.'))))
+            return false;
+        bas = i + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {
     if (goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
+    // The usual case, a standard base and a standard relative path (every listed item of a run): the
+    // joined text is the answer, as standardizing both would give it.
+    if (duzgunMu(taban) && duzgunMu(goreli)) return taban + QLatin1Char('/') + goreli;
     QString sonuc = yolDuzelt(taban + QLatin1Char('/') + goreli);
     QString temiz = yolDuzelt(taban);
     if (sonuc == temiz) return sonuc;
