@@ -509,6 +509,9 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
     if (auto hata = ditto(kaynakUst, kaynak, ust, gecici)) {
         (void)ust.sil(gecici);
         surenBitir(is);
+        // The copier names what it was writing below the hidden name; the person knows the item by
+        // its own name.
+        hata->metin.replace(ust.yolu(gecici), ust.yolu(ad));
         return hata;
     }
     return std::nullopt;
