@@ -55,6 +55,14 @@ double bosYer(const QString& yol) {
     return static_cast<double>(s.f_bavail) * static_cast<double>(s.f_frsize);
 }
 
+bool dosyaYeriKalmadi(const QString& yol) {
+    struct statvfs s {};
+    // A file system that counts no inodes (btrfs) never runs out of them.
+    if (!olc(yol, s) || s.f_files == 0) return false;
+    // rsync gives back the inode of its unfinished file as it stops: a few may show free again.
+    return s.f_favail < std::max<fsfilcnt_t>(64, s.f_files / 1000);
+}
+
 double toplamYer(const QString& yol) {
     struct statvfs s {};
     if (!olc(yol, s)) return 0;
@@ -259,11 +267,12 @@ void uyu(std::chrono::milliseconds sure) {
     std::this_thread::sleep_for(sure);
 }
 
-bool cikar(const QString& yol, Birimler& birimler, const Bekleyici& bekle) {
+bool cikar(const QString& yol, Birimler& birimler, const Bekleyici& bekle, QString* neden) {
     const Tanim t = bilgi(yol, birimler);
     if (!t.butunDisk) return false;
     const QString disk = *t.butunDisk;
     birimler.esitle();
+    QString sonNeden;
     const auto dene = [&] {
         QStringList adlar;
         for (const BlokAygit& a : birimler.aygitlar())
@@ -271,15 +280,29 @@ bool cikar(const QString& yol, Birimler& birimler, const Bekleyici& bekle) {
         if (adlar.isEmpty()) return false;
         // Every partition first, the whole disk (a file system without a partition table) last.
         for (const QString& ad : adlar)
-            if (ad != disk && !birimler.ayir(ad)) return false;
-        return birimler.ayir(disk) && birimler.kapat(disk);
+            if (ad != disk && !birimler.ayir(ad, sonNeden)) return false;
+        return birimler.ayir(disk, sonNeden) && birimler.kapat(disk);
     };
+    if (neden) neden->clear();
     constexpr int denemeler = 3;
     for (int i = 0; i < denemeler; ++i) {
         if (dene()) return true;
         if (i + 1 < denemeler) bekle(std::chrono::seconds(5));
     }
+    if (neden) *neden = sonNeden;
     return false;
+}
+
+QString cikarmaEngeli(const QString& neden) {
+    if (neden.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        return QCoreApplication::translate("Disk", "an app is using it. Quit that app and try again.");
+    if (neden.contains(QLatin1String("must be superuser")) ||
+        neden.contains(QLatin1String("NotAuthorized")) || neden.contains(QLatin1String("Not authorized")))
+        return QCoreApplication::translate("Disk",
+                                           "this user may not unmount it (the system mounted it, not the "
+                                           "desktop). Eject it in Files or ask an administrator.");
+    if (neden.isEmpty()) return QCoreApplication::translate("Disk", "the system did not say why.");
+    return neden;
 }
 
 } // namespace Disk

@@ -27,6 +27,9 @@ Baglanti imajDurumu();
 // Space of the file system holding `yol`, in bytes; 0 when it cannot be measured.
 double bosYer(const QString& yol);
 double toplamYer(const QString& yol);
+// True when the file system holding `yol` has (almost) no room left for more files: its inodes are
+// used up, whatever its free bytes. False when it cannot be measured or counts no inodes.
+bool dosyaYeriKalmadi(const QString& yol);
 double doluYer(const QString& yol);
 
 // The description of a volume or disk. Every field is absent when the device is unknown.
@@ -129,7 +132,12 @@ void uyu(std::chrono::milliseconds sure);
 // Ejects the whole disk holding the volume at `yol`: flushes the file systems once, then up to 3
 // tries, 5 s apart, of unmounting each of its partitions and powering the disk off (or detaching a
 // loop device). True when the disk was ejected; false without doing anything when `yol` is not on
-// a known disk.
-bool cikar(const QString& yol, Birimler& birimler = sistemBirimleri(), const Bekleyici& bekle = uyu);
+// a known disk. On failure `neden`, when given, holds the words of the last unmount that failed.
+bool cikar(const QString& yol, Birimler& birimler = sistemBirimleri(), const Bekleyici& bekle = uyu,
+           QString* neden = nullptr);
+
+// Why the disk stayed, as a sentence for the user, from the words of the unmount that failed: an app
+// holds it, this user may not unmount it, or the tool's own words.
+QString cikarmaEngeli(const QString& neden);
 
 } // namespace Disk

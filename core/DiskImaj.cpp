@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Disk {
 
@@ -88,10 +91,25 @@ void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
                                    "the password opened it")
                         .arg(imaj, k->politika, eski->politika));
     QJsonObject hepsi = kimlikler();
+    // The first setup of a disk may come before anything else made the state folder.
+    Dosya::ozelKlasor(Yol::durum());
     hepsi.insert(diskAnahtari(ayarlar),
                  QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
     if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))
         Gunluk::yaz(QStringLiteral("WARNING: the backup folder's identity could not be recorded"));
+}
+
+// The image's kind for the traces.
+const char* turAdi(ImajTuru t) {
+    switch (t) {
+    case ImajTuru::fscrypt:
+        return "fscrypt";
+    case ImajTuru::gocryptfs:
+        return "gocryptfs";
+    case ImajTuru::yok:
+        break;
+    }
+    return "none found";
 }
 
 void bekle(ImajOrtami& o) {
@@ -122,6 +140,40 @@ std::optional<QString> parola(const Ayarlar& ayarlar) {
     return parola(ayarlar, sistemImajOrtami().depo);
 }
 
+namespace {
+
+QString parolaYokMetni(ParolaDepoDurumu durum) {
+    switch (durum) {
+    case ParolaDepoDurumu::kilitli:
+        return QCoreApplication::translate("Disk",
+                                           "The keyring is locked, so the backup password cannot be read. "
+                                           "Unlock it (log in to the desktop again, or open Passwords and "
+                                           "Keys) and try again.");
+    case ParolaDepoDurumu::yok:
+        return QCoreApplication::translate("Disk",
+                                           "No keyring service answers, so the backup password cannot be "
+                                           "read. Start the desktop's keyring (GNOME Keyring, or KWallet "
+                                           "with its Secret Service) and try again.");
+    case ParolaDepoDurumu::acik:
+        break;
+    }
+    return QCoreApplication::translate("Disk",
+                                       "The backup password is not in the keyring. Choose the backup disk "
+                                       "again in Settings and type its password.");
+}
+
+} // namespace
+
+QString parolaYokMetni(ParolaDeposu& depo) {
+    return parolaYokMetni(depo.durum());
+}
+
+bool anahtarlikSorunu(const QString& metin) {
+    for (ParolaDepoDurumu d : {ParolaDepoDurumu::acik, ParolaDepoDurumu::kilitli, ParolaDepoDurumu::yok})
+        if (metin == parolaYokMetni(d)) return true;
+    return false;
+}
+
 std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
                                   ImajOrtami& o) {
     if (o.arac.tur(imaj) != ImajTuru::fscrypt) return QStringLiteral("%1 takes no key").arg(imaj);
@@ -143,6 +195,23 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
     return std::nullopt;
 }
 
+std::optional<QString> yabanciImaj(const QString& imaj) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(imaj).constData(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return QCoreApplication::translate("Disk",
+                                           "A symbolic link stands in the place of the backup folder %1 "
+                                           "on this disk, so it is not opened.")
+            .arg(imaj);
+    if (st.st_uid != ::geteuid())
+        return QCoreApplication::translate("Disk",
+                                           "The backup folder %1 on this disk belongs to another user "
+                                           "of this computer, so nothing is written into it. Someone "
+                                           "who can write the disk's top folder may have put it there.")
+            .arg(imaj);
+    return std::nullopt;
+}
+
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o) {
     // A dead attachment at the mount point is no attachment: it is cleared below like any other.
     Baglanti hal = o.durum();
@@ -150,6 +219,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     if (hal == Baglanti::yazma) return std::nullopt;
     if (hal == Baglanti::okuma) {
         if (salt) return std::nullopt;
+        qCDebug(izCore) << "attach: the read-only attachment is detached for a writable one";
         if (auto hata = imajiAyir(o)) return hata;
     }
     artiklariAyir(imaj, o);
@@ -159,25 +229,43 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     const std::optional<ImajKimligi> kayitli = kayitliKimlik(ayarlar);
     const std::optional<ImajKimligi> simdiki = o.arac.kimlik(imaj);
     const bool baska = kayitli && simdiki && *kayitli != *simdiki;
+    qCDebug(izCore) << "attach:" << imaj << "is a store of kind" << turAdi(o.arac.tur(imaj))
+                    << (salt ? "read-only" : "writable");
+    if (baska)
+        qCDebug(izCore) << "attach: not the store proved before on this disk; only the password may open it";
     // The daily key opens an fscrypt folder without hashing the password; the password is the way
     // in whenever the key does not open it.
     const std::optional<QByteArray> anahtar = baska ? std::nullopt : anahtarOku(ayarlar, o.depo);
-    if (anahtar && o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt).kod == 0) {
-        saltAcildi = salt;
-        kimligiKaydet(imaj, ayarlar, o);
-        return std::nullopt;
+    if (anahtar) {
+        const Sonuc k = o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt);
+        if (k.kod == 0) {
+            qCDebug(izCore) << "attach: opened by the daily key";
+            saltAcildi = salt;
+            kimligiKaydet(imaj, ayarlar, o);
+            return std::nullopt;
+        }
+        qCDebug(izCore) << "attach: the daily key did not open it, the password is tried:"
+                        << hataMetni(k, "status %1");
+    } else {
+        qCDebug(izCore) << "attach: no daily key used, the password is tried";
     }
     std::optional<QString> p = parola(ayarlar, o.depo);
-    if (!p) return QStringLiteral("parola yok");
+    if (!p) {
+        qCDebug(izCore) << "attach failed: no password from the keyring (none kept, or the keyring refused)";
+        return parolaYokMetni(o.depo);
+    }
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
     if (s.kod != 0) {
+        const QString metin = hataMetni(s, "attach failed (%1)");
+        qCDebug(izCore) << "attach failed: the password did not attach it, status" << s.kod << ":" << metin;
         if (baska)
             return QCoreApplication::translate("Disk", "The folder %1 on this disk is not the backup this "
                                                        "computer made: another encrypted folder is in its "
                                                        "place. %2")
-                .arg(imaj, hataMetni(s, "attach failed (%1)"));
-        return hataMetni(s, "attach failed (%1)");
+                .arg(imaj, metin);
+        return metin;
     }
+    qCDebug(izCore) << "attach: opened by the password";
     saltAcildi = salt;
     kimligiKaydet(imaj, ayarlar, o);
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
@@ -206,6 +294,8 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
         s = o.arac.ayir(Yol::mnt(), false);
         if (s.kod == 0) return std::nullopt;
+        qCDebug(izCore) << "detach: try" << deneme << "of" << o.ayirmaDenemesi << "failed, status" << s.kod
+                        << ":" << s.cikti.trimmed();
         if (deneme < o.ayirmaDenemesi) bekle(o);
     }
     Gunluk::yaz(QStringLiteral("UYARI: imaj ayrılamadı: ") + s.cikti.trimmed());
@@ -234,6 +324,7 @@ std::optional<QString> saltKapat(ImajOrtami& o) {
         return std::nullopt;
     }
     QString metin = s.cikti.trimmed();
+    qCDebug(izCore) << "read-only detach failed, status" << s.kod << ":" << metin;
     if (!metin.isEmpty()) return metin;
     return QStringLiteral("detach failed (%1)").arg(s.kod);
 }

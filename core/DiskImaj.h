@@ -40,6 +40,12 @@ extern std::atomic<bool> saltAcildi;
 std::optional<QString> parola(const Ayarlar& ayarlar, ParolaDeposu& depo);
 std::optional<QString> parola(const Ayarlar& ayarlar);
 
+// The sentence for an image password the keyring did not give, saying why and what to do: the
+// keyring is locked, no keyring service answers, or the item is missing. Blocks while `depo` answers.
+QString parolaYokMetni(ParolaDeposu& depo);
+// True for a text of parolaYokMetni: the keyring, not the disk, stands in the way.
+bool anahtarlikSorunu(const QString& metin);
+
 // Gives the fscrypt image `imaj` (opened by `parola`) a new random daily key, kept in the keyring
 // beside the password (service `ayarlar.anahtar` + ".imaj-anahtari"), so that attaching it needs no
 // password hashing. The password keeps opening it; the daily keys given before are taken off it. The
@@ -56,9 +62,15 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 // store (ImajAraci::kimlik) proved by the key or the password is recorded in the state folder for the
 // disk; a store whose identity differs from the recorded one is opened by the password only, and
 // recorded anew when it opens it.
-// None on success, else the error text ("parola yok", the tool's words, "attach failed (N)").
+// None on success, else the error text (parolaYokMetni, the tool's words, "attach failed (N)").
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());
+
+// Why the store folder at `imaj` is not this user's own, as a sentence for the user: a symbolic link
+// stands at its name, or the folder belongs to another user (one who can write the disk's top folder
+// may have put it there). None when it is the user's own folder or when nothing is there. Reads the
+// name without following it.
+std::optional<QString> yabanciImaj(const QString& imaj);
 
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment
 // answers (its daemon lives, an fscrypt folder's key is in the kernel) and the store is writable to

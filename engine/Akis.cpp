@@ -79,7 +79,7 @@ int kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
     std::future<::Kurtulus::ProgramListesi> programlar = std::async(
         std::launch::async, [&ayarlar = kosu.ayarlar] { return ::Kurtulus::programListesi(ayarlar); });
     // So is a new recovery archive, when the disk needs one.
-    (void)::Kurtulus::dmgHazirla(kosu.birim);
+    (void)::Kurtulus::dmgHazirla(kosu.birim, kosu.arsiv);
     Kopya kopya = kopyaCalistir(kosu, adaylar);
     const Rakamlar rakam = rakamlar(kosu, kopya);
     QFile::remove(Yol::sonHatalar());
@@ -97,7 +97,7 @@ int kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
     const QString bildirimOzeti = r.baslik + QStringLiteral(". ") + r.oneri.value_or(r.aciklama);
     const int durum =
         cikar(kosu.ayarlar, kosu.birim, kosu.imaj, !yer.ac.silinen.isEmpty() || !bitis.budanan.isEmpty(),
-              bildirimOzeti, kosu.kurtulus);
+              bildirimOzeti, kosu.kurtulus, &kosu.arsiv);
     engel.birak();
     ayirBagliysa();
     return bitis.bitti ? durum : 1;
@@ -156,7 +156,7 @@ int akisAdimlari(Kosu& kosu) {
     if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
         kosu.sonuc = KosuSonucu::iptal;
-        const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt, kosu.kurtulus);
+        const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt, kosu.kurtulus, &kosu.arsiv);
         ayirBagliysa();
         return durum;
     }

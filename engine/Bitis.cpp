@@ -199,6 +199,10 @@ YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, boo
                                    hataMetni)
             : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi, rakam.gonderilen + kopya.buyuk.bayt,
                                         rakam.kopyalanan, kosu.yollar, kopya.eksikOzellik);
+    // rsync's "No space left on device" is also what a disk out of inodes answers, with bytes free.
+    if (!bitti && !kopya.koptu && Siniflama::sinifla(hataMetni, kosu.yollar).count(HataTuru::yer) &&
+        Disk::dosyaYeriKalmadi(Yol::mnt()))
+        r = Siniflama::dosyaYeriYok(r.teknik, Disk::bosYer(Yol::mnt()));
     if (!kopya.koptu && !kopya.eksikOzellik.empty())
         Gunluk::yaz(
             QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")

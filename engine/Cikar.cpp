@@ -18,10 +18,26 @@ namespace {
 
 constexpr Ceviri tr{"Yedekleme"};
 
+// The sentence for a disk that stays, with why.
+QString kaldiMetni(const QString& neden) {
+    return tr("The disk could not be ejected: %1 Do not unplug it yet.").arg(neden);
+}
+
+// The run's result learns that the disk stays: what it says of the backup holds all the same.
+void diskKaldi(const QString& onek, const QString& neden) {
+    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected: ") + neden);
+    if (auto r = YedekSonucu::oku()) {
+        r->aciklama += QLatin1Char(' ') + kaldiMetni(neden);
+        r->yaz();
+    }
+    bildir(onek + kaldiMetni(neden));
+}
+
 } // namespace
 
 int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool budandi,
-          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus) {
+          const std::optional<QString>& ozet, const std::optional<KurtulusKopyasi>& kurtulus,
+          ::Kurtulus::ArsivHazirligi* arsiv) {
     asama(Asama::cikariliyor);
     const bool ayrildi = !Disk::imajiAyir().has_value();
     if (ayrildi && budandi) {
@@ -30,13 +46,20 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     }
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        if (auto hata = ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi)) {
-            Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
+        const std::optional<QString> hata =
+            ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, arsiv);
+        // A top folder that others can write is told in the result as well as the log.
+        const std::optional<QString> paylasim = ::Kurtulus::kokPaylasimi(birim);
+        if (hata) Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);
+        if (hata || paylasim) {
             if (auto r = YedekSonucu::oku()) {
-                r->aciklama +=
-                    QLatin1Char(' ') +
-                    tr("The recovery files on the disk could not be written; the backup itself is complete.");
-                r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
+                if (hata) {
+                    r->aciklama +=
+                        QLatin1Char(' ') + tr("The recovery files on the disk could not be written; "
+                                              "the backup itself is complete.");
+                    r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
+                }
+                if (paylasim) r->aciklama += QLatin1Char(' ') + *paylasim;
                 r->yaz();
             }
         }
@@ -45,21 +68,20 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     // An image still attached for writing must never be reported as safe to unplug, whatever the
     // eject setting says.
     if (!ayrildi) {
-        Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected"));
-        bildir(onek + tr("The disk could NOT be ejected: do not unplug it. Try Eject in Files."));
+        diskKaldi(onek, tr("the backup on it is still open (a file or a Files window in it)."));
         return 1;
     }
     if (ozet && !ayarlar.otomatikCikar) {
         bildir(onek + tr("Eject the disk before unplugging it."));
         return 0;
     }
-    if (Disk::cikar(birim)) {
+    QString neden;
+    if (Disk::cikar(birim, Disk::sistemBirimleri(), Disk::uyu, &neden)) {
         Gunluk::yaz(tr("Disk ejected"));
         bildir(onek + tr("Disk ejected; you can unplug it now."));
         return 0;
     }
-    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected"));
-    bildir(onek + tr("The disk could NOT be ejected: do not unplug it. Try Eject in Files."));
+    diskKaldi(onek, Disk::cikarmaEngeli(neden));
     return 1;
 }
 
@@ -73,13 +95,13 @@ std::pair<int, QString> elleCikar() {
     if (Disk::imajiAyir())
         return {
             1, tr("The backup could not be closed (an open Files window or file?). Do not unplug the disk.")};
-    if (Disk::cikar(*birim)) {
+    QString neden;
+    if (Disk::cikar(*birim, Disk::sistemBirimleri(), Disk::uyu, &neden)) {
         Gunluk::yaz(tr("Disk ejected (manually)"));
         return {0, tr("Disk ejected; you can unplug it now.")};
     }
-    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected (manually)"));
-    return {1, tr("The disk could not be ejected: an app is using it. Do not unplug it; quit that app and "
-                  "try again.")};
+    Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected (manually): ") + neden);
+    return {1, kaldiMetni(Disk::cikarmaEngeli(neden))};
 }
 
 } // namespace Yedekleme

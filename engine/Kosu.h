@@ -4,6 +4,7 @@
 // carry into a copy, and the result written and notified.
 
 #include "core/Ayarlar.h"
+#include "engine/ArsivHazirligi.h"
 #include "engine/Asama.h"
 #include "engine/Ozellikler.h"
 #include "engine/YedekSonucu.h"
@@ -46,6 +47,9 @@ struct Kosu {
     KosuSonucu sonuc = KosuSonucu::iptal;
     // The finished copy, for the recovery files; none until a copy got its dated name.
     std::optional<KurtulusKopyasi> kurtulus;
+    // The recovery archive built beside the copy for the finishing step; one the run never took is
+    // ended with the run.
+    ::Kurtulus::ArsivHazirligi arsiv;
 };
 
 // Starts the attribute walk of every source of `kosu` on a thread of its own (see Kosu::ozellikler).

@@ -23,12 +23,10 @@
 #include <QStringDecoder>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -447,45 +445,13 @@ std::optional<QString> arsivYap(const QString& yapilan, const std::atomic<bool>*
     return std::nullopt;
 }
 
-// The archive being built ahead by dmgHazirla: which build and prefix it is of, where it goes, and
-// the build's outcome.
-struct Hazirlanan {
-    QString surum, onek, yol;
-    std::shared_future<std::optional<QString>> sonuc;
-    std::shared_ptr<std::atomic<bool>> birak = std::make_shared<std::atomic<bool>>(false);
-};
-
-struct Hazirlik {
-    std::mutex kilit;
-    std::optional<Hazirlanan> hazirlanan;
-    // A build never taken (a run that stopped or failed before its finishing step) is ended and
-    // leaves no archive behind.
-    ~Hazirlik() {
-        if (!hazirlanan) return;
-        *hazirlanan->birak = true;
-        const QString duz = duzArsiv(hazirlanan->yol);
-        for (const auto& c : Cocuklar::calisanlar())
-            if (c->istek().argumanlar.contains(duz)) c->sinyal(SIGTERM);
-        hazirlanan->sonuc.wait();
-        QFile::remove(duz);
-        QFile::remove(hazirlanan->yol);
-    }
-};
-
-Hazirlik& hazirlik() {
-    // The registry of running children is made first, so that it outlives this at the process's end.
-    (void)Cocuklar::calisanlar();
-    static Hazirlik h;
-    return h;
-}
-
 // The archive built ahead for the running build at `yapilan`, taken (waited for) once: its outcome,
 // or none when no such build was started.
-std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan) {
-    std::optional<Hazirlanan> h;
+std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan, ArsivHazirligi& hazirlik) {
+    std::optional<HazirlananArsiv> h;
     {
-        std::lock_guard l(hazirlik().kilit);
-        h.swap(hazirlik().hazirlanan);
+        std::lock_guard l(hazirlik.kilit);
+        h.swap(hazirlik.hazirlanan);
     }
     if (!h || h->surum != surumYapi() || h->onek != Paket::onek() || h->yol != yapilan) return std::nullopt;
     return h->sonuc.get();
@@ -493,26 +459,27 @@ std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan) {
 
 } // namespace
 
-std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim) {
+std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim, ArsivHazirligi& hazirlik) {
     if (!Paket::paketten() || dmgGuncel(birim) || KurtulusOnbellegi::guncel()) return {};
     const QString yapilan = yapimYeri();
-    std::lock_guard l(hazirlik().kilit);
-    if (hazirlik().hazirlanan && hazirlik().hazirlanan->yol == yapilan) return hazirlik().hazirlanan->sonuc;
-    Hazirlanan h{surumYapi(), Paket::onek(), yapilan, {}};
+    std::lock_guard l(hazirlik.kilit);
+    if (hazirlik.hazirlanan && hazirlik.hazirlanan->yol == yapilan) return hazirlik.hazirlanan->sonuc;
+    HazirlananArsiv h{surumYapi(), Paket::onek(), yapilan, duzArsiv(yapilan), {}};
     h.sonuc =
         std::async(std::launch::async, [yapilan, birak = h.birak] {
             return KurtulusOnbellegi::hazirla([&](const QString& yer) { return arsivYap(yer, birak.get()); });
         }).share();
-    hazirlik().hazirlanan = h;
+    hazirlik.hazirlanan = h;
     return h.sonuc;
 }
 
 namespace {
 
 // dmgYaz into the top folder open as `kok`.
-std::optional<QString> arsiviYaz(const Kok& kok) {
+std::optional<QString> arsiviYaz(const Kok& kok, ArsivHazirligi* hazirlik) {
     const QString ad = dmgAdi();
-    std::optional<std::optional<QString>> onceden = hazirlananiAl(yapimYeri());
+    std::optional<std::optional<QString>> onceden =
+        hazirlik ? hazirlananiAl(yapimYeri(), *hazirlik) : std::nullopt;
     if (auto hata =
             onceden ? *onceden : KurtulusOnbellegi::hazirla([](const QString& yer) { return arsivYap(yer); }))
         return hata;
@@ -539,10 +506,10 @@ std::optional<QString> arsiviYaz(const Kok& kok) {
 
 } // namespace
 
-std::optional<QString> dmgYaz(const QString& birim) {
+std::optional<QString> dmgYaz(const QString& birim, ArsivHazirligi* hazirlik) {
     const Kok kok(birim);
     if (kok.fd < 0) return dmgAdi() + QStringLiteral(": ") + adimHatasi("open", errno);
-    return arsiviYaz(kok);
+    return arsiviYaz(kok, hazirlik);
 }
 
 std::optional<QString> kokPaylasimi(const QString& birim) {
@@ -555,7 +522,7 @@ std::optional<QString> kokPaylasimi(const QString& birim) {
 
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
-                               const std::optional<QString>& imajBirimAdi) {
+                               const std::optional<QString>& imajBirimAdi, ArsivHazirligi* hazirlik) {
     const QString ad = okuAdi();
     // An empty or relative mount path would put the files on the root or in the working folder.
     if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
@@ -580,7 +547,7 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
         }
     }
     if (!dmgGuncel(kok)) {
-        if (auto hata = arsiviYaz(kok)) return hata;
+        if (auto hata = arsiviYaz(kok, hazirlik)) return hata;
     }
     if (auto hata =
             yerlestir(kok, geciciAd(ad), ad, okuMetni(ayarlar, birim, sonKopya, imajBirimAdi).toUtf8()))

@@ -3,9 +3,11 @@
 // restore-first list and the program lists. On the backup disk's root, outside the image: a README
 // that explains how to restore with and without the application, the application's own archive and
 // its checksum file, so that any Linux computer can start over from the disk.
-// Namespace Kurtulus has two parts: this header (the recovery files) and engine/Tarif.h (the recipe).
+// Namespace Kurtulus has three parts: this header (the recovery files), engine/Tarif.h (the recipe)
+// and engine/ArsivHazirligi.h (the archive a run builds ahead).
 
 #include "core/Ayarlar.h"
+#include "engine/ArsivHazirligi.h"
 #include "engine/Tarif.h"
 #include "platform/ImajAraci.h"
 
@@ -74,28 +76,30 @@ QString tirnak(const QString& metin);
 // Writes the README and, unless the disk's checksum file names the running build and the length of
 // the archive beside it, the archive and its checksum on the disk mounted at `birim`. Each goes through
 // a hidden temporary name, made new (a link there is removed, never followed) in the top folder held
-// open by descriptor, and a rename into place. A README on the disk
-// that this system did not write is first moved aside, never overwritten. Gives none on success, otherwise an
-// error text. Never throws.
+// open by descriptor, and a rename into place; the archive is the one built ahead in `hazirlik`, when
+// given, as dmgYaz takes it. A README on the disk that this system did not write is first moved
+// aside, never overwritten. Gives none on success, otherwise an error text. Never throws.
 [[nodiscard]] std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                              const std::optional<QString>& sonKopya,
-                                             const std::optional<QString>& imajBirimAdi);
+                                             const std::optional<QString>& imajBirimAdi,
+                                             ArsivHazirligi* hazirlik = nullptr);
 
 // Starts building the archive of the running build into the state folder's cache, beside the caller,
 // when the disk's archive is not current, the cache holds none of this installation and the
 // application runs from an install prefix, so that the finishing step only copies it; the next
-// dmgYaz of this build takes it (waiting for it if need be).
-// Gives the build's outcome (none or an error text), or an empty future when nothing was started.
-// A build that is never taken is waited for when the process ends.
-[[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim);
+// dmgYaz of this build given the same `hazirlik` takes it (waiting for it if need be); a build
+// already held there is not started again. Gives the build's outcome (none or an error text), or an
+// empty future when nothing was started. A build that is never taken is ended when `hazirlik` goes.
+[[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim,
+                                                                    ArsivHazirligi& hazirlik);
 
 // Builds the archive of the install prefix with /usr/bin/tar in the state folder's cache, once for
-// each installation (or takes the one dmgHazirla built), copies it to the
+// each installation (or takes the one dmgHazirla built into `hazirlik`, when given), copies it to the
 // disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
 // form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
 // archive's length) and the record. Refuses when the application does
 // not run from an install prefix. Gives none or an error text.
-[[nodiscard]] std::optional<QString> dmgYaz(const QString& birim);
+[[nodiscard]] std::optional<QString> dmgYaz(const QString& birim, ArsivHazirligi* hazirlik = nullptr);
 
 // The sentence that names the disk's top folder at `birim` when users other than this one can write
 // it (its group or everyone may, or another user owns it); none otherwise. kokuYaz logs it.

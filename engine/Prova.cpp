@@ -95,14 +95,25 @@ bool imajBagla(Kosu& kosu) {
     auto hata = Disk::imajiBagla(kosu.imaj, kosu.ayarlar, false);
     if (!hata) return true;
     const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
+    // A keyring that did not give the password says itself why and what to do.
+    const bool anahtarlik = Disk::anahtarlikSorunu(*hata);
     YedekSonucu r =
         okumada ? sonucYap(SonucTuru::dikkat, tr("The backup is open in Restore"), tr("No backup was made."),
                            tr("Lock the backups in Restore, then back up again."), *hata)
-                : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
-                           tr("No backup was made."),
-                           tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
-                              "Settings)."),
-                           *hata);
+        : anahtarlik ? sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                                tr("No backup was made."), *hata, QString())
+                     : sonucYap(SonucTuru::sorun, tr("The encrypted backup could not be opened"),
+                                tr("No backup was made."),
+                                tr("Check that the backup password is still in the keyring (Dravik Ombrel > "
+                                   "Settings)."),
+                                *hata);
+    // A folder in the store's place that is not the user's own is no matter of the keyring.
+    if (const std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj))
+        r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
+                     tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
+                     tr("Check who can write the disk's top folder: another user may have moved your "
+                        "backup folder aside."),
+                     *hata);
     yazVeBildir(r);
     Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
     kosu.sonuc = KosuSonucu::hata;

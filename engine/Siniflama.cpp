@@ -297,6 +297,22 @@ YedekSonucu yerYok(const QString& teknik, const QStringList& silinen) {
     return r;
 }
 
+YedekSonucu dosyaYeriYok(const QString& teknik, double bos) {
+    YedekSonucu r;
+    r.tur = SonucTuru::dikkat;
+    r.baslik = tr("The backup disk has no room for more files");
+    r.aciklama = tr("The disk can hold no more files, though %1 are still free on it: its file system has "
+                    "used up the entries it keeps for files (inodes). This backup did not finish; your "
+                    "earlier backups are untouched.")
+                     .arg(Bayt::metin(bos));
+    r.oneri =
+        tr("Delete old backups to make room for files, or move the backup to a disk formatted with more "
+           "inodes (for ext4, mkfs.ext4 -i 8192 or a smaller number).");
+    r.teknik = teknik;
+    r.zaman = YedekSonucu::simdi();
+    return r;
+}
+
 YedekSonucu imajKoptu(const QString& teknik) {
     YedekSonucu r;
     r.tur = SonucTuru::sorun;

@@ -74,5 +74,8 @@ YedekSonucu yerYok(const QString& teknik, const QStringList& silinen = {});
 // The result of a copy cut off because the image's attachment went away while it ran: no dated copy
 // was made. `teknik` is the technical text. Not written.
 YedekSonucu imajKoptu(const QString& teknik);
+// The result of a copy that stopped because the disk can hold no more files (no inodes left), with
+// `bos` bytes still free on it; `teknik` is the technical text. Not written.
+YedekSonucu dosyaYeriYok(const QString& teknik, double bos);
 
 } // namespace Siniflama

@@ -59,6 +59,11 @@ public:
     virtual bool bagla(const QString& ad) = 0;
     // Unmounts every mount of a device (by kernel name). True when none is left.
     virtual bool ayir(const QString& ad) = 0;
+    // The same, with the words of the last unmount that failed in `neden` (empty when none said why).
+    virtual bool ayir(const QString& ad, QString& neden) {
+        neden.clear();
+        return ayir(ad);
+    }
     // Takes a whole disk away: powers it off, or detaches a loop device. True on success.
     virtual bool kapat(const QString& butunDisk) = 0;
     // Flushes every file system to its disk.

@@ -6,9 +6,16 @@
 #include <QString>
 #include <memory>
 
+// Whether the store can give its secrets now: it answers (a lookup that found nothing found no
+// item), it is locked, or no store answers at all.
+enum class ParolaDepoDurumu { acik, kilitli, yok };
+
 class ParolaDeposu {
 public:
     virtual ~ParolaDeposu() = default;
+
+    // Asks the store whether it can give secrets now; blocks while it answers, never unlocks it.
+    virtual ParolaDepoDurumu durum() { return ParolaDepoDurumu::acik; }
 
     // Looks the secret of (`servis`, `hesap`) up. Exit status 0 with the secret as the output (as the
     // store gives it, line breaks included); any other status when it is missing or access is denied.

@@ -1,5 +1,6 @@
 #include "app/agent/DiskBekcisi.h"
 
+#include "app/Iz.h"
 #include "platform/BaglamaBekcisi.h"
 
 #include <QPointer>
@@ -46,6 +47,8 @@ DiskBekcisi::~DiskBekcisi() {
 void DiskBekcisi::ilk(const QString& once, const QString& simdi) {
     onceki_ = simdi;
     hazir_ = true;
+    qCDebug(izApp) << "agent trigger: first look: table watched" << izliyor() << "backup disk mount before"
+                   << once << "after" << simdi;
     emit hazir();
     if (!simdi.isEmpty() && simdi != once) baslat(QStringLiteral("disk"));
 }
@@ -53,6 +56,8 @@ void DiskBekcisi::ilk(const QString& once, const QString& simdi) {
 void DiskBekcisi::gordu(const QString& kimlik) {
     const bool geldi = !kimlik.isEmpty() && kimlik != onceki_;
     onceki_ = kimlik;
+    qCDebug(izApp) << "agent trigger: mount table changed; backup disk mount" << kimlik
+                   << (geldi ? "is new" : "is unchanged or away");
     emit bakildi(kimlik);
     if (geldi) baslat(QStringLiteral("disk"));
 }
@@ -64,6 +69,7 @@ QString DiskBekcisi::baglamaKimligi(const std::vector<Baglama>& tablo, const QSt
 }
 
 void DiskBekcisi::baslat(const QString& neden) {
+    qCDebug(izApp) << "agent trigger: starting an agent run, reason" << neden;
     if (ayar_.ajaniBaslat) (void)QtConcurrent::run(ayar_.ajaniBaslat);
     emit baslatildi(neden);
 }

@@ -5,6 +5,7 @@
 #include "core/Dosya.h"
 #include "core/Izinler.h"
 #include "core/Json.h"
+#include "core/SunucuAyari.h"
 #include "core/UygulamaBilgisi.h"
 #include "core/Yol.h"
 #include "platform/Masaustu.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <QSysInfo>
 #include <cstring>
 #include <iterator>
@@ -31,19 +33,52 @@ QString makine() {
     return QString::fromUtf8(u.machine, static_cast<qsizetype>(::strnlen(u.machine, sizeof u.machine)));
 }
 
-// The heartbeat address of the settings file, when it names one.
-std::optional<QString> heartbeat(const QJsonObject& ayarlar) {
-    QJsonValue v = ayarlar.value(QStringLiteral("sunucu")).toObject().value(QStringLiteral("heartbeat"));
-    if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
-    return v.toString();
-}
-
 // The settings that hold what the user wrote or where a server is: free texts (notes, lists), the
 // commands and scripts run before a backup or at setup (a password or token may be in them), and the
 // server's addresses. The report keeps their place and length, never their text.
 const char* const serbestAlanlar[] = {"notMetni", "kurtulusNotu", "oncelikListesi", "kurulumBetigi",
                                       "onceKomut"};
 const char* const sunucuAlanlari[] = {"adres", "heartbeat", "host", "depoYolu"};
+
+// Every text of the hidden settings of `ayarlar` as it may stand elsewhere in the report: whole, without
+// the spaces around it, each line of a text of several lines, and the server part of the address (ssh
+// names it alone). Longest first, so that a value inside another is not masked before it; none shorter
+// than 3 characters, and no setting left at its default (it tells nothing of the user).
+QStringList gizliDegerler(const QJsonObject& ayarlar) {
+    QStringList r;
+    const auto ekle = [&r](const QString& deger) {
+        for (const QString& d : {deger, deger.trimmed()})
+            if (d.size() >= 3 && !r.contains(d)) r << d;
+        if (deger.contains(QLatin1Char('\n')))
+            for (const QString& satir : deger.split(QLatin1Char('\n')))
+                if (satir.trimmed().size() >= 6 && !r.contains(satir.trimmed())) r << satir.trimmed();
+    };
+    for (const char* a : serbestAlanlar)
+        if (const QJsonValue v = ayarlar.value(QLatin1String(a)); v.isString()) ekle(v.toString());
+    const QJsonObject sunucu = ayarlar.value(QStringLiteral("sunucu")).toObject();
+    const SunucuAyari varsayilan;
+    for (const char* a : sunucuAlanlari) {
+        const QJsonValue v = sunucu.value(QLatin1String(a));
+        if (!v.isString()) continue;
+        if (QLatin1String(a) == QLatin1String("depoYolu") && v.toString() == varsayilan.depoYolu) continue;
+        ekle(v.toString());
+    }
+    if (const QJsonValue v = sunucu.value(QStringLiteral("adres")); v.isString()) {
+        SunucuAyari s;
+        s.adres = v.toString().trimmed();
+        ekle(s.sunucu());
+    }
+    // The JSON text of a value escapes its slashes in some writers' hands.
+    for (const QString& d : QStringList(r))
+        if (d.contains(QLatin1Char('/'))) {
+            QString kacisli = d;
+            kacisli.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+            if (!r.contains(kacisli)) r << kacisli;
+        }
+    std::stable_sort(r.begin(), r.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return r;
+}
 
 QString gizlenmis(const QString& deger) {
     return QStringLiteral("(hidden, %1 characters)").arg(deger.size());
@@ -115,13 +150,11 @@ QString metin(const QDateTime& simdi) {
          heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::sonHatalar()).value_or(QString()), 100));
     r += QStringLiteral("\n\n--- log (last 400 lines) ---\n") +
          heartbeatSatirlariniGizle(sonSatirlar(Dosya::oku(Yol::gunluk()).value_or(QString()), 400));
-    if (ayarlar && ayarlar->isObject()) {
-        if (auto adres = heartbeat(ayarlar->toObject())) {
-            r.replace(*adres, gizli);
-            QString kacisli = *adres;
-            r.replace(kacisli.replace(QLatin1Char('/'), QStringLiteral("\\/")), gizli);
-        }
-    }
+    // A log line names the server ("Server backup started (user@host…)"), an error output the
+    // heartbeat or a command: every hidden value is hidden wherever it stands.
+    if (ayarlar && ayarlar->isObject())
+        for (const QString& deger : gizliDegerler(ayarlar->toObject()))
+            r.replace(deger, gizli);
     return r;
 }
 

@@ -20,8 +20,9 @@ Paylasim masaustu();
 // The report's text at the moment `simdi`. Never fails: a file that cannot be read is reported as
 // "(none)" (settings, last result) or as nothing (last errors, log). The settings appear with their
 // free texts, commands and server addresses hidden ("(hidden, 214 characters)": the shape and the
-// lengths stay), and the heartbeat address is hidden wherever else it appears (a log line of a
-// failed heartbeat names it).
+// lengths stay), and each of those values, as it stands, without the spaces around it, line by line
+// and the address's server part, is hidden as "(hidden)" wherever else it appears (a log line names the
+// server, an error output the heartbeat or a command's line); a setting at its default stays.
 QString metin(const QDateTime& simdi);
 QString metin();
 

@@ -327,7 +327,45 @@ void Model::farkliKaydet(const QString& kopya, const QString& rel) {
 }
 
 void Model::geriAl(const QSet<QString>& idler) {
-    kayitlariIsle(idler, &GeriYukle::geriAl);
+    havuzaKoy([this, idler]() -> std::function<void()> {
+        std::optional<QString> mesaj;
+        QList<GeriYukleme> geriAlinan;
+        bool copte = false; // a restored item went to the Trash
+        const QList<GeriYukleme> once = GeriYukle::kayitlar();
+        // Each record is tried; a later failure's message replaces an earlier one.
+        for (const QString& id : idler) {
+            const auto kayit =
+                std::find_if(once.begin(), once.end(), [&](const GeriYukleme& g) { return g.id == id; });
+            const bool hedefVar = kayit != once.end() &&
+                                  (QFileInfo::exists(kayit->hedef) || QFileInfo(kayit->hedef).isSymLink());
+            if (auto s = GeriYukle::geriAl(id)) {
+                mesaj = s->mesaj();
+            } else if (kayit != once.end()) {
+                geriAlinan << *kayit;
+                copte = copte || hedefVar;
+            }
+        }
+        // What was done is said too, unless a failure has the word.
+        if (!mesaj && geriAlinan.size() == 1) {
+            const GeriYukleme& g = geriAlinan.front();
+            const QString ad = QFileInfo(g.hedef).fileName();
+            mesaj = g.damgali ? tr("“%1” is back as it was before the restore.").arg(ad)
+                              : tr("The restore of “%1” was undone.").arg(ad);
+            if (copte) *mesaj += QLatin1Char(' ') + tr("The restored version is in the Trash.");
+        } else if (!mesaj && geriAlinan.size() > 1) {
+            mesaj = tr("%1 restores were undone: the kept items are back in their places.")
+                        .arg(geriAlinan.size());
+            if (copte) *mesaj += QLatin1Char(' ') + tr("The restored versions are in the Trash.");
+        }
+        const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
+        return [this, mesaj, kayitlar] {
+            if (mesaj) mesajAta(mesaj);
+            if (kayitlar != kayitlar_) {
+                kayitlar_ = kayitlar;
+                emit kayitlarDegisti();
+            }
+        };
+    });
 }
 
 void Model::copeAt(const QSet<QString>& idler) {

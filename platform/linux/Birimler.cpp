@@ -188,21 +188,29 @@ public:
     }
 
     bool ayir(const QString& ad) override {
+        QString neden;
+        return ayir(ad, neden);
+    }
+
+    bool ayir(const QString& ad, QString& neden) override {
+        neden.clear();
         auto d = bul(ad);
         if (!d) return false;
         if (baglamalari(*d).empty()) return true;
         if (udisks()) {
-            c_.calistir(a_.udisksctl, {QStringLiteral("unmount"), QStringLiteral("-b"), d->dugum,
-                                       QStringLiteral("--no-user-interaction")});
+            const Sonuc s = c_.calistir(a_.udisksctl, {QStringLiteral("unmount"), QStringLiteral("-b"),
+                                                       d->dugum, QStringLiteral("--no-user-interaction")});
+            if (s.kod != 0) neden = s.cikti.trimmed();
         }
         // umount(8) also lets a user unmount what the administrator allowed in fstab ("user",
         // "users"), as a desktop without udisks sets up a removable disk.
         std::vector<Baglama> kalan = baglamalari(*d);
         const QString kok = baglamaKoku() + QLatin1Char('/');
         for (auto it = kalan.rbegin(); it != kalan.rend(); ++it) {
-            if (c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef}).kod == 0 &&
-                yonetici() && it->hedef.startsWith(kok))
+            const Sonuc s = c_.calistir(QStringLiteral("/usr/bin/umount"), {QStringLiteral("--"), it->hedef});
+            if (s.kod == 0 && yonetici() && it->hedef.startsWith(kok))
                 QDir().rmdir(it->hedef); // only an empty folder of our own making
+            if (s.kod != 0 && !s.cikti.trimmed().isEmpty()) neden = s.cikti.trimmed();
         }
         return baglamalari(*d).empty();
     }

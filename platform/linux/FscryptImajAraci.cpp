@@ -283,7 +283,8 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
             parola);
     });
     // The new image starts locked, like any other: its key never enters the kernel here.
-    if (s.kod != 0) QDir(imaj).removeRecursively();
+    // The tool never fills the folder; one swapped for a link meanwhile is not followed.
+    if (s.kod != 0) ImajYollari::kurulanKlasoruKaldir(imaj);
     return s;
 }
 

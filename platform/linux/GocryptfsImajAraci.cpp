@@ -58,7 +58,10 @@ public:
                                   {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
                                    QStringLiteral("--"), kanonikImaj(imaj)},
                                   parola);
-        if (s.kod != 0) QDir(imaj).removeRecursively();
+        // What the tool may have left: its two files. One swapped for a link meanwhile is not followed.
+        if (s.kod != 0)
+            ImajYollari::kurulanKlasoruKaldir(
+                imaj, {QStringLiteral("gocryptfs.conf"), QStringLiteral("gocryptfs.diriv")});
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +32,26 @@ inline void dosyaSisteminiEsitle(const QString& yol) {
     const int fd = ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || ::syncfs(fd) != 0) ::sync();
     if (fd >= 0) ::close(fd);
+}
+
+// Removes the folder `yol` that a failed setup made, with the files `adlar` its tool may have left
+// in it, reached by descriptor: when a link or anything but a folder stands at the name now (another
+// user swapped it), nothing is removed, and no link is ever followed. A folder holding anything else
+// stays.
+inline void kurulanKlasoruKaldir(const QString& yol, const QStringList& adlar = {}) {
+    const QFileInfo bilgi(QDir::cleanPath(yol));
+    const int ust =
+        ::open(QFile::encodeName(bilgi.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ust < 0) return;
+    const QByteArray ad = QFile::encodeName(bilgi.fileName());
+    const int fd = ::openat(ust, ad.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        for (const QString& a : adlar)
+            ::unlinkat(fd, QFile::encodeName(a).constData(), 0);
+        ::close(fd);
+        ::unlinkat(ust, ad.constData(), AT_REMOVEDIR);
+    }
+    ::close(ust);
 }
 
 } // namespace ImajYollari

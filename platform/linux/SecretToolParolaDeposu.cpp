@@ -12,6 +12,7 @@ const QString secretTool = QStringLiteral("/usr/bin/secret-tool");
 // coreutils' timeout: ends the tool (TERM, then KILL 2 s later) when it outlives its limit, and
 // answers 124 or 137 then, which every caller reads as "not found" or "not stored".
 const QString zamanAsimi = QStringLiteral("/usr/bin/timeout");
+const QString dbusSend = QStringLiteral("/usr/bin/dbus-send");
 
 class SecretToolParolaDeposu final : public ParolaDeposu {
 public:
@@ -34,6 +35,27 @@ public:
             sinirli({QStringLiteral("store"), QStringLiteral("--label=") + etiket, QStringLiteral("service"),
                      servis, QStringLiteral("account"), hesap}),
             parola);
+    }
+
+    ParolaDepoDurumu durum() override {
+        // The Secret Service's default collection tells whether it is locked; asking starts a
+        // keyring the bus knows how to start, and unlocks nothing.
+        const Sonuc s = calistirici_.calistir(
+            zamanAsimi,
+            {QStringLiteral("--kill-after=2"), QStringLiteral("10"), dbusSend, QStringLiteral("--session"),
+             QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.secrets"),
+             QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+             QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+             QStringLiteral("string:org.freedesktop.Secret.Collection"), QStringLiteral("string:Locked")});
+        if (s.kod == 0)
+            return s.cikti.contains(QLatin1String("boolean true")) ? ParolaDepoDurumu::kilitli
+                                                                   : ParolaDepoDurumu::acik;
+        // A service without a default collection answers all the same; a bus without one, or none
+        // at all, does not.
+        if (s.cikti.contains(QLatin1String("org.freedesktop.DBus.Error.UnknownObject")) ||
+            s.cikti.contains(QLatin1String("org.freedesktop.Secret.Error.NoSuchObject")))
+            return ParolaDepoDurumu::acik;
+        return ParolaDepoDurumu::yok;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/ImajAraci.h"
 
 #include "platform/Baglamalar.h"
+#include "platform/Iz.h"
 #include "platform/linux/FscryptImajAraci.h"
 #include "platform/linux/ImajYollari.h"
 
@@ -10,6 +11,21 @@
 #include <unistd.h>
 
 namespace {
+
+// What the volume offers, for the traces.
+const char* destekAdi(BirimDestegi::Hal h) {
+    switch (h) {
+    case BirimDestegi::Hal::fscrypt:
+        return "the volume encrypts folders";
+    case BirimDestegi::Hal::hazirlik:
+        return "the volume is not prepared for fscrypt";
+    case BirimDestegi::Hal::kapali:
+        return "the volume's encrypt feature is off";
+    case BirimDestegi::Hal::gocryptfs:
+        break;
+    }
+    return "the volume has no native encryption";
+}
 
 class SistemImajAraci final : public ImajAraci {
 public:
@@ -19,9 +35,13 @@ public:
         // A new image is native wherever the volume is ready for it (the caller prepares the volume),
         // unless its name asks for the other tool.
         const QString birim = QFileInfo(imaj).absolutePath();
-        if (!imaj.endsWith(QLatin1String(".gocryptfs")) &&
-            fscrypt_.destek(birim).hal == BirimDestegi::Hal::fscrypt)
-            return fscrypt_.olustur(imaj, parola);
+        const bool adiGocryptfs = imaj.endsWith(QLatin1String(".gocryptfs"));
+        const BirimDestegi::Hal hal =
+            adiGocryptfs ? BirimDestegi::Hal::gocryptfs : fscrypt_.destek(birim).hal;
+        const bool yerli = !adiGocryptfs && hal == BirimDestegi::Hal::fscrypt;
+        qCDebug(izPlatform) << "new store" << imaj << "of kind" << (yerli ? "fscrypt:" : "gocryptfs:")
+                            << (adiGocryptfs ? "its name asks for gocryptfs" : destekAdi(hal));
+        if (yerli) return fscrypt_.olustur(imaj, parola);
         return gocryptfs_->olustur(imaj, parola);
     }
 

@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,6 +216,42 @@ TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(s.kod, 0);
     EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 1);
     ombrel({"--kapat"});
+}
+
+// A disk whose top folder other users can write (a shared disk) still gets its backup and recovery
+// files, and the result and the log name the folder.
+TEST_P(DepoKomutlariTest, ATopFolderOthersCanWriteIsNamedInTheResult) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(::chmod(QFile::encodeName(depo->birim()).constData(), 0777), 0);
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+    const QString cumle = "Other users of this computer can write the disk's top folder " + depo->birim();
+    EXPECT_TRUE(
+        jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("aciklama").toString().contains(cumle));
+    EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("WARNING: " + cumle));
+    EXPECT_TRUE(QFileInfo(depo->birim() + "/RESTORE-README.txt").isFile());
+}
+
+// Another user who can write the disk's top folder moved the store aside and put a folder of his own
+// in its place: the backup writes nothing into it, and its result says whose the folder is, not
+// that the keyring lost the password.
+TEST_P(DepoKomutlariTest, AnotherUsersFolderInTheStoresPlaceIsNamedInTheResult) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    DenemeKullanici baskasi;
+    if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+    ASSERT_TRUE(QFile::rename(depo->imaj(), depo->imaj() + ".eski"));
+    ASSERT_TRUE(QDir().mkdir(depo->imaj()));
+    ASSERT_EQ(::chown(QFile::encodeName(depo->imaj()).constData(), baskasi.uid(), baskasi.gid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(depo->imaj()).constData(), 0777), 0);
+    const ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
+    const QJsonObject r = jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject();
+    EXPECT_EQ(r.value("baslik").toString(), "The backup folder on the disk is not yours");
+    EXPECT_TRUE(r.value("aciklama").toString().contains("belongs to another user")) << s.cikti.toStdString();
+    EXPECT_FALSE(r.value("oneri").toString().contains("keyring"));
+    EXPECT_TRUE(QDir(depo->imaj()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    ASSERT_TRUE(QDir(depo->imaj()).removeRecursively());
+    ASSERT_TRUE(QFile::rename(depo->imaj() + ".eski", depo->imaj()));
 }
 
 // Thinning, the recovery README, what the locked store shows on the disk, and the eject, for each kind.

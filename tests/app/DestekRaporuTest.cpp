@@ -130,6 +130,39 @@ TEST(DestekRaporuTest, FreeTextsCommandsAndAddressesOfTheSettingsAreHidden) {
     EXPECT_TRUE(r.contains("\"port\": 23"));
 }
 
+// The values of the hidden settings are hidden wherever the report holds them: the log's lines about
+// the server, ssh's words about its host, a script's line in an error, a heartbeat address written
+// with spaces around it. A setting at its default tells nothing and stays.
+TEST(DestekRaporuTest, HiddenSettingsAreHiddenInTheLogAndTheErrorsToo) {
+    GeciciOrtam ortam;
+    QJsonObject sunucu{{"adres", "u1@u1.example.org"},
+                       {"depoYolu", "ombrel"},
+                       {"heartbeat", "  https://hc.example.org/ping/tok-42  "}};
+    ASSERT_EQ(jsonDegerYaz(QJsonObject{{"kaynaklar", QJsonArray{"/ev/belgeler"}},
+                                       {"kurulumBetigi", "#!/bin/sh\nexport TOKEN=abc123\n"},
+                                       {"sunucu", sunucu}},
+                           Yol::ayarlar()),
+              std::nullopt);
+    ortam.dosya("durum/gunluk.log",
+                "2026-03-04 05:00:00 Server backup started (u1@u1.example.org:ombrel)\n"
+                "2026-03-04 05:00:01 Server: SSH key uploaded to u1@u1.example.org\n"
+                "2026-03-04 05:00:02 ssh: connect to host u1.example.org port 23: refused\n"
+                "2026-03-04 05:00:03 /usr/lib/dravik-ombrel/bin started\n");
+    ortam.dosya("durum/son-hatalar.txt", "curl: (6) Could not resolve https://hc.example.org/ping/tok-42\n"
+                                         "line 2: export TOKEN=abc123: not allowed\n");
+    const QString r = DestekRaporu::metin(an);
+    for (const char* gizli : {"u1.example.org", "tok-42", "abc123"})
+        EXPECT_FALSE(r.contains(QString::fromLatin1(gizli))) << gizli << "\n" << r.toStdString();
+    EXPECT_TRUE(r.contains("Server backup started ((hidden):ombrel)")) << r.toStdString();
+    EXPECT_TRUE(r.contains("Server: SSH key uploaded to (hidden)\n"));
+    EXPECT_TRUE(r.contains("ssh: connect to host (hidden) port 23"));
+    EXPECT_TRUE(r.contains("Could not resolve (hidden)\n"));
+    EXPECT_TRUE(r.contains("line 2: (hidden): not allowed"));
+    // The default folder name on the server is no secret: the program's own paths stay whole.
+    EXPECT_TRUE(r.contains("/usr/lib/dravik-ombrel/bin started"));
+    EXPECT_TRUE(r.startsWith("Dravik Ombrel "));
+}
+
 // The state folder, its log, its settings and its support reports are the user's alone.
 TEST(DestekRaporuTest, TheStateFolderAndItsFilesAreTheUsersAlone) {
     GeciciOrtam ortam;

@@ -823,6 +823,44 @@ TEST_F(ModelTest, UndoOfSeveralRestoresGoesOnPastOneThatFails) {
     EXPECT_EQ(m->kayitlar()[2].durum, GeriYukleme::duruyor);
 }
 
+// An undo that worked says what it did: the kept item is back, the restored one in the Trash.
+TEST_F(ModelTest, UndoSaysWhatItPutBack) {
+    const struct {
+        int adet;
+        bool hedefVar; // the restored item still stands
+        const char* mesaj;
+    } durumlar[] = {
+        {1, true, "“not0.txt” is back as it was before the restore. The restored version is in the Trash."},
+        {1, false, "“not0.txt” is back as it was before the restore."},
+        {2, true,
+         "2 restores were undone: the kept items are back in their places. The restored versions are in the "
+         "Trash."},
+    };
+    for (const auto& d : durumlar) {
+        QList<GeriYukleme> kayitlar;
+        QSet<QString> idler;
+        for (int i = 0; i < d.adet; ++i) {
+            GeriYukleme g;
+            g.id = QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(i);
+            g.zaman = 1.7e9;
+            g.rel = QStringLiteral("Belgeler/not%1.txt").arg(i);
+            g.kopya = QStringLiteral("2026-01-01_120000");
+            g.hedef = ortam.yol(QStringLiteral("ev/Belgeler/not%1.txt").arg(i));
+            QFile::remove(g.hedef);
+            if (d.hedefVar) ortam.dosya(QStringLiteral("ev/Belgeler/not%1.txt").arg(i), "geri yuklenen\n");
+            g.damgali = ortam.dosya(QStringLiteral("ev/Belgeler/not%1 (replaced).txt").arg(i), "onceki\n");
+            kayitlar << g;
+            idler << g.id;
+        }
+        ASSERT_FALSE(GeriYukle::kaydet(kayitlar));
+        auto m = kur();
+        m->geriAl(idler);
+        m->isleriBekle();
+        EXPECT_EQ(Dosya::oku(kayitlar[0].hedef), QStringLiteral("onceki\n")) << d.mesaj;
+        EXPECT_EQ(m->mesaj(), QString::fromUtf8(d.mesaj));
+    }
+}
+
 TEST_F(ModelTest, RestoreInPlaceNamesWhatItKept) {
     const QString kopya = QStringLiteral("2026-01-01_120000");
     ortam.dosya("durum/imaj/yedekler/" + kopya + "/Belgeler/not.txt", "eski\n");

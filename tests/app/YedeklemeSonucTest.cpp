@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -385,6 +386,68 @@ TEST_F(YedeklemeSonucTest, AnUnreadableItemIsNamedAndTheCopyOfEverythingElseIsFi
     EXPECT_FALSE(QFileInfo::exists(Yol::yedekler() + "/" + l.first() + "/Belgeler/kapali/gizli.txt"));
     EXPECT_FALSE(QFileInfo::exists(Yol::devam()));
     ombrel({"--kapat"});
+}
+
+// An ordinary user's own file that he cannot read (mode 000): uid 65534 owns the home, the state
+// folder and the store, and runs the backup. The dated copy holds everything else, the result stays
+// "incomplete" and names the file, and the next run does not stop at it again.
+TEST_F(YedeklemeSonucTest, AnOrdinaryUsersFileHeCannotReadIsNamedAndEverythingElseIsBackedUp) {
+    kur(256);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    struct stat fuse {};
+    if (::stat("/dev/fuse", &fuse) != 0 || (fuse.st_mode & (S_IROTH | S_IWOTH)) != (S_IROTH | S_IWOTH))
+        GTEST_SKIP() << "/dev/fuse is closed to ordinary users here, so no user can attach a store";
+    const QString kapali = ortam.dosya("ev/Belgeler/kapali.txt", "kapali\n");
+    ASSERT_EQ(::chmod(kapali.toLocal8Bit().constData(), 0), 0);
+    for (const QString& y : {ortam.kok(), depo->loop().gecici()})
+        ASSERT_EQ(::chmod(y.toLocal8Bit().constData(), 0711), 0);
+    for (const QString& y : {ortam.kok(), depo->birim()}) {
+        const ProgramSonucu c = programCalistir({"/usr/bin/chown", {"-R", "65534:65534", "--", y}});
+        ASSERT_EQ(c.kod, 0) << c.hata.toStdString();
+    }
+    // What udev gives a desktop: the volume's link by its UUID, by which an ordinary user, who may not
+    // probe the device, finds it. Removed at the end when the test made it.
+    struct UuidBagi {
+        QString yol;
+        bool yapildi = false;
+        ~UuidBagi() {
+            if (yapildi) QFile::remove(yol);
+        }
+    } bag{"/dev/disk/by-uuid/" + depo->loop().uuid().toLower()};
+    if (!QFileInfo(bag.yol).isSymLink()) {
+        QDir().mkpath(QFileInfo(bag.yol).path());
+        bag.yapildi = QFile::link("../../" + depo->loop().ad(), bag.yol);
+        if (!bag.yapildi) GTEST_SKIP() << "no link by UUID can be made in /dev/disk/by-uuid";
+    }
+    // Whatever happens below, the user's attachment is let go before the test ends.
+    struct Kapat {
+        ~Kapat() { yabanciOlarak({ombrelYolu(), "--kapat"}); }
+    } kapat;
+
+    for (int kosu = 1; kosu <= 2; ++kosu) {
+        SCOPED_TRACE(kosu);
+        const ProgramSonucu s = yabanciOlarak({ombrelYolu(), "--yedekle"});
+        EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << gunluk().toStdString();
+        EXPECT_EQ(sonAsamaDetayi(), "bitti")
+            << s.cikti.toStdString() << s.hata.toStdString() << gunluk().toStdString();
+        const KayitliSonuc r = sonuc();
+        EXPECT_EQ(r.tur, "dikkat");
+        EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+        EXPECT_EQ(r.atlanan, QStringList{kapali});
+        EXPECT_TRUE(r.aciklama.contains("Not read: " + kapali)) << r.aciklama.toStdString();
+        EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), kapali + "\n");
+    }
+    // The store is the user's: he lists its copies and reads the first one.
+    ASSERT_EQ(yabanciOlarak({ombrelYolu(), "--ac"}).kod, 0);
+    const ProgramSonucu liste = yabanciOlarak({ombrelYolu(), "--kopyalar"});
+    const QJsonArray kopyalar = QJsonDocument::fromJson(liste.cikti).array();
+    ASSERT_EQ(kopyalar.size(), 2) << liste.cikti.toStdString();
+    const ProgramSonucu a = yabanciOlarak(
+        {"/bin/cat", "--", Yol::yedekler() + "/" + kopyalar.first().toString() + "/Belgeler/a.txt"});
+    EXPECT_EQ(a.cikti, "a\n") << a.hata.toStdString();
+    const ProgramSonucu k = yabanciOlarak(
+        {"/bin/ls", "--", Yol::yedekler() + "/" + kopyalar.first().toString() + "/Belgeler/kapali.txt"});
+    EXPECT_NE(k.kod, 0);
 }
 
 // A folder path past rsync's 4096 bytes inside a source: rsync cannot name what lies there, in the

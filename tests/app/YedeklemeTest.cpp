@@ -1,6 +1,7 @@
 // One disk backup run end to end through the built executable: the question and its answers, stop
 // and pause, and a backup that cannot fit. Real volume, image of either kind, and rsync.
 
+#include "core/Disk.h"
 #include "core/Dosya.h"
 #include "core/Json.h"
 #include "core/Kopyalar.h"
@@ -25,12 +26,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -369,6 +372,80 @@ TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_TRUE(s.cikti.contains("Not enough space on the backup disk: ")) << s.cikti.toStdString();
     EXPECT_EQ(s.kod, 1);
     EXPECT_TRUE(depo->loop().bagli());
+}
+
+// A disk whose file system has used up its inodes while bytes are free: rsync says "No space left on
+// device" all the same, and the result says that the disk can hold no more files, not that the
+// backup is too large.
+TEST_P(YedeklemeTest, ADiskOutOfInodesSaysItHoldsNoMoreFilesNotThatSpaceIsShort) {
+    kur(128);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    // Someone else's empty files take every inode of the volume but a few; they take no blocks.
+    const QString dolgu = depo->birim() + "/dolgu";
+    ASSERT_TRUE(QDir().mkpath(dolgu));
+    const QByteArray onek = YolKodu::bayt(dolgu) + "/bos-";
+    QList<QByteArray> dolgular;
+    for (int i = 0;; ++i) {
+        const QByteArray ad = onek + QByteArray::number(i);
+        const int fd = ::open(ad.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ASSERT_EQ(errno, ENOSPC) << i;
+            break;
+        }
+        ::close(fd);
+        dolgular << ad;
+    }
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(::unlink(dolgular.takeLast().constData()), 0);
+    for (int i = 0; i < 300; ++i)
+        ortam.dosya(QStringLiteral("ev/Belgeler/cok/%1.txt").arg(i), "x\n");
+    const double bos = Disk::bosYer(depo->birim());
+    ASSERT_GT(bos, 50.0 * 1024 * 1024);
+
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    ASSERT_TRUE(sonuc);
+    const QJsonObject o = sonuc->toObject();
+    EXPECT_EQ(o.value("baslik").toString().toStdString(), "The backup disk has no room for more files")
+        << o.value("teknik").toString().toStdString();
+    EXPECT_TRUE(o.value("aciklama").toString().contains("can hold no more files, though "))
+        << o.value("aciklama").toString().toStdString();
+    EXPECT_FALSE(o.value("oneri").toString().contains("ISO")) << o.value("oneri").toString().toStdString();
+    EXPECT_TRUE(o.value("oneri").toString().contains("Delete old backups"));
+    EXPECT_TRUE(o.value("teknik").toString().contains("No space left on device"));
+    EXPECT_TRUE(s.cikti.contains("The backup disk has no room for more files: ")) << s.cikti.toStdString();
+    // Nothing was made or deleted for it: the one copy stays the one copy.
+    EXPECT_EQ(kopyalar().size(), 1);
+}
+
+// A backup that went well on a disk that cannot be ejected (a file on it held open by another app):
+// the run fails, and what it says keeps that the backup is complete and adds that the disk stays and
+// why, in the result and at the terminal.
+TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAndWhy) {
+    kur(128, true);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    QFile acik(depo->birim() + "/baska-uygulama.txt");
+    ASSERT_TRUE(acik.open(QIODevice::WriteOnly));
+    ProgramSonucu s = ombrel({"--yedekle"});
+    EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("DONE: "));
+    EXPECT_TRUE(depo->loop().bagli());
+    const QString kaldi =
+        "The disk could not be ejected: an app is using it. Quit that app and try again. Do "
+        "not unplug it yet.";
+    auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+    ASSERT_TRUE(sonuc);
+    const QJsonObject o = sonuc->toObject();
+    EXPECT_EQ(o.value("baslik").toString().toStdString(), "Backup complete");
+    EXPECT_TRUE(o.value("aciklama").toString().endsWith(" " + kaldi))
+        << o.value("aciklama").toString().toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("Backup complete: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.contains(kaldi.toUtf8())) << s.cikti.toStdString();
+    EXPECT_TRUE(gunluk().contains("WARNING: disk could not be ejected: an app is using it."));
+    acik.close();
+    EXPECT_EQ(kopyalar().size(), 1);
 }
 
 TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {

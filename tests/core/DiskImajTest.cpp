@@ -7,6 +7,7 @@
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
+#include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
@@ -17,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -130,7 +132,17 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
          {"esitle", "ayir MNT", "ayir MNT", "ayir MNT", "bagla IMAJ MNT"},
          Hal::yazma,
          2},
-        {"no password", Hal::yok, false, false, {}, {}, QStringLiteral("parola yok"), {}, Hal::yok, 0},
+        {"no password",
+         Hal::yok,
+         false,
+         false,
+         {},
+         {},
+         QStringLiteral("The backup password is not in the keyring. Choose the backup disk again in Settings "
+                        "and type its password."),
+         {},
+         Hal::yok,
+         0},
         {"attached read-only",
          Hal::yok,
          true,
@@ -209,6 +221,71 @@ TEST_F(DiskImajTest, DetachFailingWithoutOutputIsBusy) {
     EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("meşgul"));
     EXPECT_EQ(arac.kayit.count(QStringLiteral("ayir ") + mnt()), 5); // never lazily
     EXPECT_EQ(bekleme, 4);
+}
+
+namespace {
+
+// The core library's traces while it lives, with its debug messages turned on.
+QStringList& izler() {
+    static QStringList l;
+    return l;
+}
+void izYakala(QtMsgType, const QMessageLogContext& baglam, const QString& mesaj) {
+    if (QLatin1String(baglam.category) == QLatin1String("ombrel.core")) izler() << mesaj;
+}
+struct IzAcik {
+    QtMessageHandler onceki = qInstallMessageHandler(izYakala);
+    IzAcik() {
+        izler().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("ombrel.core.debug=true"));
+    }
+    ~IzAcik() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(onceki);
+    }
+};
+
+} // namespace
+
+// What a support person reads when a disk does not open or does not let go: the store's kind, each
+// way in that was tried and why it failed; never the password or the daily key.
+TEST_F(DiskImajTest, FailedAttachAndDetachAreTracedWithoutTheSecrets) {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") || qEnvironmentVariableIsSet("QT_LOGGING_CONF"))
+        GTEST_SKIP() << "the environment sets logging rules of its own";
+    const QString parola = QStringLiteral("parola-sizmasin-42");
+    const QString anahtar = QString::fromLatin1(QByteArray(imajAnahtarUzunlugu, 'k').toBase64());
+    depo.ogeler[{ayarlar.anahtar, ParolaDepolari::hesapAdi()}] = parola;
+    depo.ogeler[{ayarlar.anahtar + QStringLiteral(".imaj-anahtari"), ParolaDepolari::hesapAdi()}] = anahtar;
+    arac.turler[imaj] = ImajTuru::gocryptfs;
+    arac.baglaSonuclari = {{12, QStringLiteral("Password incorrect.\n")}};
+    arac.ayirSonuclari = {{1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")},
+                          {1, QStringLiteral("busy")}};
+    {
+        const IzAcik iz;
+        EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), QStringLiteral("Password incorrect."));
+        arac.hal = Hal::yazma;
+        EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("busy"));
+        const QString hepsi = izler().join(QLatin1Char('\n'));
+        SCOPED_TRACE(hepsi.toStdString());
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("of kind gocryptfs")));
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("the daily key did not open it")));
+        EXPECT_TRUE(hepsi.contains(
+            QStringLiteral("the password did not attach it, status 12 : \"Password incorrect.\"")));
+        EXPECT_TRUE(hepsi.contains(QStringLiteral("try 5 of 5 failed, status 1 : \"busy\"")));
+        EXPECT_FALSE(hepsi.contains(parola));
+        EXPECT_FALSE(hepsi.contains(anahtar));
+    }
+    // Off by default: the same failures leave no trace.
+    izler().clear();
+    const QtMessageHandler onceki = qInstallMessageHandler(izYakala);
+    arac.baglaSonuclari = {{12, QStringLiteral("Password incorrect.\n")}};
+    arac.hal = Hal::yok;
+    EXPECT_TRUE(Disk::imajiBagla(imaj, ayarlar, false, o).has_value());
+    qInstallMessageHandler(onceki);
+    EXPECT_TRUE(izler().isEmpty()) << izler().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DiskImajTest, DeadAttachmentAtTheMountPointIsClearedBeforeAttach) {
@@ -905,6 +982,77 @@ TEST_F(FscryptImajTest, AnotherStoreInTheProvedOnesPlaceOpensOnlyWithItsOwnPassw
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
+// The first setup of a disk, on a computer where nothing made the state folder yet, records the
+// store it gave the daily key: the record is there before any backup.
+TEST_F(FscryptImajTest, TheStoreGivenItsKeyAtSetupIsRecordedWithoutAStateFolder) {
+    ASSERT_TRUE(QDir(Yol::durum()).removeRecursively());
+    ASSERT_EQ(Disk::anahtarVer(imaj->yol(), ayarlar, QStringLiteral("dogru parola"), o), std::nullopt);
+    const std::optional<QString> kayit = Dosya::oku(Yol::durum() + QStringLiteral("/imaj-kimlikleri.json"));
+    ASSERT_TRUE(kayit.has_value());
+    EXPECT_TRUE(kayit->contains(arac->kimlik(imaj->yol())->politika));
+    EXPECT_FALSE(
+        Dosya::oku(Yol::gunluk()).value_or(QString()).contains(QStringLiteral("could not be recorded")));
+}
+
+namespace {
+
+// The system's runner, except that the tool's setup of a new store ("encrypt", "-init") stands for
+// one raced by another user: the folder just made is swapped for a link to `hedef`, and the tool fails.
+class DegistirenCalistirici final : public Calistirici {
+public:
+    explicit DegistirenCalistirici(QString hedef) : hedef_(std::move(hedef)) {}
+    Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>& girdi,
+                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
+        const bool kurulum = a.value(0) == QStringLiteral("encrypt") || a.value(0) == QStringLiteral("-init");
+        if (kurulum) {
+            const QString yol = a.value(0) == QStringLiteral("encrypt") ? a.value(1) : a.last();
+            if (hedef_.isEmpty()) {
+                // No swap: the tool fails after writing what it writes (gocryptfs its two files).
+                if (a.value(0) == QStringLiteral("-init"))
+                    for (const char* ad : {"/gocryptfs.conf", "/gocryptfs.diriv"})
+                        if (!Dosya::atomikYaz(yol + QLatin1String(ad), "x"))
+                            return {2, QStringLiteral("no file")};
+                return {1, QStringLiteral("the setup failed")};
+            }
+            if (!QDir().rmdir(yol) || !QFile::link(hedef_, yol)) return {2, QStringLiteral("swap failed")};
+            return {1, QStringLiteral("the setup failed")};
+        }
+        return sistemCalistiricisi().calistir(program, a, girdi, cikti, hata);
+    }
+
+private:
+    QString hedef_;
+};
+
+} // namespace
+
+// A new store of either kind whose folder another user swapped for a link while its tool ran: the
+// failed setup takes away nothing behind the link (it removes only its own folder).
+TEST_F(FscryptImajTest, AFailedNewStoreRemovesNothingBehindALinkInItsPlace) {
+    ortam.dosya(QStringLiteral("ev/kurban/belge.txt"), "the user's own\n");
+    ortam.dosya(QStringLiteral("ev/kurban/gocryptfs.conf"), "the user's own\n");
+    const QString kurban = ortam.yol(QStringLiteral("ev/kurban"));
+    DegistirenCalistirici c(kurban);
+    std::unique_ptr<ImajAraci> degisen = ImajAraclari::sistem(c);
+    for (const QString& ad : {QStringLiteral("Yeni"), QStringLiteral("Yeni.gocryptfs")}) {
+        const QString yeni = birim->baglamaNoktasi() + QLatin1Char('/') + ad;
+        const Sonuc s = degisen->olustur(yeni, QStringLiteral("yeni parola"));
+        EXPECT_EQ(s.kod, 1) << ad.toStdString() << ": " << s.cikti.toStdString();
+        for (const char* dosya : {"/belge.txt", "/gocryptfs.conf"})
+            EXPECT_EQ(Dosya::oku(kurban + QLatin1String(dosya)), QStringLiteral("the user's own\n"))
+                << ad.toStdString() << dosya;
+        EXPECT_TRUE(QFileInfo(yeni).isSymLink()) << ad.toStdString(); // another user's: left as it is
+    }
+    // Without a swap, the failed setup's own folder is gone again.
+    DegistirenCalistirici bozuk{QString()};
+    std::unique_ptr<ImajAraci> basarisiz = ImajAraclari::sistem(bozuk);
+    for (const QString& ad : {QStringLiteral("Bos"), QStringLiteral("Bos.gocryptfs")}) {
+        const QString yeni = birim->baglamaNoktasi() + QLatin1Char('/') + ad;
+        EXPECT_EQ(basarisiz->olustur(yeni, QStringLiteral("yeni parola")).kod, 1) << ad.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(yeni) || QFileInfo(yeni).isSymLink()) << ad.toStdString();
+    }
+}
+
 // Each time the keyring lost the daily key, the password gives the store a new one and the one
 // before is taken off: one daily key protector at a time, the password's protector kept.
 TEST_F(FscryptImajTest, ANewDailyKeyReplacesTheOneBefore) {
@@ -1067,4 +1215,54 @@ TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {
         ASSERT_TRUE(birim.ayir()) << "the volume is still busy";
         ASSERT_TRUE(birim.bagla());
     }
+}
+
+// A keyring that gives no password says why, in the user's words: the item is missing, the keyring
+// is locked, or no keyring service answers at all. A real keyring in a session bus of the test.
+TEST(DiskImajAnahtarlikTest, AKeyringThatGivesNoPasswordSaysWhy) {
+    GeciciOrtam ortam;
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    KayitImajAraci arac;
+    std::unique_ptr<ParolaDeposu> depo = ParolaDepolari::sistem(sistemCalistiricisi(), 20);
+    Disk::ImajOrtami o{arac, *depo, sistemCalistiricisi(), [] { return Disk::Baglanti::yok; }};
+    Ayarlar ayarlar;
+    ayarlar.anahtar = QStringLiteral("com.dravik.ombrel.anahtarlik-deneme");
+    const auto bagla = [&] {
+        return Disk::imajiBagla(ortam.yol("birim/Ombrel.gocryptfs"), ayarlar, false, o);
+    };
+
+    EXPECT_EQ(bagla(), "The backup password is not in the keyring. Choose the backup disk again in Settings "
+                       "and type its password.");
+
+    // The item is there, the keyring locked.
+    ASSERT_EQ(depo->kaydet(ayarlar.anahtar, ParolaDepolari::hesapAdi(), "Dravik Ombrel", "parola").kod, 0);
+    const QString gonder = QStringLiteral("/usr/bin/dbus-send");
+    const QStringList servis{"--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                             "/org/freedesktop/secrets"};
+    const Sonuc takma =
+        komut(gonder, servis + QStringList{"org.freedesktop.Secret.Service.ReadAlias", "string:default"});
+    ASSERT_EQ(takma.kod, 0) << takma.cikti.toStdString();
+    const QString koleksiyon = QRegularExpression("object path \"([^\"]+)\"").match(takma.cikti).captured(1);
+    ASSERT_FALSE(koleksiyon.isEmpty()) << takma.cikti.toStdString();
+    const Sonuc kilit = komut(
+        gonder, servis + QStringList{"org.freedesktop.Secret.Service.Lock", "array:objpath:" + koleksiyon});
+    ASSERT_EQ(kilit.kod, 0) << kilit.cikti.toStdString();
+    EXPECT_EQ(bagla(),
+              "The keyring is locked, so the backup password cannot be read. Unlock it (log in to the "
+              "desktop again, or open Passwords and Keys) and try again.");
+    EXPECT_TRUE(Disk::anahtarlikSorunu(*bagla()));
+
+    // No keyring service on the bus, and no bus at all.
+    // Put back before the keyring session ends, which puts back what was there before it.
+    struct Geri {
+        QByteArray adres = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        ~Geri() { qputenv("DBUS_SESSION_BUS_ADDRESS", adres); }
+    } geri;
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QFile::encodeName("unix:path=" + ortam.yol("yok-boyle-bir-veri-yolu")));
+    EXPECT_EQ(bagla(),
+              "No keyring service answers, so the backup password cannot be read. Start the desktop's "
+              "keyring (GNOME Keyring, or KWallet with its Secret Service) and try again.");
+    EXPECT_TRUE(arac.kayit.isEmpty()) << "nothing was tried on the disk";
 }

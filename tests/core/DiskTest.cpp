@@ -23,11 +23,13 @@ namespace {
 class KayitCalistirici final : public Calistirici {
 public:
     QStringList cagrilar;
-    std::function<int(const QStringList&)> yanit; // none: status 2
+    std::function<int(const QStringList&)> yanit;   // none: status 2
+    std::function<QString(const QStringList&)> soz; // what the program says; none: nothing
     Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>&,
                    const std::optional<QString>&, const std::optional<QString>&) override {
         cagrilar << (program + QLatin1Char(' ') + argumanlar.join(QLatin1Char(' ')));
-        return {yanit ? yanit(QStringList{program} + argumanlar) : 2, {}};
+        const QStringList k = QStringList{program} + argumanlar;
+        return {yanit ? yanit(k) : 2, soz ? soz(k) : QString()};
     }
 };
 
@@ -261,9 +263,22 @@ TEST_F(DiskFixtureTest, AUserWithoutUdisksEjectsByUnmountingWhatFstabAllows) {
             std::erase_if(baglar, [&](const Baglama& b) { return b.hedef == k.value(2); });
             return 0;
         };
+        // umount's words, as it refuses a user what fstab does not allow.
+        calistirici.soz = [&](const QStringList& k) {
+            return izinli ? QString() : "umount: " + k.value(2) + ": must be superuser to unmount.\n";
+        };
         ayar.yonetici = false;
         birimler = linuxBirimleri(calistirici, ayar);
-        EXPECT_EQ(Disk::cikar(nokta, *birimler, [](auto) {}), izinli);
+        QString neden;
+        EXPECT_EQ(Disk::cikar(
+                      nokta, *birimler, [](auto) {}, &neden),
+                  izinli);
+        // Why it stayed: this user may not unmount it (no app holds it).
+        EXPECT_EQ(Disk::cikarmaEngeli(neden),
+                  izinli
+                      ? "the system did not say why."
+                      : "this user may not unmount it (the system mounted it, not the desktop). Eject it in "
+                        "Files or ask an administrator.");
         const QString umount = "/usr/bin/umount -- " + nokta;
         if (izinli)
             EXPECT_EQ(calistirici.cagrilar, QStringList{umount});
@@ -505,4 +520,43 @@ TEST(DiskLoopTest, LoopVolumeFoundUnmountedMountedAgainAndEjected) {
     EXPECT_FALSE(birim.aygitVar());
     EXPECT_FALSE(QFileInfo::exists(*yeni)); // the mount point of our own making is gone
     EXPECT_EQ(Disk::baglanti(ayar, *b).durum, Disk::DiskBaglantisi::yok());
+}
+
+// Why a disk stayed, in the user's words, from what the unmount said.
+TEST(DiskIslemTest, WhyTheDiskStayedIsSaidInTheUsersWords) {
+    const QString mesgul = "an app is using it. Quit that app and try again.";
+    const QString izinsiz =
+        "this user may not unmount it (the system mounted it, not the desktop). Eject it in "
+        "Files or ask an administrator.";
+    const struct {
+        QString neden, metin;
+    } durumlar[] = {
+        {"umount: /media/a/Yedek: target is busy.", mesgul},
+        {"Error unmounting /dev/sdb1: GDBus.Error:org.freedesktop.UDisks2.Error.DeviceBusy: Error unmounting "
+         "/dev/sdb1: target is busy",
+         mesgul},
+        {"umount: /media/a/Yedek: must be superuser to unmount.", izinsiz},
+        {"Error unmounting /dev/sdb1: GDBus.Error:org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain: Not "
+         "authorized to perform operation",
+         izinsiz},
+        {"umount: /media/a/Yedek: not mounted.", "umount: /media/a/Yedek: not mounted."},
+        {"", "the system did not say why."},
+    };
+    for (const auto& d : durumlar)
+        EXPECT_EQ(Disk::cikarmaEngeli(d.neden), d.metin) << d.neden.toStdString();
+}
+
+// A real volume with a file held open: the eject fails and says that an app uses the disk.
+TEST(DiskLoopTest, AVolumeWithAnOpenFileStaysAndSaysAnAppUsesIt) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    QFile acik(birim.baglamaNoktasi() + "/acik.txt");
+    ASSERT_TRUE(acik.open(QIODevice::WriteOnly));
+    QString neden;
+    EXPECT_FALSE(Disk::cikar(
+        birim.baglamaNoktasi(), Disk::sistemBirimleri(), [](auto) {}, &neden));
+    EXPECT_TRUE(birim.bagli());
+    EXPECT_EQ(Disk::cikarmaEngeli(neden), "an app is using it. Quit that app and try again.")
+        << neden.toStdString();
 }

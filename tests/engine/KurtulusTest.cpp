@@ -8,7 +8,9 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "engine/KurtulusOnbellegi.h"
 #include "platform/DosyaSistemi.h"
+#include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
@@ -20,7 +22,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -267,23 +273,43 @@ TEST_F(KurtulusTest, AnArchiveBuiltAheadIsTheOneWritten) {
     auto icerik = [&] {
         return komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-xzOf"), arsiv(), uye}).cikti;
     };
-    std::shared_future<std::optional<QString>> onceden = Kurtulus::dmgHazirla(disk);
+    Kurtulus::ArsivHazirligi hazirlik;
+    std::shared_future<std::optional<QString>> onceden = Kurtulus::dmgHazirla(disk, hazirlik);
     ASSERT_TRUE(onceden.valid());
     EXPECT_EQ(onceden.get(), std::nullopt);
     // Changed after the archive was built: what is written is what was built ahead.
     ortam.dosya(QStringLiteral("onek/share/dravik-ombrel/CHANGELOG.md"), "later\n");
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("changes\n"));
     Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
                           {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
     EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
     EXPECT_TRUE(yapimKalmadi());
     // The disk's archive is current: nothing is built ahead.
-    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
     // The build ahead was taken: an archive needed again is built from the prefix as it is now.
     QFile::remove(arsiv());
-    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt), std::nullopt);
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, &hazirlik), std::nullopt);
     EXPECT_EQ(icerik(), QStringLiteral("later\n"));
+}
+
+// A build started ahead and never taken (a run stopped before its finishing step) ends with the run
+// that holds it: when the holder is gone, nothing of the build is left in the cache, which holds a
+// whole archive or none, and the disk is untouched.
+TEST_F(KurtulusTest, AnArchiveBuildNeverTakenEndsWithItsHolder) {
+    {
+        Kurtulus::ArsivHazirligi hazirlik;
+        ASSERT_TRUE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
+    }
+    const QStringList yapimda =
+        QDir(Yol::onbellek()).entryList({QStringLiteral(".yapiliyor-*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(yapimda.isEmpty()) << yapimda.join(QLatin1Char(',')).toStdString();
+    if (QFileInfo::exists(KurtulusOnbellegi::yol())) {
+        const Sonuc s =
+            komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), KurtulusOnbellegi::yol()});
+        EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    }
+    EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
@@ -292,7 +318,8 @@ TEST_F(KurtulusTest, OutsideAnInstallPrefixNothingIsArchivedOrWritten) {
     auto hata = Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt);
     ASSERT_TRUE(hata);
     EXPECT_TRUE(hata->contains(QStringLiteral("install prefix"))) << hata->toStdString();
-    EXPECT_FALSE(Kurtulus::dmgHazirla(disk).valid());
+    Kurtulus::ArsivHazirligi hazirlik;
+    EXPECT_FALSE(Kurtulus::dmgHazirla(disk, hazirlik).valid());
     EXPECT_TRUE(diskteki().isEmpty()) << diskteki().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(QFile::exists(Kurtulus::dmgKaydi()));
 }
@@ -370,6 +397,59 @@ TEST_F(KurtulusTest, LinksPlantedInASharedTopFolderAreNeverFollowed) {
     EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains(QStringLiteral("WARNING: ") + *uyari));
     ASSERT_EQ(::chmod(QFile::encodeName(disk).constData(), 0755), 0);
     EXPECT_EQ(Kurtulus::kokPaylasimi(disk), std::nullopt);
+}
+
+// A second local user who can write the disk's top folder plants links to a file of the user's at
+// every name the recovery files are written under, over and over while they are written again and
+// again: a write may fail (the name was taken again), but the user's file is never reached.
+TEST_F(KurtulusTest, AnotherUserRacingLinksIntoTheTopFolderNeverReachesTheUsersFile) {
+    DenemeKullanici baskasi;
+    if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+    ortam.dosya(QStringLiteral("ev/kurban.txt"), "the user's own\n");
+    const QString kurban = ortam.yol(QStringLiteral("ev/kurban.txt"));
+    // The other user reaches the disk (not the user's folders) and writes its top folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(ortam.kok()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(disk).constData(), 0777), 0);
+    const QString a = Kurtulus::dmgAdi(), o = QStringLiteral("RESTORE-README.txt");
+    QStringList adlar;
+    for (const QString& ad : {a, a + QStringLiteral(".sha256"), o})
+        adlar << Kurtulus::tirnak(ad)
+              << Kurtulus::tirnak(QStringLiteral(".") + ad + QStringLiteral(".yaziliyor"));
+    // Bounded: it ends by itself after its rounds, or at the stop file.
+    const QString betik =
+        QStringLiteral("cd %1 || exit 1; : > basladi; i=0\n"
+                       "while [ $i -lt 200000 ] && [ ! -e dur ]; do\n"
+                       "  for n in %2; do ln -sfn %3 \"$n\" 2>/dev/null; done; i=$((i+1))\n"
+                       "done\necho $i\n")
+            .arg(Kurtulus::tirnak(disk), adlar.join(QLatin1Char(' ')), Kurtulus::tirnak(kurban));
+    Sonuc saldiri;
+    std::thread t([&] { saldiri = baskasi.calistir(betik); });
+    struct Bitir {
+        QString dur;
+        std::thread& t;
+        ~Bitir() {
+            if (!t.joinable()) return;
+            QFile f(dur);
+            (void)f.open(QIODevice::WriteOnly);
+            t.join();
+        }
+    } bitir{disk + QStringLiteral("/dur"), t};
+    for (int i = 0; i < 3000 && !QFile::exists(disk + QStringLiteral("/basladi")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(disk + QStringLiteral("/basladi")));
+
+    int yazilan = 0;
+    for (int i = 0; i < 40; ++i)
+        if (!Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt)) ++yazilan;
+    QFile dur(disk + QStringLiteral("/dur"));
+    ASSERT_TRUE(dur.open(QIODevice::WriteOnly));
+    t.join();
+    EXPECT_GT(saldiri.cikti.trimmed().toInt(), 0) << saldiri.cikti.toStdString();
+    EXPECT_EQ(Dosya::oku(kurban), QStringLiteral("the user's own\n"));
+    const QFileInfo bilgi(kurban);
+    EXPECT_FALSE(bilgi.isSymLink());
+    EXPECT_EQ(bilgi.size(), 15);
+    std::cout << "recovery files written " << yazilan << " of 40 times under the race\n";
 }
 
 TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {

@@ -1,8 +1,8 @@
 #pragma once
 // A second local user made for one test (another person on the same computer, e.g. one who can
 // write a shared disk's top folder): added with useradd under a fresh name, without a home folder
-// or a login, and removed with its processes' keys when the object ends. Needs root; `neden()` tells
-// why it cannot be made (callers GTEST_SKIP).
+// or a login, and removed when the object ends (a key it added to a volume goes with the volume's
+// unmount). Needs root; `neden()` tells why it cannot be made (callers GTEST_SKIP).
 
 #include "core/Komut.h"
 

@@ -49,20 +49,24 @@ std::optional<KopyaBilgisi> DurumKartlari::son(const std::vector<KopyaBilgisi>& 
     return gecmis.back();
 }
 
-DurumKartlari::Saglik DurumKartlari::saglik(const std::optional<KopyaBilgisi>& son, double simdi) {
+DurumKartlari::Saglik DurumKartlari::saglik(const std::optional<KopyaBilgisi>& son, double simdi,
+                                            std::optional<Yedekleme::KosuSonucu> sonKosu) {
     if (!son) return {Renk::Rol::ikincil, tr("No backup yet")};
     const double gun = (simdi - saniye(son->tarih())) / 86400.0;
+    const bool basarisiz = sonKosu == Yedekleme::KosuSonucu::hata;
+    if (basarisiz && gun <= 7) return {Renk::Rol::turuncu, tr("The last attempt failed")};
     if (gun <= 1) return {Renk::Rol::yesil, tr("Up to date")};
     if (gun <= 7) return {Renk::Rol::turuncu, tr("A few days old")};
     return {Renk::Rol::kirmizi, tr("Back up soon")};
 }
 
 DurumKartlari::Metinler DurumKartlari::metinler(const std::vector<KopyaBilgisi>& gecmis,
-                                                const std::optional<DiskDolulugu>& disk, double simdi) {
+                                                const std::optional<DiskDolulugu>& disk, double simdi,
+                                                std::optional<Yedekleme::KosuSonucu> sonKosu) {
     Metinler m;
     const auto s = son(gecmis);
     m.sonYedek = s ? Bicim::goreli(saniye(s->tarih()), simdi) : Bicim::yok;
-    const Saglik sg = saglik(s, simdi);
+    const Saglik sg = saglik(s, simdi, sonKosu);
     m.saglik = sg.metin;
     m.saglikRengi = sg.renk;
     m.sayi = QString::number(gecmis.size());
@@ -121,6 +125,8 @@ DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
 
     connect(&m_, &Model::gecmisDegisti, this, &DurumKartlari::yenile);
     connect(&m_, &Model::diskDegisti, this, &DurumKartlari::yenile);
+    // How the last run ended changes the health line.
+    connect(&m_, &Model::aDegisti, this, &DurumKartlari::yenile);
     // The age of the last copy moves with the clock.
     dakika_ = new QTimer(this);
     dakika_->setInterval(60 * 1000);
@@ -130,7 +136,7 @@ DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
 }
 
 void DurumKartlari::yenile() {
-    const Metinler t = metinler(m_.gecmis(), m_.disk(), simdiSaniye());
+    const Metinler t = metinler(m_.gecmis(), m_.disk(), simdiSaniye(), m_.a().sonuc);
     sonYedek_->setText(t.sonYedek);
     saglik_->setText(t.saglik);
     renkVer(saglik_, t.saglikRengi);

@@ -4,6 +4,7 @@
 
 #include "app/model/DiskDolulugu.h"
 #include "core/KopyaBilgisi.h"
+#include "engine/Asama.h"
 #include "ui/main/Renk.h"
 
 #include <QWidget>
@@ -25,8 +26,11 @@ public:
     // The newest copy of the history (its last entry), or none.
     static std::optional<KopyaBilgisi> son(const std::vector<KopyaBilgisi>& gecmis);
     // How fresh the newest copy is at `simdi` (seconds since 1970): at most a day old "Up to
-    // date", at most a week "A few days old", older "Back up soon"; none "No backup yet".
-    static Saglik saglik(const std::optional<KopyaBilgisi>& son, double simdi);
+    // date", at most a week "A few days old", older "Back up soon"; none "No backup yet". When the
+    // last run (`sonKosu`, the engine's idle outcome) failed, a copy at most a week old is "The last
+    // attempt failed" in orange: that copy is no longer up to date.
+    static Saglik saglik(const std::optional<KopyaBilgisi>& son, double simdi,
+                         std::optional<Yedekleme::KosuSonucu> sonKosu = std::nullopt);
 
     // What the four cards say, top line and second line each (an empty second line is hidden).
     struct Metinler {
@@ -35,7 +39,7 @@ public:
         bool diskVar = false;
     };
     static Metinler metinler(const std::vector<KopyaBilgisi>& gecmis, const std::optional<DiskDolulugu>& disk,
-                             double simdi);
+                             double simdi, std::optional<Yedekleme::KosuSonucu> sonKosu = std::nullopt);
 
     explicit DurumKartlari(Model& m, QWidget* ust = nullptr);
 

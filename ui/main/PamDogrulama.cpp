@@ -8,11 +8,25 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
-PamDogrulama::PamDogrulama(Denetleyici denetle, QWidget* ust) : denetle_(std::move(denetle)), ust_(ust) {
+PamDogrulama::PamDogrulama(Denetleyici denetle, QWidget* ust, Bekleme bekleme)
+    : denetle_(std::move(denetle)), ust_(ust), bekleme_(std::move(bekleme)) {
     if (!denetle_) denetle_ = &GirisParolasi::denetle;
+    if (!bekleme_) bekleme_ = &PamDogrulama::beklemeSuresi;
+}
+
+std::chrono::milliseconds PamDogrulama::beklemeSuresi(int yanlis) {
+    using namespace std::chrono_literals;
+    if (yanlis < 3) return 0ms;
+    const std::chrono::milliseconds en = 5min;
+    std::chrono::milliseconds s = 5s;
+    for (int i = 3; i < yanlis && s < en; ++i)
+        s *= 2;
+    return std::min(s, en);
 }
 
 void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc) {
@@ -69,6 +83,10 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     tamam->setObjectName(QStringLiteral("parolaTamam"));
     tamam->setText(QObject::tr("Unlock"));
     dugmeler->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("parolaIptal"));
+    // Enter means Unlock, also while the field is off (a check or a wait runs) and the focus went on
+    // to Cancel: it does nothing then, and never cancels the question.
+    tamam->setDefault(true);
+    dugmeler->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     duzen->addWidget(dugmeler);
 
     // The answer is given exactly once: by a right password, or by cancelling.
@@ -83,8 +101,44 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
         pencere->close();
     });
     QObject::connect(pencere, &QDialog::finished, pencere, [cevap] { cevap(false); });
+    // While a wait after wrong passwords runs, the field and the button stay off and the error line
+    // counts the seconds down; a timer of the dialog's wakes it, nothing blocks.
+    const std::shared_ptr<Sayac> sayac = sayac_;
+    auto bekliyor = std::make_shared<std::function<void()>>();
+    *bekliyor = [=, zayif = std::weak_ptr<std::function<void()>>(bekliyor)] {
+        using namespace std::chrono;
+        const auto kalan = duration_cast<milliseconds>(sayac->serbest - steady_clock::now());
+        if (kalan <= milliseconds(0)) {
+            hata->setText(QObject::tr("Wrong password. Try again."));
+            alan->setEnabled(true);
+            tamam->setEnabled(true);
+            alan->setFocus();
+            return;
+        }
+        alan->setEnabled(false);
+        tamam->setEnabled(false);
+        const int saniye = static_cast<int>(duration_cast<seconds>(kalan + milliseconds(999)).count());
+        hata->setText(
+            saniye == 1
+                ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
+                : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.").arg(saniye));
+        hata->show();
+        pencere->adjustSize();
+        // Wakes at the next whole second of the count, or at its end.
+        const milliseconds kesir = kalan % 1000;
+        const milliseconds adim = kesir > milliseconds(0) ? kesir : milliseconds(1000);
+        QTimer::singleShot(adim, pencere, [zayif] {
+            if (auto f = zayif.lock()) (*f)();
+        });
+    };
+    // The function is owned by the dialog: it ends with it, and the timers it set end too.
+    QObject::connect(pencere, &QObject::destroyed, [bekliyor] { *bekliyor = nullptr; });
+    if (sayac->serbest > std::chrono::steady_clock::now()) (*bekliyor)();
+
     const Denetleyici denetle = denetle_;
+    const Bekleme bekleme = bekleme_;
     QObject::connect(dugmeler, &QDialogButtonBox::accepted, pencere, [=] {
+        if (sayac->serbest > std::chrono::steady_clock::now()) return;
         tamam->setEnabled(false);
         alan->setEnabled(false);
         hata->hide();
@@ -112,6 +166,12 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
             QMetaObject::invokeMethod(
                 qApp,
                 [=] {
+                    if (dogru) {
+                        *sayac = {};
+                    } else {
+                        ++sayac->yanlis;
+                        sayac->serbest = std::chrono::steady_clock::now() + bekleme(sayac->yanlis);
+                    }
                     if (!p) return;
                     if (dogru) {
                         cevap(true);
@@ -125,6 +185,7 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
                     hata->show();
                     p->adjustSize();
                     alan->setFocus();
+                    if (auto f = *bekliyor) f();
                 },
                 Qt::QueuedConnection);
         });

@@ -5,6 +5,7 @@
 #include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
+#include "platform/YolKodu.h"
 #include "ui/main/BosSayfa.h"
 #include "ui/main/GeciciKopya.h"
 #include "ui/main/IkiSatir.h"
@@ -26,6 +27,8 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -238,13 +241,37 @@ void SurumPaneli::yenile() {
 void SurumPaneli::onayla() {
     const auto s = secim();
     if (!s || !rel_) return;
+    const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
+    if (!macYolu) return;
+    // The place may lie on a slow or sleeping disk: asked off this thread. Only a name that is
+    // surely absent counts as none; any other answer keeps the question that a current item stays.
+    simdiki_.yerineBaslat(
+        [yol = YolKodu::bayt(*macYolu)] {
+            struct stat st {};
+            return ::lstat(yol.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+        },
+        [this, rel = *rel_](bool var) {
+            if (rel_ == rel) soruAc(var);
+        });
+}
+
+void SurumPaneli::soruAc(bool simdikiVar) {
+    const auto s = secim();
+    if (!s || !rel_) return;
     auto* kutu = new QMessageBox(QMessageBox::Question, QStringLiteral("Dravik Ombrel"),
                                  tr("Restore this version?"), QMessageBox::Cancel, this);
-    kutu->setInformativeText(s->klasor ? tr("The current folder is kept next to it with “(replaced <date>)” "
-                                            "added to its name. Files added to the folder later are copied "
-                                            "into the restored folder too.")
-                                       : tr("The current file is kept next to it with “(replaced <date>)” "
-                                            "added to its name. You can undo this in Replaced Items."));
+    const QString metin =
+        !simdikiVar
+            ? (s->klasor ? tr("There is no folder at its place now, so nothing is replaced and no copy is "
+                              "kept in Replaced Items.")
+                         : tr("There is no file at its place now, so nothing is replaced and no copy is "
+                              "kept in Replaced Items."))
+        : s->klasor
+            ? tr("The current folder is kept next to it with “(replaced <date>)” added to its name. "
+                 "Files added to the folder later are copied into the restored folder too.")
+            : tr("The current file is kept next to it with “(replaced <date>)” added to its name. You "
+                 "can undo this in Replaced Items.");
+    kutu->setInformativeText(metin);
     kutu->setObjectName(QStringLiteral("geriYukleOnay"));
     kutu->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* evet = kutu->addButton(tr("Restore"), QMessageBox::AcceptRole);

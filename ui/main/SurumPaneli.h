@@ -4,6 +4,7 @@
 // temporary copy of a version, save it into another folder, and restore it in place after a
 // confirmation. Restoring and saving go through the model, as the command line's do.
 
+#include "core/ArkaIs.h"
 #include "core/Surum.h"
 
 #include <QList>
@@ -44,6 +45,7 @@ private:
     void yenile();
     void kopyasiniAc(const QString& kopya, const QString& rel);
     void onayla();
+    void soruAc(bool simdikiVar);
 
     Model& m_;
     Acici acici_;
@@ -51,6 +53,7 @@ private:
     QString kopya_;
     QList<Surum> surumler_;
     std::optional<QString> secili_;
+    ArkaIs simdiki_; // whether an item stands at the restore's place now, asked before the question
 
     QStackedWidget* sayfalar_ = nullptr;
     Onizleme* onizleme_ = nullptr;

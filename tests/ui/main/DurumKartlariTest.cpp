@@ -25,25 +25,37 @@ KopyaBilgisi adli(double t) {
 
 } // namespace
 
-TEST(DurumKartlariSaglikTest, AgeBoundariesOfTheNewestCopy) {
+TEST(DurumKartlariSaglikTest, AgeBoundariesOfTheNewestCopyAndAFailedLastRun) {
     const double simdi = 1.75e9;
     KopyaBilgisi tarihsiz;
     tarihsiz.ad = QStringLiteral("eski-duzen");
+    using Yedekleme::KosuSonucu;
     const struct {
         std::optional<KopyaBilgisi> son;
+        std::optional<KosuSonucu> kosu;
         Renk::Rol renk;
         const char* metin;
     } durumlar[] = {
-        {std::nullopt, Renk::Rol::ikincil, "No backup yet"},
-        {adli(simdi - 60), Renk::Rol::yesil, "Up to date"},
-        {adli(simdi - 86400), Renk::Rol::yesil, "Up to date"},
-        {adli(simdi - 86401), Renk::Rol::turuncu, "A few days old"},
-        {adli(simdi - 7 * 86400), Renk::Rol::turuncu, "A few days old"},
-        {adli(simdi - 7 * 86400 - 1), Renk::Rol::kirmizi, "Back up soon"},
-        {tarihsiz, Renk::Rol::kirmizi, "Back up soon"},
+        {std::nullopt, std::nullopt, Renk::Rol::ikincil, "No backup yet"},
+        {adli(simdi - 60), std::nullopt, Renk::Rol::yesil, "Up to date"},
+        {adli(simdi - 86400), std::nullopt, Renk::Rol::yesil, "Up to date"},
+        {adli(simdi - 86401), std::nullopt, Renk::Rol::turuncu, "A few days old"},
+        {adli(simdi - 7 * 86400), std::nullopt, Renk::Rol::turuncu, "A few days old"},
+        {adli(simdi - 7 * 86400 - 1), std::nullopt, Renk::Rol::kirmizi, "Back up soon"},
+        {tarihsiz, std::nullopt, Renk::Rol::kirmizi, "Back up soon"},
+        // After a run that failed, the copy before it is no longer up to date.
+        {adli(simdi - 60), KosuSonucu::hata, Renk::Rol::turuncu, "The last attempt failed"},
+        {adli(simdi - 7 * 86400), KosuSonucu::hata, Renk::Rol::turuncu, "The last attempt failed"},
+        {adli(simdi - 7 * 86400 - 1), KosuSonucu::hata, Renk::Rol::kirmizi, "Back up soon"},
+        {std::nullopt, KosuSonucu::hata, Renk::Rol::ikincil, "No backup yet"},
+        // A run that made a copy, was postponed or stopped, or had nothing to do failed in nothing.
+        {adli(simdi - 60), KosuSonucu::bitti, Renk::Rol::yesil, "Up to date"},
+        {adli(simdi - 60), KosuSonucu::ertelendi, Renk::Rol::yesil, "Up to date"},
+        {adli(simdi - 60), KosuSonucu::durduruldu, Renk::Rol::yesil, "Up to date"},
+        {adli(simdi - 60), KosuSonucu::iptal, Renk::Rol::yesil, "Up to date"},
     };
     for (const auto& d : durumlar) {
-        const auto s = DurumKartlari::saglik(d.son, simdi);
+        const auto s = DurumKartlari::saglik(d.son, simdi, d.kosu);
         EXPECT_EQ(s.renk, d.renk) << d.metin;
         EXPECT_EQ(s.metin, QLatin1String(d.metin));
     }
@@ -93,6 +105,24 @@ TEST_F(DurumKartlariTest, CardsShowTheModelsHistoryAndDisk) {
               bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
     EXPECT_NE(bul<QLabel>(&kartlar, "diskBagliDegil")->isVisible(),
               bul<DiskCubugu>(&kartlar, "diskCubugu")->isVisible());
+}
+
+// The card beside a failed run's result: not "Up to date" in green while the engine rests after the
+// failure, and again so once a run made a copy.
+TEST_F(DurumKartlariTest, AFailedRunTakesUpToDateAwayUntilARunMakesACopy) {
+    gecmisYaz({kopya(0.1)});
+    diskTak();
+    bosta("hata");
+    auto m = kur();
+    DurumKartlari kartlar(*m);
+    kartlar.show();
+    auto* saglik = bul<QLabel>(&kartlar, "saglik");
+    EXPECT_EQ(saglik->text(), QStringLiteral("The last attempt failed"));
+    EXPECT_EQ(saglik->property("renk").toInt(), int(Renk::Rol::turuncu));
+    bosta("bitti");
+    tik(*m);
+    EXPECT_EQ(saglik->text(), QStringLiteral("Up to date"));
+    EXPECT_EQ(saglik->property("renk").toInt(), int(Renk::Rol::yesil));
 }
 
 TEST(DiskCubuguTest, OtherFilesNeverGoBelowZero) {

@@ -25,9 +25,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +87,30 @@ TEST(EkranGoruntuleriTest, RestorePages) {
             ASSERT_TRUE(bekle([&] { return geldi.count() > 0; }));
             ASSERT_TRUE(bekle([&] { return !sayfa.findChild<Onizleme*>("onizleme")->yukleniyor(); }));
             kaydet(sayfa, s.ad);
+        }
+        // The restore question, with a current file at the item's place and with none.
+        {
+            const QString hedef = d.kaynak() + "/rapor.txt";
+            QFile f(hedef);
+            const QByteArray icerik = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("rapor\n");
+            f.close();
+            QSignalSpy geldi(&sayfa, &GeriYukleGorunumu::surumlerGeldi);
+            agac->setCurrentIndex(sayfa.agacModeli()->bul("Belgeler/rapor.txt"));
+            ASSERT_TRUE(bekle([&] { return geldi.count() > 0; }));
+            for (const bool var : {true, false}) {
+                if (var)
+                    YedekliDepo::yaz(hedef, icerik);
+                else
+                    QFile::remove(hedef);
+                sayfa.findChild<QPushButton*>("geriYukle")->click();
+                QMessageBox* onay = nullptr;
+                ASSERT_TRUE(bekle(
+                    [&] { return (onay = sayfa.findChild<QMessageBox*>("geriYukleOnay")) != nullptr; }));
+                kaydet(*onay, var ? "SurumPaneli-soru" : "SurumPaneli-soru-simdikiYok");
+                onay->reject();
+                ASSERT_TRUE(bekle([&] { return sayfa.findChild<QMessageBox*>("geriYukleOnay") == nullptr; }));
+            }
+            YedekliDepo::yaz(hedef, icerik);
         }
         qputenv("OMBREL_BALON", "son");
         kaydet(sayfa, "ZamanCizelgesi-balon");
@@ -188,6 +214,22 @@ TEST(EkranGoruntuleriTest, RestorePages) {
         birak = true;
         ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
         kaydet(*s, "ParolaSorusu-hata");
+        s->close();
+        ASSERT_TRUE(bekle([&] { return soru() == nullptr; }));
+        // Wrong passwords in a row: the field waits, the error line counts down.
+        PamDogrulama bekleyen(
+            [](const QString&, const QString&) { return false; }, nullptr,
+            [](int yanlis) { return yanlis < 3 ? std::chrono::milliseconds(0) : std::chrono::hours(1); });
+        bekleyen.dogrula("open your backups", [](bool) {});
+        s = soru();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(bekle([&] { return s->findChild<QLineEdit*>("parolaAlani")->isEnabled(); }));
+            s->findChild<QLineEdit*>("parolaAlani")->setText("yanlis");
+            s->findChild<QPushButton*>("parolaTamam")->click();
+            ASSERT_TRUE(bekle([&] { return s->findChild<QLabel*>("parolaHata")->isVisible(); }));
+        }
+        kaydet(*s, "ParolaSorusu-bekleme");
         s->close();
     }
     {

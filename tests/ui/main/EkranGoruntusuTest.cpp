@@ -182,11 +182,14 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
                   {SonucTuru::sorun, "sorun"}};
     for (const auto& t : turler) {
         sonucYaz(sonuc(t.tur));
+        // A problem is the result of a run that failed, which the status cards show too.
+        bosta(t.tur == SonucTuru::sorun ? "hata" : "bitti");
         auto m = kur();
         cek(*m, QStringLiteral("GenelBakis-sonuc-") + QLatin1String(t.ad), t.tur == SonucTuru::sorun,
             [](AnaPencere& p) { ac(&p, "ayrintilar"); });
     }
     QFile::remove(YedekSonucu::yol());
+    bosta("bitti");
     // A postponed backup, the USB 2 link.
     birimler.usbler.insert(QStringLiteral("sdb"), {QStringLiteral("SERI-1"), 480e6});
     yaz("ertelendi", "takilis\t" + QByteArray::number(qint64(saat.simdi() - 1200)) + "\n");

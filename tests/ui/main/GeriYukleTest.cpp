@@ -420,8 +420,10 @@ TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
         // Restore after the confirmation: the version in place, the replaced file kept and recorded.
         const qsizetype kayit = m->kayitlar().size();
         QTest::mouseClick(bul<QPushButton>("geriYukle"), Qt::LeftButton);
-        auto* onay = sayfa->findChild<QMessageBox*>("geriYukleOnay");
-        ASSERT_NE(onay, nullptr);
+        // The question comes once the place was looked at, off the window's thread.
+        QMessageBox* onay = nullptr;
+        ASSERT_TRUE(
+            bekle([&] { return (onay = sayfa->findChild<QMessageBox*>("geriYukleOnay")) != nullptr; }));
         EXPECT_EQ(onay->text(), "Restore this version?");
         EXPECT_EQ(onay->informativeText(),
                   "The current file is kept next to it with “(replaced <date>)” added to its name. "
@@ -439,6 +441,31 @@ TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
         EXPECT_TRUE(m->mesaj()->startsWith("“" + ad + "” was restored.")) << m->mesaj()->toStdString();
         m->mesajAta(std::nullopt);
     }
+}
+
+// With nothing at the item's place on this computer, the question promises no kept copy: there is
+// none, and Replaced Items lists nothing to undo.
+TEST_F(GeriYukleTest, RestoreWhereNothingStandsSaysNothingIsReplaced) {
+    const QString hedef = d.kaynak() + "/rapor.txt";
+    QFile::remove(hedef);
+    ASSERT_FALSE(QFileInfo::exists(hedef));
+    agactaSec("Belgeler/rapor.txt");
+    auto* liste = bul<QListWidget>("surumListesi");
+    liste->setCurrentRow(liste->count() - 1);
+    const qsizetype kayit = m->kayitlar().size();
+    QTest::mouseClick(bul<QPushButton>("geriYukle"), Qt::LeftButton);
+    QMessageBox* onay = nullptr;
+    ASSERT_TRUE(bekle([&] { return (onay = sayfa->findChild<QMessageBox*>("geriYukleOnay")) != nullptr; }));
+    EXPECT_EQ(onay->informativeText(),
+              "There is no file at its place now, so nothing is replaced and no copy is kept in Replaced "
+              "Items.");
+    QTest::mouseClick(onay->findChild<QPushButton*>("geriYukleEvet"), Qt::LeftButton);
+    m->isleriBekle();
+    EXPECT_EQ(YedekliDepo::icerik(hedef), "rapor 1\n");
+    ASSERT_EQ(m->kayitlar().size(), kayit + 1);
+    EXPECT_FALSE(m->kayitlar().back().damgali);
+    EXPECT_EQ(m->mesaj(), QStringLiteral("“rapor.txt” was restored."));
+    m->mesajAta(std::nullopt);
 }
 
 TEST_F(GeriYukleTest, StressRunWalksTheSelectionAndResizesTheWindowEverySeventhStep) {

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +93,115 @@ TEST(PamDogrulamaTest, TheBackupsPasswordIsTakenWhenPamRefusesAndNoLineIsCut) {
         // The backup's password is tried only where PAM refused.
         EXPECT_EQ(yedekDenenen, dogru == "giris" ? QStringList{"yanlis"} : (QStringList{"yanlis", dogru}));
         ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+    }
+}
+
+TEST(PamDogrulamaTest, TheWaitStartsAfterTheThirdWrongPasswordAndGrows) {
+    using namespace std::chrono_literals;
+    const struct {
+        int yanlis;
+        std::chrono::milliseconds bekleme;
+    } satirlar[] = {{0, 0ms}, {1, 0ms}, {2, 0ms}, {3, 5s}, {4, 10s}, {5, 20s}, {9, 5min}, {1000, 5min}};
+    for (const auto& s : satirlar)
+        EXPECT_EQ(PamDogrulama::beklemeSuresi(s.yanlis), s.bekleme) << s.yanlis;
+}
+
+namespace {
+
+// Types `parola` into the open question and presses Unlock; waits until the answer came back.
+void dene(QDialog* s, const QString& parola) {
+    auto* alan = s->findChild<QLineEdit*>("parolaAlani");
+    ASSERT_TRUE(alan->isEnabled());
+    QTest::keyClicks(alan, parola);
+    QTest::mouseClick(s->findChild<QPushButton*>("parolaTamam"), Qt::LeftButton);
+    const QPointer<QDialog> p(s);
+    ASSERT_TRUE(
+        bekle([&] { return !p || !p->isVisible() || p->findChild<QLabel*>("parolaHata")->isVisible(); }));
+}
+
+bool bekliyor(QDialog* s) {
+    return !s->findChild<QLineEdit*>("parolaAlani")->isEnabled() &&
+           !s->findChild<QPushButton*>("parolaTamam")->isEnabled() &&
+           s->findChild<QLabel*>("parolaHata")->text().contains("try again in");
+}
+
+} // namespace
+
+TEST(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaitsToo) {
+    using namespace std::chrono_literals;
+    QStringList denenen;
+    auto denetle = [&](const QString&, const QString& parola) {
+        denenen << parola;
+        return parola == "dogru";
+    };
+    {
+        // A wait longer than the test: nothing is checked while it runs, in this dialog or the next.
+        QList<int> sorulan;
+        PamDogrulama d(denetle, nullptr, [&](int yanlis) {
+            sorulan << yanlis;
+            return yanlis < 3 ? 0ms : 1h;
+        });
+        d.yedekParolasiyla(
+            "open your backups", [&](const QString&) { return false; }, [](bool) {});
+        QDialog* s = soru();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_FALSE(bekliyor(s)) << i;
+            dene(s, QStringLiteral("yanlis%1").arg(i));
+            ASSERT_EQ(denenen.size(), i + 1);
+        }
+        EXPECT_EQ(sorulan, (QList<int>{1, 2, 3}));
+        ASSERT_TRUE(bekliyor(s)) << s->findChild<QLabel*>("parolaHata")->text().toStdString();
+        EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("3600 seconds"));
+        // Neither Enter (the focus is on Cancel now) nor the button box's own signal tries a password
+        // or closes the question.
+        EXPECT_EQ(QApplication::focusWidget(), s->findChild<QPushButton*>("parolaIptal"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        s->findChild<QDialogButtonBox*>()->accepted();
+        QApplication::processEvents();
+        EXPECT_EQ(denenen.size(), 3);
+        ASSERT_EQ(soru(), s);
+        s->close();
+        ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+        QList<bool> cevaplar;
+        d.dogrula("open your backups", [&](bool c) { cevaplar << c; });
+        s = soru();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(bekliyor(s));
+        s->findChild<QPushButton*>("parolaIptal")->click();
+        EXPECT_EQ(cevaplar, QList<bool>{false});
+        EXPECT_EQ(denenen.size(), 3);
+    }
+    denenen.clear();
+    {
+        // Short waits: the field comes back by itself when one is over, a right password answers,
+        // and it clears the count.
+        QList<int> sorulan;
+        PamDogrulama d(denetle, nullptr, [&](int yanlis) {
+            sorulan << yanlis;
+            return yanlis < 3 ? 0ms : 50ms;
+        });
+        QList<bool> cevaplar;
+        d.dogrula("open your backups", [&](bool c) { cevaplar << c; });
+        QDialog* s = soru();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(bekle([&] { return !bekliyor(s); })) << i;
+            dene(s, "yanlis");
+        }
+        ASSERT_TRUE(bekle([&] { return !bekliyor(s); }));
+        EXPECT_EQ(s->findChild<QLabel*>("parolaHata")->text(), "Wrong password. Try again.");
+        dene(s, "dogru");
+        ASSERT_TRUE(bekle([&] { return !cevaplar.isEmpty(); }));
+        EXPECT_EQ(cevaplar, QList<bool>{true});
+        EXPECT_EQ(denenen.size(), 5);
+        ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+        d.dogrula("open your backups", [](bool) {});
+        s = soru();
+        ASSERT_NE(s, nullptr);
+        dene(s, "yanlis");
+        EXPECT_EQ(sorulan, (QList<int>{1, 2, 3, 4, 1}));
+        s->close();
     }
 }
 
