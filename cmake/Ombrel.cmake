@@ -40,6 +40,9 @@ function(ombrel_test name)
     set(ana ombrel_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LINKS} ${ana} ombrel_test_support GTest::gtest GTest::gmock)
+  # The printers of Qt's texts, seen by every source, so that any failing comparison of texts
+  # prints them as text.
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/Yazdirma.h)
   target_compile_definitions(${name} PRIVATE
     OMBREL_KAYNAK_KOKU="${CMAKE_SOURCE_DIR}"
     OMBREL_CALISTIRILABILIR="${CMAKE_BINARY_DIR}/bin/dravik-ombrel"

@@ -1,12 +1,14 @@
 #include "core/Disk.h"
 
 #include "core/Ayarlar.h"
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/Baglamalar.h"
 #include "platform/ImajAraci.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -200,15 +202,63 @@ std::optional<QString> birimUUID(const QString& yolVeyaAygit, Birimler& birimler
     return bilgi(yolVeyaAygit, birimler).birimUUID;
 }
 
+namespace {
+
+// Where a mount without the kernel's unique id was first seen: "<uuid>\t<table id>\t<ms>" per line.
+QString gorulenlerYolu() {
+    return Yol::durum() + QStringLiteral("/takilislar");
+}
+
+QStringList gorulenler() {
+    return Dosya::oku(gorulenlerYolu()).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// When the mount of table id `kimlik` of the volume `uuid` was first seen (now, for a new one).
+QString ilkGorulme(const QString& birimUUID, int kimlik) {
+    const QString uuid = birimUUID.toLower();
+    QStringList satirlar = gorulenler();
+    const QString onek = uuid + QLatin1Char('\t');
+    for (const QString& s : satirlar) {
+        const QStringList p = s.split(QLatin1Char('\t'));
+        if (p.size() == 3 && p[0] == uuid && p[1] == QString::number(kimlik)) return p[2];
+    }
+    satirlar.erase(std::remove_if(satirlar.begin(), satirlar.end(),
+                                  [&](const QString& s) { return s.startsWith(onek); }),
+                   satirlar.end());
+    const QString an = QString::number(QDateTime::currentMSecsSinceEpoch());
+    satirlar << uuid + QLatin1Char('\t') + QString::number(kimlik) + QLatin1Char('\t') + an;
+    // Unwritten (a state folder that refuses it), the same mount looks new once more at worst.
+    (void)Dosya::atomikYaz(gorulenlerYolu(), (satirlar.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return an;
+}
+
+} // namespace
+
 std::optional<QString> takilis(const QString& yol, Birimler& birimler) {
     const Tanim t = bilgi(yol, birimler);
-    if (!t.aygitDugumu) return std::nullopt;
-    struct stat st {};
-    if (::stat(t.aygitDugumu->toLocal8Bit().constData(), &st) != 0) return std::nullopt;
-    // tv_sec is the floor; before 1970 with a fraction, towards zero is one more.
-    qint64 saniye = st.st_mtim.tv_sec;
-    if (saniye < 0 && st.st_mtim.tv_nsec > 0) ++saniye;
-    return t.birimUUID.value_or(QString()) + QLatin1Char(' ') + QString::number(saniye);
+    if (!t.aygitDugumu || !t.bagliYol) return std::nullopt;
+    const std::vector<Baglama> baglamalar = birimler.baglamalar();
+    const auto b = std::find_if(baglamalar.rbegin(), baglamalar.rend(),
+                                [&](const Baglama& x) { return x.hedef == *t.bagliYol; });
+    if (b == baglamalar.rend()) return std::nullopt;
+    const QString uuid = t.birimUUID.value_or(QString());
+    if (const auto tekil = Baglamalar::tekilKimlik(b->hedef, b->kimlik))
+        return uuid + QStringLiteral(" m") + QString::number(*tekil);
+    return uuid + QStringLiteral(" i") + QString::number(b->kimlik) + QLatin1Char('-') +
+           ilkGorulme(uuid, b->kimlik);
+}
+
+void takilisUnut(const std::optional<QString>& uuid) {
+    if (!uuid) return;
+    QStringList satirlar = gorulenler();
+    const qsizetype once = satirlar.size();
+    const QString onek = uuid->toLower() + QLatin1Char('\t');
+    satirlar.removeIf([&](const QString& s) { return s.startsWith(onek); });
+    if (satirlar.size() != once)
+        (void)Dosya::atomikYaz(gorulenlerYolu(),
+                               satirlar.isEmpty()
+                                   ? QByteArray()
+                                   : (satirlar.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 bool ayniTakilis(const std::optional<QString>& takilis, const QString& kayit) {

@@ -104,10 +104,15 @@ std::optional<QString> dosyaSistemi(const QString& yol, Birimler& birimler = sis
 // for any other file system, and when the file system is unknown.
 [[nodiscard]] std::optional<QString> birimSorunu(const QString& yol, Birimler& birimler = sistemBirimleri());
 
-// The identity of this mounting of the volume at `yol`: its UUID (the empty text when unknown), one
-// space, and its device node's modification time in whole seconds since 1970 (cut towards zero).
-// None when there is no device node or it cannot be read.
+// The identity of this mounting of the volume at `yol`, new with every mount of it (an unmount and
+// a mount again from the file manager, a loop device, a card reader that keeps its device node): its
+// UUID (the empty text when unknown), one space, then "m" and the kernel's unique mount id where the
+// kernel has one, else "i", the mount table's id, "-" and when that mount was first seen (ms since
+// 1970, kept in the state folder until the volume is seen away, see takilisUnut). None when there
+// is no device node or the volume is not mounted.
 std::optional<QString> takilis(const QString& yol, Birimler& birimler = sistemBirimleri());
+// The volume of UUID `uuid` was seen away: a mount table id seen for it from now on is a new mount.
+void takilisUnut(const std::optional<QString>& uuid);
 
 // Whether a mounting identity is the one recorded in `kayit` (as in "sorulan" or "ertelendi"). An
 // unknown or blank identity is never a known mounting, so it never matches, an empty record included.

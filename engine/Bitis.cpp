@@ -138,6 +138,8 @@ Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya) {
         });
         r.istatistikler.push_back(istatistikler);
     }
+    for (const QString& satirlar : r.istatistikler)
+        r.aktarilan += istatistik(satirlar, istatistikEtiketleri()[0]);
     r.kopyalanan += kopya.buyuk.kopyalanan;
     return r;
 }
@@ -197,7 +199,9 @@ YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, boo
         kopya.koptu
             ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
                                    hataMetni)
-            : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi, rakam.gonderilen + kopya.buyuk.bayt,
+            // The files' bytes, as the progress showed them: rsync's bytes sent add the file list,
+            // several times the data for many small files.
+            : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi, rakam.aktarilan + kopya.buyuk.bayt,
                                         rakam.kopyalanan, kosu.yollar, kopya.eksikOzellik);
     // rsync's "No space left on device" is also what a disk out of inodes answers, with bytes free.
     if (!bitti && !kopya.koptu && Siniflama::sinifla(hataMetni, kosu.yollar).count(HataTuru::yer) &&

@@ -175,6 +175,8 @@ int calistir(bool elleArg) {
     }
     const auto birim = Disk::birim(ayarlar.diskUUID);
     if (!birim) {
+        // Seen away: its next mount is a new one, whatever id the mount table gives it.
+        Disk::takilisUnut(ayarlar.diskUUID);
         qCDebug(izEngine) << "run not started: the disk"
                           << ayarlar.diskUUID.value_or(QStringLiteral("(none chosen)")) << "is not mounted";
         return 0;

@@ -2,6 +2,7 @@
 // The file systems mounted for this process, as the kernel lists them.
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,11 @@ std::vector<Baglama> liste();
 // The mount of the whole file system that holds `yol` (the first that shows its root), or none when
 // `yol` cannot be reached or no such mount is listed.
 std::optional<Baglama> birimi(const QString& yol);
+
+// The kernel's identity of the mount at `noktasi`, never used twice while the system runs
+// (statx's unique mount id), when the kernel gives one and it belongs to the mount of id `kimlik`
+// (the mount table's own, which the kernel hands out again once a mount is gone); else none.
+std::optional<quint64> tekilKimlik(const QString& noktasi, int kimlik);
 
 // The same from the text of a mountinfo file (for tests and fixtures).
 std::vector<Baglama> coz(const QByteArray& mountinfo);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+class QDBusConnection;
+
 class Bildirici {
 public:
     virtual ~Bildirici() = default;
@@ -15,3 +17,5 @@ public:
 
 // The session bus's notification service.
 std::unique_ptr<Bildirici> sistemBildiricisi();
+// The notification service of `bus`.
+std::unique_ptr<Bildirici> veriYoluBildiricisi(const QDBusConnection& bus);

@@ -11,6 +11,11 @@ namespace Masaustu {
 // Opens a web or mail address, or a path, with the desktop's default program; the result is ignored.
 void ac(const QString& adres);
 
+// Opens a file with the desktop's default program for its kind (xdg-open). False when none took it
+// (no program set for the kind, or no xdg-open). Waits up to 5 s for the answer, as xdg-open may wait
+// for the program itself: call it off the main thread.
+bool dosyaAc(const QString& yol);
+
 // Opens a new message in the user's mail program, addressed and with the file attached (xdg-email
 // --attach); sending is up to the user. False when no mail program took it.
 bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek);

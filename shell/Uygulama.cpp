@@ -215,8 +215,7 @@ void durumuBagla(Model& model, QMainWindow& ana, TepsiBaglantisi& tepsi, QObject
     auto durumuYay = [&model, &ana, &tepsi] {
         const MenuDurumu d = menuDurumu(model);
         komutlariGuncelle(&ana, d);
-        ana.setWindowTitle(model.rozet().isEmpty() ? QStringLiteral("Dravik Ombrel")
-                                                   : QStringLiteral("Dravik Ombrel – ") + model.rozet());
+        ana.setWindowTitle(pencereBasligi(model.rozet()));
         tepsi.guncelle(d);
     };
     for (auto sinyal :
@@ -243,6 +242,12 @@ Temsilci::Adimlar acilisAdimlari(GuncellemeBaglantisi& guncelleme) {
 }
 
 } // namespace
+
+QString pencereBasligi(const QString& rozet) {
+    // Qt appends " — " and the display name to a title on X11 and Wayland unless it ends with it.
+    const QString ad = QStringLiteral("Dravik Ombrel");
+    return rozet.isEmpty() ? ad : rozet + QStringLiteral(" \u2014 ") + ad;
+}
 
 std::optional<QString> ekranEksik(const QProcessEnvironment& ortam) {
     if (!ortam.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) return std::nullopt;

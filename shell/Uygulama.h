@@ -48,6 +48,10 @@ AyarlarOrtami ayarlarOrtami(Model& m);
 // What the tray, its panel and the menus show, from the model's published state.
 MenuDurumu menuDurumu(const Model& m);
 
+// The main window's title: the application's name, after the badge (the backup's percentage) when
+// there is one. It ends with the name, as the desktop shows it, so Qt adds the name no second time.
+QString pencereBasligi(const QString& rozet);
+
 // The menu commands' enabled states from the model's state: "Back Up Now" needs the image and no
 // running backup, "Eject Backup Disk" the disk and no running backup, "Check for Updates…" updates.
 void komutlariGuncelle(QMainWindow* ana, const MenuDurumu& d);

@@ -4,7 +4,6 @@
 #include "platform/BaglamaBekcisi.h"
 
 #include <QPointer>
-#include <QtConcurrent>
 
 DiskBekcisi::DiskBekcisi(Ayar ayar, QObject* ust) : QObject(ust), ayar_(std::move(ayar)) {
     connect(&zaman_, &QTimer::timeout, this, [this] { baslat(QStringLiteral("zaman")); });
@@ -42,6 +41,8 @@ DiskBekcisi::DiskBekcisi(Ayar ayar, QObject* ust) : QObject(ust), ayar_(std::mov
 
 DiskBekcisi::~DiskBekcisi() {
     bekci_.reset(); // nothing is reported once the watcher has ended
+    // A start holds what its owner gave it; it ends before the owner may let that go.
+    baslatmalar_.waitForDone();
 }
 
 void DiskBekcisi::ilk(const QString& once, const QString& simdi) {
@@ -70,6 +71,6 @@ QString DiskBekcisi::baglamaKimligi(const std::vector<Baglama>& tablo, const QSt
 
 void DiskBekcisi::baslat(const QString& neden) {
     qCDebug(izApp) << "agent trigger: starting an agent run, reason" << neden;
-    if (ayar_.ajaniBaslat) (void)QtConcurrent::run(ayar_.ajaniBaslat);
+    if (ayar_.ajaniBaslat) baslatmalar_.start(ayar_.ajaniBaslat);
     emit baslatildi(neden);
 }

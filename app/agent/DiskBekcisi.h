@@ -10,6 +10,7 @@
 #include "platform/Baglamalar.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <atomic>
@@ -25,7 +26,8 @@ public:
         QString bagTablosu; // the mount table's file; empty: this process's own
         std::function<QString()>
             diskKimligi;                   // the backup volume's mount, empty while it is away; on a worker
-        std::function<void()> ajaniBaslat; // starts one agent run, detached; on a worker
+        std::function<void()> ajaniBaslat; // starts one agent run, detached; on a worker, ended
+                                           // before this watcher is
         int aralikMs = 15 * 60 * 1000;     // the schedule's period
     };
 
@@ -60,4 +62,5 @@ private:
     bool hazir_ = false;
     std::shared_ptr<std::atomic<bool>> acik_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<BaglamaBekcisi> bekci_;
+    QThreadPool baslatmalar_; // the starts still running, waited for at the end
 };

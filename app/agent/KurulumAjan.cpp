@@ -103,6 +103,10 @@ bool ajanKurulu(const AjanOrtami& o) {
     return is && !is->baskaYonetici && !smdIsi(is->metin);
 }
 
+bool ajanDogrudan(const AjanOrtami& o) {
+    return !o.servis.yoneticiVar();
+}
+
 std::optional<QString> launchdIsi(const AjanOrtami& o) {
     if (!o.servis.yoneticiVar()) return std::nullopt;
     const auto is = o.servis.goster(Yol::ajanEtiketi());

@@ -54,6 +54,10 @@ std::optional<std::vector<AjanDosyasi>> istenenDosyalar(const AjanOrtami& o = si
 // direct mode: its unit files are current).
 bool ajanKurulu(const AjanOrtami& o = sistemAjanOrtami());
 
+// Whether the agent runs only while the window application is open (the direct mode: no service
+// manager answers, so nothing else starts it when the disk is mounted).
+bool ajanDogrudan(const AjanOrtami& o = sistemAjanOrtami());
+
 // Whether a manager's description shows a job registered through ServiceManagement.
 bool smdIsi(const QString& metin);
 

@@ -3,10 +3,13 @@
 #include "core/Disk.h"
 #include "core/Yol.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 size_t qHash(const Birim& b, size_t tohum) {
     return qHashMulti(tohum, b.id, b.ad, b.yol, b.kapasite, b.bos);
@@ -31,6 +34,9 @@ std::vector<Birim> disBirimler(Birimler& birimler) {
     for (const Baglama& b : birimler.baglamalar()) {
         if (b.kok != QLatin1String("/") || b.hedef == QLatin1String("/")) continue;
         if (b.saltOkunur) continue;
+        // Another user's volume (under their own /media/<name>) would only be refused later.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(b.hedef).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            continue;
         if (altinda(b.hedef, durum) || altinda(b.hedef, durumKanonik)) continue;
         const BlokAygit* a = Disk::aygitBul(aygitlar, b);
         if (!a || a->saltOkunur) continue;

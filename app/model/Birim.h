@@ -22,7 +22,8 @@ namespace Kurulum {
 
 // The mounted volumes that can hold backups, sorted by name (code points of the NFC forms; stable,
 // so equal names keep the mount order). Left out: volumes without a UUID, the root file system,
-// read-only ones, internal disks that can be neither removed nor unplugged, anything mounted inside
+// read-only ones, those whose top folder this user may not write or enter (another user's
+// /media/<name>/<label>), internal disks that can be neither removed nor unplugged, anything mounted inside
 // the state folder, and second mounts of a volume already listed. Never fails.
 std::vector<Birim> disBirimler(Birimler& birimler);
 std::vector<Birim> disBirimler();

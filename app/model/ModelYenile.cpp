@@ -224,12 +224,15 @@ void Model::durumYayinla(Olcum o) {
 }
 
 void Model::kopyalarYayinla(const Kopyalar_& k) {
+    bool yeniYedek = false;
     if (k.bilgiler) {
+        // A copy newer than every one listed is a new backup: Restore shows it, not the copy last viewed.
+        yeniYedek = !kopyalar_.isEmpty() && !k.liste.isEmpty() && !kopyalar_.contains(k.liste.back());
         if (degistir(kopyalar_, k.liste)) emit kopyalarDegisti();
         if (degistir(bilgiler_, *k.bilgiler)) emit bilgilerDegisti();
         if (k.gecmis && degistir(gecmis_, *k.gecmis)) emit gecmisDegisti();
     }
-    if (seciliKopya_ && !k.liste.contains(*seciliKopya_)) {
+    if (seciliKopya_ && (yeniYedek || !k.liste.contains(*seciliKopya_))) {
         seciliKopya_.reset();
         emit seciliKopyaDegisti();
     }

@@ -1,6 +1,7 @@
 #include "platform/Baglamalar.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -71,6 +72,21 @@ std::vector<Baglama> liste() {
     QFile f(tabloYolu());
     if (!f.open(QIODevice::ReadOnly)) return {};
     return coz(f.readAll());
+}
+
+std::optional<quint64> tekilKimlik(const QString& noktasi, int kimlik) {
+    // Linux 6.8 and newer; older kernels leave the bit out of the answer's mask.
+    constexpr unsigned tekil = 0x00004000U; // STATX_MNT_ID_UNIQUE
+    struct statx eski {
+    }, yeni{};
+    const QByteArray yol = QFile::encodeName(noktasi);
+    if (::statx(AT_FDCWD, yol.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &eski) != 0 ||
+        !(eski.stx_mask & STATX_MNT_ID) || eski.stx_mnt_id != quint64(kimlik))
+        return std::nullopt;
+    if (::statx(AT_FDCWD, yol.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, tekil, &yeni) != 0 ||
+        !(yeni.stx_mask & tekil))
+        return std::nullopt;
+    return quint64(yeni.stx_mnt_id);
 }
 
 } // namespace Baglamalar

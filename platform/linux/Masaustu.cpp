@@ -57,6 +57,12 @@ void ac(const QString& adres) {
     yardimci(QStringLiteral("/usr/bin/xdg-open"), {adres});
 }
 
+bool dosyaAc(const QString& yol) {
+    // Still running after the limit: the program it started holds the file.
+    const auto kod = yardimci(QStringLiteral("/usr/bin/xdg-open"), {yol}, 5000);
+    return !kod || *kod == 0;
+}
+
 bool epostaHazirla(const QString& alici, const QString& konu, const QString& govde, const QString& ek) {
     // Each value is one argument: nothing of them reaches a shell.
     // xdg-email ends at once when it handed the message on, or with an error when no mail program

@@ -4,6 +4,7 @@
 
 #include "app/cli/KomutTablosu.h"
 #include "core/Disk.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 
@@ -271,17 +272,11 @@ public:
         QFile::setPermissions(calisma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", calisma.toLocal8Bit());
         p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p_.start(
-            "/usr/bin/unshare",
-            {"-m", "--propagation", "private", "/bin/sh", "-c",
-             // The namespace starts with a copy of every mount, other tests' loop volumes and FUSE
-             // folders too; a copy kept alive here would keep those volumes busy after their own
-             // tests unmount them, so they are let go first.
-             "awk '{ split($0, a, \" - \"); split(a[2], b, \" \"); "
-             "if (b[1] ~ /^fuse/ || b[2] ~ /^\\/dev\\/loop/) print $5 }' /proc/self/mountinfo | sort -r | "
-             "while read -r t; do umount -l \"$t\" 2>/dev/null || true; done; "
-             "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system && mount -t tmpfs tmpfs /media && "
-             "exec /lib/systemd/systemd --user --log-target=null"});
+        p_.start("/usr/bin/unshare",
+                 {"-m", "--propagation", "private", "/bin/sh", "-c",
+                  LoopBirim::kopyalariBirakan() + "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system "
+                                                  "&& mount -t tmpfs tmpfs /media && "
+                                                  "exec /lib/systemd/systemd --user --log-target=null"});
         if (!p_.waitForStarted()) return;
         hazir_ = bekle([] { return systemctl({"show-environment"}).first == 0; });
     }

@@ -6,7 +6,9 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(BirimTest, OnlyWritableExternalVolumesSortedByName) {
     GeciciOrtam o;
@@ -55,4 +57,48 @@ TEST(BirimTest, OnlyWritableExternalVolumesSortedByName) {
     EXPECT_EQ(ilk.id, "UUID-sdc");
     EXPECT_EQ(ilk.yol, o.yol("B2"));
     EXPECT_GT(ilk.kapasite, 0);
+}
+
+// Another user's volume, mounted in their own folder, is not offered: this user could neither enter
+// nor write it. Checked as the unprivileged "nobody" when the test runs as root (root may write
+// anything).
+TEST(BirimTest, VolumesThisUserMayNotWriteAreLeftOut) {
+    GeciciOrtam o;
+    SahteBirimler b;
+    const QString kendi = o.yol("media/ben/DISK"), baska = o.yol("media/baskasi/DISK"),
+                  salt = o.yol("media/ben/SALT");
+    unsigned minor = 0;
+    for (const QString& yer : {kendi, baska, salt}) {
+        const QString disk = QStringLiteral("sd") + QChar(u'b' + minor / 16);
+        b.diskEkle(disk, {}, true, 8, minor += 16);
+        b.kimlikler.insert(QStringLiteral("/dev/") + disk,
+                           {QStringLiteral("UUID-") + disk, yer.section('/', -2)});
+        QDir().mkpath(yer);
+        b.baglar.push_back({QStringLiteral("/dev/") + disk, yer, QStringLiteral("ext4"), QStringLiteral("/"),
+                            false, 8, minor});
+    }
+    const auto izin = [](const QString& yol, QFile::Permissions p) {
+        ASSERT_TRUE(QFile::setPermissions(yol, p));
+    };
+    const auto sahibe = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const auto herkes = sahibe | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    const auto gecilir = sahibe | QFile::ExeGroup | QFile::ExeOther;
+    for (const QString& yol : {o.kok(), o.yol("media"), o.yol("media/ben")})
+        izin(yol, gecilir);
+    izin(kendi, herkes);
+    izin(o.yol("media/baskasi"), sahibe); // 0700
+    izin(baska, herkes);
+    izin(salt, gecilir); // this user may enter it, not write it
+
+    const bool yonetici = ::geteuid() == 0;
+    if (yonetici) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const std::vector<Birim> liste = Kurulum::disBirimler(b);
+    if (yonetici) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste.front().yol, kendi);
 }

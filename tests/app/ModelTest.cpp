@@ -889,3 +889,31 @@ TEST_F(ModelTest, RestoreInPlaceNamesWhatItKept) {
     EXPECT_EQ(m->mesaj(), QStringLiteral("This version is not in the backup."));
     EXPECT_EQ(m->kayitlar().size(), 2);
 }
+
+// The copy chosen for browsing is kept while the list changes otherwise, and dropped for the newest
+// when a new backup appears, so that Restore opens on it.
+TEST_F(ModelTest, ANewBackupMakesTheNewestCopyTheBrowsedOne) {
+    const QString a = QStringLiteral("2026-01-01_120000"), b = QStringLiteral("2026-01-02_120000"),
+                  c = QStringLiteral("2026-01-03_120000");
+    for (const QString& k : {a, b})
+        ortam.dosya("durum/imaj/yedekler/" + k + "/Belgeler/not.txt", "x\n");
+    auto m = kur();
+    m->kopyalarYenile();
+    m->isleriBekle();
+    ASSERT_EQ(m->kopyalar(), (QStringList{a, b}));
+    m->seciliKopyaAta(a);
+
+    // The oldest copy thinned away is no new backup; the chosen one stays.
+    ortam.dosya("durum/imaj/yedekler/" + QStringLiteral("2025-12-31_120000") + "/Belgeler/not.txt", "x\n");
+    m->kopyalarYenile();
+    m->isleriBekle();
+    EXPECT_EQ(m->seciliKopya(), a);
+
+    ortam.dosya("durum/imaj/yedekler/" + c + "/Belgeler/not.txt", "x\n");
+    QSignalSpy secim(m.get(), &Model::seciliKopyaDegisti);
+    m->kopyalarYenile();
+    m->isleriBekle();
+    EXPECT_EQ(m->kopyalar().back(), c);
+    EXPECT_EQ(m->seciliKopya(), std::nullopt);
+    EXPECT_EQ(secim.count(), 1);
+}

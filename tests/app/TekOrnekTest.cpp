@@ -27,7 +27,9 @@ TEST(TekOrnekTest, ALaterStartHandsItsArgumentsToTheFirst) {
     // The second start blocks on its socket: on a thread, while this one runs the first's loop.
     const QStringList ikinciArguman = {QStringLiteral("dravik-ombrel"), QStringLiteral("--gizli"),
                                        QStringLiteral("ğ ü \"x\"")};
-    QFuture<bool> ikinci = QtConcurrent::run([&] { return TekOrnek::devret(yol, ikinciArguman); });
+    // Copies: the start may still wait on its socket when a failed check ends the test.
+    QFuture<bool> ikinci =
+        QtConcurrent::run([yol, ikinciArguman] { return TekOrnek::devret(yol, ikinciArguman); });
     const QDeadlineTimer son(10000);
     while (!ikinci.isFinished() && !son.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -8,6 +8,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,21 +229,51 @@ TEST_F(DiskFixtureTest, BindMountsAndEmptyUuidsFindNoVolume) {
     EXPECT_EQ(Disk::birim(std::nullopt, *birimler), std::nullopt);
 }
 
-TEST_F(DiskFixtureTest, MountingIdentityCutsSecondsAndMarksUnknownUuid) {
+// A mount that the kernel gives no unique id is told by the mount table's id and when it was first
+// seen: the same mount keeps its identity from run to run, a new id (or the same id once the volume
+// was seen away, as the kernel hands ids out again) is a new mounting.
+TEST_F(DiskFixtureTest, MountingIdentityIsNewForEveryMountOfTheVolume) {
+    QDir().mkpath(o.durum());
     tak(QStringLiteral("sdb1"), 17, QStringLiteral("media/usb"));
-    const timespec zaman[2] = {{1700000000, 900000000}, {1700000000, 900000000}};
+    baglar.back().kimlik = 1; // no real mount has it, so the kernel's unique id never applies
+    const QString usb = o.yol(QStringLiteral("media/usb"));
+    const auto ilk = Disk::takilis(usb, *birimler);
+    ASSERT_TRUE(ilk);
+    EXPECT_TRUE(ilk->startsWith(usbUUID + " i1-")) << ilk->toStdString();
+    EXPECT_EQ(Disk::takilis(usb, *birimler), ilk) << "the same mount, looked at again";
+    EXPECT_TRUE(Disk::ayniTakilis(Disk::takilis(usb, *birimler), *ilk));
+
+    // The device node's time, which a mount again leaves as it was, plays no part.
+    const timespec zaman[2] = {{1700000000, 0}, {1700000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dev() + "/sdb1").constData(), zaman, 0), 0);
-    const auto kimlik = Disk::takilis(o.yol(QStringLiteral("media/usb")), *birimler);
-    EXPECT_EQ(kimlik, usbUUID + " 1700000000");
-    EXPECT_TRUE(Disk::ayniTakilis(kimlik, usbUUID + " 1700000000"));
-    EXPECT_FALSE(Disk::ayniTakilis(kimlik, usbUUID + " 1700000001"));
+    EXPECT_EQ(Disk::takilis(usb, *birimler), ilk);
+
+    baglar.back().kimlik = 2;
+    const auto ikinci = Disk::takilis(usb, *birimler);
+    ASSERT_TRUE(ikinci);
+    EXPECT_TRUE(ikinci->startsWith(usbUUID + " i2-")) << ikinci->toStdString();
+    EXPECT_FALSE(Disk::ayniTakilis(ikinci, *ilk));
+
+    // Away, then mounted again under an id it had before.
+    baglar.back().kimlik = 1;
+    Disk::takilisUnut(usbUUID.toUpper());
+    // The first-seen time is in milliseconds: let the clock pass the first one.
+    for (const qint64 an = QDateTime::currentMSecsSinceEpoch(); QDateTime::currentMSecsSinceEpoch() == an;) {
+    }
+    const auto ucuncu = Disk::takilis(usb, *birimler);
+    ASSERT_TRUE(ucuncu);
+    EXPECT_TRUE(ucuncu->startsWith(usbUUID + " i1-"));
+    EXPECT_NE(ucuncu, ilk);
 
     // Without a UUID the identity still names the mounting, starting with the space.
     QFile::remove(dev() + "/disk/by-uuid/" + usbUUID);
-    EXPECT_EQ(Disk::takilis(o.yol(QStringLiteral("media/usb")), *birimler), QStringLiteral(" 1700000000"));
+    EXPECT_TRUE(Disk::takilis(usb, *birimler).value_or(QString()).startsWith(QStringLiteral(" i1-")));
 
-    // A path on no block device has no identity; an unknown or blank one never matches a record.
+    // A path on no block device, or a volume not mounted, has no identity; an unknown or blank one
+    // never matches a record.
     EXPECT_EQ(Disk::takilis(o.yol(QStringLiteral("media")), *birimler), std::nullopt);
+    baglar.clear();
+    EXPECT_EQ(Disk::takilis(usb, *birimler), std::nullopt);
     EXPECT_FALSE(Disk::ayniTakilis(std::nullopt, QString()));
     EXPECT_FALSE(Disk::ayniTakilis(QString(), QString()));
     EXPECT_FALSE(Disk::ayniTakilis(QStringLiteral(" "), QStringLiteral(" ")));
@@ -513,6 +544,11 @@ TEST(DiskLoopTest, LoopVolumeFoundUnmountedMountedAgainAndEjected) {
     ASSERT_TRUE(yeni);
     EXPECT_TRUE(yeni->startsWith(o.yol(QStringLiteral("media/")))) << yeni->toStdString();
     EXPECT_EQ(Disk::bosYer(*yeni) > 0, true);
+    // Mounted again, on the same loop device: a new mounting, which is backed up by itself.
+    const auto yeniKimlik = Disk::takilis(*yeni, *b);
+    ASSERT_TRUE(yeniKimlik);
+    EXPECT_NE(yeniKimlik, kimlik);
+    EXPECT_EQ(Disk::takilis(*yeni, *b), yeniKimlik);
 
     std::vector<std::chrono::milliseconds> beklemeler;
     EXPECT_TRUE(Disk::cikar(*yeni, *b, [&](auto ms) { beklemeler.push_back(ms); }));

@@ -3,6 +3,12 @@
 #include "engine/Yedekleme.h"
 #include "engine/Esitleme.h"
 #include "engine/YedeklemeCalistir.h"
+#include "engine/Kosu.h"
+#include "engine/Bitis.h"
+#include "core/Ayarlar.h"
+#include "core/Bayt.h"
+#include "core/Yol.h"
+#include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,4 +181,87 @@ TEST(YedeklemeTest, PlacesOfOurOwnInsideASourceStayOutOfTheCopy) {
     EXPECT_TRUE(QFileInfo::exists(k + "/hedef/disk 1x/kalir.txt"));
     EXPECT_FALSE(QFileInfo::exists(k + "/hedef/.local/share/Dravik Ombrel/imaj"));
     EXPECT_FALSE(QFileInfo::exists(k + "/hedef/disk [1]*?"));
+}
+
+// The home folder as a source: the run's own places are the state folder (with the image's mount
+// point inside it) and the disk, so the copy of a folder that holds them leaves them out.
+TEST(YedeklemeTest, AFolderHoldingTheStateFolderIsCopiedWithoutIt) {
+    GeciciOrtam o;
+    ASSERT_TRUE(QDir().mkpath(Yol::mnt()));
+    ASSERT_TRUE(QDir().mkpath(o.yol("disk")));
+    const QStringList haric = Yedekleme::kaynakIciHaric(o.kok(), Yedekleme::kendiYerlerimiz(o.yol("disk")));
+    EXPECT_TRUE(haric.contains("--exclude=/durum/")) << haric.join(' ').toStdString();
+    EXPECT_TRUE(haric.contains("--exclude=/disk/")) << haric.join(' ').toStdString();
+    EXPECT_TRUE(Yedekleme::kaynakIciHaric(o.ev(), Yedekleme::kendiYerlerimiz(o.yol("disk"))).isEmpty());
+}
+
+// The result counts the files' bytes, as the progress does, not rsync's bytes sent: for many small
+// files the file list is several times their data.
+TEST(YedeklemeTest, TheCopiedBytesAreTheFilesNotWhatRsyncSent) {
+    GeciciOrtam o;
+    ASSERT_TRUE(QDir().mkpath(Yedekleme::isK()));
+    const Ayarlar ayarlar;
+    Yedekleme::Kosu kosu{ayarlar};
+    kosu.kaynaklar.resize(2);
+    const QByteArray ciktilar[] = {
+        ">f+++++++++ a\n>f+++++++++ b\n\nNumber of files: 100001 (reg: 100000, dir: 1)\n"
+        "Total file size: 1100000 bytes\nTotal transferred file size: 1100000 bytes\n"
+        "sent 7800000 bytes  received 1900000 bytes  3880000.00 bytes/sec\n",
+        "\nTotal transferred file size: 50 bytes\nsent 900 bytes  received 30 bytes\n"};
+    for (int k = 0; k < 2; ++k) {
+        QFile f(Yedekleme::isK() + QStringLiteral("/esitle-%1.txt").arg(k));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ciktilar[k]);
+    }
+    Yedekleme::Kopya kopya;
+    kopya.buyuk.bayt = 7;
+    const Yedekleme::Rakamlar r = Yedekleme::rakamlar(kosu, kopya);
+    EXPECT_EQ(r.aktarilan, 1100050);
+    EXPECT_EQ(r.gonderilen, 7800900);
+    EXPECT_EQ(r.kopyalanan, 2 + kopya.buyuk.kopyalanan);
+    const YedekSonucu s = Yedekleme::sonucuYaz(kosu, kopya, r, true, std::nullopt);
+    const QString metin = s.baslik + QLatin1Char('\n') + s.aciklama;
+    EXPECT_TRUE(metin.contains(Bayt::metin(1100057) + " copied")) << metin.toStdString();
+}
+
+// Each character rsync reads as a wildcard or an escape, alone in the name of a place of our own:
+// real rsync leaves that place out and still copies the folder that the name, read as a pattern,
+// would match.
+TEST(YedeklemeTest, APlaceOfOurOwnStaysOutWhicheverPatternCharacterItsNameHolds) {
+    if (!QFileInfo::exists("/usr/bin/rsync")) GTEST_SKIP() << "no /usr/bin/rsync";
+    struct Satir {
+        const char* yer;      // the place, below the source
+        const char* arguman;  // its exclusion
+        const char* benzeyen; // a folder the unescaped pattern would match, which is copied
+    } const satirlar[] = {
+        {"disk [1]", R"(--exclude=/disk \[1]/)", "disk 1"},
+        {"disk *", R"(--exclude=/disk \*/)", "disk x"},
+        {"disk ?", R"(--exclude=/disk \?/)", "disk y"},
+        // Without a wildcard rsync reads a backslash as itself.
+        {R"(disk \ x)", R"(--exclude=/disk \ x/)", "disk  x"},
+        {R"(disk \[2])", R"(--exclude=/disk \\\[2]/)", R"(disk \2)"},
+    };
+    for (const Satir& s : satirlar) {
+        SCOPED_TRACE(s.yer);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString k = QFileInfo(tmp.path()).canonicalFilePath();
+        const QString yer = k + "/ev/" + QString::fromUtf8(s.yer);
+        for (const QString& dosya :
+             {yer + "/Ombrel.gocryptfs/sifreli", k + "/ev/" + QString::fromUtf8(s.benzeyen) + "/kalir.txt"}) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(dosya).path()));
+            QFile f(dosya);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList haric = Yedekleme::kaynakIciHaric(k + "/ev", {yer});
+        EXPECT_EQ(haric, QStringList{QString::fromUtf8(s.arguman)});
+
+        QProcess rsync;
+        rsync.start("/usr/bin/rsync",
+                    QStringList{"-rlptgo"} + haric + QStringList{k + "/ev/", k + "/hedef/"});
+        ASSERT_TRUE(rsync.waitForFinished(60000));
+        ASSERT_EQ(rsync.exitCode(), 0) << rsync.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(k + "/hedef/" + QString::fromUtf8(s.yer)));
+        EXPECT_TRUE(QFileInfo::exists(k + "/hedef/" + QString::fromUtf8(s.benzeyen) + "/kalir.txt"));
+    }
 }

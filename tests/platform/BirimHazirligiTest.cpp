@@ -295,22 +295,25 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
     const QString insa = QFileInfo(ombrelYolu()).absolutePath() + QStringLiteral("/..");
     // A root of its own: the system's programs and package list, a copy of /etc without
     // fscrypt.conf, the sources, the build and the volume's folder, nothing mounted above it.
-    const QString betik = QStringLiteral(
-        "set -e\n"
-        "R=$1 INSA=$(cd \"$2\" && pwd) BIRIM=$3 PROGRAM=$4 KAYNAK=$5 BETIK=$6\n"
-        "mount --make-rprivate /\n"
-        "for d in usr var dev proc ev \"$INSA\" \"$BIRIM\" \"$KAYNAK\"; do mkdir -p \"$R/$d\"; done\n"
-        "for l in bin lib lib64 sbin; do [ -e /$l ] && ln -s usr/$l \"$R/$l\"; done\n"
-        "cp -a /etc \"$R/etc\"; rm -f \"$R/etc/fscrypt.conf\"\n"
-        "mount --bind /usr \"$R/usr\"; mount --rbind /dev \"$R/dev\"; mount -t proc proc \"$R/proc\"\n"
-        "mount --bind \"$INSA\" \"$R/$INSA\"; mount --rbind \"$BIRIM\" \"$R/$BIRIM\"\n"
-        "mount --bind /var \"$R/var\"; mount --bind \"$KAYNAK\" \"$R/$KAYNAK\"\n"
-        "mountpoint -q \"$R\" && exit 3\n"
-        "for n in 1 2; do\n"
-        "  if [ \"$BETIK\" = 1 ]; then set -- bash \"$KAYNAK/scripts/setup\"; else set -- \"$PROGRAM\" "
-        "--birim-hazirla \"$BIRIM\"; fi\n"
-        "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$@\" || exit 10$n\n"
-        "done\n");
+    const QString betik =
+        QStringLiteral(
+            "set -e\n"
+            "R=$1 INSA=$(cd \"$2\" && pwd) BIRIM=$3 PROGRAM=$4 KAYNAK=$5 BETIK=$6\n"
+            "mount --make-rprivate /\n"
+            "%1\n"
+            "for d in usr var dev proc ev \"$INSA\" \"$BIRIM\" \"$KAYNAK\"; do mkdir -p \"$R/$d\"; done\n"
+            "for l in bin lib lib64 sbin; do [ -e /$l ] && ln -s usr/$l \"$R/$l\"; done\n"
+            "cp -a /etc \"$R/etc\"; rm -f \"$R/etc/fscrypt.conf\"\n"
+            "mount --bind /usr \"$R/usr\"; mount --rbind /dev \"$R/dev\"; mount -t proc proc \"$R/proc\"\n"
+            "mount --bind \"$INSA\" \"$R/$INSA\"; mount --rbind \"$BIRIM\" \"$R/$BIRIM\"\n"
+            "mount --bind /var \"$R/var\"; mount --bind \"$KAYNAK\" \"$R/$KAYNAK\"\n"
+            "mountpoint -q \"$R\" && exit 3\n"
+            "for n in 1 2; do\n"
+            "  if [ \"$BETIK\" = 1 ]; then set -- bash \"$KAYNAK/scripts/setup\"; else set -- \"$PROGRAM\" "
+            "--birim-hazirla \"$BIRIM\"; fi\n"
+            "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$@\" || exit 10$n\n"
+            "done\n")
+            .arg(LoopBirim::kopyalariBirakan(QStringLiteral("BIRIM")));
     ProgramIstegi istek;
     istek.program = QStringLiteral("/usr/bin/unshare");
     istek.argumanlar = {QStringLiteral("-m"),
@@ -324,6 +327,9 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
                         ombrelYolu(),
                         QStringLiteral(OMBREL_KAYNAK_KOKU),
                         betikle ? QStringLiteral("1") : QStringLiteral("0")};
+    // fscrypt's setup measures its hashing costs, some 30 s of every core here: the limit guards only
+    // against a hang, whatever the machine's load.
+    istek.zamanAsimiMs = 30 * 60 * 1000;
     const ProgramSonucu s = programCalistir(istek);
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     // The machine's configuration as fscrypt reads it, in the chroot's /etc.

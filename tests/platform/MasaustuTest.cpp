@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -112,18 +113,19 @@ bool bekle(const std::function<bool()>& kosul, int ms = 20000) {
 
 // A saved item is shown selected by the file manager, not its folder opened.
 TEST_F(MasaustuTest, TheFileManagerShowsTheItemSelected) {
-    OzelVeriYolu yol(ortam.kok());
-    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
     QStringList gosterilen;
     QMutex kilit;
+    OzelVeriYolu yol(ortam.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
     ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.FileManager1"),
                         QStringLiteral("/org/freedesktop/FileManager1"),
                         [&] { return std::make_unique<SahteDosyaYoneticisi>(gosterilen, kilit); }));
     const QString dosya = ortam.dosya("hedef/mektup (2).txt", "ilk\n");
-    std::optional<bool> sonuc;
-    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [&](bool g) { sonuc = g; });
-    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
-    EXPECT_EQ(sonuc, true);
+    // Shared with the answer, which may come after a failed test has ended.
+    const auto sonuc = std::make_shared<std::optional<bool>>();
+    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [sonuc](bool g) { *sonuc = g; });
+    ASSERT_TRUE(bekle([&] { return sonuc->has_value(); }));
+    EXPECT_EQ(*sonuc, true);
     QMutexLocker l(&kilit);
     EXPECT_EQ(gosterilen, QStringList{QUrl::fromLocalFile(dosya).toString()});
     EXPECT_EQ(kaydedilen(), QString()) << "the folder was opened as well";
@@ -132,28 +134,38 @@ TEST_F(MasaustuTest, TheFileManagerShowsTheItemSelected) {
 // The caller is never held while the file manager takes its time: the call returns before the
 // answer.
 TEST_F(MasaustuTest, AskingTheFileManagerNeverWaitsForItsAnswer) {
-    OzelVeriYolu yol(ortam.kok());
-    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    // What the file manager refers to outlives the bus that serves it.
     QStringList gosterilen;
     QMutex kilit;
     std::atomic<bool> birak{false};
+    OzelVeriYolu yol(ortam.kok());
+    if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    // However the test ends, the answer held back is let go, so that the bus's thread can end.
+    struct Birakici {
+        std::atomic<bool>& b;
+        ~Birakici() {
+            b = true;
+            b.notify_all();
+        }
+    } const birakici{birak};
     ASSERT_TRUE(yol.sun(QStringLiteral("org.freedesktop.FileManager1"),
                         QStringLiteral("/org/freedesktop/FileManager1"),
                         [&] { return std::make_unique<SahteDosyaYoneticisi>(gosterilen, kilit, &birak); }));
     const QString dosya = ortam.dosya("hedef/yavas.txt", "x");
-    std::optional<bool> sonuc;
-    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [&](bool g) { sonuc = g; });
+    // Shared with the answer, which may come after a failed test has ended.
+    const auto sonuc = std::make_shared<std::optional<bool>>();
+    Masaustu::veriYolundaGoster(dosya, yol.istemci(), [sonuc](bool g) { *sonuc = g; });
     // Returned while the file manager holds its answer back.
-    EXPECT_FALSE(sonuc.has_value());
+    EXPECT_FALSE(sonuc->has_value());
     ASSERT_TRUE(bekle([&] {
         QMutexLocker l(&kilit);
         return !gosterilen.isEmpty();
     }));
-    EXPECT_FALSE(sonuc.has_value());
+    EXPECT_FALSE(sonuc->has_value());
     birak = true;
     birak.notify_all();
-    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
-    EXPECT_EQ(sonuc, true);
+    ASSERT_TRUE(bekle([&] { return sonuc->has_value(); }));
+    EXPECT_EQ(*sonuc, true);
     EXPECT_EQ(kaydedilen(), QString());
 }
 
@@ -162,9 +174,9 @@ TEST_F(MasaustuTest, WithoutAFileManagerOnTheBusTheFolderOpens) {
     OzelVeriYolu bos(ortam.kok());
     if (bos.hata()) GTEST_SKIP() << bos.hata()->toStdString();
     const QString dosya = ortam.dosya("hedef/yavas.txt", "x");
-    std::optional<bool> sonuc;
-    Masaustu::veriYolundaGoster(dosya, bos.istemci(), [&](bool g) { sonuc = g; });
-    ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }));
-    EXPECT_EQ(sonuc, false);
+    const auto sonuc = std::make_shared<std::optional<bool>>();
+    Masaustu::veriYolundaGoster(dosya, bos.istemci(), [sonuc](bool g) { *sonuc = g; });
+    ASSERT_TRUE(bekle([&] { return sonuc->has_value(); }));
+    EXPECT_EQ(*sonuc, false);
     EXPECT_EQ(kaydedilen(), ortam.yol("hedef") + "\n");
 }

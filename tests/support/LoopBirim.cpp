@@ -198,3 +198,11 @@ bool LoopBirim::bagla() {
         return komut(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), aygit_, nokta_}).kod == 0;
     return komut(QStringLiteral("/usr/bin/mount"), {QStringLiteral("--"), aygit_, nokta_}).kod == 0;
 }
+
+QString LoopBirim::kopyalariBirakan(const QString& tut) {
+    return QStringLiteral("awk -v tut=\"%1\" '{ split($0, a, \" - \"); split(a[2], b, \" \"); "
+                          "if ((b[1] ~ /^fuse/ || b[2] ~ /^\\/dev\\/loop/) && $5 != tut) print $5 }' "
+                          "/proc/self/mountinfo | sort -r | while read -r t; do umount -l \"$t\" 2>/dev/null "
+                          "|| true; done; ")
+        .arg(tut.isEmpty() ? QString() : QLatin1Char('$') + tut);
+}

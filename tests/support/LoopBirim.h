@@ -28,6 +28,12 @@ public:
     // A new random UUID in upper case, as macOS spells volume UUIDs.
     static QString rastgeleUuid();
 
+    // A shell command for the start of a new mount namespace: it lets go of the namespace's copies of
+    // loop volumes and FUSE folders (other tests' disks), except the mount at the path held in the
+    // shell variable `tut` (none when empty). A copy kept alive would hold such a volume busy after
+    // its own test unmounts it, and tune2fs or a detach there would fail.
+    static QString kopyalariBirakan(const QString& tut = {});
+
     // Why a loop volume cannot be made here (not root, no loop devices), or none when it can.
     static std::optional<QString> olmazsa();
 

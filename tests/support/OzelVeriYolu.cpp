@@ -29,7 +29,9 @@ OzelVeriYolu::OzelVeriYolu(const QString& klasor) {
 
 OzelVeriYolu::~OzelVeriYolu() {
     if (is_) {
-        QMetaObject::invokeMethod(dongu_, "quit", Qt::QueuedConnection);
+        // Ends the serving loop, or keeps it from starting when it has not yet: a quit of the thread
+        // reaches every event loop running on it.
+        is_->quit();
         is_->wait();
         delete is_;
     }
@@ -49,10 +51,11 @@ bool OzelVeriYolu::sun(const QString& servis, const QString& yol,
             const std::unique_ptr<QDBusVirtualObject> nesne = yap();
             const bool tamam =
                 b.isConnected() && b.registerService(servis) && b.registerVirtualObject(yol, nesne.get());
-            QEventLoop dongu;
-            dongu_ = &dongu;
             durum = tamam ? 1 : 2;
-            if (tamam) dongu.exec();
+            if (tamam) QEventLoop().exec();
+            // No call reaches the object once it is gone: it leaves the bus first.
+            b.unregisterObject(yol);
+            b.unregisterService(servis);
         }
         QDBusConnection::disconnectFromBus(sunucuAdi);
     });

@@ -26,7 +26,8 @@ public:
     QString adres() const { return adres_; }
 
     // Serves the object that `yap` makes (on the serving thread) at `yol` under the name `servis`,
-    // until the bus goes away. False when it could not be registered.
+    // until the bus goes away; what the object refers to must outlive this bus. Once. False when it
+    // could not be registered.
     bool sun(const QString& servis, const QString& yol,
              const std::function<std::unique_ptr<QDBusVirtualObject>()>& yap);
 
@@ -38,5 +39,4 @@ private:
     QProcess daemon_;
     std::optional<QString> hata_;
     QThread* is_ = nullptr;
-    std::atomic<QObject*> dongu_{nullptr};
 };

@@ -80,8 +80,12 @@ private:
                         .arg(ondalik(*a.genislik), ondalik(w->width()), ondalik(enAz.width()),
                              ondalik(enAz.height())));
             }
-            yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
         }
+        // Each step reports its own largest gap (since the step before, its own work included),
+        // so that a late stall does not hide behind an earlier one.
+        if (sonTik_.isValid()) enUzun_ = std::max(enUzun_, sonTik_.restart());
+        yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
+        enUzun_ = 0;
         ++adimSayisi_;
         adim_->start();
     }

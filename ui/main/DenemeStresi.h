@@ -2,8 +2,8 @@
 // The test harness's stress run of the restore browser: in test mode with OMBREL_STRES (a pause in
 // milliseconds) it walks the browser's selection through the first levels of a dated copy and, every
 // seventh step, resizes the first visible titled window through a fixed list of widths, each step
-// written to the layout log. It also watches the main thread: the longest gap between two ticks of
-// a 5 ms timer is logged with every resize.
+// written to the layout log. It also watches the main thread: every step logs the longest gap
+// between two ticks of a 5 ms timer since the step before.
 
 #include <QObject>
 #include <QString>

@@ -6,10 +6,12 @@
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QUuid>
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,17 +135,24 @@ std::optional<QString> hedefYolu(const QString& kaynak) {
            kaynak.mid(kaynak.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void ac(QObject* baglam, const QString& kaynak, std::function<void(const QString&)> acici) {
+void ac(QObject* baglam, const QString& kaynak, std::function<bool(const QString&)> acici,
+        std::function<void(const QString&, bool)> son) {
     ArkaIs::calistir(
         baglam,
-        [kaynak]() -> std::optional<QString> {
+        [kaynak, acici = std::move(acici)]() -> std::optional<std::pair<QString, bool>> {
             const auto hedef = hedefYolu(kaynak);
-            if (hedef && !GeriYukle::ditto(kaynak, *hedef)) return hedef;
-            return std::nullopt;
+            if (!hedef || GeriYukle::ditto(kaynak, *hedef)) return std::nullopt;
+            return std::pair{*hedef, acici(*hedef)};
         },
-        [acici = std::move(acici)](const std::optional<QString>& hedef) {
-            if (hedef) acici(*hedef);
+        [son = std::move(son)](const std::optional<std::pair<QString, bool>>& sonuc) {
+            if (sonuc && son) son(sonuc->first, sonuc->second);
         });
+}
+
+QString acilamadi(const QString& kaynak) {
+    return QCoreApplication::translate("GeciciKopya",
+                                       "No program could open “%1”: none is set for this kind of file.")
+        .arg(kaynak.mid(kaynak.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace GeciciKopya

@@ -22,8 +22,12 @@ void temizle();
 // the item's own name. None when the folder is refused.
 std::optional<QString> hedefYolu(const QString& kaynak);
 // Copies `kaynak` on a worker thread (as restores copy: modes, times, links kept) and, when the
-// copy succeeded and `baglam` still lives, calls `acici` with the copy's path on `baglam`'s thread.
-// A failure opens nothing and says nothing.
-void ac(QObject* baglam, const QString& kaynak, std::function<void(const QString&)> acici);
+// copy succeeded, calls `acici` with the copy's path on that worker (it opens the copy and tells
+// whether a program took it); then, while `baglam` lives, `son` with the path and that answer on
+// `baglam`'s thread. A failed copy opens nothing and says nothing.
+void ac(QObject* baglam, const QString& kaynak, std::function<bool(const QString&)> acici,
+        std::function<void(const QString& hedef, bool acildi)> son = {});
+// What to tell when no program took the copy of `kaynak`.
+QString acilamadi(const QString& kaynak);
 
 } // namespace GeciciKopya

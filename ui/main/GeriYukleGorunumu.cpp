@@ -137,6 +137,9 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     altBaslik_ = new QLabel(ustSatir);
     altBaslik_->setObjectName(QStringLiteral("altBaslik"));
     altBaslik_->setForegroundRole(QPalette::PlaceholderText);
+    // Its whole date where there is room; in a narrow window it gives way down to the title's width.
+    altBaslik_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    altBaslik_->setMinimumWidth(baslik->sizeHint().width());
     basliklar->addWidget(baslik);
     basliklar->addWidget(altBaslik_);
     us->addLayout(basliklar);
@@ -176,9 +179,9 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
         us->addWidget(d);
         return d;
     };
-    eski_ = dugme("eskiKopya", tr("Older Backup"), QStringLiteral("go-previous"));
-    yeni_ = dugme("yeniKopya", tr("Newer Backup"), QStringLiteral("go-next"));
-    kilitle_ = dugme("kilitle", tr("Lock"), QStringLiteral("changes-prevent"));
+    eski_ = dugme("eskiKopya", tr("Older Backup"), QStringLiteral("go-previous-symbolic"));
+    yeni_ = dugme("yeniKopya", tr("Newer Backup"), QStringLiteral("go-next-symbolic"));
+    kilitle_ = dugme("kilitle", tr("Lock"), QStringLiteral("changes-prevent-symbolic"));
     kilitle_->setToolTip(tr("Close the backup"));
     connect(eski_, &QToolButton::clicked, this, [this] { kaydir(-1); });
     connect(yeni_, &QToolButton::clicked, this, [this] { kaydir(1); });
@@ -196,7 +199,8 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     arama_->setPlaceholderText(tr("Search this backup"));
     arama_->setAccessibleName(tr("Search this backup"));
     arama_->setClearButtonEnabled(true);
-    arama_->setMinimumWidth(200);
+    // Narrow enough, with the copy's date that may be cut, for the window's smallest width.
+    arama_->setMinimumWidth(120);
     us->addWidget(arama_);
     return ustSatir;
 }
@@ -228,6 +232,7 @@ QWidget* GeriYukleGorunumu::gozatmaKur() {
     agac_->setUniformRowHeights(true);
     agac_->setSelectionMode(QAbstractItemView::SingleSelection);
     model_ = new DugumModeli(this);
+    connect(model_, &DugumModeli::listelendi, this, &GeriYukleGorunumu::acikKalsin);
     agac_->setModel(model_);
     gorunum_->addWidget(agac_);
     auto* sonucSayfasi = new QWidget(gorunum_);
@@ -292,6 +297,7 @@ void GeriYukleGorunumu::yenile() {
     const bool kopyaVar = !m_.kopyalar().isEmpty();
     const QString k = kopya();
     altBaslik_->setText(acik && !k.isEmpty() ? Kopyalar::goster(k) : QString());
+    altBaslik_->setToolTip(altBaslik_->text());
     for (QWidget* w : {olcekler_, static_cast<QWidget*>(eski_), static_cast<QWidget*>(yeni_),
                        static_cast<QWidget*>(kilitle_)})
         w->setVisible(acik && kopyaVar);
@@ -325,6 +331,9 @@ void GeriYukleGorunumu::yenile() {
 
 void GeriYukleGorunumu::kopyaDegisti() {
     ilk_ = false;
+    // Another copy keeps the tree as the user opened it (what is still to be opened, too) and the
+    // selected item, wherever the new copy has them.
+    acilacak_ += acikKlasorler();
     gosterilenKopya_ = kopya();
     model_->kopyaAta(gosterilenKopya_);
     if (!kirp(arama_->text()).isEmpty()) ara();
@@ -332,6 +341,32 @@ void GeriYukleGorunumu::kopyaDegisti() {
     delete stres_;
     stres_ = Deneme::stres(
         gosterilenKopya_, [this](const std::optional<QString>& s) { secimAta(s); }, this);
+}
+
+QSet<QString> GeriYukleGorunumu::acikKlasorler(const QModelIndex& ust) const {
+    QSet<QString> r;
+    for (int i = 0; i < model_->rowCount(ust); ++i) {
+        const QModelIndex c = model_->index(i, 0, ust);
+        if (!agac_->isExpanded(c)) continue;
+        r.insert(c.data(DugumModeli::idRolu).toString());
+        r += acikKlasorler(c);
+    }
+    return r;
+}
+
+void GeriYukleGorunumu::acikKalsin(const QString& id) {
+    const QModelIndex ust = id.isEmpty() ? QModelIndex() : model_->bul(id);
+    if (!id.isEmpty() && !ust.isValid()) return;
+    for (int i = 0; i < model_->rowCount(ust); ++i) {
+        const QModelIndex c = model_->index(i, 0, ust);
+        const QString cid = c.data(DugumModeli::idRolu).toString();
+        // Expanding lists the folder, whose listing comes back here in turn.
+        if (acilacak_.remove(cid)) agac_->expand(c);
+        if (secim_ && cid == *secim_ && agac_->currentIndex() != c)
+            agac_->selectionModel()->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect);
+    }
+    // What this copy does not have in the folder is not opened later in another.
+    acilacak_.removeIf([&](const QString& a) { return a.section(QLatin1Char('/'), 0, -2) == id; });
 }
 
 void GeriYukleGorunumu::ara() {

@@ -10,6 +10,8 @@
 #include "core/Dugum.h"
 
 #include <QList>
+#include <QModelIndex>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -57,6 +59,8 @@ private:
     QWidget* gozatmaKur();
     void yenile();
     void kopyaDegisti();
+    QSet<QString> acikKlasorler(const QModelIndex& ust = {}) const;
+    void acikKalsin(const QString& id);
     void ara();
     void surumleriYukle();
     void sonuclariGoster();
@@ -65,6 +69,8 @@ private:
     QString gosterilenKopya_;
     bool ilk_ = true;
     std::optional<QString> secim_;
+    // Folders open in the copy shown before, opened again in this one as their parents are listed.
+    QSet<QString> acilacak_;
     QList<Surum> surumler_;
     std::optional<std::vector<Dugum::Ptr>> sonuclar_;
     bool ariyor_ = false;

@@ -8,9 +8,13 @@
 #include "platform/Karsiliklar.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include "platform/Masaustu.h"
 #include <QHBoxLayout>
+#include <QDate>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
+#include <QTime>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -20,7 +24,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +114,7 @@ SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
     setWindowTitle(tr("Back up now?"));
     setWindowModality(Qt::WindowModal);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
-    acici_ = [](const QString& yol) { QDesktopServices::openUrl(QUrl::fromLocalFile(yol)); };
+    acici_ = [](const QString& yol) { return Masaustu::dosyaAc(yol); };
     izgara_ = qEnvironmentVariableIsSet("OMBREL_IZGARA");
     kucuk_ = new Kucukresim(32, this);
     buyuk_ = new Kucukresim(resimBoyu, this);
@@ -299,8 +302,12 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     tablo_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tablo_->setColumnWidth(0, 84);
     tablo_->setColumnWidth(2, 80);
-    // A fixed width: sizing the column to its contents formats the dates of a thousand rows.
-    tablo_->setColumnWidth(3, 130);
+    // The width of one wide date in the rows' format, with the cell's margins: sizing the column to
+    // its contents formats the dates of a thousand rows.
+    const QString genis =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    tablo_->setColumnWidth(3, tablo_->fontMetrics().horizontalAdvance(genis) +
+                                  2 * tablo_->fontMetrics().averageCharWidth() + 8);
     tablo_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tablo_, &QTableView::customContextMenuRequested, this, [this](const QPoint& nokta) {
         auto* menu = new QMenu(this);
@@ -391,7 +398,10 @@ QSet<qint64> SoruSayfasi::secili() const {
 
 void SoruSayfasi::kopyasiniAc() {
     for (const qint64 i : secili())
-        if (const auto yol = model_->yedekYolu(i)) GeciciKopya::ac(this, *yol, acici_);
+        if (const auto yol = model_->yedekYolu(i))
+            GeciciKopya::ac(this, *yol, acici_, [this, kaynak = *yol](const QString&, bool acildi) {
+                if (!acildi) m_.mesajAta(GeciciKopya::acilamadi(kaynak));
+            });
 }
 
 void SoruSayfasi::cevapla(int islem) {

@@ -26,7 +26,9 @@ class SilinenModeli;
 class SoruSayfasi final : public QDialog {
     Q_OBJECT
 public:
-    using Acici = std::function<void(const QString& yol)>;
+    // Opens a file with its default program (Masaustu::dosyaAc by default); false when none took it.
+    // Called on a worker thread, as it may wait for the desktop's answer.
+    using Acici = std::function<bool(const QString& yol)>;
 
     // The grid shows first when OMBREL_IZGARA is set (whatever its value).
     explicit SoruSayfasi(Model& model, QWidget* ust = nullptr);

@@ -14,7 +14,7 @@
 #include "ui/main/Yazi.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include "platform/Masaustu.h"
 #include <QStackedLayout>
 #include <QDir>
 #include <QFrame>
@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <sys/stat.h>
@@ -50,7 +49,7 @@ QString evKisalt(const QString& yol) {
 
 SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
     setObjectName(QStringLiteral("surumPaneli"));
-    acici_ = [](const QString& yol) { QDesktopServices::openUrl(QUrl::fromLocalFile(yol)); };
+    acici_ = [](const QString& yol) { return Masaustu::dosyaAc(yol); };
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(0, 0, 0, 0);
     sayfalar_ = new QStackedWidget(this);
@@ -288,8 +287,8 @@ void SurumPaneli::soruAc(bool simdikiVar) {
 void SurumPaneli::kopyasiniAc(const QString& kopya, const QString& rel) {
     const auto kaynak = GeriYukle::kopyaYolu(kopya, rel);
     if (!kaynak) return;
-    GeciciKopya::ac(this, *kaynak, [this](const QString& hedef) {
-        acici_(hedef);
+    GeciciKopya::ac(this, *kaynak, acici_, [this, kaynak = *kaynak](const QString& hedef, bool acildi) {
+        if (!acildi) m_.mesajAta(GeciciKopya::acilamadi(kaynak));
         emit kopyaAcildi(hedef);
     });
 }

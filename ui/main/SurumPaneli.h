@@ -23,8 +23,9 @@ class QStackedWidget;
 class SurumPaneli final : public QWidget {
     Q_OBJECT
 public:
-    // Opens a file with its default application (QDesktopServices::openUrl by default).
-    using Acici = std::function<void(const QString& yol)>;
+    // Opens a file with its default program (Masaustu::dosyaAc by default); false when none took it.
+    // Called on a worker thread, as it may wait for the desktop's answer.
+    using Acici = std::function<bool(const QString& yol)>;
 
     explicit SurumPaneli(Model& model, QWidget* ust = nullptr);
 

@@ -121,6 +121,7 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
         };
     if (!o.ajanKurulu) o.ajanKurulu = [] { return Kurulum::ajanKurulu(); };
     if (!o.ajanDurumu) o.ajanDurumu = [] { return Kurulum::ajanDurumu(); };
+    if (!o.ajanDogrudan) o.ajanDogrudan = [] { return Kurulum::ajanDogrudan(); };
     if (!o.ajaniKur) o.ajaniKur = [] { return Kurulum::ajaniKur(); };
     if (!o.tamDiskAyari) o.tamDiskAyari = [] { Izinler::tamDiskAyari(); };
     if (!o.arkaPlanAyari) o.arkaPlanAyari = [] { Izinler::arkaPlanAyari(); };

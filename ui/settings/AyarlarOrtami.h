@@ -49,6 +49,8 @@ struct AyarlarOrtami {
     // The background agent: installed for this executable, its approval, installing it.
     std::function<bool()> ajanKurulu;
     std::function<AjanDurumu()> ajanDurumu;
+    // Whether only the running window application starts the agent (no service manager).
+    std::function<bool()> ajanDogrudan;
     std::function<std::optional<QString>()> ajaniKur;
 
     // The system's panes: full disk access, login items, notification settings; asking for the

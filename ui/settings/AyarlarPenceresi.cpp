@@ -7,6 +7,7 @@
 #include "ui/settings/SaklamaAyarlari.h"
 
 #include <QLabel>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -46,4 +47,9 @@ AyarlarPenceresi::AyarlarPenceresi(Model& m, AyarlarOrtami o, QWidget* ust)
         const int i = sekmeler_->addTab(s.gorunum, Form::simge(s.simge), s.baslik);
         sekmeler_->tabBar()->setTabData(i, s.simge);
     }
+    // Escape closes the window, as it closes a preferences window elsewhere; an open popup or sheet
+    // takes its own Escape first.
+    auto* kapat = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    kapat->setObjectName(QStringLiteral("ayarlarKapat"));
+    connect(kapat, &QShortcut::activated, this, &QWidget::close);
 }

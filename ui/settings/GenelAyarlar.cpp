@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -131,7 +132,8 @@ void GenelAyarlar::izinBolumuKur(QVBoxLayout* sutun) {
                                   24);
     b3.satirlar->addRow(tr("Notifications"), yigin({bildirimAcik_, bildirimDugmesi_, bildirimYok_},
                                                    QStringLiteral("bildirimSatiri")));
-    ajanAktif_ = Form::yesil(tr("Active: asks when the disk is connected"),
+    // Worded by what starts the runs here once the service manager has answered (ajanCiz).
+    ajanAktif_ = Form::yesil(tr("Active: asks each time the disk is mounted"),
                              QStringLiteral("checkmark.circle.fill"), QStringLiteral("ajanAktif"));
     ajanOnay_ = dugme(tr("Allow in Startup Applications…"), QStringLiteral("ajanOnayDugmesi"));
     ajanEtkinlestir_ = dugme(tr("Activate"), QStringLiteral("ajanEtkinlestir"));
@@ -338,14 +340,19 @@ void GenelAyarlar::ajanCiz() {
     ajanSoruluyor_ = true;
     auto kurulu = ortam_.ajanKurulu;
     auto durum = ortam_.ajanDurumu;
+    auto dogrudan = ortam_.ajanDogrudan;
     arka_.baslat(
-        [kurulu, durum] {
+        [kurulu, durum, dogrudan] {
             const bool k = kurulu();
-            return std::pair{k, k && durum() == AjanDurumu::onayBekliyor};
+            return std::tuple{k, k && durum() == AjanDurumu::onayBekliyor, dogrudan && dogrudan()};
         },
-        [this](const std::pair<bool, bool>& c) {
+        [this](const std::tuple<bool, bool, bool>& c) {
             ajanSoruluyor_ = false;
-            const auto [k, onay] = c;
+            const auto [k, onay, yalnizPencere] = c;
+            // Without a service manager only this application, while it runs, starts the agent.
+            if (auto* metin = ajanAktif_->findChild<QLabel*>(QStringLiteral("ajanAktifMetni")))
+                metin->setText(yalnizPencere ? tr("Asks at each mount, while Ombrel is open")
+                                             : tr("Active: asks each time the disk is mounted"));
             ajanAktif_->setVisible(k && !onay);
             ajanOnay_->setVisible(onay);
             ajanEtkinlestir_->setVisible(!k);

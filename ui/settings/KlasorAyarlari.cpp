@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,18 +18,21 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
+bool icinde(const QString& alt, const QString& ust) {
+    const QString a = QDir::cleanPath(alt), u = QDir::cleanPath(ust);
+    return !u.isEmpty() && (a == u || a.startsWith(u.endsWith(QLatin1Char('/')) ? u : u + QLatin1Char('/')));
+}
+
 // Why a folder cannot be a source: the state folder holds the image's own mount point, so backing
-// it up (or a folder that holds it) would copy the backup into itself. None when it can.
+// it up (or a folder inside it) would copy the backup into itself. A folder that holds the state
+// folder (the home folder) can: the run leaves the state folder out of its copy. None when it can.
 std::optional<QString> kaynakReddi(const QString& yol, const QString& durum) {
     if (auto sorun = Ayarlar::kaynakSorunu(yol)) return sorun;
-    const QString k = QDir::cleanPath(yol), d = QDir::cleanPath(durum);
-    const auto icinde = [](const QString& alt, const QString& ust) {
-        return alt == ust || alt.startsWith(ust.endsWith(QLatin1Char('/')) ? ust : ust + QLatin1Char('/'));
-    };
-    if (!d.isEmpty() && (icinde(k, d) || icinde(d, k)))
+    if (icinde(yol, durum))
         return QCoreApplication::translate("KlasorAyarlari",
                                            "It holds Ombrel’s own data, where the backup itself is opened.");
     return std::nullopt;
@@ -52,6 +56,10 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
     liste_->setAccessibleName(tr("Folders to Back Up"));
     b1.dikey->addWidget(liste_);
+    durumNotu_ = Form::ikincil(QString(), true, true);
+    durumNotu_->setObjectName(QStringLiteral("durumNotu"));
+    durumNotu_->setVisible(false);
+    b1.dikey->addWidget(durumNotu_);
     auto* dugmeler = new QHBoxLayout;
     auto* ekle = Form::simgeDugmesi(QStringLiteral("plus"), tr("Add a folder"), QStringLiteral("kaynakEkle"));
     cikar_ = Form::simgeDugmesi(QStringLiteral("minus"),
@@ -236,6 +244,14 @@ void KlasorAyarlari::yenile() {
         if (secim_ && !a.kaynaklar.contains(*secim_)) secim_.reset();
     }
     cikar_->setEnabled(secim_.has_value());
+    const QString durum = ortam_.durumKlasoru();
+    const auto tutan = std::find_if(a.kaynaklar.begin(), a.kaynaklar.end(),
+                                    [&](const QString& k) { return icinde(durum, k); });
+    if (tutan != a.kaynaklar.end())
+        durumNotu_->setText(tr("Ombrel’s own folder in “%1”, %2, is left out of the backup, as the patterns "
+                               "under Exclude are.")
+                                .arg(QFileInfo(QDir::cleanPath(*tutan)).fileName(), Form::evKisalt(durum)));
+    durumNotu_->setVisible(tutan != a.kaynaklar.end());
     if (a.onceKomut) {
         onceYolu_->metinAta(Form::evKisalt(*a.onceKomut));
         Form::birincilYap(onceYolu_);

@@ -10,6 +10,7 @@
 
 class KisaltilmisEtiket;
 class Model;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -42,6 +43,7 @@ private:
     std::optional<QString> secim_;
     QListWidget* liste_ = nullptr;
     QToolButton* cikar_ = nullptr;
+    QLabel* durumNotu_ = nullptr; // shown while a source holds the state folder
     QPlainTextEdit* haric_ = nullptr;
     KisaltilmisEtiket* onceYolu_ = nullptr;
     QPushButton* onceKaldir_ = nullptr;

@@ -99,8 +99,8 @@ TEST(KapanisTest, AModalAlertIsEndedBeforeTheQuit) {
     GeciciOrtam o;
     o.ayarla("OMBREL_DUZEN_GUNLUGU", o.yol(QStringLiteral("duzen.log")));
     int cevap = 0;
-    QTimer::singleShot(0, [&cevap] { Kapanis::hazirla([&cevap] { ++cevap; }); });
     QDialog uyari;
+    QTimer::singleShot(0, &uyari, [&cevap] { Kapanis::hazirla([&cevap] { ++cevap; }); });
     uyari.setWindowModality(Qt::ApplicationModal);
     uyari.exec(); // returns only when the quit ended it
     EXPECT_EQ(cevap, 1);

@@ -235,7 +235,9 @@ TEST(UygulamaTest, TheFolderPickerOpensAtHomeWithThePrompt) {
     QDir::setCurrent(o.kok());
     QString baslik, dugme, klasor;
     bool klasorler = false;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         baslik = d->windowTitle();
@@ -440,4 +442,15 @@ TEST(UygulamaTest, WithoutAUserServiceManagerTheApplicationWatchesForTheDisk) {
         EXPECT_EQ(u.bitis(), 0);
         EXPECT_EQ(u.satirlar().contains(QStringLiteral("dogrudan: disk izleniyor")), d.izler) << d.ad;
     }
+}
+
+// The desktop shows a title as Qt formats it: the display name is appended unless the title ends
+// with it, so the name appears once, after the percentage.
+TEST(UygulamaBasligi, TheNameAppearsOnceAfterTheBadge) {
+    EXPECT_EQ(Uygulama::pencereBasligi(QString()), QStringLiteral("Dravik Ombrel"));
+    const QString baslik = Uygulama::pencereBasligi(QStringLiteral("100%"));
+    EXPECT_EQ(baslik, QString::fromUtf8("100% — Dravik Ombrel"));
+    const QString ad = QStringLiteral("Dravik Ombrel");
+    EXPECT_TRUE(baslik.endsWith(ad));
+    EXPECT_EQ(baslik.count(ad), 1);
 }

@@ -163,6 +163,8 @@ TEST_F(AnaPencereTest, QuestionComesBeforeWhatsNewAndMessagesBeforeTheOffer) {
     ASSERT_TRUE(m->acilisTeklif());
     AnaPencere p(*m, parcalar());
     p.show();
+    // The update the showing queued has run: What's New could open now, and must wait.
+    QCoreApplication::sendPostedEvents(&p, QEvent::MetaCall);
     ASSERT_TRUE(p.soru() && p.soru()->isVisible());
     EXPECT_FALSE(p.yenilikler() && p.yenilikler()->isVisible());
     EXPECT_FALSE(p.acilisTeklifi());

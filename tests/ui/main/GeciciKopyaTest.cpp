@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <optional>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -123,14 +126,31 @@ TEST(GeciciKopyaTest, ALinkAForeignFolderOrAnOpenFolderIsRefusedAndNothingBehind
     }
 }
 
-// Opening a copy puts it in the private folder and hands its path over on the main thread.
+// Opening a copy puts it in the private folder, opens it off the main thread and hands its path and
+// whether a program took it over on the main thread.
 TEST(GeciciKopyaTest, ACopyIsMadeInThePrivateFolder) {
     GeciciOrtam ortam;
     const QString kaynak = ortam.dosya("kopya/Rapor.txt", "rapor");
     QObject baglam;
     QString acilan;
-    GeciciKopya::ac(&baglam, kaynak, [&](const QString& y) { acilan = y; });
+    std::optional<bool> acildi;
+    QThread* ana = QThread::currentThread();
+    std::atomic<bool> anaIpte = false;
+    GeciciKopya::ac(
+        &baglam, kaynak,
+        [&](const QString&) {
+            anaIpte = QThread::currentThread() == ana;
+            return false;
+        },
+        [&](const QString& y, bool a) {
+            acilan = y;
+            acildi = a;
+        });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !acilan.isEmpty(); }, 20000));
+    EXPECT_FALSE(anaIpte.load()) << "the opener may wait for the desktop";
+    EXPECT_EQ(acildi, false);
+    EXPECT_EQ(GeciciKopya::acilamadi(kaynak),
+              QString::fromUtf8("No program could open “Rapor.txt”: none is set for this kind of file."));
     EXPECT_TRUE(acilan.startsWith(Yol::durum() + "/gecici/Ombrel-")) << acilan.toStdString();
     EXPECT_EQ(Dosya::oku(acilan), QString("rapor"));
     GeciciKopya::temizle();

@@ -10,6 +10,8 @@
 #include "platform/YolKodu.h"
 #include "tests/ui/main/YedekliDepo.h"
 #include "core/Arama.h"
+#include "ui/main/DenemeStresi.h"
+#include "ui/main/Simge.h"
 #include "ui/main/DugumModeli.h"
 #include "ui/main/IkiSatir.h"
 #include "ui/main/PamDogrulama.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -28,10 +31,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -374,20 +379,50 @@ TEST_F(GeriYukleTest, VersionPanelListsVersionsAndHighlightsTheirCopies) {
     EXPECT_EQ(bul<QLabel>("ogeYeri")->text(), "Belgeler");
 }
 
+// Choosing a version in another copy keeps the tree as it was opened, and the item selected.
+TEST_F(GeriYukleTest, AnotherVersionKeepsTheTreeOpenAndTheItemSelected) {
+    agactaSec("Belgeler/alt");
+    auto* agac = bul<QTreeView>("agac");
+    agac->expand(sayfa->agacModeli()->bul("Belgeler/alt"));
+    agactaSec("Belgeler/rapor.txt");
+    bul<QListWidget>("surumListesi")->setCurrentRow(2);
+    ASSERT_EQ(m->seciliKopya(), d.kopyalar().front());
+    DugumModeli* model = sayfa->agacModeli();
+    const auto acik = [&](const char* id) {
+        const QModelIndex i = model->bul(id);
+        return i.isValid() && agac->isExpanded(i);
+    };
+    ASSERT_TRUE(bekle([&] {
+        return model->kopya() == d.kopyalar().front() && acik("Belgeler") && acik("Belgeler/alt") &&
+               agac->currentIndex() == model->bul("Belgeler/rapor.txt");
+    }));
+    EXPECT_EQ(sayfa->secim(), "Belgeler/rapor.txt");
+}
+
 TEST_F(GeriYukleTest, OpenACopyMakesAPrivateTemporaryCopy) {
     agactaSec("Belgeler/rapor.txt");
     auto* panel = bul<SurumPaneli>("surumPaneli");
-    QStringList acilan;
-    panel->aciciAta([&](const QString& yol) { acilan << yol; });
+    std::atomic<bool> acilir = true;
+    QSignalSpy acildi(panel, &SurumPaneli::kopyaAcildi);
+    panel->aciciAta([&](const QString&) { return acilir.load(); });
     bul<QListWidget>("surumListesi")->setCurrentRow(1);
     QTest::mouseClick(bul<QPushButton>("kopyaAc"), Qt::LeftButton);
-    ASSERT_TRUE(bekle([&] { return !acilan.isEmpty(); }));
+    ASSERT_TRUE(bekle([&] { return !acildi.isEmpty(); }));
+    const QStringList acilan{acildi.takeFirst().at(0).toString()};
+    EXPECT_FALSE(m->mesaj()) << "a program took it";
     EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 2\n");
     EXPECT_TRUE(QFileInfo(acilan[0]).fileName().startsWith("Ombrel-"));
     EXPECT_TRUE(acilan[0].endsWith("-rapor.txt"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(acilan[0]).path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // No program for the kind of file: the window says so instead of nothing.
+    acilir = false;
+    QTest::mouseClick(bul<QPushButton>("kopyaAc"), Qt::LeftButton);
+    ASSERT_TRUE(bekle([&] { return !acildi.isEmpty(); }));
+    EXPECT_EQ(m->mesaj(),
+              QString::fromUtf8("No program could open “rapor.txt”: none is set for this kind of file."));
 }
 
 TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
@@ -512,11 +547,63 @@ TEST_F(GeriYukleTest, StressRunWalksTheSelectionAndResizesTheWindowEverySeventhS
         EXPECT_EQ(s.indexOf(genislikler[0]) - 1, s.indexOf(secimler[3]));
         EXPECT_EQ(pencere.height(), 720);
         EXPECT_GE(pencere.width(), 820);
-        // The main thread's longest stall is logged with every resize.
-        EXPECT_EQ(s.filter("ana iş parçacığı en uzun ara ").size(), genislikler.size());
+        // The main thread's longest stall is logged with every step, right after it.
+        const QStringList aralar = s.filter("ana iş parçacığı en uzun ara ");
+        EXPECT_GE(aralar.size(), secimler.size() - 1);
+        EXPECT_EQ(s.indexOf(aralar[0]) - 1, s.indexOf(secimler[0]));
     }
     d.ortam().ayarla("OMBREL_STRES", std::nullopt);
     d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, EachStressStepReportsItsOwnLongestStall) {
+    // A stall in one step shows in that step's line only, not in every line after it.
+    const QString gunluk = d.ortam().yol("stres-ara.log");
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", gunluk);
+    d.ortam().ayarla("OMBREL_STRES", "1");
+    auto aralar = [&] {
+        QFile f(gunluk);
+        std::vector<int> r;
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        static const QRegularExpression ara("ana iş parçacığı en uzun ara (\\d+) ms");
+        for (const QString& s : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (const auto e = ara.match(s); e.hasMatch()) r.push_back(e.captured(1).toInt());
+        return r;
+    };
+    {
+        QObject sahip;
+        int adim = 0;
+        ASSERT_NE(Deneme::stres(
+                      d.kopyalar().back(),
+                      [&](const std::optional<QString>&) {
+                          if (adim++ != 1) return;
+                          QElapsedTimer t;
+                          t.start();
+                          while (t.elapsed() < 1500) {
+                          }
+                      },
+                      &sahip),
+                  nullptr);
+        ASSERT_TRUE(bekle([&] { return aralar().size() >= 7; }));
+    }
+    const std::vector<int> a = aralar();
+    EXPECT_GE(a[1], 1500);
+    EXPECT_LT(*std::min_element(a.begin() + 2, a.end()), 1500);
+    d.ortam().ayarla("OMBREL_STRES", std::nullopt);
+    d.ortam().ayarla("OMBREL_DUZEN_GUNLUGU", std::nullopt);
+}
+
+TEST_F(GeriYukleTest, TheBrowsingPageFitsTheSmallestMainWindow) {
+    // The main window goes down to 820 points: its sidebar takes 230 and the splitter's handle.
+    (void)Simge::ikon(QStringLiteral("lock.fill")); // the icon theme the application sets first
+    GeriYukleGorunumu dar(*m);
+    dar.resize(560, 700);
+    dar.show();
+    ASSERT_TRUE(bekle([&] { return dar.agacModeli()->kokHazir(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(dar.findChild<QWidget*>("gozatma")->isVisible());
+    EXPECT_LE(dar.minimumSizeHint().width(), 820 - 230 - QSplitter().handleWidth());
+    EXPECT_LE(dar.width(), 820 - 230 - QSplitter().handleWidth());
 }
 
 TEST_F(GeriYukleTest, EveryStateIsAtLeast520High) {

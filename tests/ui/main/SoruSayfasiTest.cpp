@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
+#include <QMutex>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -225,13 +226,25 @@ TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
                s.pixmap(110).toImage().pixelColor(55, 55).red() > 150;
     }));
     // Open a Copy on the selected row copies it from the last backup.
+    // The opener runs on a worker: what it saw is read once the model tells the outcome.
+    QMutex kilit;
     QStringList acilan;
-    sayfa.aciciAta([&](const QString& y) { acilan << y; });
+    sayfa.aciciAta([&](const QString& y) {
+        QMutexLocker k(&kilit);
+        acilan << y;
+        return false; // no program for it
+    });
     sayfa.izgaraAta(false);
     bul<QTableView>(sayfa, "silinenTablosu")->selectRow(1);
     sayfa.kopyasiniAc();
-    ASSERT_TRUE(bekle([&] { return !acilan.isEmpty(); }));
-    EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 3\n");
+    ASSERT_TRUE(bekle([&] { return m->mesaj().has_value(); }));
+    EXPECT_TRUE(m->mesaj()->startsWith(QString::fromUtf8("No program could open “")))
+        << m->mesaj()->toStdString();
+    {
+        QMutexLocker kapali(&kilit);
+        ASSERT_EQ(acilan.size(), 1);
+        EXPECT_EQ(YedekliDepo::icerik(acilan[0]), "rapor 3\n");
+    }
     QTest::keyClick(&sayfa, Qt::Key_Escape);
     const auto k = Yedekleme::kararOku();
     ASSERT_TRUE(k);

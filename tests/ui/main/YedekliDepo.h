@@ -13,14 +13,8 @@
 
 class SahipDogrulama;
 #include <functional>
-#include <ostream>
 #include <memory>
 #include <optional>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 class YedekliDepo {
 public:

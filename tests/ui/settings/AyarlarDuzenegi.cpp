@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 AyarlarDunyasi::AyarlarDunyasi() {
     ModelOrtami mo;
@@ -26,6 +27,7 @@ AyarlarDunyasi::AyarlarDunyasi() {
     o.baglamaIzle = [this](QObject*, std::function<void()> f) { baglamaDegisti = std::move(f); };
     o.ajanKurulu = [this] { return ajan.kuruluMu; };
     o.ajanDurumu = [this] { return ajanDurumu; };
+    o.ajanDogrudan = [this] { return ajanDogrudan; };
     o.ajaniKur = [this] { return ajan.kur(); };
     o.tamDiskAyari = [this] { acilanlar << QStringLiteral("tamDisk"); };
     o.arkaPlanAyari = [this] { acilanlar << QStringLiteral("arkaPlan"); };
@@ -65,7 +67,12 @@ AyarlarDunyasi::AyarlarDunyasi() {
 }
 
 AyarlarDunyasi::~AyarlarDunyasi() {
+    // The tabs are gone, but work they started on Qt's pool may still call this world's doubles
+    // (the agent, the volumes, the uninstall): it ends before they do, and so does work that the
+    // model's answers start meanwhile.
+    QThreadPool::globalInstance()->waitForDone();
     m->isleriBekle();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QJsonObject AyarlarDunyasi::dosya() const {

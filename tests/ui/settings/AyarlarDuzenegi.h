@@ -81,6 +81,7 @@ public:
     std::optional<QString> kaldirmaHatasi;
     int kaldirmalar = 0, cikislar = 0;
     AjanDurumu ajanDurumu = AjanDurumu::etkin;
+    bool ajanDogrudan = false; // no service manager: only the window starts the agent
     AyarlarOrtami o;
 };
 

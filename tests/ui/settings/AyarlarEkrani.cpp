@@ -94,6 +94,22 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     sekme(1, QStringLiteral("KlasorAyarlari"));
     asagi("klasorSayfasi");
     kaydet(&p, QStringLiteral("KlasorAyarlari-alt"));
+    {
+        // The home folder as a source, with the state folder inside it: the tab says it is left out.
+        Ayarlar evli = d.m->ayarlar();
+        const QStringList onceki = evli.kaynaklar;
+        evli.kaynaklar = {ev, ev + QStringLiteral("/Projeler/ombrel")};
+        d.ayarlaVeKaydet(evli);
+        AyarlarOrtami eo = d.o;
+        eo.durumKlasoru = [ev] { return ev + QStringLiteral("/.local/share/Dravik Ombrel"); };
+        AyarlarPenceresi pe(*d.m, eo);
+        pe.show();
+        (void)QTest::qWaitForWindowExposed(&pe);
+        pe.sekmeler()->setCurrentIndex(1);
+        kaydet(&pe, QStringLiteral("KlasorAyarlari-evKlasoru"));
+        evli.kaynaklar = onceki;
+        d.ayarlaVeKaydet(evli);
+    }
     sekme(2, QStringLiteral("SaklamaAyarlari"));
     p.findChild<QCheckBox*>(QStringLiteral("seyrelt"))->click();
     kaydet(&p, QStringLiteral("SaklamaAyarlari-seyreltmeKapali"));

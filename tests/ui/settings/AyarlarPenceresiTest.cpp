@@ -91,3 +91,21 @@ TEST_F(AyarlarPenceresiTest, EveryTabAndTheSheetRender) {
     EXPECT_GE(adlar.size(), 17);
     EXPECT_TRUE(bos.isEmpty()) << bos.join(' ').toStdString();
 }
+
+// Escape closes the window from any tab, with the focus in a text field too.
+TEST_F(AyarlarPenceresiTest, EscapeClosesTheWindow) {
+    for (const int sekme : {0, 1}) {
+        SCOPED_TRACE(sekme);
+        AyarlarPenceresi p(*m, o);
+        p.show();
+        QApplication::setActiveWindow(&p);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+        auto* sekmeler = p.findChild<QTabWidget*>(QStringLiteral("sekmeler"));
+        sekmeler->setCurrentIndex(sekme);
+        QWidget* odak = sekme == 1 ? p.findChild<QWidget*>(QStringLiteral("haricMetni")) : sekmeler->tabBar();
+        ASSERT_NE(odak, nullptr);
+        odak->setFocus();
+        QTest::keyClick(odak, Qt::Key_Escape);
+        EXPECT_FALSE(p.isVisible());
+    }
+}

@@ -198,6 +198,21 @@ TEST_F(GenelAyarlarTest, TheAgentRowFollowsItsInstallationAndApproval) {
     }
     bul<QPushButton>("ajanOnayDugmesi")->click();
     EXPECT_EQ(acilanlar, QStringList{QStringLiteral("arkaPlan")});
+
+    // The active row says what starts the runs: the service manager at every mount, or only this
+    // application while it is open.
+    ajan.kuruluMu = true;
+    ajanDurumu = AjanDurumu::etkin;
+    for (const bool dogrudan : {true, false}) {
+        ajanDogrudan = dogrudan;
+        sekme()->hide();
+        sekme()->show();
+        ajanBekle();
+        ASSERT_TRUE(bul("ajanAktif")->isVisible());
+        EXPECT_EQ(bul<QLabel>("ajanAktifMetni")->text(), dogrudan
+                                                             ? "Asks at each mount, while Ombrel is open"
+                                                             : "Active: asks each time the disk is mounted");
+    }
 }
 
 TEST_F(GenelAyarlarTest, ActivateInstallsTheAgentAndReportsItsFailure) {

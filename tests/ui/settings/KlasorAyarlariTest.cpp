@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,13 +113,30 @@ TEST_F(KlasorAyarlariTest, AddingFoldersAppendsTheNewOnesAndSavesOnce) {
     EXPECT_TRUE(uyarilar.empty());
 }
 
-TEST_F(KlasorAyarlariTest, TheStateFolderIsNeverASource) {
+// The state folder and what is inside it are never sources; a folder that holds it (the home
+// folder) is, and the tab says the state folder is left out of its copy.
+TEST_F(KlasorAyarlariTest, TheStateFolderIsNeverASourceButAFolderHoldingItIs) {
     const QString iyi = ortam.yol(QStringLiteral("ev/Proje"));
-    paneller.push_back(QStringList{ortam.durum(), iyi, ortam.durum() + QStringLiteral("/mnt"), ortam.kok()});
+    auto* not_ = bul<QLabel>("durumNotu");
+    paneller.push_back(QStringList{ortam.durum(), iyi, ortam.durum() + QStringLiteral("/mnt")});
     QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
     EXPECT_EQ(kaynaklar(), QStringList{iyi});
-    ASSERT_EQ(uyarilar.size(), 3u);
+    ASSERT_EQ(uyarilar.size(), 2u);
     EXPECT_TRUE(uyarilar[0].mesaj.contains(QStringLiteral("cannot be backed up")));
+    EXPECT_FALSE(not_->isVisible());
+
+    const QString ev = ortam.kok() + QLatin1Char('/'); // holds the state folder; a trailing slash
+    paneller.push_back(QStringList{ev});
+    QTest::mouseClick(bul<QToolButton>("kaynakEkle"), Qt::LeftButton);
+    EXPECT_EQ(kaynaklar(), (QStringList{iyi, ev}));
+    EXPECT_EQ(uyarilar.size(), 2u);
+    ASSERT_TRUE(not_->isVisible());
+    EXPECT_TRUE(not_->text().contains(QFileInfo(ortam.kok()).fileName())) << not_->text().toStdString();
+    EXPECT_TRUE(not_->text().contains(QStringLiteral("left out of the backup")));
+
+    bul<QListWidget>("kaynakListesi")->item(1)->setSelected(true);
+    QTest::mouseClick(bul<QToolButton>("kaynakCikar"), Qt::LeftButton);
+    EXPECT_FALSE(not_->isVisible());
 }
 
 TEST_F(KlasorAyarlariTest, RemovingNeedsASelectionAndClearsIt) {
@@ -203,7 +221,9 @@ TEST_F(KlasorAyarlariTest, TheSystemPanelStartsAtHomeTitledWithItsPrompt) {
     p.coklu = true;
     p.dugme = QStringLiteral("Back Up This Folder");
     QString klasor, baslik;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         klasor = d->directory().absolutePath();
@@ -227,7 +247,9 @@ TEST_F(KlasorAyarlariTest, TheSystemPanelTakesSeveralFolders) {
     p.dugme = QStringLiteral("Back Up This Folder");
     p.baslangic = ortam.yol(QStringLiteral("secim"));
     QString dugmeMetni;
-    QTimer::singleShot(0, [&] {
+    // Tied to this test: a dialog that never opened leaves no timer to a later one.
+    QObject baglam;
+    QTimer::singleShot(0, &baglam, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         auto* liste = d->findChild<QListView*>(QStringLiteral("listView"));
