@@ -18,6 +18,9 @@
 #   installed from the system's packages where apt-get can, and left out otherwise.
 #   OMBREL_BENCH_TEKRAR=N runs every tool's steps N times on fresh stores and prints the medians.
 #   OMBREL_BENCH_YER is the folder for the volume's image (default /var/tmp).
+#   OMBREL_BENCH_AKRANLAR names the peers to measure, separated by spaces (default "restic borg
+#   rsnapshot"; empty: the program and the floor alone, as for one run at a size the peers take hours
+#   over).
 set -euo pipefail
 boylar="${1:-}"
 [ -n "$boylar" ] || boylar="2000 50000 200000"
@@ -37,19 +40,22 @@ fi
 . "$(dirname "$0")/ortak/agac.sh"
 anahtarlikta "$0" "$@"
 
-# The peers, installed where missing.
+# The peers asked for, installed where missing (borg's package is borgbackup).
+istenen="${OMBREL_BENCH_AKRANLAR-restic borg rsnapshot}"
+paket() { [ "$1" = borg ] && echo borgbackup || echo "$1"; }
 eksik=()
-command -v restic >/dev/null || eksik+=(restic)
-command -v borg >/dev/null || eksik+=(borgbackup)
-command -v rsnapshot >/dev/null || eksik+=(rsnapshot)
+for a in $istenen; do
+  case "$a" in restic | borg | rsnapshot) ;; *) echo "unknown peer: $a" >&2; exit 2 ;; esac
+  command -v "$a" >/dev/null || eksik+=("$(paket "$a")")
+done
 if [ "${#eksik[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${eksik[@]}" >/dev/null 2>&1 ||
     echo "could not install ${eksik[*]}; measured without what is missing" >&2
 fi
 akranlar=()
-command -v restic >/dev/null && akranlar+=(restic)
-command -v borg >/dev/null && akranlar+=(borg)
-command -v rsnapshot >/dev/null && akranlar+=(rsnapshot)
+for a in $istenen; do
+  command -v "$a" >/dev/null && akranlar+=("$a")
+done
 
 t="$(mktemp -d "${OMBREL_BENCH_YER:-/var/tmp}/ombrel-akranlar-XXXXXX")"
 birim="$t/disk"

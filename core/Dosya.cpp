@@ -1,6 +1,7 @@
 #include "core/Dosya.h"
 
 #include "platform/DosyaSistemi.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,31 @@ QByteArray durumIzi(const QString& yol) {
         .arg(d->zamanNs)
         .arg(d->dugum)
         .toUtf8();
+}
+
+bool satirlar(const QString& yol, const std::function<void(const QString&)>& her) {
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 blok = 1 << 20;
+    QByteArray kalan; // the start of a line whose end is in a later block
+    for (;;) {
+        const QByteArray parca = f.read(blok);
+        if (f.error() != QFileDevice::NoError) return false;
+        if (parca.isEmpty()) break;
+        qsizetype bas = 0;
+        for (qsizetype son; (son = parca.indexOf('\n', bas)) >= 0; bas = son + 1) {
+            if (!kalan.isEmpty()) {
+                kalan += QByteArrayView(parca).sliced(bas, son - bas);
+                her(YolKodu::metin(kalan));
+                kalan.clear();
+            } else if (son > bas) {
+                her(YolKodu::metin(parca.sliced(bas, son - bas)));
+            }
+        }
+        kalan += QByteArrayView(parca).sliced(bas);
+    }
+    if (!kalan.isEmpty()) her(YolKodu::metin(kalan));
+    return true;
 }
 
 } // namespace Dosya

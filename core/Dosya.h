@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace Dosya {
@@ -32,5 +33,12 @@ QStringList sonSatirlar(const QString& yol, int adet);
 // the kind "d" for a folder, "l" for a symbolic link (never followed), "f" otherwise; " -\n" when
 // nothing can be read there. The same item unchanged gives the same line.
 QByteArray durumIzi(const QString& yol);
+
+// Gives each non-empty line of a file to `her`, in file order: a line ends at "\n" and its bytes are
+// read as YolKodu::metin reads a name, so a line that is not UTF-8 keeps its bytes (the same lines as
+// splitting YolKodu::metin of the whole file). The file is read in blocks: what it holds at once
+// follows the longest line, not the file's size, so a list of a million items is walked in the memory
+// of one. False when the file cannot be opened or a read fails (the lines before were given).
+bool satirlar(const QString& yol, const std::function<void(const QString&)>& her);
 
 } // namespace Dosya

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/Komut.h"
 #include "core/Kopyalar.h"
+#include "core/ParalelKopya.h"
 #include "core/Yol.h"
 #include "platform/CopKutusu.h"
 #include "platform/DosyaSistemi.h"
@@ -508,6 +509,9 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
     if (auto hata = ditto(kaynakUst, kaynak, ust, gecici)) {
         (void)ust.sil(gecici);
         surenBitir(is);
+        // The copier names what it was writing below the hidden name; the person knows the item by
+        // its own name.
+        hata->metin.replace(ust.yolu(gecici), ust.yolu(ad));
         return hata;
     }
     return std::nullopt;
@@ -582,14 +586,9 @@ std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const
         if (!k->acik())
             return sorun(Hata::sistem, QStringLiteral("Could not open the folder %1: %2")
                                            .arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata()))));
-    auto hata = ditto(kaynakUst.cocukYolu(kaynak), hedefUst.cocukYolu(hedef));
-    if (hata) {
-        // The copier names the entries by the short paths it was given; the user reads the real ones.
-        for (const Klasor* k : {&kaynakUst, &hedefUst})
-            hata->metin.replace(k->cocukYolu(QString()) + QLatin1Char('/'),
-                                k->yolu(QString()) + QLatin1Char('/'));
-    }
-    return hata;
+    if (auto hata = ParalelKopya::kopyala(kaynakUst, kaynak, hedefUst, hedef))
+        return sorun(Hata::kopyalama, *hata);
+    return std::nullopt;
 }
 
 std::optional<Sorun> sonradanEklenenler(const Klasor& saklanan, const Klasor& geriYuklenen) {

@@ -151,7 +151,8 @@ QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman = QDat
 // ("/usr/bin/cp -a -T"; a folder merges into an existing folder at `hedef`). `kopyalama` with the
 // trimmed output on a non-zero status.
 [[nodiscard]] std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef);
-// The same for entries of open folders, at any depth; the error text names the folders' paths.
+// The same for entries of open folders, at any depth, copied by several workers at once
+// (ParalelKopya::kopyala); the error text names the item's path.
 [[nodiscard]] std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak,
                                          const Klasor& hedefUst, const QString& hedef);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Yol {
 
@@ -137,26 +138,64 @@ void testIcinSifirla() {
 }
 
 QString yolDuzelt(const QString& yol) {
+    // Every listed item of a run passes through here several times: the parts are views into `yol`
+    // and the result is made once, so a path costs no allocation per part.
     const bool mutlak = yol.startsWith(QLatin1Char('/'));
-    QStringList parcalar;
-    for (const QString& p : yol.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".")) continue;
+    const QStringView tum(yol);
+    std::vector<QStringView> parcalar;
+    parcalar.reserve(16);
+    for (qsizetype bas = 0; bas <= tum.size();) {
+        qsizetype son = tum.indexOf(QLatin1Char('/'), bas);
+        if (son < 0) son = tum.size();
+        const QStringView p = tum.sliced(bas, son - bas);
+        bas = son + 1;
+        if (p.isEmpty() || p == QLatin1String(".")) continue;
         if (p == QLatin1String("..")) {
-            if (!parcalar.isEmpty() && parcalar.last() != QLatin1String(".."))
-                parcalar.removeLast();
+            if (!parcalar.empty() && parcalar.back() != QLatin1String(".."))
+                parcalar.pop_back();
             else if (!mutlak)
-                parcalar << p;
+                parcalar.push_back(p);
             continue;
         }
-        parcalar << p;
+        parcalar.push_back(p);
     }
-    QString r = parcalar.join(QLatin1Char('/'));
-    if (mutlak) return QLatin1Char('/') + r;
-    return r.isEmpty() ? QStringLiteral(".") : r;
+    if (parcalar.empty()) return mutlak ? QStringLiteral("/") : QStringLiteral(".");
+    QString r;
+    r.reserve(yol.size() + 1);
+    for (size_t i = 0; i < parcalar.size(); ++i) {
+        if (mutlak || i > 0) r += QLatin1Char('/');
+        r += parcalar[i];
+    }
+    return r;
 }
+
+namespace {
+
+// Whether yolDuzelt leaves `yol` as it is and it is neither empty nor the root: no empty part (but the
+// one before a leading "/"), no "." or ".." part, no "/" at the end.
+bool duzgunMu(const QString& yol) {
+    const qsizetype n = yol.size();
+    if (n == 0 || yol == QLatin1String("/")) return false;
+    const QChar* c = yol.constData();
+    qsizetype bas = c[0] == QLatin1Char('/') ? 1 : 0;
+    for (qsizetype i = bas; i <= n; ++i) {
+        if (i < n && c[i] != QLatin1Char('/')) continue;
+        const qsizetype boy = i - bas;
+        if (boy == 0) return false;
+        if (c[bas] == QLatin1Char('.') && (boy == 1 || (boy == 2 && c[bas + 1] == QLatin1Char('.'))))
+            return false;
+        bas = i + 1;
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<QString> guvenliYol(const QString& taban, const QString& goreli) {
     if (goreli.startsWith(QLatin1Char('/'))) return std::nullopt;
+    // The usual case, a standard base and a standard relative path (every listed item of a run): the
+    // joined text is the answer, as standardizing both would give it.
+    if (duzgunMu(taban) && duzgunMu(goreli)) return taban + QLatin1Char('/') + goreli;
     QString sonuc = yolDuzelt(taban + QLatin1Char('/') + goreli);
     QString temiz = yolDuzelt(taban);
     if (sonuc == temiz) return sonuc;

@@ -143,6 +143,7 @@ int akisAdimlari(Kosu& kosu) {
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();
     kosu.yollar = kaynakYollari(kosu.kaynaklar);
+    ozellikleriOku(kosu);
     if (!provalar(kosu)) return 1;
     const Ozet ozet = ozetYaz(kosu, kontrol);
 
@@ -168,7 +169,7 @@ int akisAdimlari(Kosu& kosu) {
 } // namespace
 
 AkisSonucu akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
-    Kosu kosu{ayarlar, birim, imaj, elle, std::nullopt, {}, {}, QString()};
+    Kosu kosu{ayarlar, birim, imaj, elle, std::nullopt, {}, {}, QString(), {}};
     const int durum = akisAdimlari(kosu);
     return {durum, kosu.sonuc};
 }

@@ -29,6 +29,13 @@ namespace {
 // The texts are the Mac's words; the table gives them in this system's words.
 constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
 
+// The labels of rsync's statistics (--stats) that a copy's figures are read from.
+const QStringList& istatistikEtiketleri() {
+    static const QStringList e{QStringLiteral("Total transferred file size:"),
+                               QStringLiteral("Total file size:"), QStringLiteral("Number of files:")};
+    return e;
+}
+
 // A number read from rsync's statistics: the first line starting with the label, its first word.
 double istatistik(const QString& metin, const QString& etiket) {
     for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -68,11 +75,10 @@ void derinYollariYaz(const Kosu& kosu, const QString& ad, const BuyukAdaylar& ad
     DerinYollar::Kayit derin{ad, {}};
     for (const BuyukDosyalar::Aday& a : adaylar.hepsi)
         if (DerinYollar::derinMi(a.rel)) derin.yollar << a.rel;
-    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
-        QFile f(isDosyasi(QStringLiteral("esitle-%1.txt"), k));
-        if (f.open(QIODevice::ReadOnly))
-            derin.yollar << DerinYollar::listedekiler(YolKodu::metin(f.readAll()), kosu.kaynaklar[k].ad);
-    }
+    for (size_t k = 0; k < kosu.kaynaklar.size(); ++k)
+        Dosya::satirlar(isDosyasi(QStringLiteral("esitle-%1.txt"), k), [&](const QString& satir) {
+            if (auto rel = DerinYollar::satirdaki(satir, kosu.kaynaklar[k].ad)) derin.yollar << *rel;
+        });
     derin.yollar.removeDuplicates();
     DerinYollar::yaz(derin);
 }
@@ -85,10 +91,10 @@ void bilgiYaz(const Kosu& kosu, const QString& ad, const Ozet& ozet, const Kopya
     double aktarilanToplam = kopya.buyuk.bayt, toplamBoyut = 0, dosyaSayisi = 0;
     std::map<QString, double> kaynakBoyutlari;
     for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
-        aktarilanToplam += istatistik(rakam.ciktilar[k], QStringLiteral("Total transferred file size:"));
-        const double boyut = istatistik(rakam.ciktilar[k], QStringLiteral("Total file size:"));
+        aktarilanToplam += istatistik(rakam.istatistikler[k], istatistikEtiketleri()[0]);
+        const double boyut = istatistik(rakam.istatistikler[k], istatistikEtiketleri()[1]);
         toplamBoyut += boyut;
-        dosyaSayisi += istatistik(rakam.ciktilar[k], QStringLiteral("Number of files:"));
+        dosyaSayisi += istatistik(rakam.istatistikler[k], istatistikEtiketleri()[2]);
         kaynakBoyutlari[kosu.kaynaklar[k].ad] = boyut;
     }
     bilgi.aktarilan = aktarilanToplam;
@@ -108,27 +114,32 @@ void bilgiYaz(const Kosu& kosu, const QString& ad, const Ozet& ozet, const Kopya
 
 Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya) {
     Rakamlar r;
-    QString hepsi;
+    // Line by line: the list of a first copy names every item of the source.
     for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
-        r.ciktilar.push_back(metinVeyaBos(isDosyasi(QStringLiteral("esitle-%1.txt"), k)));
-        hepsi += r.ciktilar.back() + QLatin1Char('\n');
-    }
-    for (const QString& satir : hepsi.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (satir.startsWith(QLatin1String("sent "))) {
-            for (QString kelime : satir.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                kelime.remove(QLatin1Char(','));
-                bool tamam = false;
-                double d = kelime.toDouble(&tamam);
-                if (tamam) {
-                    r.gonderilen += d;
-                    break;
+        QString istatistikler;
+        Dosya::satirlar(isDosyasi(QStringLiteral("esitle-%1.txt"), k), [&](const QString& satir) {
+            if (satir.startsWith(QLatin1String("sent "))) {
+                for (QString kelime : satir.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    kelime.remove(QLatin1Char(','));
+                    bool tamam = false;
+                    double d = kelime.toDouble(&tamam);
+                    if (tamam) {
+                        r.gonderilen += d;
+                        break;
+                    }
                 }
             }
-        }
-        if (satir.startsWith(QLatin1String(">f"))) ++r.kopyalanan;
+            if (satir.startsWith(QLatin1String(">f"))) ++r.kopyalanan;
+            for (const QString& etiket : istatistikEtiketleri())
+                if (satir.startsWith(etiket)) {
+                    istatistikler += satir + QLatin1Char('\n');
+                    break;
+                }
+        });
+        r.istatistikler.push_back(istatistikler);
     }
-    for (const QString& cikti : r.ciktilar)
-        r.aktarilan += istatistik(cikti, QStringLiteral("Total transferred file size:"));
+    for (const QString& satirlar : r.istatistikler)
+        r.aktarilan += istatistik(satirlar, istatistikEtiketleri()[0]);
     r.kopyalanan += kopya.buyuk.kopyalanan;
     return r;
 }

@@ -16,11 +16,12 @@ namespace Yedekleme {
 
 // The figures of rsync's output, source by source.
 struct Rakamlar {
-    std::vector<QString> ciktilar; // "esitle-<k>.txt" of each source
-    double gonderilen = 0;         // bytes rsync sent (the file list and the protocol's own included)
-    double aktarilan = 0;          // bytes of the files copied ("Total transferred file size"), as the
-                                   // progress counts them; the large files not included
-    qint64 kopyalanan = 0;         // files copied, the large files included
+    // The statistics lines (--stats) of each source's "esitle-<k>.txt", the item lines left out.
+    std::vector<QString> istatistikler;
+    double gonderilen = 0; // bytes rsync sent (the file list and the protocol's own included)
+    double aktarilan = 0;  // bytes of the files copied ("Total transferred file size"), as the
+                           // progress counts them; the large files not included
+    qint64 kopyalanan = 0; // files copied, the large files included
 };
 Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya);
 

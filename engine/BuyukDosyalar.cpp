@@ -1,5 +1,6 @@
 #include "engine/BuyukDosyalar.h"
 
+#include "core/Dosya.h"
 #include "core/Ceviri.h"
 #include "core/Kopyalar.h"
 
@@ -399,22 +400,21 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
-        // Read as bytes: a name that is not UTF-8 spoils its own line only, not the whole list.
-        QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
-        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
 
-        for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Read as bytes, line by line: a name that is not UTF-8 spoils its own line only, and the list
+        // is never held whole.
+        Dosya::satirlar(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k), [&](const QString& s) {
             const auto g = Yedekleme::satirCoz(s);
-            if (!g || !g->kod.startsWith(QLatin1String(">f"))) continue;
+            if (!g || !g->kod.startsWith(QLatin1String(">f"))) return;
             const auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
             const auto hedef = Yol::guvenliYol(devamKlasoru, g->yol);
-            if (!kaynakYolu || !hedef || *kaynakYolu == kaynak.yol || *hedef == devamKlasoru) continue;
+            if (!kaynakYolu || !hedef || *kaynakYolu == kaynak.yol || *hedef == devamKlasoru) return;
             struct stat st {};
-            if (::lstat(yerel(*kaynakYolu).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if (double(st.st_size) < sinir) continue;
+            if (::lstat(yerel(*kaynakYolu).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+            if (double(st.st_size) < sinir) return;
 
             Aday a;
             a.rel = kaynak.ad + QLatin1Char('/') + g->yol;
@@ -431,7 +431,7 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
                 }
             }
             sonuc.push_back(std::move(a));
-        }
+        });
     }
     return sonuc;
 }

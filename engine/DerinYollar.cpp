@@ -77,16 +77,13 @@ std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::opti
     return r;
 }
 
-QStringList listedekiler(const QString& liste, const QString& ad) {
-    QStringList r;
-    for (const QString& satir : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const std::optional<Yedekleme::Satir> g = Yedekleme::satirCoz(satir);
-        if (!g || !(g->kod.startsWith(QLatin1String(">f")) || g->kod.startsWith(QLatin1String("hf"))))
-            continue;
-        const QString rel = ad + QLatin1Char('/') + g->yol;
-        if (derinMi(rel)) r << rel;
-    }
-    return r;
+std::optional<QString> satirdaki(const QString& satir, const QString& ad) {
+    const std::optional<Yedekleme::Satir> g = Yedekleme::satirCoz(satir);
+    if (!g || !(g->kod.startsWith(QLatin1String(">f")) || g->kod.startsWith(QLatin1String("hf"))))
+        return std::nullopt;
+    const QString rel = ad + QLatin1Char('/') + g->yol;
+    if (!derinMi(rel)) return std::nullopt;
+    return rel;
 }
 
 } // namespace DerinYollar

@@ -34,8 +34,8 @@ void yaz(const Kayit& kayit);
 std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son,
                                          const std::vector<BuyukDosyalar::Aday>& mevcut);
 
-// The `rel` of the regular files that rsync's itemized list `liste` of the source named `ad` placed
-// in the copy (new or changed) and that derinMi holds.
-QStringList listedekiler(const QString& liste, const QString& ad);
+// The `rel` of the regular file that one line of rsync's itemized list of the source named `ad`
+// placed in the copy (new or changed), when derinMi holds it; none for any other line.
+std::optional<QString> satirdaki(const QString& satir, const QString& ad);
 
 } // namespace DerinYollar

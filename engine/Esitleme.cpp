@@ -84,14 +84,15 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     const std::optional<QString> baglanan = oncekiKlasor(kosu, ad);
     // The attribute options cost a call into the image for every item: left out when the source has
     // no attributes, or has those of the copy it links to and none on an item that changed.
-    const Ozellikler::KaynakDurumu ozellik = Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
+    const Ozellikler::KaynakDurumu ozellik =
+        kosu.ozellikler.valid() ? kosu.ozellikler.get().at(k)
+                                : Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
     std::optional<Ozellikler::KaynakKaydi> onceki;
     if (baglanan && oncekiKayit && oncekiKayit->kopya == *kosu.sonKopya && oncekiKayit->kaynaklar.count(ad))
         onceki = oncekiKayit->kaynaklar.at(ad);
     const bool ayniOzellikler =
         !ozellik.secenekler.isEmpty() &&
-        Ozellikler::atlanabilir(ozellik, onceki, metinVeyaBos(isDosyasi(QStringLiteral("prova-%1.txt"), k)),
-                                yol);
+        Ozellikler::dosyaylaAtlanabilir(ozellik, onceki, isDosyasi(QStringLiteral("prova-%1.txt"), k), yol);
     argumanlar << rsyncTemel() << QStringLiteral("--sparse");
     if (!ayniOzellikler) argumanlar << ozellik.secenekler;
     argumanlar << haric;
@@ -116,8 +117,7 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
     const std::vector<Ozellikler::Eksik> bunda =
-        ayniOzellikler ? onceki->eksik
-                       : Ozellikler::eksikler(metinVeyaBos(liste), yol, kopyaKlasoru, yonetici);
+        ayniOzellikler ? onceki->eksik : Ozellikler::dosyadakiEksikler(liste, yol, kopyaKlasoru, yonetici);
     kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
     kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
     if (s.kod == 23 || s.kod == 24) {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <tuple>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -93,6 +94,17 @@ QString esitleHatalari() {
 
 QStringList kendiYerlerimiz(const QString& birim) {
     return {Yol::durum(), Yol::mnt(), birim};
+}
+
+void ozellikleriOku(Kosu& kosu) {
+    const QStringList yerler = kendiYerlerimiz(kosu.birim);
+    const bool yonetici = ::geteuid() == 0;
+    kosu.ozellikler = std::async(std::launch::async, [yollar = kosu.yollar, yerler, yonetici] {
+                          std::vector<Ozellikler::KaynakDurumu> r;
+                          for (const QString& yol : yollar)
+                              r.push_back(Ozellikler::durum(yol, yerler, yonetici));
+                          return r;
+                      }).share();
 }
 
 } // namespace Yedekleme

@@ -6,10 +6,12 @@
 #include "core/Ayarlar.h"
 #include "engine/ArsivHazirligi.h"
 #include "engine/Asama.h"
+#include "engine/Ozellikler.h"
 #include "engine/YedekSonucu.h"
 
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct Kosu {
     // paths below --link-dest and the comparison folder item by item, and a link on the way costs
     // about a third of a copy linked to the last one. The same folder, so the same copy.
     QString yedekler;
+    // The attribute walk of every source (Ozellikler::durum), in the order of `kaynaklar`. It reads the
+    // sources only, so it runs beside the dry runs, which take longer, and the copy takes its result;
+    // not valid when it was not started.
+    std::shared_future<std::vector<Ozellikler::KaynakDurumu>> ozellikler;
     // The outcome, "iptal" until the flow decides.
     KosuSonucu sonuc = KosuSonucu::iptal;
     // The finished copy, for the recovery files; none until a copy got its dated name.
@@ -47,6 +53,9 @@ struct Kosu {
     // ended with the run.
     ::Kurtulus::ArsivHazirligi arsiv;
 };
+
+// Starts the attribute walk of every source of `kosu` on a thread of its own (see Kosu::ozellikler).
+void ozellikleriOku(Kosu& kosu);
 
 // The absolute path of the rsync every stage runs.
 const QString& rsyncYolu();

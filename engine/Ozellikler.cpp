@@ -1,5 +1,7 @@
 #include "engine/Ozellikler.h"
 
+#include "core/Dosya.h"
+
 #include "core/Yol.h"
 #include "engine/Iz.h"
 #include "engine/Yedekleme.h"
@@ -75,20 +77,66 @@ KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici
     return yuru(kaynak, atla, yonetici, true);
 }
 
+namespace {
+
+// Whether the item of one dry-run line keeps the attribute options (see atlanabilir).
+bool secenekIster(const QString& s, const QString& kaynak) {
+    const std::optional<QString> listelenen = listelenenYol(s);
+    if (!listelenen) return false;
+    const QString& goreli = *listelenen;
+    const std::optional<QString> asil =
+        goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
+    // A path that cannot be placed is not judged: the options stay.
+    return !asil || GenisOzellikler::varMi(*asil);
+}
+
+// What the item of one list line lacks (see eksikler); none when it lacks nothing.
+std::optional<Eksik> satirEksigi(const QString& s, const QString& kaynak, const QString& kopya,
+                                 bool yonetici) {
+    const std::optional<QString> listelenen = listelenenYol(s);
+    if (!listelenen) return std::nullopt;
+    const QString& goreli = *listelenen;
+    const std::optional<QString> asil =
+        goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
+    const std::optional<QString> kopyasi =
+        goreli.isEmpty() ? std::optional<QString>(kopya) : Yol::guvenliYol(kopya, goreli);
+    if (!asil || !kopyasi) return std::nullopt;
+    // Most items have no attributes at all: one call on the original, the copy is read only then.
+    if (!GenisOzellikler::varMi(*asil) || !DosyaSistemi::durum(*kopyasi)) return std::nullopt;
+    const auto bunda = GenisOzellikler::oku(*asil);
+    const auto onda = GenisOzellikler::oku(*kopyasi);
+    Eksik e{*asil, {}};
+    for (const auto& [ad, deger] : bunda) {
+        if (!deger || !kopyalanirMi(ad, yonetici)) continue;
+        const auto o = onda.find(ad);
+        if (o == onda.end() || o->second != deger) e.adlar << QString::fromUtf8(ad);
+    }
+    if (e.adlar.isEmpty()) return std::nullopt;
+    e.adlar.sort();
+    return e;
+}
+
+} // namespace
+
 bool atlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& onceki, const QString& prova,
                  const QString& kaynak) {
     if (durum.secenekler.isEmpty()) return true;
     if (!onceki || onceki->ozet != durum.ozet) return false;
-    for (const QString& s : prova.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const std::optional<QString> listelenen = listelenenYol(s);
-        if (!listelenen) continue;
-        const QString& goreli = *listelenen;
-        const std::optional<QString> asil =
-            goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
-        // A path that cannot be placed is not judged: the options stay.
-        if (!asil || GenisOzellikler::varMi(*asil)) return false;
-    }
+    for (const QString& s : prova.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (secenekIster(s, kaynak)) return false;
     return true;
+}
+
+bool dosyaylaAtlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& onceki,
+                         const QString& provaDosyasi, const QString& kaynak) {
+    if (durum.secenekler.isEmpty()) return true;
+    if (!onceki || onceki->ozet != durum.ozet) return false;
+    bool ister = false;
+    // A list that cannot be read is not judged: the options stay.
+    const bool okundu = Dosya::satirlar(provaDosyasi, [&](const QString& s) {
+        if (!ister) ister = secenekIster(s, kaynak);
+    });
+    return okundu && !ister;
 }
 
 std::optional<KopyaKaydi> kayitOku() {
@@ -130,29 +178,17 @@ void kayitYaz(const KopyaKaydi& kayit) {
 std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const QString& kopya,
                             bool yonetici) {
     std::vector<Eksik> r;
-    for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const std::optional<QString> listelenen = listelenenYol(s);
-        if (!listelenen) continue;
-        const QString& goreli = *listelenen;
-        const std::optional<QString> asil =
-            goreli.isEmpty() ? std::optional<QString>(kaynak) : Yol::guvenliYol(kaynak, goreli);
-        const std::optional<QString> kopyasi =
-            goreli.isEmpty() ? std::optional<QString>(kopya) : Yol::guvenliYol(kopya, goreli);
-        if (!asil || !kopyasi) continue;
-        // Most items have no attributes at all: one call on the original, the copy is read only then.
-        if (!GenisOzellikler::varMi(*asil) || !DosyaSistemi::durum(*kopyasi)) continue;
-        const auto bunda = GenisOzellikler::oku(*asil);
-        const auto onda = GenisOzellikler::oku(*kopyasi);
-        Eksik e{*asil, {}};
-        for (const auto& [ad, deger] : bunda) {
-            if (!deger || !kopyalanirMi(ad, yonetici)) continue;
-            const auto o = onda.find(ad);
-            if (o == onda.end() || o->second != deger) e.adlar << QString::fromUtf8(ad);
-        }
-        if (e.adlar.isEmpty()) continue;
-        e.adlar.sort();
-        r.push_back(std::move(e));
-    }
+    for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (auto e = satirEksigi(s, kaynak, kopya, yonetici)) r.push_back(std::move(*e));
+    return r;
+}
+
+std::vector<Eksik> dosyadakiEksikler(const QString& listeDosyasi, const QString& kaynak, const QString& kopya,
+                                     bool yonetici) {
+    std::vector<Eksik> r;
+    Dosya::satirlar(listeDosyasi, [&](const QString& s) {
+        if (auto e = satirEksigi(s, kaynak, kopya, yonetici)) r.push_back(std::move(*e));
+    });
     return r;
 }
 

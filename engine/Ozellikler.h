@@ -26,6 +26,10 @@ struct Eksik {
 // lists; otherwise the "user." names and the access control lists. Deletions, paths that leave either
 // folder and items missing in the copy (reported by rsync itself) are skipped. In list order.
 std::vector<Eksik> eksikler(const QString& liste, const QString& kaynak, const QString& kopya, bool yonetici);
+// The same for the list in the file `listeDosyasi`, read line by line (as Dosya::satirlar reads it);
+// nothing when it cannot be read.
+std::vector<Eksik> dosyadakiEksikler(const QString& listeDosyasi, const QString& kaynak, const QString& kopya,
+                                     bool yonetici);
 
 // The names rsync copies for such a run (see `eksikler`).
 bool kopyalanirMi(const QByteArray& ad, bool yonetici);
@@ -71,5 +75,9 @@ KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici
 // attributes the image cannot hold, so those of `onceki` stay missing, as the caller reports.
 bool atlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& onceki, const QString& prova,
                  const QString& kaynak);
+// The same for the dry run's output in the file `provaDosyasi`, read line by line; false when a list
+// is needed and cannot be read.
+bool dosyaylaAtlanabilir(const KaynakDurumu& durum, const std::optional<KaynakKaydi>& onceki,
+                         const QString& provaDosyasi, const QString& kaynak);
 
 } // namespace Ozellikler

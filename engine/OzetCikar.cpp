@@ -66,21 +66,20 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
-        // Read as bytes: rsync prints the bytes of a name that is not UTF-8 as they are (-8).
-        QFile f(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k));
-        const QString liste = f.open(QIODevice::ReadOnly) ? YolKodu::metin(f.readAll()) : QString();
         std::optional<QString> sonKlasor;
         if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
 
-        for (const QString& s : liste.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Read as bytes, line by line: rsync prints the bytes of a name that is not UTF-8 as they are
+        // (-8), and a list of a million items is walked in the memory of one.
+        Dosya::satirlar(Yol::isKlasoru() + QStringLiteral("/prova-%1.txt").arg(k), [&](const QString& s) {
             auto g = satirCoz(s);
-            if (!g) continue;
+            if (!g) return;
             const QString kopyaYolu = kaynak.ad + QLatin1Char('/') + g->yol;
             if (g->kod == QLatin1String("del")) {
                 if (g->yol.endsWith(QLatin1Char('/'))) {
                     z.silinenKlasor << kopyaYolu.chopped(1);
-                    continue;
+                    return;
                 }
                 SilinenDosya d;
                 d.yol = kopyaYolu;
@@ -99,29 +98,29 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
                 c.adet += 1;
                 c.boy += d.boy;
                 silinen.push_back(std::move(d));
-                continue;
+                return;
             }
             z.oge += 1;
             // A file that becomes a hard link of another file of the transfer ("hf", with -H) is a new
             // or changed name like any other, but its bytes come with that other file.
             const bool bag = g->kod.startsWith(QLatin1String("hf"));
-            if (!g->kod.startsWith(QLatin1String(">f")) && !bag) continue;
+            if (!g->kod.startsWith(QLatin1String(">f")) && !bag) return;
             if (g->kod.contains(QLatin1String("+++")))
                 z.yeni += 1;
             else
                 z.degisen += 1;
-            if (bag) continue;
+            if (bag) return;
             auto kaynakYolu = Yol::guvenliYol(kaynak.yol, g->yol);
-            if (!kaynakYolu) continue;
+            if (!kaynakYolu) return;
             auto st = durum(*kaynakYolu);
-            if (!st) continue;
+            if (!st) return;
             auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
             // The copy keeps the holes of a sparse file: the room it needs is the data's.
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
             else
                 z.aktarilacakBayt += st->yer;
-        }
+        });
     }
 
     std::vector<std::pair<std::u32string, SilinenDosya>> sirali;

@@ -1,6 +1,7 @@
 #include "platform/GenisOzellikler.h"
 
-#include <QFile>
+#include "platform/YolKodu.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -87,11 +88,11 @@ Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sa
     y.sayilir = &sayilir;
     y.ozet = ozet;
     for (const QString& a : atla)
-        y.atla.insert(QFile::encodeName(a));
+        y.atla.insert(YolKodu::bayt(a));
     Yuruyus* onceki = yuruyus;
     yuruyus = &y;
     // A trailing "/" would make every path below it begin with "//".
-    QByteArray k = QFile::encodeName(kok);
+    QByteArray k = YolKodu::bayt(kok);
     while (k.size() > 1 && k.endsWith('/'))
         k.chop(1);
     y.kok = k.size();
@@ -102,7 +103,7 @@ Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sa
 
 std::map<QByteArray, std::optional<QByteArray>> oku(const QString& yol) {
     std::map<QByteArray, std::optional<QByteArray>> r;
-    const QByteArray y = QFile::encodeName(yol);
+    const QByteArray y = YolKodu::bayt(yol);
     const std::optional<QByteArray> liste = adlar(y);
     if (!liste) return r;
     for (const QByteArray& ad : liste->split('\0')) {
@@ -113,7 +114,7 @@ std::map<QByteArray, std::optional<QByteArray>> oku(const QString& yol) {
 }
 
 bool varMi(const QString& yol) {
-    return ::llistxattr(QFile::encodeName(yol).constData(), nullptr, 0) > 0;
+    return ::llistxattr(YolKodu::bayt(yol).constData(), nullptr, 0) > 0;
 }
 
 bool erisimListesiMi(const QByteArray& ad) {

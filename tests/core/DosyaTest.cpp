@@ -1,5 +1,6 @@
 #include "core/Dosya.h"
 #include "core/Json.h"
+#include "platform/YolKodu.h"
 
 #include "tests/support/GeciciOrtam.h"
 
@@ -98,4 +99,26 @@ TEST(DosyaTest, AWriteThatCannotReachTheDiskFailsAndKeepsTheOldFile) {
         EXPECT_EQ(Dosya::oku(dosya), QStringLiteral("{\"eski\": true}\n")) << y.ad;
         EXPECT_EQ(QDir(o.kok()).entryList(QDir::Files).size(), 1) << y.ad << ": no sibling left";
     }
+}
+
+TEST(DosyaTest, LinesComeAsTheWholeFileSplitGivesThemAcrossBlocksAndBytesThatAreNotUtf8) {
+    GeciciOrtam o;
+    // Lines that end on, before and after the reader's 1 MiB blocks, a name's bytes that are not
+    // UTF-8 (a sequence cut by the line end among them), empty lines, a last line without its end.
+    QByteArray veri;
+    for (int i = 0; veri.size() < (1 << 20) - 3; ++i)
+        veri += ">f+++++++++ k" + QByteArray::number(i % 500) + "/f" + QByteArray::number(i) + ".dat\n";
+    veri.truncate((1 << 20) - 3);
+    veri +=
+        "\nab\n\n\xe2\x98\n\xff ad \xc3\xbc\n" + QByteArray(3 << 20, 'x') + "\n\n" + QByteArray("son \xfe");
+    const QString yol = o.dosya("liste.txt", veri);
+    QStringList okunan;
+    ASSERT_TRUE(Dosya::satirlar(yol, [&](const QString& s) { okunan << s; }));
+    const QStringList beklenen = YolKodu::metin(veri).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(okunan.size(), beklenen.size());
+    EXPECT_TRUE(okunan == beklenen);
+    EXPECT_EQ(YolKodu::bayt(okunan.last()), QByteArray("son \xfe"));
+
+    EXPECT_TRUE(Dosya::satirlar(o.dosya("bos.txt", ""), [](const QString&) { FAIL(); }));
+    EXPECT_FALSE(Dosya::satirlar(o.yol("yok.txt"), [](const QString&) { FAIL(); }));
 }

@@ -435,7 +435,9 @@ TEST_F(GeriYukleTest, FailedCopyLeavesTheCurrentItemUntouched) {
     auto s = hatasi(GeriYukle::yerineKoy(A, "Documents/big.bin", std::nullopt, ayarlar));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->hata, Hata::kopyalama);
-    EXPECT_TRUE(s->mesaj().startsWith("Copy failed: /usr/bin/cp: ")) << s->mesaj().toStdString();
+    // The copier's words name the item by its path on this computer.
+    EXPECT_TRUE(s->mesaj().startsWith("Copy failed: " + hacim + "/Documents/big.bin: "))
+        << s->mesaj().toStdString();
     EXPECT_TRUE(s->mesaj().contains("No space left on device")) << s->mesaj().toStdString();
     EXPECT_FALSE(s->metin.endsWith('\n'));
     EXPECT_EQ(icerik(hacim + "/Documents/big.bin"), "current");

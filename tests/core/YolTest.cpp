@@ -57,6 +57,29 @@ TEST(YolTest, LabelsUseTheProductIdentifierOfTheBuild) {
     EXPECT_EQ(Yol::girisEtiketi(), Yol::kimlik() + ".giris");
 }
 
+TEST(YolTest, StandardizedPathTable) {
+    const std::pair<const char*, const char*> durumlar[] = {
+        {"", "."},
+        {"/", "/"},
+        {"//", "/"},
+        {".", "."},
+        {"./", "."},
+        {"..", ".."},
+        {"../a/../..", "../.."}, // a relative path keeps the ".." it cannot remove
+        {"/..", "/"},            // an absolute one drops them at the root
+        {"/a/../../b", "/b"},
+        {"a//b/./c/", "a/b/c"},
+        {"a/b/..", "a"},
+        {"a/..", "."},
+        {"/a/b/", "/a/b"},
+        {"...", "..."},
+        {".a/b./..b", ".a/b./..b"},
+        {"/ä/ü//ö", "/ä/ü/ö"},
+    };
+    for (const auto& [girdi, beklenen] : durumlar)
+        EXPECT_EQ(Yol::yolDuzelt(QString::fromUtf8(girdi)), QString::fromUtf8(beklenen)) << girdi;
+}
+
 TEST(YolTest, SafePathTable) {
     struct Durum {
         const char* taban;

@@ -1,12 +1,14 @@
 // Reading a copy back for the extended attributes rsync was to keep, on real files.
 
 #include "engine/Ozellikler.h"
+#include "platform/YolKodu.h"
 
 #include "tests/support/GeciciOrtam.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -95,6 +97,27 @@ TEST(OzelliklerTest, ListedItemsWhoseCopyLacksAnAttributeAreNamed) {
     kullanici.erase(kullanici.begin() + 2); // rsync copies only user attributes for a user
     EXPECT_EQ(Ozellikler::eksikler(liste, k, c, false), kullanici);
     EXPECT_TRUE(Ozellikler::eksikler(QString(), k, c, true).empty());
+
+    // The same list read from its file, with an item whose name is not UTF-8 as rsync -8 prints it:
+    // that line names its item too, and the others are read as from the text.
+    const QByteArray tuhaf = "\xff-ad";
+    const QByteArray tuhafYol = QFile::encodeName(k) + "/" + tuhaf;
+    const int fd = ::open(tuhafYol.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::lsetxattr(tuhafYol.constData(), "user.z", "1", 1, 0), 0);
+    const int fd2 =
+        ::open((QFile::encodeName(c) + "/" + tuhaf).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd2, 0);
+    ::close(fd2);
+    QFile f(tmp.path() + "/liste.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(liste.toUtf8() + ">f+++++++++ " + tuhaf + "\n");
+    f.close();
+    std::vector<E> dosyadan = yonetici;
+    dosyadan.push_back({k + "/" + YolKodu::metin(tuhaf), {"user.z"}});
+    EXPECT_EQ(Ozellikler::dosyadakiEksikler(f.fileName(), k, c, true), dosyadan);
+    EXPECT_TRUE(Ozellikler::dosyadakiEksikler(tmp.path() + "/yok.txt", k, c, true).empty());
 }
 
 TEST(OzelliklerTest, NamesRsyncCopies) {

@@ -1,0 +1,464 @@
+#include "core/ParalelKopya.h"
+
+#include "platform/YolKodu.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+namespace ParalelKopya {
+
+namespace {
+
+constexpr int klasorBayragi = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Entries of one folder handed to a worker at a time: a folder of many files is shared out.
+constexpr size_t parca = 64;
+const char* const erisimListesi = "system.posix_acl_access";
+const char* const varsayilanListe = "system.posix_acl_default";
+
+// A descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd, o.fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A folder of the copied tree: its parent's index (-1 for the top) and its name there, its status.
+struct AgacKlasoru {
+    int ust = -1;
+    QByteArray ad;
+    int derinlik = 0;
+    struct stat st {};
+};
+
+struct Is {
+    int klasor = 0;
+    bool listele = false;          // list the folder and share out its entries
+    std::vector<QByteArray> adlar; // otherwise: copy these entries (none of them a folder)
+};
+
+// A name that is another hard link of an item copied first under `ilk`.
+struct Bag {
+    int ilkKlasor;
+    QByteArray ilkAd;
+    int klasor;
+    QByteArray ad;
+};
+
+class Kopya {
+public:
+    Kopya(const Klasor& kaynakUst, const QByteArray& kaynak, const Klasor& hedefUst, const QByteArray& hedef)
+        : kaynakUst_(kaynakUst), hedefUst_(hedefUst), kaynak_(kaynak), hedef_(hedef) {}
+
+    std::optional<QString> calistir(int isci);
+
+private:
+    const Klasor& kaynakUst_;
+    const Klasor& hedefUst_;
+    QByteArray kaynak_, hedef_;
+
+    std::mutex kilit_;
+    std::condition_variable uyandir_;
+    std::deque<Is> kuyruk_;
+    int bekleyen_ = 0; // jobs queued or running
+    std::vector<AgacKlasoru> klasorler_;
+    std::map<std::pair<dev_t, ino_t>, std::pair<int, QByteArray>> baglar_;
+    std::vector<Bag> sonraBaglanacak_;
+    std::atomic<bool> durdu_{false};
+    std::optional<QString> hata_;
+
+    void ekle(Is is) {
+        std::lock_guard l(kilit_);
+        ++bekleyen_;
+        kuyruk_.push_back(std::move(is));
+        uyandir_.notify_one();
+    }
+    void isci();
+    void listele(int k);
+    void kopyalaHepsi(int k, const std::vector<QByteArray>& adlar);
+
+    QString yolu(int k, const QByteArray& ad = {}) const;
+    bool hataVer(int k, const QByteArray& ad, int hataNo);
+    Fd ac(int k, bool hedef);
+    bool ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, const QByteArray& hedefAd,
+                    const struct stat& st, int k);
+    bool yerAc(int hedefFd, const QByteArray& ad, int k);
+    bool klasoruBitir(int k);
+};
+
+// The path of an entry for the error text: the target folder's path and the names below it.
+QString Kopya::yolu(int k, const QByteArray& ad) const {
+    QByteArray goreli = ad;
+    for (int i = k; i >= 0; i = klasorler_[i].ust)
+        goreli = (klasorler_[i].ust < 0 ? hedef_ : klasorler_[i].ad) +
+                 (goreli.isEmpty() ? QByteArray() : "/" + goreli);
+    if (k < 0) goreli = hedef_;
+    return hedefUst_.yolu(YolKodu::metin(goreli));
+}
+
+bool Kopya::hataVer(int k, const QByteArray& ad, int hataNo) {
+    std::lock_guard l(kilit_);
+    if (!hata_) hata_ = yolu(k, ad) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(hataNo));
+    durdu_ = true;
+    return false;
+}
+
+// Opens folder `k` of the source or the target, one name at a time from the open folder above the
+// top, never through a link.
+Fd Kopya::ac(int k, bool hedef) {
+    std::vector<const QByteArray*> adlar;
+    {
+        std::lock_guard l(kilit_);
+        for (int i = k; i >= 0; i = klasorler_[i].ust)
+            adlar.push_back(klasorler_[i].ust < 0 ? (hedef ? &hedef_ : &kaynak_) : &klasorler_[i].ad);
+    }
+    Fd fd(::openat((hedef ? hedefUst_ : kaynakUst_).fd(), adlar.back()->constData(), klasorBayragi));
+    for (auto it = adlar.rbegin() + 1; fd.fd >= 0 && it != adlar.rend(); ++it)
+        fd = Fd(::openat(fd.fd, (*it)->constData(), klasorBayragi));
+    return fd;
+}
+
+// The attributes of `kaynak` onto `hedef`, both open: every one that the target takes; an access list
+// the source lacks (one inherited from the target's folder) is removed, so the mode alone rules.
+void ozellikler(int kaynak, int hedef) {
+    std::vector<char> adlar(1024);
+    ssize_t n;
+    while ((n = ::flistxattr(kaynak, adlar.data(), adlar.size())) < 0 && errno == ERANGE)
+        adlar.resize(adlar.size() * 4);
+    bool erisim = false, varsayilan = false;
+    std::vector<char> deger(4096);
+    for (ssize_t i = 0; n > 0 && i < n; i += static_cast<ssize_t>(std::strlen(adlar.data() + i)) + 1) {
+        const char* ad = adlar.data() + i;
+        ssize_t boy;
+        while ((boy = ::fgetxattr(kaynak, ad, deger.data(), deger.size())) < 0 && errno == ERANGE)
+            deger.resize(deger.size() * 4);
+        if (boy < 0) continue;
+        if (std::strcmp(ad, erisimListesi) == 0) erisim = true;
+        if (std::strcmp(ad, varsayilanListe) == 0) varsayilan = true;
+        (void)::fsetxattr(hedef, ad, deger.data(), static_cast<size_t>(boy), 0);
+    }
+    if (!erisim) (void)::fremovexattr(hedef, erisimListesi);
+    if (!varsayilan) (void)::fremovexattr(hedef, varsayilanListe);
+}
+
+// The owner, attributes, mode and times of an open item. Gives the error number of a failed mode or
+// time, 0 on success.
+int meta(int kaynak, int hedef, const struct stat& st) {
+    mode_t kip = st.st_mode & 07777;
+    if (::fchown(hedef, st.st_uid, st.st_gid) != 0 && ::fchown(hedef, static_cast<uid_t>(-1), st.st_gid) != 0)
+        kip &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    ozellikler(kaynak, hedef);
+    if (::fchmod(hedef, kip) != 0) return errno;
+    const struct timespec zaman[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(hedef, zaman) != 0) return errno;
+    return 0;
+}
+
+// Copies `boy` bytes at `bas` of `kaynak` to the same place of `hedef`: in the kernel where it can,
+// else through a buffer. Gives the error number, 0 on success.
+int aralik(int kaynak, int hedef, off_t bas, off_t boy) {
+    bool cekirdek = true;
+    std::vector<char> tampon;
+    while (boy > 0) {
+        if (cekirdek) {
+            loff_t g = bas, c = bas;
+            const ssize_t n = ::copy_file_range(kaynak, &g, hedef, &c, static_cast<size_t>(boy), 0);
+            if (n > 0) {
+                bas += n;
+                boy -= n;
+                continue;
+            }
+            if (n == 0) return 0; // the source is shorter than its status said
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EBADF && errno != EPERM && errno != ETXTBSY)
+                return errno;
+            cekirdek = false;
+            tampon.resize(1 << 20);
+        }
+        const ssize_t n =
+            ::pread(kaynak, tampon.data(), std::min<off_t>(boy, static_cast<off_t>(tampon.size())), bas);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t yazilan = 0; yazilan < n;) {
+            const ssize_t w =
+                ::pwrite(hedef, tampon.data() + yazilan, static_cast<size_t>(n - yazilan), bas + yazilan);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno;
+            yazilan += w;
+        }
+        bas += n;
+        boy -= n;
+    }
+    return 0;
+}
+
+// A file's bytes: a file with fewer blocks than its length copies only its data, so its holes stay.
+int veri(int kaynak, int hedef, const struct stat& st) {
+    if (static_cast<off_t>(st.st_blocks) * 512 < st.st_size) {
+        off_t konum = 0;
+        while (konum < st.st_size) {
+            const off_t veriBasi = ::lseek(kaynak, konum, SEEK_DATA);
+            if (veriBasi < 0) {
+                if (errno == ENXIO) break;
+                return aralik(kaynak, hedef, konum, st.st_size - konum);
+            }
+            off_t delik = ::lseek(kaynak, veriBasi, SEEK_HOLE);
+            if (delik < 0) delik = st.st_size;
+            if (int h = aralik(kaynak, hedef, veriBasi, delik - veriBasi)) return h;
+            konum = delik;
+        }
+        return ::ftruncate(hedef, st.st_size) == 0 ? 0 : errno;
+    }
+    return aralik(kaynak, hedef, 0, st.st_size);
+}
+
+// Clears the way for a new entry `ad` in the target folder: an item that is no folder is removed.
+bool Kopya::yerAc(int hedefFd, const QByteArray& ad, int k) {
+    struct stat var {};
+    if (::fstatat(hedefFd, ad.constData(), &var, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (S_ISDIR(var.st_mode)) return hataVer(k, ad, EISDIR);
+    if (::unlinkat(hedefFd, ad.constData(), 0) != 0 && errno != ENOENT) return hataVer(k, ad, errno);
+    return true;
+}
+
+// One entry that is not a folder, in the open folders of its parent `k`.
+bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, const QByteArray& hedefAd,
+                       const struct stat& st, int k) {
+    if (!yerAc(hedefFd, hedefAd, k)) return false;
+    const struct timespec zaman[2] = {st.st_atim, st.st_mtim};
+    if (S_ISREG(st.st_mode)) {
+        Fd g(::openat(kaynakFd, kaynakAd.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (g.fd < 0) return hataVer(k, hedefAd, errno);
+        Fd c(::openat(hedefFd, hedefAd.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600));
+        if (c.fd < 0) return hataVer(k, hedefAd, errno);
+        if (int h = veri(g.fd, c.fd, st)) return hataVer(k, hedefAd, h);
+        if (int h = meta(g.fd, c.fd, st)) return hataVer(k, hedefAd, h);
+        return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> hedefi(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+        ssize_t n;
+        while ((n = ::readlinkat(kaynakFd, kaynakAd.constData(), hedefi.data(), hedefi.size())) ==
+               static_cast<ssize_t>(hedefi.size()))
+            hedefi.resize(hedefi.size() * 2);
+        if (n < 0) return hataVer(k, hedefAd, errno);
+        hedefi[static_cast<size_t>(n)] = '\0';
+        if (::symlinkat(hedefi.data(), hedefFd, hedefAd.constData()) != 0) return hataVer(k, hedefAd, errno);
+        (void)::fchownat(hedefFd, hedefAd.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+        if (::utimensat(hedefFd, hedefAd.constData(), zaman, AT_SYMLINK_NOFOLLOW) != 0)
+            return hataVer(k, hedefAd, errno);
+        return true;
+    }
+    // Pipes, sockets and device nodes: made anew, as `cp -a` makes them.
+    if (::mknodat(hedefFd, hedefAd.constData(), (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0)
+        return hataVer(k, hedefAd, errno);
+    mode_t kip = st.st_mode & 07777;
+    if (::fchownat(hedefFd, hedefAd.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
+        kip &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (::fchmodat(hedefFd, hedefAd.constData(), kip, 0) != 0 ||
+        ::utimensat(hedefFd, hedefAd.constData(), zaman, AT_SYMLINK_NOFOLLOW) != 0)
+        return hataVer(k, hedefAd, errno);
+    return true;
+}
+
+// Lists folder `k`: makes its folders in the target and queues them, shares out the other entries.
+void Kopya::listele(int k) {
+    Fd g = ac(k, false), c = ac(k, true);
+    if (g.fd < 0 || c.fd < 0) {
+        hataVer(k, {}, errno);
+        return;
+    }
+    DIR* d = ::fdopendir(::dup(g.fd));
+    if (!d) {
+        hataVer(k, {}, errno);
+        return;
+    }
+    std::vector<QByteArray> adlar;
+    while (const dirent* e = ::readdir(d)) {
+        if (durdu_) break;
+        const char* ad = e->d_name;
+        if (ad[0] == '.' && (!ad[1] || (ad[1] == '.' && !ad[2]))) continue;
+        struct stat st {};
+        const bool klasorMu = e->d_type == DT_DIR ||
+                              (e->d_type == DT_UNKNOWN &&
+                               ::fstatat(g.fd, ad, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
+        if (!klasorMu) {
+            adlar.emplace_back(ad);
+            if (adlar.size() == parca) ekle(Is{k, false, std::exchange(adlar, {})});
+            continue;
+        }
+        if (::fstatat(g.fd, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            hataVer(k, ad, errno);
+            break;
+        }
+        if (::mkdirat(c.fd, ad, 0700) != 0) {
+            struct stat var {};
+            if (errno != EEXIST || ::fstatat(c.fd, ad, &var, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISDIR(var.st_mode)) {
+                hataVer(k, ad, errno == EEXIST ? ENOTDIR : errno);
+                break;
+            }
+        }
+        int yeni;
+        {
+            std::lock_guard l(kilit_);
+            yeni = static_cast<int>(klasorler_.size());
+            klasorler_.push_back({k, QByteArray(ad), klasorler_[static_cast<size_t>(k)].derinlik + 1, st});
+        }
+        ekle(Is{yeni, true, {}});
+    }
+    ::closedir(d);
+    if (!adlar.empty()) ekle(Is{k, false, std::move(adlar)});
+}
+
+// Copies entries of folder `k` that are no folders; a second name of a hard link waits for the end.
+void Kopya::kopyalaHepsi(int k, const std::vector<QByteArray>& adlar) {
+    Fd g = ac(k, false), c = ac(k, true);
+    if (g.fd < 0 || c.fd < 0) {
+        hataVer(k, {}, errno);
+        return;
+    }
+    for (const QByteArray& ad : adlar) {
+        if (durdu_) return;
+        struct stat st {};
+        if (::fstatat(g.fd, ad.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            hataVer(k, ad, errno);
+            return;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            // Became a folder after the listing: the tree changed under the copy.
+            hataVer(k, ad, EISDIR);
+            return;
+        }
+        if (st.st_nlink > 1) {
+            std::lock_guard l(kilit_);
+            const auto [it, yeni] = baglar_.try_emplace({st.st_dev, st.st_ino}, k, ad);
+            if (!yeni) {
+                sonraBaglanacak_.push_back({it->second.first, it->second.second, k, ad});
+                continue;
+            }
+        }
+        if (!ogeKopyala(g.fd, c.fd, ad, ad, st, k)) return;
+    }
+}
+
+void Kopya::isci() {
+    for (;;) {
+        Is is;
+        {
+            std::unique_lock l(kilit_);
+            uyandir_.wait(l, [&] { return !kuyruk_.empty() || bekleyen_ == 0; });
+            if (kuyruk_.empty()) return;
+            is = std::move(kuyruk_.front());
+            kuyruk_.pop_front();
+        }
+        if (!durdu_) {
+            if (is.listele)
+                listele(is.klasor);
+            else
+                kopyalaHepsi(is.klasor, is.adlar);
+        }
+        std::lock_guard l(kilit_);
+        if (--bekleyen_ == 0) uyandir_.notify_all();
+    }
+}
+
+// The owner, attributes, mode and times of folder `k`, once everything inside it is written.
+bool Kopya::klasoruBitir(int k) {
+    Fd g = ac(k, false), c = ac(k, true);
+    if (g.fd < 0 || c.fd < 0) return hataVer(k, {}, errno);
+    if (int h = meta(g.fd, c.fd, klasorler_[static_cast<size_t>(k)].st)) return hataVer(k, {}, h);
+    return true;
+}
+
+std::optional<QString> Kopya::calistir(int isci) {
+    struct stat st {};
+    if (::fstatat(kaynakUst_.fd(), kaynak_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int h = errno;
+        return kaynakUst_.yolu(YolKodu::metin(kaynak_)) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(h));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        ogeKopyala(kaynakUst_.fd(), hedefUst_.fd(), kaynak_, hedef_, st, -1);
+        return hata_;
+    }
+    if (::mkdirat(hedefUst_.fd(), hedef_.constData(), 0700) != 0) {
+        struct stat var {};
+        const int h = errno;
+        if (h != EEXIST || ::fstatat(hedefUst_.fd(), hedef_.constData(), &var, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(var.st_mode)) {
+            hataVer(-1, {}, h == EEXIST ? ENOTDIR : h);
+            return hata_;
+        }
+    }
+    klasorler_.push_back({-1, kaynak_, 0, st});
+    ekle(Is{0, true, {}});
+    std::vector<std::thread> isciler;
+    for (int i = 0; i < std::max(1, isci); ++i)
+        isciler.emplace_back([this] { this->isci(); });
+    for (std::thread& t : isciler)
+        t.join();
+    for (const Bag& b : sonraBaglanacak_) {
+        if (durdu_) break;
+        Fd ilk = ac(b.ilkKlasor, true), bu = ac(b.klasor, true);
+        if (ilk.fd < 0 || bu.fd < 0) {
+            hataVer(b.klasor, b.ad, errno);
+            break;
+        }
+        if (!yerAc(bu.fd, b.ad, b.klasor)) break;
+        if (::linkat(ilk.fd, b.ilkAd.constData(), bu.fd, b.ad.constData(), 0) != 0) {
+            hataVer(b.klasor, b.ad, errno);
+            break;
+        }
+    }
+    // The deepest folders first: a folder's time is set after everything below it is written.
+    std::vector<int> sira(klasorler_.size());
+    for (size_t i = 0; i < sira.size(); ++i)
+        sira[i] = static_cast<int>(i);
+    std::stable_sort(sira.begin(), sira.end(), [&](int a, int b) {
+        return klasorler_[static_cast<size_t>(a)].derinlik > klasorler_[static_cast<size_t>(b)].derinlik;
+    });
+    for (int k : sira)
+        if (durdu_ || !klasoruBitir(k)) break;
+    return hata_;
+}
+
+} // namespace
+
+std::optional<QString> kopyala(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
+                               const QString& hedef, int isci) {
+    for (const Klasor* k : {&kaynakUst, &hedefUst})
+        if (!k->acik())
+            return QStringLiteral("%1: %2").arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata())));
+    Kopya kopya(kaynakUst, YolKodu::bayt(kaynak), hedefUst, YolKodu::bayt(hedef));
+    return kopya.calistir(isci);
+}
+
+} // namespace ParalelKopya
