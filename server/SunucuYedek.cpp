@@ -98,6 +98,7 @@ struct Sayaclar {
     double islenen = 0;
     qint64 dosya = 0;
     bool okunamayan = false;
+    int ozetler = 0; // restic's summaries read: each one is a saved snapshot
     std::optional<QString> onceUyari;
     // What the maintenance could not do (thinning, the weekly check), for the result's text.
     QStringList bakimNotlari;
@@ -134,6 +135,7 @@ struct IlerlemeOkuyucu {
             const qint64 an = (saat ? saat() : QDateTime::currentDateTime()).toSecsSinceEpoch();
             if (an % 2 == 0) ilerleme(kayit);
         } else if (tur.toString() == QLatin1String("summary")) {
+            ++sayac.ozetler;
             sayac.eklenen += o.value(QStringLiteral("data_added")).toDouble(0);
             if (tam) {
                 sayac.islenen = o.value(QStringLiteral("total_bytes_processed")).toDouble(0);
@@ -246,12 +248,16 @@ Bitis anlikGoruntuler(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler
         QStringList arg{QStringLiteral("backup"), QStringLiteral("--tag"), etiket};
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
+        const int ozetlerOnce = sayac.ozetler;
         const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, [&g] { return durdu(g); });
-        if (durdu(g)) return Bitis::durdu;
+        // A stop that came after the whole backup's snapshot was saved leaves that snapshot on the
+        // server: the backup is done.
+        const bool kaydedildi = sayac.ozetler > ozetlerOnce;
+        if (durdu(g) && !(kaydedildi && a.asama == SunucuAsamasi::tam)) return Bitis::durdu;
         if (s.kod == 3) {
             Gunluk::yaz(QStringLiteral("Server: some files could not be read (") + etiket + QLatin1Char(')'));
             sayac.okunamayan = true;
-        } else if (s.kod != 0) {
+        } else if (s.kod != 0 && !(kaydedildi && durdu(g))) {
             hataMetni = anlami(g, ayar, durum, s);
             return Bitis::hata;
         }
@@ -371,12 +377,18 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
 
     const Bitis bitis = anlikGoruntuler(ayarlar, durum, g, sayac, hataMetni, ortak, kaynaklar);
     if (bitis != Bitis::tamamlandi) return bitis;
-    if (durdu(g)) return Bitis::durdu;
 
     durum.eklenen = sayac.eklenen;
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
+    // A stop that comes once the snapshots are saved ends the run before its upkeep, but the backup
+    // is on the server: the run is done, and says what waits for the next one.
+    if (durdu(g)) {
+        sayac.bakimNotlari << tr(
+            "It was stopped after the backup was saved; old snapshots are thinned next time.");
+        return Bitis::tamamlandi;
+    }
     asamaYaz(SunucuAsamasi::saklama, g);
     eskileriUnut(ayarlar, durum, g, sayac);
 
@@ -548,7 +560,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     durum.baslik = r.baslik;
     durum.aciklama = r.aciklama;
     durum.sure = double(baslangic.msecsTo(simdiAn(g))) / 1000.0;
-    if (r.tamamlandi && !durdu(g)) durum.sonBasari = saniye(simdiAn(g));
+    if (r.tamamlandi) durum.sonBasari = saniye(simdiAn(g));
     durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server: ") + r.baslik + QLatin1Char(' ') + r.aciklama);
     const bool basarili = SonucTurleri::basarili(r.tur);

@@ -523,6 +523,9 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
 TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     olustur();
     ayarlar.oncelikKlasorler.clear();
+    // The first run uploads at 1 MiB/s, so that the stop at its first pack comes long before restic
+    // could end its snapshot, however fast or loaded the machine is.
+    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 1024;
     kaydet();
     constexpr int mib = 48;
     DosyaUret::rastgele(o.yol("ev/Belgeler/buyuk.bin"), mib);
@@ -539,7 +542,9 @@ TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     EXPECT_EQ(durdu.aciklama,
               "Earlier server backups are unchanged. What this run had uploaded is sent again next time.");
 
-    // The next run, measured.
+    // The next run, measured, at full speed.
+    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 0;
+    kaydet();
     dur = false;
     satirArasi = {};
     g.dur = {};
@@ -547,6 +552,27 @@ TEST_F(SunucuYedekDepoTest, AfterAStopTheNextRunUploadsAgainAndTheTextSaysSo) {
     const SunucuDurum sonra = SunucuDurum::oku();
     EXPECT_EQ(sonra.tur, SonucTuru::tamam) << sonra.aciklama.toStdString();
     EXPECT_GE(sonra.eklenen.value_or(0), 0.9 * mib * 1024 * 1024);
+}
+
+// A stop that comes once restic has saved the snapshot: the backup is on the server, so the run is
+// done and says that its upkeep waits, never that what it uploaded is sent again.
+TEST_F(SunucuYedekDepoTest, AStopAfterTheSnapshotIsSavedIsADoneBackup) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    kaydet();
+    DosyaUret::rastgele(o.yol("ev/Belgeler/a.bin"), 1);
+    bool dur = false;
+    g.dur = [&] { return dur; };
+    satirArasi = [&](const QStringList& arg, const QString& l) {
+        if (arg.value(0) == "backup" && l.contains("\"summary\"")) dur = true;
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(dur);
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+    EXPECT_TRUE(d.aciklama.contains("stopped after the backup was saved")) << d.aciklama.toStdString();
+    EXPECT_TRUE(d.sonBasari.has_value());
+    EXPECT_EQ(snapshotlar().size(), 1u);
 }
 
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
