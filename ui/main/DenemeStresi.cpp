@@ -45,12 +45,10 @@ public:
         connect(adim_, &QTimer::timeout, this, &Kosucu::adim);
         // The main thread's longest stall: the largest gap between two ticks of a 5 ms timer.
         bekci_->setTimerType(Qt::PreciseTimer);
-        connect(bekci_, &QTimer::timeout, this, [this] {
-            if (sonTik_.isValid())
-                enUzun_ = std::max(enUzun_, sonTik_.restart());
-            else
-                sonTik_.start();
-        });
+        // Started here, not at the first tick: a step that comes before the timer's first tick still
+        // measures its own work.
+        sonTik_.start();
+        connect(bekci_, &QTimer::timeout, this, [this] { enUzun_ = std::max(enUzun_, sonTik_.restart()); });
         bekci_->start(5);
         // Listing a large folder takes longer than a frame: it runs off the main thread, with the
         // readers that any thread may use.
@@ -83,7 +81,7 @@ private:
         }
         // Each step reports its own largest gap (since the step before, its own work included),
         // so that a late stall does not hide behind an earlier one.
-        if (sonTik_.isValid()) enUzun_ = std::max(enUzun_, sonTik_.restart());
+        enUzun_ = std::max(enUzun_, sonTik_.restart());
         yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
         enUzun_ = 0;
         ++adimSayisi_;
