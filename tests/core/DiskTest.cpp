@@ -8,6 +8,8 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 
+#include <QThread>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -553,6 +555,12 @@ TEST(DiskLoopTest, LoopVolumeFoundUnmountedMountedAgainAndEjected) {
     std::vector<std::chrono::milliseconds> beklemeler;
     EXPECT_TRUE(Disk::cikar(*yeni, *b, [&](auto ms) { beklemeler.push_back(ms); }));
     EXPECT_TRUE(beklemeler.empty());
+    // The loop device lets go of its image once the last opener closes it (udev's probe of the
+    // unmount among them): waited for, as it is observed.
+    QElapsedTimer sure;
+    sure.start();
+    while (birim.aygitVar() && sure.elapsed() < 60000)
+        QThread::msleep(20);
     EXPECT_FALSE(birim.aygitVar());
     EXPECT_FALSE(QFileInfo::exists(*yeni)); // the mount point of our own making is gone
     EXPECT_EQ(Disk::baglanti(ayar, *b).durum, Disk::DiskBaglantisi::yok());

@@ -51,8 +51,9 @@ TEST(BildiriciTest, ANotificationIsOneNotifyCallWithItsBodyEscaped) {
                             QStringLiteral("/org/freedesktop/Notifications"),
                             [&] { return std::make_unique<KaydedenServis>(gelenler, kilit, reddet); }));
         const auto bildirici = veriYoluBildiricisi(yol.istemci());
+        // The wait only bounds a hang: a loaded machine may take seconds to let the bus's thread answer.
         EXPECT_EQ(
-            bildirici->gonder(QStringLiteral("Dravik Ombrel"), QStringLiteral("<b>disk</b> & \"ğ\""), 5000),
+            bildirici->gonder(QStringLiteral("Dravik Ombrel"), QStringLiteral("<b>disk</b> & \"ğ\""), 120000),
             !reddet);
         QMutexLocker l(&kilit);
         ASSERT_EQ(gelenler.size(), 1); // no introspection before it
