@@ -43,6 +43,21 @@ QString kacisCoz(const QByteArray& b) {
     return QFile::decodeName(r);
 }
 
+// The user whose mount(8) of an fstab `user` entry stands at `hedef`, as utab records it.
+QString kimBagladi(const QByteArray& utab, const QString& hedef) {
+    for (const QByteArray& satir : utab.split('\n')) {
+        QString hedefi, kullanici;
+        for (const QByteArray& alan : satir.split(' ')) {
+            if (alan.startsWith("TARGET=")) hedefi = kacisCoz(alan.mid(7));
+            if (alan.startsWith("OPTS="))
+                for (const QByteArray& s : alan.mid(5).split(','))
+                    if (s.startsWith("user=")) kullanici = QString::fromUtf8(s.mid(5));
+        }
+        if (hedefi == hedef && !kullanici.isEmpty()) return kullanici;
+    }
+    return {};
+}
+
 // The mount table's line of the mount `kimlik`.
 std::optional<Satir> satirBul(quint64 kimlik) {
     QFile f(Baglamalar::tabloYolu());
@@ -99,7 +114,8 @@ Cagiran cagiran() {
     return c;
 }
 
-std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const Cagiran& cagiran) {
+std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
+                               const Cagiran& cagiran) {
     const Baglama& b = satir.baglama;
     if (b.hedef == QLatin1String("/")) return QStringLiteral("the root file system is never prepared");
     if (b.kok != QLatin1String("/"))
@@ -108,8 +124,12 @@ std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, cons
         const QList<QByteArray> p = satir.simplified().split(' ');
         if (p.size() < 4 || p[0].startsWith('#') || kacisCoz(p[1]) != b.hedef) continue;
         const QList<QByteArray> secenekler = p[3].split(',');
-        if (secenekler.contains("user") || secenekler.contains("users")) return std::nullopt;
-        return QStringLiteral("%1 is a volume the system mounts (/etc/fstab)").arg(b.hedef);
+        if (secenekler.contains("users") || (secenekler.contains("user") && cagiran.uid == 0))
+            return std::nullopt;
+        if (!secenekler.contains("user"))
+            return QStringLiteral("%1 is a volume the system mounts (/etc/fstab)").arg(b.hedef);
+        if (!cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad) return std::nullopt;
+        return QStringLiteral("%1 was mounted by another user").arg(b.hedef);
     }
     if (cagiran.uid == 0) return std::nullopt;
     if (!cagiran.ad.isEmpty())

@@ -33,9 +33,10 @@ struct Satir {
 // Why `cagiran` may not have the volume of `satir` unmounted and mounted again; none when they may.
 // Never "/", never a mount that shows a folder of a volume, never a volume that /etc/fstab (`fstab`,
 // its text) mounts for the system. Root may have any other; anyone else only one mounted for them
-// at /media/NAME/X or /run/media/NAME/X, or one that fstab lets users mount (`user`, `users`).
-// Reads nothing.
-std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const Cagiran& cagiran);
+// at /media/NAME/X or /run/media/NAME/X, or one that fstab lets every user unmount (`users`) or the
+// user who mounted it (`user`, as mount(8) records them in /run/mount/utab, `utab`). Reads nothing.
+std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
+                               const Cagiran& cagiran);
 
 // A mount point, held.
 struct Nokta {

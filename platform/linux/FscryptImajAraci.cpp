@@ -483,9 +483,12 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
     if (const QString* h = std::get_if<QString>(&tutulan)) return {1, QStringLiteral("check: ") + *h};
     const BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
-    QFile fstab(QStringLiteral("/etc/fstab"));
-    const QByteArray fstabMetni = fstab.open(QIODevice::ReadOnly) ? fstab.readAll() : QByteArray();
-    if (auto h = BaglamaNoktasi::izinsiz(n.satir, fstabMetni, BaglamaNoktasi::cagiran()))
+    const auto oku = [](const QString& yol) {
+        QFile f(yol);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    if (auto h = BaglamaNoktasi::izinsiz(n.satir, oku(QStringLiteral("/etc/fstab")),
+                                         oku(QStringLiteral("/run/mount/utab")), BaglamaNoktasi::cagiran()))
         return {1, QStringLiteral("check: ") + *h};
     if (n.satir.secenekler.contains(QStringLiteral("ro")))
         return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
