@@ -206,14 +206,19 @@ std::optional<QString> ayir(const Nokta& n) {
     return std::nullopt;
 }
 
+std::optional<QString> aygitDenetle(const Nokta& n) {
+    const Baglama& b = n.satir.baglama;
+    struct stat aygit {};
+    if (::stat(QFile::encodeName(b.kaynak).constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
+        aygit.st_rdev != makedev(b.major, b.minor))
+        return QStringLiteral("%1 is not the device of the volume at %2").arg(b.kaynak, n.yol);
+    return std::nullopt;
+}
+
 std::optional<QString> geriBagla(const Nokta& n) {
     const Baglama& b = n.satir.baglama;
-    // Only the device node of the volume, never another file of that name.
+    if (auto h = aygitDenetle(n)) return h;
     const QByteArray kaynak = QFile::encodeName(b.kaynak);
-    struct stat aygit {};
-    if (::stat(kaynak.constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
-        aygit.st_rdev != makedev(b.major, b.minor))
-        return QStringLiteral("%1 is not the volume's device any more").arg(b.kaynak);
     const QByteArray ad = QFile::encodeName(n.ad);
     int fd = ::openat(n.ust.fd(), ad.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     bool yeni = false;

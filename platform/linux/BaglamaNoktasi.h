@@ -56,6 +56,10 @@ std::variant<Nokta, QString> sabitle(const QString& yol);
 // volume's root. The caller closes it.
 int kokAc(const Nokta& n);
 
+// Why the mount source of `n` is not the volume's device node (a block device of its numbers), by
+// which the volume's programs (tune2fs) and its mount again reach it; none when it is.
+std::optional<QString> aygitDenetle(const Nokta& n);
+
 // Unmounts what is mounted at the name of `n` in its held folder, never what a link there names;
 // the reason when the volume is still mounted afterwards.
 std::optional<QString> ayir(const Nokta& n);

@@ -450,7 +450,7 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     if (kapali && (!b || b->tur != QLatin1String("ext4"))) return d;
     const QString meta = kok + QStringLiteral("/.fscrypt");
     // Metadata folders another user made (or a link planted there) are not the administrator's.
-    const int kokFd = klasorAc(kok);
+    const int kokFd = ::open(QFile::encodeName(kok).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool rootun = kokFd >= 0 && !FscryptHazirligi::metaKlasorleri(kokFd, false);
     if (kokFd >= 0) ::close(kokFd);
     const bool hazir =
@@ -504,6 +504,7 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     if (d.hal == BirimDestegi::Hal::kapali) {
         if (n.satir.baglama.tur != QLatin1String("ext4"))
             return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
+        if (auto h = BaglamaNoktasi::aygitDenetle(n)) return {1, QStringLiteral("check: ") + *h};
         if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
         const Sonuc s = calistirici_.calistir(
             tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
