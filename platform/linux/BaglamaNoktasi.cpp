@@ -1,5 +1,7 @@
 #include "platform/linux/BaglamaNoktasi.h"
 
+#include "platform/YolKodu.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -24,7 +26,7 @@ QString hataMetni(int hata) {
 // the folder's own path is never looked up again.
 QByteArray tanimlayiciYolu(int fd, const QString& ad) {
     return "/proc/self/fd/" + QByteArray::number(fd) +
-           (ad.isEmpty() ? QByteArray() : "/" + QFile::encodeName(ad));
+           (ad.isEmpty() ? QByteArray() : "/" + YolKodu::bayt(ad));
 }
 
 // fstab and mountinfo write a space, a tab, a newline and a backslash as three octal digits.
@@ -40,7 +42,7 @@ QString kacisCoz(const QByteArray& b) {
             r.append(b[i]);
         }
     }
-    return QFile::decodeName(r);
+    return YolKodu::metin(r);
 }
 
 // The user whose mount(8) of an fstab `user` entry stands at `hedef`, as utab records it.
@@ -77,7 +79,7 @@ std::optional<Satir> satirBul(quint64 kimlik) {
 // The mount id and the kind of the entry `ad` of the folder `fd` ("" is the folder), without
 // following a link at `ad`.
 bool durum(int fd, const QString& ad, struct statx& st) {
-    const QByteArray a = QFile::encodeName(ad);
+    const QByteArray a = YolKodu::bayt(ad);
     return ::statx(fd, a.constData(), (ad.isEmpty() ? AT_EMPTY_PATH : 0) | AT_SYMLINK_NOFOLLOW,
                    STATX_TYPE | STATX_MNT_ID | STATX_INO, &st) == 0;
 }
@@ -174,7 +176,7 @@ std::variant<Nokta, QString> sabitle(const QString& yol) {
     if (kopya < 0)
         return QStringLiteral("the folder under %1 cannot be seen (%2)").arg(yol, hataMetni(errno));
     struct stat alt {};
-    const int r = ::fstatat(kopya, QFile::encodeName(n.ad).constData(), &alt, AT_SYMLINK_NOFOLLOW);
+    const int r = ::fstatat(kopya, YolKodu::bayt(n.ad).constData(), &alt, AT_SYMLINK_NOFOLLOW);
     ::close(kopya);
     if (r != 0 || !S_ISDIR(alt.st_mode)) return QStringLiteral("the folder under %1 cannot be seen").arg(yol);
     n.altAygit = alt.st_dev;
@@ -183,8 +185,8 @@ std::variant<Nokta, QString> sabitle(const QString& yol) {
 }
 
 int kokAc(const Nokta& n) {
-    const int fd = ::openat(n.ust.fd(), QFile::encodeName(n.ad).constData(),
-                            O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::openat(n.ust.fd(), YolKodu::bayt(n.ad).constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 &&
         st.st_dev == makedev(n.satir.baglama.major, n.satir.baglama.minor)) {
@@ -209,7 +211,7 @@ std::optional<QString> ayir(const Nokta& n) {
 std::optional<QString> aygitDenetle(const Nokta& n) {
     const Baglama& b = n.satir.baglama;
     struct stat aygit {};
-    if (::stat(QFile::encodeName(b.kaynak).constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
+    if (::stat(YolKodu::bayt(b.kaynak).constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
         aygit.st_rdev != makedev(b.major, b.minor))
         return QStringLiteral("%1 is not the device of the volume at %2").arg(b.kaynak, n.yol);
     return std::nullopt;
@@ -218,8 +220,8 @@ std::optional<QString> aygitDenetle(const Nokta& n) {
 std::optional<QString> geriBagla(const Nokta& n) {
     const Baglama& b = n.satir.baglama;
     if (auto h = aygitDenetle(n)) return h;
-    const QByteArray kaynak = QFile::encodeName(b.kaynak);
-    const QByteArray ad = QFile::encodeName(n.ad);
+    const QByteArray kaynak = YolKodu::bayt(b.kaynak);
+    const QByteArray ad = YolKodu::bayt(n.ad);
     int fd = ::openat(n.ust.fd(), ad.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     bool yeni = false;
     if (fd < 0 && errno == ENOENT && ::mkdirat(n.ust.fd(), ad.constData(), 0755) == 0) {
