@@ -1,5 +1,7 @@
 #include "platform/linux/BaglamaNoktasi.h"
 
+#include "platform/YolKodu.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -24,7 +26,7 @@ QString hataMetni(int hata) {
 // the folder's own path is never looked up again.
 QByteArray tanimlayiciYolu(int fd, const QString& ad) {
     return "/proc/self/fd/" + QByteArray::number(fd) +
-           (ad.isEmpty() ? QByteArray() : "/" + QFile::encodeName(ad));
+           (ad.isEmpty() ? QByteArray() : "/" + YolKodu::bayt(ad));
 }
 
 // fstab and mountinfo write a space, a tab, a newline and a backslash as three octal digits.
@@ -40,7 +42,22 @@ QString kacisCoz(const QByteArray& b) {
             r.append(b[i]);
         }
     }
-    return QFile::decodeName(r);
+    return YolKodu::metin(r);
+}
+
+// The user whose mount(8) of an fstab `user` entry stands at `hedef`, as utab records it.
+QString kimBagladi(const QByteArray& utab, const QString& hedef) {
+    for (const QByteArray& satir : utab.split('\n')) {
+        QString hedefi, kullanici;
+        for (const QByteArray& alan : satir.split(' ')) {
+            if (alan.startsWith("TARGET=")) hedefi = kacisCoz(alan.mid(7));
+            if (alan.startsWith("OPTS="))
+                for (const QByteArray& s : alan.mid(5).split(','))
+                    if (s.startsWith("user=")) kullanici = QString::fromUtf8(s.mid(5));
+        }
+        if (hedefi == hedef && !kullanici.isEmpty()) return kullanici;
+    }
+    return {};
 }
 
 // The mount table's line of the mount `kimlik`.
@@ -62,7 +79,7 @@ std::optional<Satir> satirBul(quint64 kimlik) {
 // The mount id and the kind of the entry `ad` of the folder `fd` ("" is the folder), without
 // following a link at `ad`.
 bool durum(int fd, const QString& ad, struct statx& st) {
-    const QByteArray a = QFile::encodeName(ad);
+    const QByteArray a = YolKodu::bayt(ad);
     return ::statx(fd, a.constData(), (ad.isEmpty() ? AT_EMPTY_PATH : 0) | AT_SYMLINK_NOFOLLOW,
                    STATX_TYPE | STATX_MNT_ID | STATX_INO, &st) == 0;
 }
@@ -99,7 +116,8 @@ Cagiran cagiran() {
     return c;
 }
 
-std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const Cagiran& cagiran) {
+std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
+                               const Cagiran& cagiran) {
     const Baglama& b = satir.baglama;
     if (b.hedef == QLatin1String("/")) return QStringLiteral("the root file system is never prepared");
     if (b.kok != QLatin1String("/"))
@@ -108,8 +126,12 @@ std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, cons
         const QList<QByteArray> p = satir.simplified().split(' ');
         if (p.size() < 4 || p[0].startsWith('#') || kacisCoz(p[1]) != b.hedef) continue;
         const QList<QByteArray> secenekler = p[3].split(',');
-        if (secenekler.contains("user") || secenekler.contains("users")) return std::nullopt;
-        return QStringLiteral("%1 is a volume the system mounts (/etc/fstab)").arg(b.hedef);
+        if (secenekler.contains("users") || (secenekler.contains("user") && cagiran.uid == 0))
+            return std::nullopt;
+        if (!secenekler.contains("user"))
+            return QStringLiteral("%1 is a volume the system mounts (/etc/fstab)").arg(b.hedef);
+        if (!cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad) return std::nullopt;
+        return QStringLiteral("%1 was mounted by another user").arg(b.hedef);
     }
     if (cagiran.uid == 0) return std::nullopt;
     if (!cagiran.ad.isEmpty())
@@ -154,7 +176,7 @@ std::variant<Nokta, QString> sabitle(const QString& yol) {
     if (kopya < 0)
         return QStringLiteral("the folder under %1 cannot be seen (%2)").arg(yol, hataMetni(errno));
     struct stat alt {};
-    const int r = ::fstatat(kopya, QFile::encodeName(n.ad).constData(), &alt, AT_SYMLINK_NOFOLLOW);
+    const int r = ::fstatat(kopya, YolKodu::bayt(n.ad).constData(), &alt, AT_SYMLINK_NOFOLLOW);
     ::close(kopya);
     if (r != 0 || !S_ISDIR(alt.st_mode)) return QStringLiteral("the folder under %1 cannot be seen").arg(yol);
     n.altAygit = alt.st_dev;
@@ -163,8 +185,8 @@ std::variant<Nokta, QString> sabitle(const QString& yol) {
 }
 
 int kokAc(const Nokta& n) {
-    const int fd = ::openat(n.ust.fd(), QFile::encodeName(n.ad).constData(),
-                            O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::openat(n.ust.fd(), YolKodu::bayt(n.ad).constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 &&
         st.st_dev == makedev(n.satir.baglama.major, n.satir.baglama.minor)) {
@@ -186,15 +208,20 @@ std::optional<QString> ayir(const Nokta& n) {
     return std::nullopt;
 }
 
+std::optional<QString> aygitDenetle(const Nokta& n) {
+    const Baglama& b = n.satir.baglama;
+    struct stat aygit {};
+    if (::stat(YolKodu::bayt(b.kaynak).constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
+        aygit.st_rdev != makedev(b.major, b.minor))
+        return QStringLiteral("%1 is not the device of the volume at %2").arg(b.kaynak, n.yol);
+    return std::nullopt;
+}
+
 std::optional<QString> geriBagla(const Nokta& n) {
     const Baglama& b = n.satir.baglama;
-    // Only the device node of the volume, never another file of that name.
-    const QByteArray kaynak = QFile::encodeName(b.kaynak);
-    struct stat aygit {};
-    if (::stat(kaynak.constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
-        aygit.st_rdev != makedev(b.major, b.minor))
-        return QStringLiteral("%1 is not the volume's device any more").arg(b.kaynak);
-    const QByteArray ad = QFile::encodeName(n.ad);
+    if (auto h = aygitDenetle(n)) return h;
+    const QByteArray kaynak = YolKodu::bayt(b.kaynak);
+    const QByteArray ad = YolKodu::bayt(n.ad);
     int fd = ::openat(n.ust.fd(), ad.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     bool yeni = false;
     if (fd < 0 && errno == ENOENT && ::mkdirat(n.ust.fd(), ad.constData(), 0755) == 0) {

@@ -33,9 +33,10 @@ struct Satir {
 // Why `cagiran` may not have the volume of `satir` unmounted and mounted again; none when they may.
 // Never "/", never a mount that shows a folder of a volume, never a volume that /etc/fstab (`fstab`,
 // its text) mounts for the system. Root may have any other; anyone else only one mounted for them
-// at /media/NAME/X or /run/media/NAME/X, or one that fstab lets users mount (`user`, `users`).
-// Reads nothing.
-std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const Cagiran& cagiran);
+// at /media/NAME/X or /run/media/NAME/X, or one that fstab lets every user unmount (`users`) or the
+// user who mounted it (`user`, as mount(8) records them in /run/mount/utab, `utab`). Reads nothing.
+std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
+                               const Cagiran& cagiran);
 
 // A mount point, held.
 struct Nokta {
@@ -54,6 +55,10 @@ std::variant<Nokta, QString> sabitle(const QString& yol);
 // The root of the volume now mounted at `n` (O_PATH), or -1 when what stands there is not that
 // volume's root. The caller closes it.
 int kokAc(const Nokta& n);
+
+// Why the mount source of `n` is not the volume's device node (a block device of its numbers), by
+// which the volume's programs (tune2fs) and its mount again reach it; none when it is.
+std::optional<QString> aygitDenetle(const Nokta& n);
 
 // Unmounts what is mounted at the name of `n` in its held folder, never what a link there names;
 // the reason when the volume is still mounted afterwards.

@@ -534,7 +534,7 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
     if (kapali && (!b || b->tur != QLatin1String("ext4"))) return d;
     const QString meta = kok + QStringLiteral("/.fscrypt");
     // Metadata folders another user made (or a link planted there) are not the administrator's.
-    const int kokFd = klasorAc(kok);
+    const int kokFd = ::open(QFile::encodeName(kok).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool rootun = kokFd >= 0 && !FscryptHazirligi::metaKlasorleri(kokFd, false);
     if (kokFd >= 0) ::close(kokFd);
     const bool hazir =
@@ -567,9 +567,12 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
     if (const QString* h = std::get_if<QString>(&tutulan)) return {1, QStringLiteral("check: ") + *h};
     const BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
-    QFile fstab(QStringLiteral("/etc/fstab"));
-    const QByteArray fstabMetni = fstab.open(QIODevice::ReadOnly) ? fstab.readAll() : QByteArray();
-    if (auto h = BaglamaNoktasi::izinsiz(n.satir, fstabMetni, BaglamaNoktasi::cagiran()))
+    const auto oku = [](const QString& yol) {
+        QFile f(yol);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    if (auto h = BaglamaNoktasi::izinsiz(n.satir, oku(QStringLiteral("/etc/fstab")),
+                                         oku(QStringLiteral("/run/mount/utab")), BaglamaNoktasi::cagiran()))
         return {1, QStringLiteral("check: ") + *h};
     if (n.satir.secenekler.contains(QStringLiteral("ro")))
         return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
@@ -585,6 +588,7 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     if (d.hal == BirimDestegi::Hal::kapali) {
         if (n.satir.baglama.tur != QLatin1String("ext4"))
             return {1, QStringLiteral("check: %1 is not an ext4 volume").arg(n.yol)};
+        if (auto h = BaglamaNoktasi::aygitDenetle(n)) return {1, QStringLiteral("check: ") + *h};
         if (auto h = BaglamaNoktasi::ayir(n)) return {1, QStringLiteral("unmount: ") + *h};
         // Right after the unmount the device can still be held for a moment (udev's probe of the
         // change, a mount namespace's copy of the mount going away): tune2fs then reports it busy.

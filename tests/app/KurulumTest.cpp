@@ -263,6 +263,7 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
     } durumlar[] = {
         {{126, "Error executing command as another user: Not authorized\n"}, true, ""},
         {{127, "Error executing command as another user: No authentication agent found.\n"}, true, ""},
+        {{1, "check: /media/u/Disk 1 is not a volume mounted for you\n"}, false, "check"},
         {{1, "unmount: umount: /media/u/Disk 1: target is busy.\n"}, false, "unmount"},
         {{1, "encrypt: tune2fs: Bad magic number\n"}, false, "encrypt"},
         {{1, "setup: fscrypt: permission denied\n"}, false, "setup"},

@@ -361,7 +361,10 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
                              "UUID=1 / ext4 errors=remount-ro 0 1\n"
                              "UUID=2 /srv/yedek ext4 defaults 0 2\n"
                              "LABEL=Disk /home/ayse/Disk\\040Bir ext4 users,noauto 0 0\n"
-                             "/dev/sdc1 /mnt/usb ext4 noauto,user 0 0\n";
+                             "/dev/sdc1 /mnt/usb ext4 noauto,user 0 0\n"
+                             "/dev/sdd1 /mnt/usb2 ext4 noauto,user 0 0\n";
+    const QByteArray utab = "SRC=/dev/sdc1 TARGET=/mnt/usb ROOT=/ OPTS=user=ayse\n"
+                            "SRC=/dev/sdd1 TARGET=/mnt/usb2 ROOT=/ OPTS=uhelper=udisks2,user=mehmet\n";
     const BaglamaNoktasi::Cagiran ayse{1000, QStringLiteral("ayse")}, root{0, QStringLiteral("root")};
     const struct {
         const char* ad;
@@ -375,7 +378,9 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
         {"a mount for another user", "/media/mehmet/YEDEK", "/", ayse, false},
         {"deeper below her media folder", "/media/ayse/a/YEDEK", "/", ayse, false},
         {"fstab lets users mount it", "/home/ayse/Disk Bir", "/", ayse, true},
-        {"fstab lets a user mount it", "/mnt/usb", "/", ayse, true},
+        {"fstab lets a user mount it, and she did", "/mnt/usb", "/", ayse, true},
+        {"fstab lets a user mount it, and another did", "/mnt/usb2", "/", ayse, false},
+        {"fstab lets a user mount it, for root", "/mnt/usb2", "/", root, true},
         {"a volume root mounted elsewhere", "/tmp/disk", "/", ayse, false},
         {"a volume the system mounts", "/srv/yedek", "/", ayse, false},
         {"a volume the system mounts, for root", "/srv/yedek", "/", root, false},
@@ -387,7 +392,7 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
         BaglamaNoktasi::Satir satir;
         satir.baglama.hedef = d.hedef;
         satir.baglama.kok = d.kok;
-        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, d.cagiran);
+        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, utab, d.cagiran);
         EXPECT_EQ(!neden.has_value(), d.izinli) << d.ad << ": " << neden.value_or(QString()).toStdString();
     }
 }
