@@ -166,7 +166,12 @@ TEST_F(BirimHazirligiTest, AMountPointSwappedForALinkDuringTheStepNeverTakesTheV
             EXPECT_FALSE(QFileInfo(nokta).isSymLink());
             EXPECT_TRUE(baglanmis(nokta));
         } else {
-            EXPECT_TRUE(s.cikti.startsWith(QStringLiteral("mount: "))) << s.cikti.toStdString();
+            // Refused where the swap is seen: at the remount, or when the held mount point no longer
+            // shows the volume for the metadata folders.
+            EXPECT_TRUE(s.cikti.startsWith(QStringLiteral("mount: ")) ||
+                        (s.cikti.startsWith(QStringLiteral("setup: ")) &&
+                         s.cikti.contains(QStringLiteral("does not show the volume"))))
+                << s.cikti.toStdString();
         }
     }
 }
