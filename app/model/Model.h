@@ -232,6 +232,9 @@ private:
     void hizOlc(Anlik& anlik);
     // Undo or Trash: `islem` for each record, then the records read again.
     void kayitlariIsle(const QSet<QString>& idler, std::optional<GeriYukle::Sorun> (*islem)(const QString&));
+    // Run on the window's thread after a pool job on the restore records: shows `mesaj` when there is
+    // one and takes the records read on the worker, telling when they changed.
+    std::function<void()> kayitlarSonrasi(std::optional<QString> mesaj);
     void tekrarla();
     void varsayilanYaz(const QString& anahtar, const QString& deger);
     std::optional<QString> varsayilanOku(const QString& anahtar);

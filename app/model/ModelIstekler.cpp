@@ -357,15 +357,19 @@ void Model::geriAl(const QSet<QString>& idler) {
                         .arg(geriAlinan.size());
             if (copte) *mesaj += QLatin1Char(' ') + tr("The restored versions are in the Trash.");
         }
-        const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
-        return [this, mesaj, kayitlar] {
-            if (mesaj) mesajAta(mesaj);
-            if (kayitlar != kayitlar_) {
-                kayitlar_ = kayitlar;
-                emit kayitlarDegisti();
-            }
-        };
+        return kayitlarSonrasi(mesaj);
     });
+}
+
+std::function<void()> Model::kayitlarSonrasi(std::optional<QString> mesaj) {
+    const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
+    return [this, mesaj = std::move(mesaj), kayitlar] {
+        if (mesaj) mesajAta(mesaj);
+        if (kayitlar != kayitlar_) {
+            kayitlar_ = kayitlar;
+            emit kayitlarDegisti();
+        }
+    };
 }
 
 void Model::copeAt(const QSet<QString>& idler) {
@@ -379,14 +383,7 @@ void Model::kayitlariIsle(const QSet<QString>& idler,
         // Each record is tried; a later failure's message replaces an earlier one.
         for (const QString& id : idler)
             if (auto s = islem(id)) mesaj = s->mesaj();
-        const QList<GeriYukleme> kayitlar = GeriYukle::kayitlar();
-        return [this, mesaj, kayitlar] {
-            if (mesaj) mesajAta(mesaj);
-            if (kayitlar != kayitlar_) {
-                kayitlar_ = kayitlar;
-                emit kayitlarDegisti();
-            }
-        };
+        return kayitlarSonrasi(mesaj);
     });
 }
 

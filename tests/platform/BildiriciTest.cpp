@@ -1,5 +1,5 @@
 // A notification as the desktop's service receives it, on a private bus: one Notify call of the
-// specification's types with the body escaped, and false whenever nobody took it.
+// notification service's argument types with the body escaped, and false whenever nobody took it.
 
 #include "platform/Bildirici.h"
 #include "tests/support/GeciciOrtam.h"
