@@ -17,18 +17,21 @@ function(ombrel_library name)
 endfunction()
 
 # ombrel_test(NAME SOURCES... LINKS... [GUI] [ROOT tests...] [SLOW tests...]): one GoogleTest
-# executable registered with CTest, each test labelled and bounded so that one hang costs little:
-#   unit  every test not named below                                    60 s
-#   root  needs root (loop volumes, mounts of encrypted images)          180 s
-#   slow  real restic, sshd or whole runs of the executable              180 s
-#   gui   the windows, offscreen (GUI: every test of the executable)      60 s
-# ROOT and SLOW name tests as GoogleTest filters: "Suite.*", "Suite.Test", or "*Suite.*" to take in
-# the instances of a parameterized suite; a test named in both, by the same filter, carries both
-# labels. A GUI executable starts a QApplication on the offscreen platform; its ROOT tests are
-# labelled root alone.
-set(OMBREL_SURE_UNIT 60)
-set(OMBREL_SURE_UZUN 180)
-set(OMBREL_SURE_GUI 60)
+# executable registered with CTest, each test labelled by what it does and bounded so that only a
+# hang reaches its limit:
+#   unit  every test of a fixture that makes nothing real                   120 s
+#   root  needs root (loop volumes, mounts of encrypted images, other users)  600 s
+#   slow  real restic, sshd or whole runs of the executable                  600 s
+#   gui   the windows, offscreen (GUI: every other test of the executable)   180 s
+# A fixture that makes real things says so beside its definition, OMBREL_TEST_GRUBU(Fixture, "root")
+# (tests/support/TestGrubu.h), so every test of it, a new one too, lands in its group; the support
+# classes that make such things fail a test that runs in the unit or window group. ROOT and SLOW
+# still take GoogleTest filters ("Suite.*", "Suite.Test", "*Suite.*"), added to what the tests
+# register. After each build the executable itself writes its tests' registrations (label, limit,
+# environment), which CTest reads.
+set(OMBREL_SURE_UNIT 120)
+set(OMBREL_SURE_UZUN 600)
+set(OMBREL_SURE_GUI 180)
 
 function(ombrel_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS;ROOT;SLOW" ${ARGN})
@@ -36,8 +39,10 @@ function(ombrel_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_GUI)
     set(ana ombrel_test_main_gui)
+    set(gui --ombrel-gui)
   else()
     set(ana ombrel_test_main)
+    set(gui "")
   endif()
   target_link_libraries(${name} PRIVATE ${A_LINKS} ${ana} ombrel_test_support GTest::gtest GTest::gmock)
   # The printers of Qt's texts, seen by every source, so that any failing comparison of texts
@@ -47,49 +52,17 @@ function(ombrel_test name)
     OMBREL_KAYNAK_KOKU="${CMAKE_SOURCE_DIR}"
     OMBREL_CALISTIRILABILIR="${CMAKE_BINARY_DIR}/bin/dravik-ombrel"
     OMBREL_INSA_KOKU="${CMAKE_BINARY_DIR}")
-  set(ortak DISCOVERY_TIMEOUT 60)
-  set(atla SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-  if(A_GUI)
-    # A window test named in ROOT makes a real encrypted store (password hashing included): root's limit.
-    list(JOIN A_ROOT ":" root)
-    gtest_discover_tests(${name} ${ortak} TEST_FILTER "-${root}"
-      PROPERTIES TIMEOUT ${OMBREL_SURE_GUI} LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen ${atla})
-    if(A_ROOT)
-      gtest_discover_tests(${name} ${ortak} TEST_FILTER "${root}"
-        PROPERTIES TIMEOUT ${OMBREL_SURE_UZUN} LABELS root ENVIRONMENT QT_QPA_PLATFORM=offscreen ${atla})
-    endif()
-    return()
-  endif()
-  # The groups do not overlap, or a test would be registered twice; a test in both lists must be
-  # named the same way in both.
-  set(ikisi "")
-  foreach(t IN LISTS A_ROOT)
-    if(t IN_LIST A_SLOW)
-      list(APPEND ikisi ${t})
-    endif()
-  endforeach()
-  list(JOIN A_ROOT ":" root)
-  list(JOIN A_SLOW ":" slow)
-  list(JOIN ikisi ":" ikisi)
-  set(adlanan ${A_ROOT} ${A_SLOW})
-  list(JOIN adlanan ":" adlanan)
-  gtest_discover_tests(${name} ${ortak} TEST_FILTER "-${adlanan}"
-    PROPERTIES TIMEOUT ${OMBREL_SURE_UNIT} LABELS unit ${atla})
-  if(A_ROOT)
-    gtest_discover_tests(${name} ${ortak} TEST_FILTER "${root}-${slow}"
-      PROPERTIES TIMEOUT ${OMBREL_SURE_UZUN} LABELS root ${atla})
-  endif()
-  if(A_SLOW)
-    gtest_discover_tests(${name} ${ortak} TEST_FILTER "${slow}-${root}"
-      PROPERTIES TIMEOUT ${OMBREL_SURE_UZUN} LABELS slow ${atla})
-  endif()
-  if(ikisi)
-    # A list cannot pass through the discovery's PROPERTIES; a file read after it sets both labels.
-    gtest_discover_tests(${name} ${ortak} TEST_FILTER "${ikisi}" TEST_LIST ${name}_ikisi
-      PROPERTIES TIMEOUT ${OMBREL_SURE_UZUN} ${atla})
-    set(etiketler ${CMAKE_CURRENT_BINARY_DIR}/${name}_etiketler.cmake)
-    file(WRITE ${etiketler}
-      "if(${name}_ikisi)\n  set_tests_properties(\${${name}_ikisi} PROPERTIES LABELS \"root;slow\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${etiketler})
-  endif()
+  list(JOIN A_ROOT ":" kok)
+  list(JOIN A_SLOW ":" uzun)
+  set(kayitlar ${CMAKE_CURRENT_BINARY_DIR}/${name}_testleri.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env OMBREL_BILDIRIM_YOK=1 QT_QPA_PLATFORM=offscreen
+      $<TARGET_FILE:${name}> --ombrel-ctest=${kayitlar} --ombrel-yurut=$<TARGET_FILE:${name}>
+      --ombrel-dizin=${CMAKE_CURRENT_BINARY_DIR} --ombrel-kok=${kok} --ombrel-uzun=${uzun}
+      --ombrel-sure=${OMBREL_SURE_UNIT}:${OMBREL_SURE_GUI}:${OMBREL_SURE_UZUN} ${gui}
+    VERBATIM)
+  set(okuyan ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${okuyan}
+    "if(EXISTS \"${kayitlar}\")\n  include(\"${kayitlar}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${okuyan})
 endfunction()

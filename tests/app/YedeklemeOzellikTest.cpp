@@ -10,6 +10,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -143,6 +144,8 @@ protected:
 
 } // namespace
 
+// Real stores on loop volumes and whole runs of the executable.
+OMBREL_TEST_GRUBU(YedeklemeOzellikTest, "root;slow");
 INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeOzellikTest, imajTurleri(), imajTuruAdi);
 
 // One source holds every kind of item: each comes back as it was, in the first copy and in the second

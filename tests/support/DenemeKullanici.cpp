@@ -1,4 +1,5 @@
 #include "tests/support/DenemeKullanici.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,6 +22,7 @@ DenemeKullanici::DenemeKullanici() {
         neden_ = QStringLiteral("useradd/userdel are not installed");
         return;
     }
+    gercekIsDenetimi("a second user");
     // A fresh name: tests running side by side each make their own.
     ad_ = QStringLiteral("ombt%1").arg(QRandomGenerator::system()->generate() % 100000000u, 8, 10,
                                        QLatin1Char('0'));

@@ -1,4 +1,5 @@
 #include "tests/support/LoopBirim.h"
+#include "tests/support/TestGrubu.h"
 
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -31,7 +34,93 @@ bool cekirdekBilir(const QString& tur) {
     return false;
 }
 
+// The start time of process `pid` (clock ticks since boot, field 22 of /proc/PID/stat): with the
+// pid it names one process, as a reused pid has another start; empty when no such process lives.
+QByteArray baslangic(const QString& pid) {
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray satir = f.readAll();
+    const QList<QByteArray> alanlar = satir.mid(satir.lastIndexOf(')') + 2).split(' ');
+    return alanlar.size() > 19 ? alanlar[19] : QByteArray(); // field 22: the 20th after the name
+}
+
+const QString sahipDosyasi = QStringLiteral("sahip");
+
+// Whether the test process that made the volume folder `klasor` has ended: its owner file names a
+// pid and a start time that no living process has. A folder without one (being made) is alive.
+bool sahibiOlmus(const QString& klasor) {
+    QFile f(klasor + QLatin1Char('/') + sahipDosyasi);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> alanlar = f.readAll().trimmed().split(' ');
+    if (alanlar.size() != 2 || alanlar[0].toInt() <= 0) return false;
+    return baslangic(QString::fromLatin1(alanlar[0])) != alanlar[1];
+}
+
+// Removes what a dead test left of its volume in `klasor`: every mount on or inside it (a gocryptfs
+// image on the volume first), its loop devices, then the folder, which is removed only when nothing
+// is mounted below it any more.
+void artiklariKaldir(const QString& klasor) {
+    const QString imaj = kanonik(klasor + QStringLiteral("/birim.img"));
+    std::vector<std::pair<unsigned, unsigned>> aygitlar;
+    QStringList adlar;
+    for (const QFileInfo& a :
+         QDir(QStringLiteral("/sys/block")).entryInfoList({QStringLiteral("loop*")}, QDir::Dirs)) {
+        QFile b(a.filePath() + QStringLiteral("/loop/backing_file"));
+        if (!b.open(QIODevice::ReadOnly) || kanonik(QString::fromUtf8(b.readAll()).trimmed()) != imaj)
+            continue;
+        struct stat st {};
+        const QString aygit = QStringLiteral("/dev/") + a.fileName();
+        if (::stat(aygit.toLocal8Bit().constData(), &st) == 0)
+            aygitlar.emplace_back(major(st.st_rdev), minor(st.st_rdev));
+        adlar << aygit;
+    }
+    const auto icinde = [&](const QString& yol) { return yol.startsWith(klasor + QLatin1Char('/')); };
+    const auto kalan = [&] {
+        QStringList hedefler;
+        const std::vector<Baglama> liste = Baglamalar::liste();
+        for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
+            bool aygitta = false;
+            for (const auto& [ma, mi] : aygitlar)
+                aygitta = aygitta || (it->major == ma && it->minor == mi);
+            if (aygitta || icinde(it->hedef) || icinde(it->kaynak)) hedefler << it->hedef;
+        }
+        return hedefler;
+    };
+    for (int deneme = 0; deneme < 50 && !kalan().isEmpty(); ++deneme) {
+        for (const QString& h : kalan())
+            komut(QStringLiteral("/usr/bin/umount"),
+                  {deneme < 25 ? QStringLiteral("--") : QStringLiteral("-l"), h});
+        if (!kalan().isEmpty()) ::usleep(100000);
+    }
+    // Only while still backed by the dead volume's image: a detached device may already be another's.
+    for (const QString& aygit : adlar) {
+        QFile b(QStringLiteral("/sys/block/") + QFileInfo(aygit).fileName() +
+                QStringLiteral("/loop/backing_file"));
+        if (b.open(QIODevice::ReadOnly) && kanonik(QString::fromUtf8(b.readAll()).trimmed()) == imaj)
+            komut(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), aygit});
+    }
+    if (kalan().isEmpty())
+        QDir(klasor).removeRecursively();
+    else
+        std::fprintf(stderr, "LoopBirim: could not unmount what a dead test left in %s\n",
+                     qPrintable(klasor));
+}
+
 } // namespace
+
+void LoopBirim::olulerinkiniKaldir() {
+    const QDir gecici(kanonik(QDir::tempPath()));
+    // One clean-up at a time, so that no two detach the same device (the second perhaps after it
+    // went to a new volume).
+    const int kilit = ::open(gecici.filePath(QStringLiteral("ombrel-loop.kilit")).toLocal8Bit().constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (kilit < 0) return;
+    ::flock(kilit, LOCK_EX);
+    for (const QFileInfo& k : gecici.entryInfoList({QStringLiteral("ombrel-loop-*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (sahibiOlmus(k.absoluteFilePath())) artiklariKaldir(k.absoluteFilePath());
+    ::close(kilit);
+}
 
 QString LoopBirim::rastgeleUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -54,6 +143,7 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, c
         hata_ = *neden;
         return;
     }
+    gercekIsDenetimi("a loop volume");
     tur_ = tur;
     const bool fat = tur == QLatin1String("vfat"), ntfs = tur == QLatin1String("ntfs");
     if (fat && !QFileInfo(QStringLiteral("/usr/sbin/mkfs.vfat")).isExecutable()) {
@@ -75,6 +165,17 @@ LoopBirim::LoopBirim(const QString& uuid, const QString& etiket, int boyutMiB, c
         hata_ = QStringLiteral("no temporary folder");
         return;
     }
+    // The owner first, so that a later test can tell this volume from a dead test's.
+    {
+        QFile sahip(dizin_.filePath(sahipDosyasi));
+        const QString pid = QString::number(::getpid());
+        if (!sahip.open(QIODevice::WriteOnly) ||
+            sahip.write(pid.toLatin1() + ' ' + baslangic(pid) + '\n') <= 0) {
+            hata_ = QStringLiteral("cannot write the volume's owner");
+            return;
+        }
+    }
+    olulerinkiniKaldir();
     const QString imaj = dizin_.filePath(QStringLiteral("birim.img"));
     nokta_ = dizin_.filePath(QStringLiteral("nokta"));
     QDir().mkpath(nokta_);

@@ -3,7 +3,8 @@
 // temporary folder, for tests that need a real disk: created with the given UUID (a fresh random one by
 // default, so that test runs side by side never see each other's volume) and label, removed by its own device
 // when the object ends. Needs root and /dev/loop-control; `neden()` tells why it cannot be made (callers
-// GTEST_SKIP).
+// GTEST_SKIP). A test killed before its end leaves the volume mounted; the next volume made in the same
+// temporary folder removes it.
 
 #include "platform/Baglamalar.h"
 
@@ -33,6 +34,12 @@ public:
     // shell variable `tut` (none when empty). A copy kept alive would hold such a volume busy after
     // its own test unmounts it, and tune2fs or a detach there would fail.
     static QString kopyalariBirakan(const QString& tut = {});
+
+    // Removes the volumes that test processes since ended (killed at their time limit) left in the
+    // temporary folder: their mounts, an image mounted on them included, their loop devices and
+    // their folders. Each volume's folder names its owner (pid and start time); a living owner's
+    // volume, another test's running beside, is left alone. Every new volume calls this first.
+    static void olulerinkiniKaldir();
 
     // Why a loop volume cannot be made here (not root, no loop devices), or none when it can.
     static std::optional<QString> olmazsa();

@@ -1,4 +1,5 @@
 #include "tests/support/SunucuDeposu.h"
+#include "tests/support/TestGrubu.h"
 
 #include "server/Ssh.h"
 
@@ -11,6 +12,7 @@ SunucuDeposu::SunucuDeposu(GeciciOrtam& ortam, Tasima tasima) : ortam_(ortam), t
         neden_ = QStringLiteral("restic is not installed (Debian package restic)");
         return;
     }
+    gercekIsDenetimi("a restic repository");
     ortam_.ayarla("OMBREL_RESTIC", restic);
     if (tasima_ == Tasima::sftp) {
         if (!QFileInfo(sftpSunucusu).isExecutable()) {

@@ -1,4 +1,5 @@
 #include "tests/support/TestImaji.h"
+#include "tests/support/TestGrubu.h"
 
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
@@ -70,6 +71,7 @@ TestImaji::TestImaji(const QString& klasor, const QString& parola, const QString
     : tur_(tur) {
     hata_ = kullanilamaz(tur);
     if (hata_) return;
+    gercekIsDenetimi("an encrypted image");
     QDir().mkpath(klasor);
     const QString k = QFileInfo(klasor).canonicalFilePath();
     yol_ = (k.isEmpty() ? klasor : k) + QLatin1Char('/') + ad;

@@ -1,6 +1,8 @@
 // The main of the window tests: a QApplication on the offscreen platform (unless the environment
 // names another, such as xcb under Xvfb), no notifications, and the fixed time zone of every test.
 
+#include "tests/support/TestGrubu.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <ctime>
@@ -13,5 +15,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication uygulama(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The build asks each executable for its tests and their groups.
+    if (const auto kod = TestGrubu::listeKipi(argc, argv)) return *kod;
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "tests/support/YerelSshd.h"
+#include "tests/support/TestGrubu.h"
 
 #include "core/Komut.h"
 #include "platform/Surec.h"
@@ -59,6 +60,7 @@ YerelSshd::YerelSshd(const QString& klasor, Secenekler secenekler) : klasor_(kla
         hata_ = QStringLiteral("/usr/sbin/sshd is missing (Debian package openssh-server)");
         return;
     }
+    gercekIsDenetimi("an sshd");
     QDir().mkpath(klasor_);
     for (int deneme = 0; deneme < 3 && !hazir(); ++deneme)
         baslat(secenekler);
