@@ -5,6 +5,7 @@
 #include "core/Bayt.h"
 #include "core/Ceviri.h"
 #include "core/Deneme.h"
+#include "core/DenemeAni.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
@@ -57,17 +58,6 @@ QString sureMetni(double saniye) {
     if (saat > 0) parcalar << tr("%1 hr").arg(saat);
     if (dakika > 0 || saat == 0) parcalar << tr("%1 min").arg(dakika);
     return parcalar.join(QStringLiteral(", "));
-}
-
-// The moment a finished copy is named after: now, or in test mode the seconds since 1970 that
-// OMBREL_SAAT gives, so that tests can place runs minutes apart within one hour.
-QDateTime kopyaAni() {
-    if (auto saat = Deneme::ayar(QStringLiteral("OMBREL_SAAT"))) {
-        bool tamam = false;
-        const qint64 saniye = saat->toLongLong(&tamam, 10);
-        if (tamam) return QDateTime::fromSecsSinceEpoch(saniye);
-    }
-    return QDateTime::currentDateTime();
 }
 
 // The paths below long paths that the finished copy `ad` holds, for the restore of such files.
@@ -156,7 +146,8 @@ void durdurulduYaz(Kosu& kosu) {
 Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& kopya, const Rakamlar& rakam,
             std::future<::Kurtulus::ProgramListesi>& programlar) {
     Bitis r;
-    const QString ad = Kopyalar::siradakiAd(kopyaAni());
+    // Named after now; tests place runs minutes apart within one hour (OMBREL_SAAT).
+    const QString ad = Kopyalar::siradakiAd(Deneme::an());
     if (auto hata = DosyaSistemi::tasi(Yol::devam(), Yol::yedekler() + QLatin1Char('/') + ad)) {
         Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);
         kopya.durum = 20;

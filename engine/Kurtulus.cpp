@@ -2,6 +2,7 @@
 
 #include "engine/KurtulusOnbellegi.h"
 
+#include "core/DenemeAni.h"
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
@@ -185,7 +186,7 @@ bool dmgGuncel(const QString& birim) {
 std::optional<QString> kenaraKoy(const Kok& kok) {
     const QString ad = okuAdi();
     const QString govde = ad.chopped(4); // without ".txt"
-    const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString gun = Deneme::an().date().toString(QStringLiteral("yyyy-MM-dd"));
     for (int n = 1; n < 1000; ++n) {
         QString yeni = govde + QStringLiteral(" (eski ") + gun;
         if (n > 1) yeni += QLatin1Char(' ') + QString::number(n);

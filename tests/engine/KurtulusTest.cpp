@@ -454,7 +454,10 @@ TEST_F(KurtulusTest, AnotherUserRacingLinksIntoTheTopFolderNeverReachesTheUsersF
 }
 
 TEST_F(KurtulusTest, HandPlacedReadmeIsSetAsideNeverOverwritten) {
-    const QString gun = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // The day of the names, by the test's clock: the last minute before midnight.
+    ortam.ayarla("OMBREL_SAAT",
+                 QString::number(QDateTime(QDate(2026, 12, 24), QTime(23, 59)).toSecsSinceEpoch()));
+    const QString gun = QStringLiteral("2026-12-24");
     const QString birinci = disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(").txt");
     const QString ikinci = disk + QStringLiteral("/RESTORE-README (eski ") + gun + QStringLiteral(" 2).txt");
     const QString oku_ = disk + QStringLiteral("/RESTORE-README.txt");

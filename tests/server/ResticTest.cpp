@@ -378,9 +378,12 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     const QString kaynak = o.kok() + "/kaynak";
 
     QStringList satirlar;
+    // restic stamps the snapshot with the system's time, between these two (whole seconds).
+    const QDateTime once = QDateTime::currentDateTimeUtc().addSecs(-1);
     Sonuc s = calistir(
         {"backup", "--tag", "tam", "--tag", "yazan:ombrel", "--host", "dizustu", "--json", "--", kaynak},
         [&](const QString& t) { satirlar << t; });
+    const QDateTime sonra = QDateTime::currentDateTimeUtc().addSecs(1);
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     ASSERT_FALSE(satirlar.isEmpty());
     const QJsonObject ozet = QJsonDocument::fromJson(satirlar.last().toUtf8()).object();
@@ -399,7 +402,8 @@ TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     EXPECT_EQ(sn.paths, QStringList{kaynak});
     EXPECT_TRUE(sn.tags && sn.tags->contains("yazan:ombrel"));
     ASSERT_TRUE(sn.tarih());
-    EXPECT_LE(qAbs(sn.tarih()->secsTo(QDateTime::currentDateTimeUtc())), 300);
+    EXPECT_GE(*sn.tarih(), once);
+    EXPECT_LE(*sn.tarih(), sonra);
     EXPECT_EQ(sn.kisa(), sn.id.left(8));
 
     j = Restic::json(SunucuDeposu::restic, Restic::secenekler(a, parolaProgrami, surum) +

@@ -153,6 +153,7 @@ protected:
         };
         g.bildir = [this](const QString& m) { bildirimler << m; };
         g.kosullar.heartbeat = [this](const SunucuAyari&, bool basarili) { kalpAtislari << basarili; };
+        g.saat = [this] { return saat; };
     }
 
     void kaydet() { ASSERT_FALSE(ayarlar.kaydet()); }
@@ -187,6 +188,9 @@ protected:
     QString parolaProgrami;
     std::optional<Restic::Surum> surum;
     SunucuYedek::Gerekler g;
+    // The run's clock (restic stamps its snapshots with the real time, which only their order
+    // depends on): a Wednesday of week 10, so the check reads subset 3.
+    QDateTime saat = QDateTime(QDate(2026, 3, 4), QTime(14, 0, 0));
     QList<QStringList> cagrilar;
     QStringList bildirimler;
     QList<bool> kalpAtislari;
@@ -231,8 +235,7 @@ TEST_F(SunucuYedekDepoTest, TwoStagesWithTagsHostRetentionPruneAndCheck) {
                                       "deneme-makine", "--keep-daily", "1"}));
     EXPECT_EQ(unutma[1].value(2), "tam," + makine);
     ASSERT_EQ(cagri("check").size(), 1);
-    EXPECT_EQ(cagri("check")[0], (QStringList{"check", QStringLiteral("--read-data-subset=%1/4")
-                                                           .arg(QDate::currentDate().weekNumber() % 4 + 1)}));
+    EXPECT_EQ(cagri("check")[0], (QStringList{"check", QStringLiteral("--read-data-subset=3/4")}));
     EXPECT_EQ(cagri("prune").size(), 1);
     const QString log = gunluk();
     EXPECT_TRUE(log.contains("Server backup started (yedek@sunucu.example:" + ayarlar.sunucu.depoYolu + ")"));
@@ -429,7 +432,7 @@ TEST_F(SunucuYedekDepoTest, StaleExclusiveLockDoesNotBlockLaterBackups) {
     ASSERT_EQ(s.kod, 128 + SIGKILL) << s.cikti.toStdString();
     ASSERT_EQ(kilitler().size(), 1);
     SunucuDurum once;
-    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch());
+    once.sonPrune = once.sonCheck = double(saat.toSecsSinceEpoch());
     once.checkTamam = true;
     once.yaz();
     kaydet();
@@ -460,7 +463,7 @@ TEST_F(SunucuYedekDepoTest, LockOfABackupCutOffDoesNotKeepOldSnapshotsFromBeingT
     ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
     kaydet();
     SunucuDurum once;
-    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch()); // not due this week
+    once.sonPrune = once.sonCheck = double(saat.toSecsSinceEpoch()); // not due this week
     once.checkTamam = true;
     once.yaz();
 
@@ -485,7 +488,7 @@ TEST_F(SunucuYedekDepoTest, LiveLockKeepsForgetFromRunningAndTheResultSaysSo) {
     ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
     kaydet();
     SunucuDurum once;
-    once.sonPrune = once.sonCheck = double(QDateTime::currentSecsSinceEpoch());
+    once.sonPrune = once.sonCheck = double(saat.toSecsSinceEpoch());
     once.checkTamam = true;
     once.yaz();
 

@@ -95,7 +95,8 @@ protected:
 
     GeciciOrtam o;
     DeneAjan ajan;
-    double simdi = SunucuIlerleme::simdi();
+    // The card's clock: an afternoon, so that "2 hours ago" is the same day.
+    double simdi = double(QDateTime(QDate(2026, 12, 16), QTime(15, 0)).toSecsSinceEpoch());
 };
 
 TEST_F(SunucuKartiGorunumTest, StatusLinesShowWhatTheStatusHolds) {
