@@ -223,8 +223,12 @@ TEST_P(YedeklemeTest, StopDuringTheCopyKeepsTheUnfinishedCopyAndEndsEveryChild) 
     EXPECT_EQ(gunluk().count("Stopped by user"), 1);
     EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "durduruldu");
     EXPECT_EQ(sonucTuru(), "bilgi");
-    // Nothing of the run's group is left.
-    QThread::msleep(200);
+    // Nothing of the run's group is left: its last members end after the run (the wait bounds only a
+    // hang).
+    QElapsedTimer bitis;
+    bitis.start();
+    while (::kill(-grup, 0) == 0 && bitis.elapsed() < 60000)
+        QThread::msleep(20);
     EXPECT_NE(::kill(-grup, 0), 0);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);

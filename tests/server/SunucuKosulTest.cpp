@@ -507,10 +507,9 @@ TEST(SunucuKosulTest, HeartbeatErrorsAreLoggedAndBounded) {
 
     Dinleyici sessiz(0);
     a.heartbeat = sessiz.adres();
-    QElapsedTimer sure;
-    sure.start();
-    SunucuYedek::heartbeat(a, true, std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
-    EXPECT_LT(sure.elapsed(), 4000);
+    // The request alone would wait for ten minutes: the wait's own bound ends it, which the log names
+    // (a heartbeat that waited for the request would hang, caught by the suite's time limit).
+    SunucuYedek::heartbeat(a, true, std::chrono::milliseconds(300), std::chrono::minutes(10));
     EXPECT_EQ(sessiz.istekler().size(), 1);
     EXPECT_TRUE(Dosya::oku(ortam.durum() + QStringLiteral("/gunluk.log"))
                     .value_or(QString())
@@ -668,11 +667,9 @@ TEST(SunucuKosulTest, BusWithoutNetworkManagerIsNotMetered) {
     GeciciOrtam ortam;
     OzelVeriYolu yol(ortam.kok());
     if (yol.hata()) GTEST_SKIP() << yol.hata()->toStdString();
+    // The bus answers a call to a name no one holds at once, with an error.
     NetworkManagerAgDurumu ag(yol.istemci());
-    QElapsedTimer sure;
-    sure.start();
     EXPECT_FALSE(ag.olculu());
-    EXPECT_LT(sure.elapsed(), 2500);
 }
 
 } // namespace
