@@ -11,6 +11,7 @@
 #include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
+#include "tests/support/TestGrubu.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDir>
@@ -513,6 +514,7 @@ class GocryptfsImajTest : public GercekImajTaban {
 protected:
     void SetUp() override { kur(ImajTuru::gocryptfs); }
 };
+OMBREL_TEST_GRUBU(GocryptfsImajTest, "root");
 
 class FscryptImajTest : public GercekImajTaban {
 protected:

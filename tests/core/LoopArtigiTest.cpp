@@ -1,6 +1,7 @@
 // A test killed at its time limit leaves nothing mounted: the next volume made removes what it
 // left (its loop volume and the encrypted image mounted on it), and only that.
 
+#include "core/Dosya.h"
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
 #include "tests/support/LoopBirim.h"
@@ -52,11 +53,13 @@ TEST(LoopArtigiTest, DISABLED_AVolumeAndAnImageStayMountedUntilTheProcessIsKille
     ASSERT_FALSE(imaj.hata()) << imaj.hata()->toStdString();
     const QString acik = birim.gecici() + QStringLiteral("/acik");
     ASSERT_TRUE(QDir().mkpath(acik));
+    // The daemon keeps what it inherits open: its output goes to a file, not to a pipe we would wait on.
+    const QString gunluk = birim.gecici() + QStringLiteral("/gocryptfs.log");
     const Sonuc s =
         komut(QStringLiteral("/usr/bin/gocryptfs"),
               {QStringLiteral("-q"), QStringLiteral("-nosyslog"), QStringLiteral("--"), imaj.yol(), acik},
-              QStringLiteral("p"));
-    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+              QStringLiteral("p"), gunluk, gunluk);
+    ASSERT_EQ(s.kod, 0) << Dosya::oku(gunluk).value_or(QString()).toStdString();
     QFile f(QString::fromLocal8Bit(isaret) + QStringLiteral(".yeni"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((birim.gecici() + QLatin1Char('\n') + birim.aygit() + QLatin1Char('\n') + acik).toUtf8());

@@ -5,6 +5,7 @@
 
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/SshfsBaglama.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,8 @@ TEST(DosyaSistemiTest, ExclusiveMoveOnALocalFileSystem) {
     tasimaTablosu(o.kok());
 }
 
+// An sshd and an sshfs mount.
+OMBREL_TEST_GRUBU(DosyaSistemiTest.ExclusiveMoveWhereTheFileSystemRefusesTheNoReplaceFlag, "root");
 TEST(DosyaSistemiTest, ExclusiveMoveWhereTheFileSystemRefusesTheNoReplaceFlag) {
     GeciciOrtam o;
     SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("nokta"));

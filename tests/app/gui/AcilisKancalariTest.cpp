@@ -9,6 +9,7 @@
 #include "core/DiskImaj.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -132,6 +133,8 @@ TEST(AcilisKancalariTest, InvisibleWindowsAndAFormThatNeverChanges) {
 
 // With a real store: the image is attached read-only, as the window's browsing does; a disk that is
 // not chosen is said instead.
+// A real store on a loop volume.
+OMBREL_TEST_GRUBU(AcilisKancalariTest.TheReadOnlyAttachOnARealStore, "root");
 TEST(AcilisKancalariTest, TheReadOnlyAttachOnARealStore) {
     Kancalar h({{QStringLiteral("OMBREL_SALT_AC"), QString()}});
     TestDepo depo(h.o);

@@ -12,6 +12,7 @@
 #include "tests/support/ElleSaat.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/main/IlerlemeGorunumu.h"
 #include "ui/main/SimgeliEtiket.h"
 #include "ui/main/SonucKarti.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+// A real store on a loop volume and a backup run of the executable.
+OMBREL_TEST_GRUBU(GercekYedekTest, "root");
 TEST(GercekYedekTest, BackUpNowFromTheOverviewShowsProgressThenTheResultCard) {
     GeciciOrtam ortam;
     // Enough files that the run lasts a few of the window's looks.

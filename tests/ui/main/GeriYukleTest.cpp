@@ -9,6 +9,7 @@
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "tests/support/TestGrubu.h"
 #include "core/Arama.h"
 #include "ui/main/DenemeStresi.h"
 #include "ui/main/Simge.h"
@@ -42,6 +43,8 @@
 
 namespace {
 
+// A real store on a loop volume.
+OMBREL_TEST_GRUBU(GeriYukleTest, "root");
 class GeriYukleTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,6 +6,7 @@
 #include "core/GeriYukle.h"
 #include "core/Kopyalar.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/main/Bicim.h"
 #include "ui/main/KayitModeli.h"
 
@@ -213,6 +214,8 @@ TEST(KopyalarTest, EmptyPageWithoutWaitingItems) {
     }
 }
 
+// A real store on a loop volume.
+OMBREL_TEST_GRUBU(KopyalarGercekTest, "root");
 TEST(KopyalarGercekTest, UndoPutsTheKeptItemBackAndTrashMovesIt) {
     YedekliDepo& d = YedekliDepo::al();
     YEDEKLI_DEPO_YOKSA_ATLA(d);

@@ -11,6 +11,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/main/DugumModeli.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+// A real store on a loop volume and backup runs of the executable.
+OMBREL_TEST_GRUBU(SaklamaGercekTest, "root");
 TEST(SaklamaGercekTest, RestorePageFindsFilesDeletedBetweenTwoBackupsOfOneHour) {
     GeciciOrtam ortam;
     for (const char* ad : {"kalan.txt", "silinen.txt", "alt/giden.txt"})

@@ -11,6 +11,7 @@
 #include "engine/Ozet.h"
 #include "engine/Yedekleme.h"
 #include "tests/ui/main/YedekliDepo.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/main/Kucukresim.h"
 #include "ui/main/SilinenModeli.h"
 
@@ -201,6 +202,8 @@ TEST(SoruSayfasiTest, MarksAreSharedAndReachTheDecision) {
     EXPECT_FALSE(m->soruAcik());
 }
 
+// A real store on a loop volume.
+OMBREL_TEST_GRUBU(SoruSayfasiGercekTest, "root");
 TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
     YedekliDepo& d = YedekliDepo::al();
     YEDEKLI_DEPO_YOKSA_ATLA(d);

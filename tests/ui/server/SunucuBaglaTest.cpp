@@ -4,6 +4,7 @@
 
 #include "server/DepoParola.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
@@ -23,6 +24,8 @@ template <class T> T* bul(QWidget* ust, const char* ad) {
 
 } // namespace
 
+// A loopback sshd and a restic repository behind it.
+OMBREL_TEST_GRUBU(SunucuBaglaTest, "root;slow");
 class SunucuBaglaTest : public SunucuPencereTest {
 protected:
     // Opens the sheet and runs its first step with `girilen`.

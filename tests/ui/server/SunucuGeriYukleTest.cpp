@@ -6,6 +6,7 @@
 #include "core/GeriYukle.h"
 #include "server/DepoParola.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/server/SunucuGeriYukle.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ void sec(QListWidget* l, QListWidgetItem* o) {
 
 } // namespace
 
+// A loopback sshd and a restic repository behind it.
+OMBREL_TEST_GRUBU(SunucuGeriYukleTest, "root;slow");
 class SunucuGeriYukleTest : public SunucuPencereTest {};
 
 TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {

@@ -7,11 +7,14 @@
 #include "server/DepoParola.h"
 #include "tests/support/DerinDosya.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QSignalSpy>
 
 namespace {
 
+// A loopback sshd and a restic repository behind it.
+OMBREL_TEST_GRUBU(SunucuIstekleriSunucuTest, "root;slow");
 class SunucuIstekleriSunucuTest : public SunucuPencereTest {};
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/server/SunucuBicim.h"
 #include "ui/server/SunucuKarti.h"
 
@@ -238,6 +239,8 @@ TEST_F(SunucuKartiGorunumTest, NoPasswordOrARunningBackupHoldsTheButton) {
 
 // Through the real agent pass and restic: the card's button starts the server run, the card shows
 // it and then the new state.
+// A loopback sshd and a restic repository behind it.
+OMBREL_TEST_GRUBU(SunucuKartiYedekTest, "root;slow");
 class SunucuKartiYedekTest : public SunucuPencereTest {};
 
 TEST_F(SunucuKartiYedekTest, BackUpNowUploadsAndTheCardChanges) {

@@ -11,6 +11,7 @@
 #include "server/Ssh.h"
 #include "tests/support/Program.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
@@ -42,6 +43,8 @@ QString ozet(const QString& satir) {
 
 } // namespace
 
+// A loopback sshd and a restic repository behind it.
+OMBREL_TEST_GRUBU(SunucuKurulumTest, "root;slow");
 class SunucuKurulumTest : public SunucuPencereTest {
 protected:
     // ssh as the upload starts it, in front of the loopback server: it records its arguments and

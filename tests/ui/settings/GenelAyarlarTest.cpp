@@ -1,5 +1,6 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "tests/support/TestGrubu.h"
 #include "ui/settings/Form.h"
 #include "ui/settings/GenelAyarlar.h"
 #include "ui/settings/ImajOlustur.h"
@@ -385,6 +386,8 @@ TEST(FormTest, TheHomeFolderIsWrittenAsATilde) {
 }
 
 // The system's mount watch: unmounting and mounting a real volume each call back on the main thread.
+// A loop volume.
+OMBREL_TEST_GRUBU(AyarlarOrtamiTest.TheMountTableWatchSeesAVolumeComeAndGo, "root");
 TEST(AyarlarOrtamiTest, TheMountTableWatchSeesAVolumeComeAndGo) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     LoopBirim loop;

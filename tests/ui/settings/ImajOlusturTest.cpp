@@ -2,6 +2,7 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
 #include "tests/ui/settings/AyarlarDuzenegi.h"
+#include "tests/support/TestGrubu.h"
 #include "app/model/Kurulum.h"
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
@@ -439,6 +440,8 @@ TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredP
 }
 
 // A real FAT volume: refused when the sheet opens, and nothing lands on it.
+// A loop volume.
+OMBREL_TEST_GRUBU(ImajOlusturTest.ARealFatVolumeIsRefusedAndKeepsItsFiles, "root");
 TEST_F(ImajOlusturTest, ARealFatVolumeIsRefusedAndKeepsItsFiles) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("FATDISK"), 32, QStringLiteral("vfat"));
