@@ -16,7 +16,8 @@
 #include "engine/DerinYollar.h"
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
-#include "engine/Yedekleme.h"
+#include "engine/OzetCikar.h"
+#include "engine/YedeklemeCalistir.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -16,7 +16,8 @@
 #include "engine/EskiDuzen.h"
 #include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
-#include "engine/Yedekleme.h"
+#include "engine/OzetCikar.h"
+#include "engine/YedeklemeCalistir.h"
 
 #include <QDir>
 #include <QFile>
