@@ -172,8 +172,8 @@ BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
 }
 
 void kopyayaHazirla(const Kosu& kosu) {
-    asama(Asama::esitleme);
     bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
+    asama(Asama::esitleme);
     QDir().mkpath(Yol::devam());
     QStringList adlar;
     for (const KaynakAdi& k : kosu.kaynaklar)
