@@ -6,6 +6,7 @@
 #include "core/Bayt.h"
 #include "core/Bildirim.h"
 #include "core/Ceviri.h"
+#include "core/Disk.h"
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
@@ -105,6 +106,17 @@ AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
     return {durum, KosuSonucu::bitti};
 }
 
+// The disk pulled while the question was open: nothing can be copied to it or ejected from it, and
+// the result says so, not that room or the eject failed. The eject the user asked for is done.
+std::optional<AkisSonucu> diskGittiyse(const Kosu& kosu, KararIslemi islem) {
+    if (Disk::birim(kosu.ayarlar.diskUUID) == kosu.birim) return std::nullopt;
+    Gunluk::yaz(QStringLiteral("ERROR: the backup disk is no longer connected: ") + kosu.birim);
+    yazVeBildir(sonucYap(SonucTuru::dikkat, tr("The backup disk is no longer connected"),
+                         tr("No backup was made."), tr("Connect the disk again to back up."), kosu.birim));
+    if (islem == KararIslemi::cikar) return AkisSonucu{0, KosuSonucu::iptal};
+    return AkisSonucu{1, KosuSonucu::hata};
+}
+
 // The question when one is due (every automatic run, a manual one that deletes files); a run with
 // none goes on to back up.
 Karar kararAl(const Kosu& kosu, const Ozet& ozet) {
@@ -152,6 +164,8 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
 
     const Karar karar = kararAl(kosu, ozet);
     if (Durdurma::durduruldu()) return kesildi();
+    if (karar.islem == KararIslemi::yedekle || karar.islem == KararIslemi::cikar)
+        if (auto gitti = diskGittiyse(kosu, karar.islem)) return *gitti;
     if (karar.islem == KararIslemi::yedekle) return kopyala(kosu, ozet, karar);
     if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));

@@ -641,3 +641,33 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
     }
 }
 
+// The disk pulled while the question is open, then Back Up: the result and the notification say that
+// the disk is no longer connected, not that room ran short or that it could not be ejected.
+TEST_P(YedeklemeTest, DiskPulledWhileTheQuestionIsOpenSaysItIsNoLongerConnected) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ortam.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
+    ortam.ayarla("OMBREL_CEVAP", std::nullopt);
+    const pid_t motor = arkadaBaslat({"--ajan"});
+    ASSERT_GT(motor, 0);
+    if (!bekleVeyaBitsin(motor, [] { return asamaKelimesi() == "soru"; }))
+        FAIL() << "the run did not ask\n" << gunluk().toStdString();
+    const bool ayrildi = depo->loop().ayir();
+    ASSERT_FALSE(Yedekleme::kararYaz(Karar{KararIslemi::yedekle, {}}));
+    int durum = 0;
+    ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
+    ASSERT_TRUE(ayrildi);
+    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum;
+
+    const YedekSonucu r = YedekSonucu::oku().value_or(YedekSonucu{});
+    EXPECT_EQ(r.tur, SonucTuru::dikkat);
+    EXPECT_EQ(r.baslik, "The backup disk is no longer connected");
+    EXPECT_EQ(r.aciklama, "No backup was made.");
+    const QString log = gunluk();
+    EXPECT_TRUE(log.contains("NOTE: notification: The backup disk is no longer connected. Connect the disk "
+                             "again to back up."))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("Not enough space")) << log.toStdString();
+    EXPECT_FALSE(log.contains("ejected", Qt::CaseInsensitive)) << log.toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "hata");
+}
