@@ -6,6 +6,7 @@
 #include "core/Bayt.h"
 #include "core/Bildirim.h"
 #include "core/Ceviri.h"
+#include "core/Disk.h"
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <future>
 
 namespace Yedekleme {
@@ -49,16 +51,21 @@ QString cozulmus(const QString& yol) {
     return k.isEmpty() ? yol : k;
 }
 
+// How a run ends that a stage cut short: stopped when the user stopped it (a stop that ended a child
+// program makes its stage fail too, and says nothing of its own), else failed.
+AkisSonucu kesildi() {
+    if (!Durdurma::durduruldu()) return {1, KosuSonucu::hata};
+    durdurulduYaz();
+    return {1, KosuSonucu::durduruldu};
+}
+
 // The second half of the flow, after the decision to back up: the before-backup command, the files
 // brought back, the room, the copy, its name and figures, the result and the finishing step.
-int kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
+AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
     asama(Asama::once);
     const std::optional<QString> uyari =
         OnceKomut::calistir(kosu.ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
-    if (Durdurma::durduruldu()) {
-        ayirBagliysa();
-        return 1;
-    }
+    if (Durdurma::durduruldu()) return kesildi();
 
     const auto [geriGelen, atlananGeri] = geriGetir(ozet, karar, kosu.ayarlar);
     if (geriGelen + atlananGeri > 0)
@@ -70,7 +77,8 @@ int kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
         Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
     const Yer yer = yerAc(ozet);
-    if (!yer.ac.yeterli) return yerYok(kosu, yer);
+    if (Durdurma::durduruldu()) return kesildi();
+    if (!yer.ac.yeterli) return {yerYok(kosu, yer), KosuSonucu::hata};
 
     kopyayaHazirla(kosu);
     UykuEngeli engel(QStringLiteral("Dravik Ombrel backup"));
@@ -84,23 +92,29 @@ int kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
     const Rakamlar rakam = rakamlar(kosu, kopya);
     QFile::remove(Yol::sonHatalar());
     QFile::copy(esitleHatalari(), Yol::sonHatalar());
-
-    if (Durdurma::durduruldu()) {
-        durdurulduYaz(kosu);
-        engel.birak();
-        ayirBagliysa();
-        return 1;
-    }
+    if (Durdurma::durduruldu()) return kesildi();
 
     const Bitis bitis = kopya.durum == 0 ? bitir(kosu, ozet, adaylar, kopya, rakam, programlar) : Bitis{};
+    // A stop during the thinning ends the run as one during the copy: the copy has its name already.
+    if (Durdurma::durduruldu()) return kesildi();
     const YedekSonucu r = sonucuYaz(kosu, kopya, rakam, bitis.bitti, uyari);
     const QString bildirimOzeti = r.baslik + QStringLiteral(". ") + r.oneri.value_or(r.aciklama);
     const int durum =
         cikar(kosu.ayarlar, kosu.birim, kosu.imaj, !yer.ac.silinen.isEmpty() || !bitis.budanan.isEmpty(),
               bildirimOzeti, kosu.kurtulus, &kosu.arsiv);
-    engel.birak();
-    ayirBagliysa();
-    return bitis.bitti ? durum : 1;
+    if (!bitis.bitti) return {1, KosuSonucu::hata};
+    return {durum, KosuSonucu::bitti};
+}
+
+// The disk pulled while the question was open: nothing can be copied to it or ejected from it, and
+// the result says so, not that room or the eject failed. The eject the user asked for is done.
+std::optional<AkisSonucu> diskGittiyse(const Kosu& kosu, KararIslemi islem) {
+    if (Disk::birim(kosu.ayarlar.diskUUID) == kosu.birim) return std::nullopt;
+    Gunluk::yaz(QStringLiteral("ERROR: the backup disk is no longer connected: ") + kosu.birim);
+    yazVeBildir(sonucYap(SonucTuru::dikkat, tr("The backup disk is no longer connected"),
+                         tr("No backup was made."), tr("Connect the disk again to back up."), kosu.birim));
+    if (islem == KararIslemi::cikar) return AkisSonucu{0, KosuSonucu::iptal};
+    return AkisSonucu{1, KosuSonucu::hata};
 }
 
 // The question when one is due (every automatic run, a manual one that deletes files); a run with
@@ -113,8 +127,9 @@ Karar kararAl(const Kosu& kosu, const Ozet& ozet) {
     return kararBekle(bekleme);
 }
 
-// The flow itself; the outcome is left in `kosu.sonuc`.
-int akisAdimlari(Kosu& kosu) {
+// The flow itself, each stage deciding whether the run goes on; the image, once attached, is
+// detached on every way out.
+AkisSonucu akisAdimlari(Kosu& kosu) {
     const Ayarlar& ayarlar = kosu.ayarlar;
     const QString& birim = kosu.birim;
     const QString& imaj = kosu.imaj;
@@ -126,15 +141,15 @@ int akisAdimlari(Kosu& kosu) {
         bildir(tr("The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set "
                   "it up."));
         Gunluk::yaz(QStringLiteral("no image: ") + imaj);
-        return 0;
+        return {0, KosuSonucu::iptal};
     }
-    if (!imajBagla(kosu)) return 1;
+    if (Durdurma::durduruldu() || !imajBagla(kosu)) return kesildi();
+    const auto ayir = qScopeGuard([] { ayirBagliysa(); });
+    if (Durdurma::durduruldu()) return kesildi();
     provayaHazirla(kosu);
     if (auto red = kaynakReddi(ayarlar, birim)) {
         yazVeBildir(*red);
-        kosu.sonuc = KosuSonucu::hata;
-        ayirBagliysa();
-        return 1;
+        return {1, KosuSonucu::hata};
     }
 
     kosu.sonKopya = Kopyalar::son();
@@ -144,34 +159,28 @@ int akisAdimlari(Kosu& kosu) {
     kosu.kaynaklar = ayarlar.kaynakAdlari();
     kosu.yollar = kaynakYollari(kosu.kaynaklar);
     ozellikleriOku(kosu);
-    if (!provalar(kosu)) return 1;
+    if (!provalar(kosu)) return kesildi();
     const Ozet ozet = ozetYaz(kosu, kontrol);
 
     const Karar karar = kararAl(kosu, ozet);
-    if (Durdurma::durduruldu()) {
-        ayirBagliysa();
-        return 1;
-    }
+    if (Durdurma::durduruldu()) return kesildi();
+    if (karar.islem == KararIslemi::yedekle || karar.islem == KararIslemi::cikar)
+        if (auto gitti = diskGittiyse(kosu, karar.islem)) return *gitti;
     if (karar.islem == KararIslemi::yedekle) return kopyala(kosu, ozet, karar);
     if (karar.islem == KararIslemi::cikar) {
         Gunluk::yaz(tr("Ejecting without backup"));
-        kosu.sonuc = KosuSonucu::iptal;
-        const int durum = cikar(ayarlar, birim, imaj, false, std::nullopt, kosu.kurtulus, &kosu.arsiv);
-        ayirBagliysa();
-        return durum;
+        return {cikar(ayarlar, birim, imaj, false, std::nullopt, kosu.kurtulus, &kosu.arsiv),
+                KosuSonucu::iptal};
     }
     Gunluk::yaz(tr("Not now: I will ask again later"));
-    kosu.sonuc = KosuSonucu::ertelendi;
-    ayirBagliysa();
-    return 0;
+    return {0, KosuSonucu::ertelendi};
 }
 
 } // namespace
 
 AkisSonucu akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
-    Kosu kosu{ayarlar, birim, imaj, elle, std::nullopt, {}, {}, QString(), {}};
-    const int durum = akisAdimlari(kosu);
-    return {durum, kosu.sonuc};
+    Kosu kosu{.ayarlar = ayarlar, .birim = birim, .imaj = imaj, .elle = elle};
+    return akisAdimlari(kosu);
 }
 
 } // namespace Yedekleme

@@ -1,6 +1,8 @@
 #include "engine/Asama.h"
 
+#include "core/Deneme.h"
 #include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Kelime.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
@@ -9,7 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Yedekleme {
 
@@ -100,6 +104,12 @@ void asama(Asama asama_, const std::optional<QString>& ayrinti, double zaman) {
 
 void asama(Asama asama_, const std::optional<QString>& ayrinti) {
     asama(asama_, ayrinti, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    // Test mode: OMBREL_ASAMADA_DUR holds the run at the stage it names until a stop arrives, so that a
+    // test stops the run at that stage and no later one (two minutes at most guard a lost signal).
+    if (Deneme::ayar(QStringLiteral("OMBREL_ASAMADA_DUR")) != metin(asama_)) return;
+    const auto son = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Durdurma::durduruldu() && std::chrono::steady_clock::now() < son)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void bosta(KosuSonucu sonuc) {

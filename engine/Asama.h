@@ -72,7 +72,8 @@ AsamaAlanlari asamaAlanlari(const QString& metin);
 
 // Replaces Yol::asama() with the line of the stage at the current time, atomically (a uniquely named
 // sibling renamed over it), so a reader sees the old line or the new one, never part of one. A failed
-// write is ignored and keeps the previous line.
+// write is ignored and keeps the previous line. In test mode, the stage that OMBREL_ASAMADA_DUR names
+// waits for the stop flag before it returns.
 void asama(Asama asama, const std::optional<QString>& ayrinti = std::nullopt);
 // The same at a given time, for tests.
 void asama(Asama asama, const std::optional<QString>& ayrinti, double zaman);

@@ -134,13 +134,12 @@ Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya) {
     return r;
 }
 
-void durdurulduYaz(Kosu& kosu) {
+void durdurulduYaz() {
     sonucYap(SonucTuru::bilgi, tr("Backup stopped"),
              tr("You stopped the backup. Files copied so far are safe; the next backup continues where it "
                 "stopped."),
              std::nullopt, QString())
         .yaz();
-    kosu.sonuc = KosuSonucu::durduruldu;
 }
 
 Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& kopya, const Rakamlar& rakam,
@@ -154,7 +153,6 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
         return r;
     }
     r.bitti = true;
-    kosu.sonuc = KosuSonucu::bitti;
     kopya.kayit.kopya = ad;
     Ozellikler::kayitYaz(kopya.kayit);
     derinYollariYaz(kosu, ad, adaylar);
@@ -182,7 +180,7 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     return r;
 }
 
-YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, bool bitti,
+YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, bool bitti,
                       const std::optional<QString>& uyari) {
     const QString hataMetni = metinVeyaBos(esitleHatalari());
     const QString sureYazi = sureMetni(kopya.sure);
@@ -213,7 +211,6 @@ YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, boo
     for (const QString& a : kopya.koptu ? QStringList() : kopya.okunamayan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (could not be read): %1").arg(a));
     if (!bitti) {
-        kosu.sonuc = KosuSonucu::hata;
         Gunluk::yaz(r.baslik);
         QString kuyruk = sonKarakterler(hataMetni, 400);
         kuyruk.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -25,8 +25,8 @@ struct Rakamlar {
 };
 Rakamlar rakamlar(const Kosu& kosu, const Kopya& kopya);
 
-// A stop during the copy: the result, the detach; the unfinished copy stays for the next run.
-void durdurulduYaz(Kosu& kosu);
+// A stop at any stage: the calm result. An unfinished copy stays for the next run.
+void durdurulduYaz();
 
 // How a copy that went through ended: named (or not, when renaming ".devam" failed), and the old
 // copies the thinning deleted.
@@ -42,7 +42,7 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
 
 // The result of a copy that finished or failed: classified, the warning of the before-backup command
 // `uyari` added to a good one, written and logged.
-YedekSonucu sonucuYaz(Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, bool bitti,
+YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& rakam, bool bitti,
                       const std::optional<QString>& uyari);
 
 } // namespace Yedekleme

@@ -10,7 +10,7 @@
 #include "core/Json.h"
 #include "core/Yol.h"
 #include "engine/Iz.h"
-#include "engine/Yedekleme.h"
+#include "engine/RsyncCiktisi.h"
 #include "platform/YolKodu.h"
 
 #include <QCryptographicHash>

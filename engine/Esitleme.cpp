@@ -16,7 +16,8 @@
 #include "engine/DerinYollar.h"
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
-#include "engine/Yedekleme.h"
+#include "engine/OzetCikar.h"
+#include "engine/YedeklemeCalistir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -171,8 +172,8 @@ BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
 }
 
 void kopyayaHazirla(const Kosu& kosu) {
-    asama(Asama::esitleme);
     bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
+    asama(Asama::esitleme);
     QDir().mkpath(Yol::devam());
     QStringList adlar;
     for (const KaynakAdi& k : kosu.kaynaklar)

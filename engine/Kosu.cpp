@@ -6,6 +6,7 @@
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Yol.h"
 #include "engine/YedeklemeCalistir.h"
 
@@ -101,8 +102,10 @@ void ozellikleriOku(Kosu& kosu) {
     const bool yonetici = ::geteuid() == 0;
     kosu.ozellikler = std::async(std::launch::async, [yollar = kosu.yollar, yerler, yonetici] {
                           std::vector<Ozellikler::KaynakDurumu> r;
+                          // A stopped run waits for this walk as it ends: it ends with the stop.
+                          const auto durdu = [] { return Durdurma::durduruldu(); };
                           for (const QString& yol : yollar)
-                              r.push_back(Ozellikler::durum(yol, yerler, yonetici));
+                              r.push_back(Ozellikler::durum(yol, yerler, yonetici, durdu));
                           return r;
                       }).share();
 }

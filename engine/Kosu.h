@@ -45,8 +45,6 @@ struct Kosu {
     // sources only, so it runs beside the dry runs, which take longer, and the copy takes its result;
     // not valid when it was not started.
     std::shared_future<std::vector<Ozellikler::KaynakDurumu>> ozellikler;
-    // The outcome, "iptal" until the flow decides.
-    KosuSonucu sonuc = KosuSonucu::iptal;
     // The finished copy, for the recovery files; none until a copy got its dated name.
     std::optional<KurtulusKopyasi> kurtulus;
     // The recovery archive built beside the copy for the finishing step; one the run never took is

@@ -4,7 +4,7 @@
 
 #include "core/Yol.h"
 #include "engine/Iz.h"
-#include "engine/Yedekleme.h"
+#include "engine/RsyncCiktisi.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/GenisOzellikler.h"
 
@@ -36,7 +36,8 @@ std::optional<QString> listelenenYol(const QString& satir) {
     return goreli;
 }
 
-KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici, bool ozetle) {
+KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici, bool ozetle,
+                  const std::function<bool()>& durdu = {}) {
     QStringList yerler;
     for (const QString& a : atla) {
         const QString k = QFileInfo(a).canonicalFilePath();
@@ -47,7 +48,7 @@ KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici,
     QCryptographicHash ozet(QCryptographicHash::Sha256);
     const GenisOzellikler::Bulunan b = GenisOzellikler::ara(
         kok, [yonetici](const QByteArray& ad) { return kopyalanirMi(ad, yonetici); }, yerler,
-        ozetle ? &ozet : nullptr);
+        ozetle ? &ozet : nullptr, durdu);
     KaynakDurumu r;
     if (b.erisimListesi) r.secenekler << QStringLiteral("-A");
     if (b.ozellik) r.secenekler << QStringLiteral("-X");
@@ -73,8 +74,9 @@ QStringList secenekler(const QString& kaynak, const QStringList& atla, bool yone
     return yuru(kaynak, atla, yonetici, false).secenekler;
 }
 
-KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici) {
-    return yuru(kaynak, atla, yonetici, true);
+KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici,
+                   const std::function<bool()>& durdu) {
+    return yuru(kaynak, atla, yonetici, true, durdu);
 }
 
 namespace {

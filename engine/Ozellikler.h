@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QByteArray>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -66,7 +67,10 @@ struct KaynakDurumu {
     QStringList secenekler;
     QString ozet;
 };
-KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici);
+// `durdu` (the run's stop test) ends the walk early; what it then gives is only good for a run that
+// stops.
+KaynakDurumu durum(const QString& kaynak, const QStringList& atla, bool yonetici,
+                   const std::function<bool()>& durdu = {});
 
 // Whether a copy that links to the last copy can leave the attribute options out: the last copy was
 // made with the same attributes (`onceki`, its record for this source, has the same digest) and no item

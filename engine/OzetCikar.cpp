@@ -3,7 +3,7 @@
 #include "engine/OzetCikar.h"
 
 #include "core/Dosya.h"
-#include "engine/Yedekleme.h"
+#include "engine/RsyncCiktisi.h"
 
 #include "core/Ayarlar.h"
 #include "core/Yol.h"

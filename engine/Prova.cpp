@@ -9,6 +9,7 @@
 #include "core/Disk.h"
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
+#include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
@@ -16,7 +17,8 @@
 #include "engine/EskiDuzen.h"
 #include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
-#include "engine/Yedekleme.h"
+#include "engine/OzetCikar.h"
+#include "engine/YedeklemeCalistir.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,9 +93,11 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
 
 } // namespace
 
-bool imajBagla(Kosu& kosu) {
+bool imajBagla(const Kosu& kosu) {
     auto hata = Disk::imajiBagla(kosu.imaj, kosu.ayarlar, false);
     if (!hata) return true;
+    // An attach that a stop cut short is no fault of the image.
+    if (Durdurma::durduruldu()) return false;
     const bool okumada = Disk::imajDurumu() == Disk::Baglanti::okuma;
     // A keyring that did not give the password says itself why and what to do.
     const bool anahtarlik = Disk::anahtarlikSorunu(*hata);
@@ -116,7 +120,6 @@ bool imajBagla(Kosu& kosu) {
                      *hata);
     yazVeBildir(r);
     Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
-    kosu.sonuc = KosuSonucu::hata;
     return false;
 }
 
@@ -149,19 +152,19 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
     return std::nullopt;
 }
 
-bool provalar(Kosu& kosu) {
+bool provalar(const Kosu& kosu) {
     for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
+        if (Durdurma::durduruldu()) return false;
         const ProvaSonu sonu = kaynakProvasi(kosu, k);
         if (sonu == ProvaSonu::tamam) continue;
-        if (sonu == ProvaSonu::basarisiz) {
+        // A dry run that the stop ended is no failure of the check.
+        if (sonu == ProvaSonu::basarisiz && !Durdurma::durduruldu()) {
             const QString hata = metinVeyaBos(isK() + QStringLiteral("/prova.err"));
             Gunluk::yaz(QStringLiteral("ERROR: dry run: ") + sonKarakterler(hata, 300));
             yazVeBildir(sonucYap(
                 SonucTuru::sorun, tr("The backup could not start"), tr("No backup was made."),
                 tr("Try again. If it happens again, the technical details help find the cause."), hata));
         }
-        kosu.sonuc = KosuSonucu::hata;
-        ayirBagliysa();
         return false;
     }
     return true;

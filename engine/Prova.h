@@ -10,8 +10,9 @@
 
 namespace Yedekleme {
 
-// Attaches the image for writing. On failure writes and notifies the result and sets the outcome.
-bool imajBagla(Kosu& kosu);
+// Attaches the image for writing. On failure writes and notifies the result, unless a stop cut the
+// attach short.
+bool imajBagla(const Kosu& kosu);
 
 // The image is attached: the old layout moved, the stage written, the work folder emptied and given
 // the exclusion patterns.
@@ -22,9 +23,9 @@ void provayaHazirla(const Kosu& kosu);
 // into itself). Gives the result to write, or none.
 std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& birim);
 
-// The dry runs of every source, in order. On failure writes and notifies the result, sets the outcome
-// and detaches.
-bool provalar(Kosu& kosu);
+// The dry runs of every source, in order; false when one failed or the run was stopped. A failure
+// writes and notifies the result; a stop, before a source or ending its dry run, says nothing.
+bool provalar(const Kosu& kosu);
 
 // The change summary of the dry runs, written for the window and logged with the check's time.
 Ozet ozetYaz(const Kosu& kosu, const QElapsedTimer& kontrol);

@@ -4,7 +4,7 @@
 #include "core/Ceviri.h"
 #include "core/Dosya.h"
 #include "core/Yol.h"
-#include "engine/Yedekleme.h"
+#include "engine/RsyncCiktisi.h"
 #include "platform/YolKodu.h"
 
 #include <QFile>

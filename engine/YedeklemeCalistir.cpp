@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -204,13 +205,15 @@ int calistir(bool elleArg) {
         kilitAlinamadi();
         return 1;
     }
+    // Released on every way out, after the idle stage: a run that takes the lock next never has its
+    // stage overwritten.
+    const auto kilit = qScopeGuard([] { Kilit::birak(); });
     Dosya::atomikYaz(Yol::sorulan(), kimlik.toUtf8());
 
     // Asked once per mounting, like the question: each automatic run would otherwise say it again.
     if (auto sorun = Disk::birimSorunu(*birim)) {
         birimUygunDegil(*sorun);
         bosta(KosuSonucu::hata);
-        Kilit::birak();
         return 1;
     }
 
@@ -223,9 +226,7 @@ int calistir(bool elleArg) {
         r.yaz();
         bildir(r.baslik + QStringLiteral(". ") + *r.oneri);
         Gunluk::yaz(r.baslik);
-        // The idle stage goes first, so a run that takes the lock next never has its stage overwritten.
         bosta(KosuSonucu::iptal);
-        Kilit::birak();
         return 0;
     }
 
@@ -243,8 +244,7 @@ int calistir(bool elleArg) {
     } else {
         QFile::remove(Yol::ertelendi());
     }
-    bosta(Durdurma::durduruldu() ? KosuSonucu::durduruldu : son.sonuc);
-    Kilit::birak();
+    bosta(son.sonuc);
     return son.durum;
 }
 

@@ -43,11 +43,9 @@ int yerYok(Kosu& kosu, const Yer& yer) {
                               Bayt::metin(Disk::bosYer(Yol::mnt())) + QStringLiteral(" free"),
                           yer.ac.silinen);
     r.yaz();
-    kosu.sonuc = KosuSonucu::hata;
     // One notification for the result and the eject, which follows the eject setting.
     cikar(kosu.ayarlar, kosu.birim, kosu.imaj, !yer.ac.silinen.isEmpty(),
           r.baslik + QStringLiteral(". ") + r.oneri.value_or(QString()), kosu.kurtulus, &kosu.arsiv);
-    ayirBagliysa();
     return 1;
 }
 

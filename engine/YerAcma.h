@@ -18,8 +18,8 @@ struct Yer {
 // needed; logs those deleted.
 Yer yerAc(const Ozet& ozet);
 
-// Not enough room even after deleting old copies: the result, the finishing step, the detach.
-// Gives the exit status, 1.
+// Not enough room even after deleting old copies: the result and the finishing step. Gives the exit
+// status, 1.
 int yerYok(Kosu& kosu, const Yer& yer);
 
 } // namespace Yedekleme

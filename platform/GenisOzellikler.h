@@ -38,7 +38,10 @@ struct Bulunan {
 // which `sayilir` is true. Only the names are read; unreadable folders are passed over. With `ozet`,
 // the walk goes to the end and adds every such item to it: its path below `kok`, and the names that
 // count with their values (a tree whose items and attributes stay the same gives the same digest).
+// `durdu`, asked before each item, ends the walk early when it is true: what was found so far is
+// returned, its digest partial.
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla = {}, QCryptographicHash* ozet = nullptr);
+            const QStringList& atla = {}, QCryptographicHash* ozet = nullptr,
+            const std::function<bool()>& durdu = {});
 
 } // namespace GenisOzellikler

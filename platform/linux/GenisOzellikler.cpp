@@ -44,12 +44,14 @@ struct Yuruyus {
     QSet<QByteArray> atla;
     Bulunan bulunan;
     QCryptographicHash* ozet = nullptr;
+    const std::function<bool()>* durdu = nullptr;
     qsizetype kok = 0; // length of the root's path, cut from the paths added to the digest
 };
 thread_local Yuruyus* yuruyus = nullptr;
 
 int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
     Yuruyus& y = *yuruyus;
+    if (*y.durdu && (*y.durdu)()) return FTW_STOP;
     if (tur == FTW_D && y.atla.contains(QByteArray(yol))) return FTW_SKIP_SUBTREE;
     const std::optional<QByteArray> liste = adlar(QByteArray(yol));
     if (!liste || liste->isEmpty()) return FTW_CONTINUE;
@@ -83,10 +85,11 @@ int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
 } // namespace
 
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla, QCryptographicHash* ozet) {
+            const QStringList& atla, QCryptographicHash* ozet, const std::function<bool()>& durdu) {
     Yuruyus y;
     y.sayilir = &sayilir;
     y.ozet = ozet;
+    y.durdu = &durdu;
     for (const QString& a : atla)
         y.atla.insert(YolKodu::bayt(a));
     Yuruyus* onceki = yuruyus;

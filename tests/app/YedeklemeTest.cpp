@@ -8,6 +8,7 @@
 #include "core/Yol.h"
 #include "engine/Karar.h"
 #include "engine/Siniflama.h"
+#include "engine/YedekSonucu.h"
 #include "engine/YedeklemeCalistir.h"
 #include "platform/Surec.h"
 #include "platform/YolKodu.h"
@@ -567,4 +568,110 @@ TEST_P(YedeklemeTest, KilledRunTakesItsRsyncWithItAndTheNextRunFinishesAlone) {
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(QFileInfo(Yol::yedekler() + "/" + l.first() + "/Belgeler/0-buyuk.bin").size(), 96 << 20);
     ombrel({"--kapat"});
+}
+
+// Stop pressed at any stage of a run ends it the same calm way: the result "Backup stopped", no
+// notification and no error after the stop, the stage file "durduruldu", the image detached, the
+// lock released and status 1. The stop reaches the run's whole group (SIGTERM, then SIGCONT) as the
+// window sends it. Each stage is held until the stop arrives: the dry run by a stand-in for rsync
+// that pauses itself (so the stop ends a running dry run, as a real one would end), the question by
+// the wait for the answer, every other stage by the test hook OMBREL_ASAMADA_DUR.
+TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString prova = ortam.dosya("prova-rsync", "#!/bin/sh\n"
+                                                     ": > \"$0.calisiyor\"\n"
+                                                     "kill -STOP $$\n"
+                                                     "exec /usr/bin/rsync \"$@\"\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(prova).constData(), 0755), 0);
+    const QString provaCalisiyor = prova + ".calisiyor";
+    // Notifications go to the log, where the test reads them.
+    ortam.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
+    ortam.ayarla("OMBREL_CEVAP", std::nullopt);
+
+    struct Durak {
+        const char* ad;
+        const char* tutulan; // the stage word OMBREL_ASAMADA_DUR holds, or none
+        bool provaDurur;     // the dry run's stand-in holds the run
+        bool soru;           // an automatic run asked again, held by its question
+    } const duraklar[] = {
+        {"attach", "basliyor", false, false}, {"dry run", nullptr, true, false},
+        {"question", nullptr, false, true},   {"before-backup command", "once", false, false},
+        {"copy", "esitleme", false, false},   {"thinning", "budama", false, false},
+    };
+    for (const Durak& d : duraklar) {
+        SCOPED_TRACE(d.ad);
+        QFile::remove(Yol::gunluk());
+        QFile::remove(YedekSonucu::yol());
+        QFile::remove(provaCalisiyor);
+        ortam.ayarla("OMBREL_ASAMADA_DUR", d.tutulan ? std::optional<QString>(d.tutulan) : std::nullopt);
+        ortam.ayarla("OMBREL_PROVA_RSYNC", d.provaDurur ? std::optional<QString>(prova) : std::nullopt);
+        if (d.soru) QFile(Yol::yenidenSor()).open(QIODevice::WriteOnly);
+        const pid_t motor = arkadaBaslat({d.soru ? "--ajan" : "--yedekle"});
+        ASSERT_GT(motor, 0);
+        const bool tutuldu = bekleVeyaBitsin(motor, [&] {
+            if (d.provaDurur) return QFileInfo::exists(provaCalisiyor);
+            return asamaKelimesi() == QLatin1String(d.soru ? "soru" : d.tutulan);
+        });
+        if (!tutuldu) {
+            ADD_FAILURE() << "the run ended before the stage\n" << gunluk().toStdString();
+            continue;
+        }
+        ASSERT_EQ(::kill(-motor, SIGTERM), 0);
+        ::kill(-motor, SIGCONT);
+        int durum = 0;
+        ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
+        EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum << "\n" << gunluk().toStdString();
+
+        const QStringList asama = Dosya::oku(Yol::asama()).value_or(QString()).trimmed().split('\t');
+        EXPECT_EQ(asama.value(0), "bosta");
+        EXPECT_EQ(asama.value(2), "durduruldu");
+        const YedekSonucu r = YedekSonucu::oku().value_or(YedekSonucu{});
+        EXPECT_EQ(r.tur, SonucTuru::bilgi);
+        EXPECT_EQ(r.baslik, "Backup stopped");
+        EXPECT_EQ(r.aciklama,
+                  "You stopped the backup. Files copied so far are safe; the next backup continues "
+                  "where it stopped.");
+        EXPECT_FALSE(r.oneri);
+        const QString log = gunluk();
+        const qsizetype dur = log.indexOf("Stopped by user");
+        ASSERT_GE(dur, 0) << log.toStdString();
+        EXPECT_EQ(log.count("Stopped by user"), 1);
+        const QString sonrasi = log.mid(dur);
+        EXPECT_FALSE(sonrasi.contains("NOTE: notification:")) << sonrasi.toStdString();
+        EXPECT_FALSE(sonrasi.contains("ERROR")) << sonrasi.toStdString();
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+        EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
+    }
+}
+
+// The disk pulled while the question is open, then Back Up: the result and the notification say that
+// the disk is no longer connected, not that room ran short or that it could not be ejected.
+TEST_P(YedeklemeTest, DiskPulledWhileTheQuestionIsOpenSaysItIsNoLongerConnected) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ortam.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
+    ortam.ayarla("OMBREL_CEVAP", std::nullopt);
+    const pid_t motor = arkadaBaslat({"--ajan"});
+    ASSERT_GT(motor, 0);
+    if (!bekleVeyaBitsin(motor, [] { return asamaKelimesi() == "soru"; }))
+        FAIL() << "the run did not ask\n" << gunluk().toStdString();
+    const bool ayrildi = depo->loop().ayir();
+    ASSERT_FALSE(Yedekleme::kararYaz(Karar{KararIslemi::yedekle, {}}));
+    int durum = 0;
+    ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
+    ASSERT_TRUE(ayrildi);
+    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum;
+
+    const YedekSonucu r = YedekSonucu::oku().value_or(YedekSonucu{});
+    EXPECT_EQ(r.tur, SonucTuru::dikkat);
+    EXPECT_EQ(r.baslik, "The backup disk is no longer connected");
+    EXPECT_EQ(r.aciklama, "No backup was made.");
+    const QString log = gunluk();
+    EXPECT_TRUE(log.contains("NOTE: notification: The backup disk is no longer connected. Connect the disk "
+                             "again to back up."))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("Not enough space")) << log.toStdString();
+    EXPECT_FALSE(log.contains("ejected", Qt::CaseInsensitive)) << log.toStdString();
+    EXPECT_EQ(Dosya::oku(Yol::asama())->trimmed().section('\t', 2), "hata");
 }

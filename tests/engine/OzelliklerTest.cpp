@@ -231,3 +231,24 @@ TEST(OzelliklerTest, OptionsAreLeftOutOnlyForAttributesTheLastCopyHolds) {
     o.dosya("durum/kopya-ozellikleri.json", "{\"kopya\": 3}");
     EXPECT_FALSE(Ozellikler::kayitOku());
 }
+
+// A stopped run waits for the attribute walk as it ends: the walk asks the stop test before each
+// item and ends at its first yes, whatever is left of the source.
+TEST(OzelliklerTest, TheAttributeWalkEndsAtTheFirstStop) {
+    GeciciOrtam o;
+    const QString k = o.yol("kaynak");
+    for (int i = 0; i < 200; ++i)
+        dosya(k + QStringLiteral("/alt%1/dosya").arg(i % 10) + QString::number(i));
+    if (!koy(k + "/alt0/dosya0", "user.x", "1")) GTEST_SKIP() << "no attributes here: " << strerror(errno);
+    int soru = 0;
+    const auto besincide = [&soru] { return ++soru >= 5; };
+    (void)Ozellikler::durum(k, {}, false, besincide);
+    EXPECT_EQ(soru, 5);
+
+    // A stop test that never says yes walks the whole source, with the digest of a walk without one.
+    int hepsi = 0;
+    const Ozellikler::KaynakDurumu tam = Ozellikler::durum(k, {}, false, [&hepsi] { return ++hepsi < 0; });
+    EXPECT_EQ(hepsi, 211); // the source, its 10 folders and 200 files
+    EXPECT_EQ(tam.ozet, Ozellikler::durum(k, {}, false).ozet);
+    EXPECT_EQ(tam.secenekler, QStringList{"-X"});
+}

@@ -1,4 +1,4 @@
-#include "engine/Yedekleme.h"
+#include "engine/RsyncCiktisi.h"
 
 #include "engine/Siniflama.h"
 #include "platform/YolKodu.h"
