@@ -130,8 +130,7 @@ std::optional<QString> Model::varsayilanOku(const QString& anahtar) {
 void Model::varsayilanYaz(const QString& anahtar, const QString& deger) {
     auto v = ortam_.varsayilanlar();
     if (!v) return;
-    v->setValue(anahtar, deger);
-    v->sync();
+    Varsayilanlar::yaz(*v, anahtar, deger);
 }
 
 // --- Setters of the properties the windows bind ---

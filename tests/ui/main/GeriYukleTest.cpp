@@ -169,6 +169,12 @@ TEST_F(GeriYukleTest, AnAccountPamCannotCheckUnlocksWithTheBackupsPassword) {
     EXPECT_EQ(model->mesaj(), std::nullopt);
     EXPECT_EQ(kilitli.findChild<QStackedWidget*>("geriYukleDurumu")->currentWidget()->objectName(),
               "gozatma");
+    // The tree holds the newest copy's folders as soon as the page browses, not only after the page
+    // was left and shown again.
+    DugumModeli* agac = kilitli.agacModeli();
+    ASSERT_TRUE(bekle([&] { return agac->kokHazir() && agac->kopya() == kilitli.kopya(); }));
+    EXPECT_EQ(kilitli.kopya(), d.kopyalar().back());
+    EXPECT_GT(agac->rowCount(QModelIndex()), 0);
     model->kilitle();
     model->isleriBekle();
     EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
