@@ -180,6 +180,27 @@ TEST_F(GeriYukleTest, AnAccountPamCannotCheckUnlocksWithTheBackupsPassword) {
     EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
 }
 
+// The tree read while one attachment lived (the engine's, perhaps while it was detaching) is not
+// taken for the store the user opens next: every opening reads the copy again.
+TEST_F(GeriYukleTest, EveryUnlockReadsTheTreeFromTheStoreItOpens) {
+    auto model = d.model(true, true);
+    GeriYukleGorunumu sayfa2(*model);
+    sayfa2.resize(1100, 700);
+    sayfa2.show();
+    DugumModeli* agac = sayfa2.agacModeli();
+    ASSERT_TRUE(bekle([&] { return agac->kokHazir() && agac->kopya() == d.kopyalar().back(); }));
+    ASSERT_TRUE(d.imajiKapat());
+    model->yenile();
+    model->isleriBekle();
+    ASSERT_EQ(sayfa2.findChild<QStackedWidget*>("geriYukleDurumu")->currentWidget()->objectName(), "kilitli");
+    QSignalSpy okundu(agac, &QAbstractItemModel::modelReset);
+    QTest::mouseClick(sayfa2.findChild<QPushButton*>("kilidiAc"), Qt::LeftButton);
+    model->isleriBekle();
+    ASSERT_EQ(model->a().imaj, Disk::Baglanti::okuma);
+    ASSERT_TRUE(bekle([&] { return okundu.count() > 0 && agac->kokHazir(); }));
+    EXPECT_GT(agac->rowCount(QModelIndex()), 0);
+}
+
 TEST_F(GeriYukleTest, TimelineShowsEveryCopyAndMovesTheBrowsedCopy) {
     auto* cizelge = bul<ZamanCizelgesi>("zamanCizelgesi");
     EXPECT_EQ(cizelge->gosterilenAdlar(), d.kopyalar());
