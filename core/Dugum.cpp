@@ -117,6 +117,14 @@ template <class Yapici> std::vector<quint32> sirala(const std::vector<QString>& 
 
 } // namespace
 
+std::vector<quint32> Dugum::dogalSira(const std::vector<QString>& adlar) {
+    if (QLocale().language() == QLocale::C)
+        return sirala(adlar, [] {
+            return [](const QString& ad) { return duzAnahtar(ad.normalized(QString::NormalizationForm_C)); };
+        });
+    return sirala(adlar, [] { return [k = dilSiralayicisi()](const QString& ad) { return k.sortKey(ad); }; });
+}
+
 std::vector<Dugum::Ptr> Dugum::oku(const QString& kopya, const QString& rel) {
     // The copy's root: only a dated name, never ".devam" or another entry of the backups folder.
     const auto kok = GeriYukle::kopyaYolu(kopya, QString());

@@ -42,6 +42,11 @@ public:
     // Callable from any thread.
     static std::vector<Ptr> oku(const QString& kopya, const QString& rel);
 
+    // The positions 0..n-1 of `adlar` (names or relative paths) in the order of `oku` within one
+    // kind (case-insensitive, runs of digits by value, the user's locale), canonically equivalent
+    // forms equal and kept in the order given. Callable from any thread.
+    static std::vector<quint32> dogalSira(const std::vector<QString>& adlar);
+
     // A name on one line: a line break as "↵", another control character as its symbol (U+2400
     // onwards), so that the row shows the whole name.
     static QString gorunenAd(const QString& ad);

@@ -50,6 +50,27 @@ double istatistik(const QString& metin, const QString& etiket) {
     return 0;
 }
 
+// The files (not the folders) of rsync's "Number of files:" line: rsync 3 breaks the count down as
+// "1941 (reg: 1877, dir: 64, link: 3)", where regular files and links are what the browser shows as
+// files; an older rsync without the breakdown gives its total.
+double dosyaAdedi(const QString& metin) {
+    const QString& etiket = istatistikEtiketleri()[2];
+    for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!satir.startsWith(etiket)) continue;
+        const qsizetype ac = satir.indexOf(QLatin1Char('('));
+        if (ac < 0) return istatistik(satir, etiket);
+        double n = 0;
+        const QString dokum = satir.mid(ac + 1).section(QLatin1Char(')'), 0, 0);
+        for (const QString& parca : dokum.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString tur = parca.section(QLatin1Char(':'), 0, 0).trimmed();
+            if (tur != QLatin1String("reg") && tur != QLatin1String("link")) continue;
+            n += parca.section(QLatin1Char(':'), 1).remove(QLatin1Char(',')).trimmed().toDouble();
+        }
+        return n;
+    }
+    return 0;
+}
+
 // Hours and minutes, abbreviated, zero units left out ("1 hr, 5 min"; "0 min" under a minute).
 QString sureMetni(double saniye) {
     const qint64 toplam = static_cast<qint64>(saniye);
@@ -84,7 +105,7 @@ void bilgiYaz(const Kosu& kosu, const QString& ad, const Ozet& ozet, const Kopya
         aktarilanToplam += istatistik(rakam.istatistikler[k], istatistikEtiketleri()[0]);
         const double boyut = istatistik(rakam.istatistikler[k], istatistikEtiketleri()[1]);
         toplamBoyut += boyut;
-        dosyaSayisi += istatistik(rakam.istatistikler[k], istatistikEtiketleri()[2]);
+        dosyaSayisi += dosyaAdedi(rakam.istatistikler[k]);
         kaynakBoyutlari[kosu.kaynaklar[k].ad] = boyut;
     }
     bilgi.aktarilan = aktarilanToplam;
@@ -162,6 +183,11 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     bilgiYaz(kosu, ad, ozet, kopya, rakam);
     Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
                     .arg(ad, sureMetni(kopya.sure), Bayt::metin(rakam.gonderilen + kopya.buyuk.bayt))
+                    .arg(rakam.kopyalanan));
+    // What each figure counts: "sent" is rsync's traffic (its file list included), the result's
+    // "copied" the contents of the files copied.
+    Gunluk::yaz(tr("Copied: %1 of file contents in %2 new or changed files; sent includes rsync's file list")
+                    .arg(Bayt::metin(rakam.aktarilan + kopya.buyuk.bayt))
                     .arg(rakam.kopyalanan));
     asama(Asama::budama);
     if (kosu.ayarlar.seyrelt) r.budanan = Kopyalar::buda(kosu.ayarlar.saklama, ad);

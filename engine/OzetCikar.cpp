@@ -3,6 +3,7 @@
 #include "engine/OzetCikar.h"
 
 #include "core/Dosya.h"
+#include "core/Dugum.h"
 #include "engine/RsyncCiktisi.h"
 
 #include "core/Ayarlar.h"
@@ -34,13 +35,6 @@ std::optional<Durum> durum(const QString& yol) {
     // A small file kept inside its inode has no blocks of its own: it still takes up to one.
     return Durum{boy, static_cast<qint64>(st.st_mtim.tv_sec),
                  std::min(boy, std::max(static_cast<double>(st.st_blocks) * 512.0, 4096.0))};
-}
-
-// The sort key of a copy path: canonically equivalent forms (a composed "ü" and "u" with a combining
-// diaeresis) compare equal, otherwise ascending code points.
-std::u32string siraAnahtari(const QString& yol) {
-    const QList<uint> k = yol.normalized(QString::NormalizationForm_C).toUcs4();
-    return std::u32string(k.begin(), k.end());
 }
 
 // At most the first four folder components of a deleted file's copy path.
@@ -123,15 +117,17 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
         });
     }
 
-    std::vector<std::pair<std::u32string, SilinenDosya>> sirali;
-    sirali.reserve(silinen.size());
-    for (SilinenDosya& d : silinen)
-        sirali.emplace_back(siraAnahtari(d.yol), std::move(d));
-    std::stable_sort(sirali.begin(), sirali.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < sirali.size(); ++i) {
-        sirali[i].second.i = static_cast<qint64>(i);
-        z.silinen.push_back(std::move(sirali[i].second));
+    // The list reads in the restore browser's order ("note_2" before "note_10"); canonically
+    // equivalent forms (a composed "ü" and "u" with a combining diaeresis) stay in the order found.
+    std::vector<QString> yollar;
+    yollar.reserve(silinen.size());
+    for (const SilinenDosya& d : silinen)
+        yollar.push_back(d.yol);
+    const std::vector<quint32> sira = Dugum::dogalSira(yollar);
+    z.silinen.reserve(silinen.size());
+    for (size_t i = 0; i < sira.size(); ++i) {
+        z.silinen.push_back(std::move(silinen[sira[i]]));
+        z.silinen.back().i = static_cast<qint64>(i);
     }
 
     std::vector<std::pair<QString, Sayac>> enCok(klasorler.begin(), klasorler.end());

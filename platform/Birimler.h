@@ -86,5 +86,7 @@ struct BirimlerAyari {
 };
 
 // The system's volumes, running programs through `calistirici` (which must outlive the result).
-// Every call reads the system afresh; the object keeps no state and may be used from any thread.
+// Every call reads the system afresh, except the probe of a device without udev's links, which runs
+// again only when the device's state changed (its node, medium, image file, udev event or mounts).
+// May be used from any thread.
 std::unique_ptr<Birimler> linuxBirimleri(Calistirici& calistirici, BirimlerAyari ayar = {});

@@ -16,7 +16,7 @@ namespace Acilis {
 namespace {
 
 void karariKaydet() {
-    Varsayilanlar::ac()->setValue(QString::fromLatin1(kararAnahtari), true);
+    Varsayilanlar::yaz(*Varsayilanlar::ac(), QString::fromLatin1(kararAnahtari), true);
 }
 
 bool kararVar() {

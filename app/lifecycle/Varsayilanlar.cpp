@@ -16,4 +16,10 @@ std::unique_ptr<QSettings> ac() {
     return std::make_unique<QSettings>(dosya(), QSettings::IniFormat);
 }
 
+void yaz(QSettings& varsayilanlar, const QString& anahtar, const QVariant& deger) {
+    if (varsayilanlar.contains(anahtar) && varsayilanlar.value(anahtar) == deger) return;
+    varsayilanlar.setValue(anahtar, deger);
+    varsayilanlar.sync();
+}
+
 } // namespace Varsayilanlar

@@ -14,4 +14,9 @@ QString dosya();
 // The user defaults, opened on that file; changes are written when the object goes.
 std::unique_ptr<QSettings> ac();
 
+// Sets `anahtar` to `deger` and writes the file, only when the value differs from the stored one: a
+// start that changes nothing leaves the file as it was (a home folder that is backed up would count
+// it as changed on every run).
+void yaz(QSettings& varsayilanlar, const QString& anahtar, const QVariant& deger);
+
 } // namespace Varsayilanlar

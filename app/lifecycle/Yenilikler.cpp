@@ -67,8 +67,7 @@ std::optional<QString> metin(const QString& surum) {
 
 bool gosterilmeli(QSettings& varsayilanlar, const QString& surum, bool notlarVar) {
     const QVariant once = varsayilanlar.value(anahtar);
-    varsayilanlar.setValue(anahtar, surum);
-    varsayilanlar.sync();
+    Varsayilanlar::yaz(varsayilanlar, anahtar, surum);
     return once.isValid() && once.toString() != surum && notlarVar;
 }
 

@@ -130,8 +130,7 @@ std::optional<QString> Model::varsayilanOku(const QString& anahtar) {
 void Model::varsayilanYaz(const QString& anahtar, const QString& deger) {
     auto v = ortam_.varsayilanlar();
     if (!v) return;
-    v->setValue(anahtar, deger);
-    v->sync();
+    Varsayilanlar::yaz(*v, anahtar, deger);
 }
 
 // --- Setters of the properties the windows bind ---
@@ -172,7 +171,10 @@ void Model::acilisTeklifAta(bool deger) {
 double Model::oran(const std::optional<Anlik>& anlik) const {
     const Anlik& x = anlik ? *anlik : a_;
     if (x.toplamBayt <= 0) return 0;
-    return std::min(1.0, x.bitenBayt / x.toplamBayt);
+    // The bytes are the store's growth against the summary's estimate: they can reach it while the
+    // copy still writes folders, links and attributes. Full only once the copy is over.
+    const double ust = x.asama == Yedekleme::Asama::esitleme ? 0.99 : 1.0;
+    return std::min(ust, x.bitenBayt / x.toplamBayt);
 }
 
 bool Model::kurulu() const {

@@ -8,6 +8,7 @@
 #include "core/Bildirim.h"
 #include "core/Deneme.h"
 #include "core/DiskImaj.h"
+#include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
@@ -297,10 +298,11 @@ void Model::yerineKoy(const QString& kopya, const QString& rel) {
                 kayitlar_ = *kayitlar;
                 emit kayitlarDegisti();
             }
-            const QString ad = QFileInfo(g.hedef).fileName();
+            // A name on one line, as the browser shows it ("line1↵line2.txt").
+            const QString ad = Dugum::gorunenAd(QFileInfo(g.hedef).fileName());
             if (g.damgali)
                 mesajAta(tr("“%1” was restored. The current version was kept next to it as “%2”.")
-                             .arg(ad, QFileInfo(*g.damgali).fileName()));
+                             .arg(ad, Dugum::gorunenAd(QFileInfo(*g.damgali).fileName())));
             else
                 mesajAta(tr("“%1” was restored.").arg(ad));
         };

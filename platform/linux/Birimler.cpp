@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <algorithm>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -111,23 +114,24 @@ public:
         k.etiket = baglantidan(QStringLiteral("/disk/by-label"), hedef);
         k.tur = udevTuru(hedef);
         if (k.uuid && k.etiket) return k;
-        // Without udev there are no such links (loop devices, containers): probe the device itself.
-        // Never blkid's cache (-p bypasses it): the cache keeps what it last saw on a node for minutes,
-        // so a volume made on a recycled node (a loop device, a disk plugged in again as the same sdX)
-        // would read as the old one's UUID.
-        Sonuc s = c_.calistir(QStringLiteral("/usr/sbin/blkid"),
-                              {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"),
-                               QStringLiteral("--"), dugum});
-        if (s.kod != 0) return k;
-        for (const QString& satir : s.cikti.split(QLatin1Char('\n'))) {
-            const qsizetype esit = satir.indexOf(QLatin1Char('='));
-            if (esit <= 0) continue;
-            const QString ad = satir.left(esit), deger = kacisKaldir(satir.mid(esit + 1));
-            if (deger.isEmpty()) continue;
-            if (ad == QLatin1String("UUID") && !k.uuid) k.uuid = deger;
-            if (ad == QLatin1String("LABEL") && !k.etiket) k.etiket = deger;
-            if (ad == QLatin1String("TYPE") && !k.tur) k.tur = deger;
+        // Without udev there are no such links (loop devices, containers): probe the device itself,
+        // once for each state of it (a window asks every few seconds, for every device).
+        const QString anahtar = durumAnahtari(dugum);
+        std::optional<BirimKimligi> bilinen;
+        {
+            QMutexLocker kilit(&onbellekKilidi_);
+            auto it = onbellek_.find(dugum);
+            if (it != onbellek_.end() && it->second.first == anahtar) bilinen = it->second.second;
         }
+        if (!bilinen) {
+            bilinen = yokla(dugum);
+            QMutexLocker kilit(&onbellekKilidi_);
+            onbellek_[dugum] = {anahtar, *bilinen};
+        }
+        const BirimKimligi& p = *bilinen;
+        if (!k.uuid) k.uuid = p.uuid;
+        if (!k.etiket) k.etiket = p.etiket;
+        if (!k.tur) k.tur = p.tur;
         return k;
     }
 
@@ -278,6 +282,57 @@ private:
         return u;
     }
 
+    // What blkid reads off the device itself. Never blkid's cache (-p bypasses it): the cache keeps
+    // what it last saw on a node for minutes, so a volume made on a recycled node (a loop device, a
+    // disk plugged in again as the same sdX) would read as the old one's UUID.
+    BirimKimligi yokla(const QString& dugum) {
+        BirimKimligi k;
+        Sonuc s = c_.calistir(QStringLiteral("/usr/sbin/blkid"),
+                              {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"),
+                               QStringLiteral("--"), dugum});
+        if (s.kod != 0) return k;
+        for (const QString& satir : s.cikti.split(QLatin1Char('\n'))) {
+            const qsizetype esit = satir.indexOf(QLatin1Char('='));
+            if (esit <= 0) continue;
+            const QString ad = satir.left(esit), deger = kacisKaldir(satir.mid(esit + 1));
+            if (deger.isEmpty()) continue;
+            if (ad == QLatin1String("UUID") && !k.uuid) k.uuid = deger;
+            if (ad == QLatin1String("LABEL") && !k.etiket) k.etiket = deger;
+            if (ad == QLatin1String("TYPE") && !k.tur) k.tur = deger;
+        }
+        return k;
+    }
+
+    // Everything that changes when the file system on a device can have changed, as one text: the
+    // node (a write through it, mkfs or dd, moves its time), the medium (the kernel's disk sequence
+    // number grows with every new medium and loop attachment), a loop device's image file, udev's
+    // record of its last event and the device's mounts. Equal texts: the probe would read the same.
+    QString durumAnahtari(const QString& dugum) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dugum).constData(), &st) != 0) return {};
+        QString a = QStringLiteral("%1 %2.%3 %4")
+                        .arg(st.st_ino)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec)
+                        .arg(st.st_rdev);
+        if (!S_ISBLK(st.st_mode)) return a;
+        const unsigned ma = major(st.st_rdev), mi = minor(st.st_rdev);
+        const QString numara = QStringLiteral("%1:%2").arg(ma).arg(mi);
+        const QString sysfs = a_.sys + QStringLiteral("/dev/block/") + numara;
+        a += QLatin1Char(' ') + oku(sysfs + QStringLiteral("/diskseq"));
+        const QString imaj = oku(sysfs + QStringLiteral("/loop/backing_file"));
+        const auto zaman = [](const QString& yol) {
+            struct stat z {};
+            if (::stat(QFile::encodeName(yol).constData(), &z) != 0) return QString();
+            return QStringLiteral("%1.%2.%3").arg(z.st_ino).arg(z.st_mtim.tv_sec).arg(z.st_mtim.tv_nsec);
+        };
+        if (!imaj.isEmpty()) a += QLatin1Char(' ') + imaj + QLatin1Char(' ') + zaman(imaj);
+        a += QLatin1Char(' ') + zaman(a_.udev + QStringLiteral("/data/b") + numara);
+        for (const Baglama& b : baglamalar())
+            if (b.major == ma && b.minor == mi) a += QLatin1Char(' ') + b.hedef;
+        return a;
+    }
+
     // The file-system type udev recorded for a block device node ("E:ID_FS_TYPE=ntfs").
     std::optional<QString> udevTuru(const QString& dugum) const {
         struct stat st {};
@@ -327,6 +382,9 @@ private:
 
     Calistirici& c_;
     BirimlerAyari a_;
+    // The probe's last answer for each node, with the node's state it was read in.
+    QMutex onbellekKilidi_;
+    std::map<QString, std::pair<QString, BirimKimligi>> onbellek_;
 };
 
 } // namespace

@@ -113,7 +113,8 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     EXPECT_EQ(bilgiler[1].toObject().value("ad").toString(), ikinci);
     EXPECT_EQ(bilgiler[1].toObject().value("silinen").toInt(), 1);
     EXPECT_GT(bilgiler[1].toObject().value("toplamBoyut").toDouble(), 0);
-    EXPECT_EQ(bilgiler[1].toObject().value("dosyaSayisi").toInt(), 5); // the folder, alt/ and three files
+    // The three files; the folders Belgeler and alt/ are not files.
+    EXPECT_EQ(bilgiler[1].toObject().value("dosyaSayisi").toInt(), 3);
     auto gecmis = jsonDegerOku(Yol::durum() + "/gecmis.json");
     ASSERT_TRUE(gecmis);
     EXPECT_EQ(gecmis->toArray().size(), 2);

@@ -210,11 +210,13 @@ TEST_F(ModelTest, SpeedNeedsFiveSecondsOfSamplesAndPauseDropsIt) {
     }
     EXPECT_TRUE(m->hizGecmisi().isEmpty());
 
-    // Past the copy the badge goes and so does the history.
+    // Every byte of the estimate is in the store while the copy still runs: not full yet.
     dolu = 1000;
     for (int i = 0; i < 2; ++i)
         tik(*m);
-    EXPECT_EQ(m->rozet(), QStringLiteral("100%"));
+    EXPECT_EQ(m->rozet(), QStringLiteral("99%"));
+    EXPECT_LT(m->oran(), 1.0);
+    // Past the copy the badge goes and so does the history.
     EXPECT_FALSE(m->hizGecmisi().isEmpty());
     yaz("asama", "budama\t1700000000\t42\n");
     tik(*m);
@@ -776,10 +778,18 @@ TEST_F(ModelTest, DiskRequestsNeedTheDiskAndTheOwner) {
 TEST_F(ModelTest, ProgressFractionStaysBetweenZeroAndOne) {
     auto m = kur();
     struct Durum {
+        Yedekleme::Asama asama;
         double toplam, biten, oran;
-    } const durumlar[] = {{0, 5, 0}, {1000, 425, 0.425}, {1000, 2000, 1}, {1, 1, 1}};
+    } const durumlar[] = {{Yedekleme::Asama::esitleme, 0, 5, 0},
+                          {Yedekleme::Asama::esitleme, 1000, 425, 0.425},
+                          // The estimate reached while the copy runs: never full before its end.
+                          {Yedekleme::Asama::esitleme, 1000, 2000, 0.99},
+                          {Yedekleme::Asama::esitleme, 1, 1, 0.99},
+                          {Yedekleme::Asama::budama, 1000, 2000, 1},
+                          {Yedekleme::Asama::budama, 1, 1, 1}};
     for (const Durum& d : durumlar) {
         Anlik a;
+        a.asama = d.asama;
         a.toplamBayt = d.toplam;
         a.bitenBayt = d.biten;
         EXPECT_DOUBLE_EQ(m->oran(a), d.oran);

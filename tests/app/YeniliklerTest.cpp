@@ -3,6 +3,7 @@
 
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,34 @@ TEST(YeniliklerTest, TheNotesAreDueOnceAfterTheVersionChanged) {
         // The next launch of the same version shows nothing.
         EXPECT_FALSE(Yenilikler::gosterilmeli(v, d.calisan, d.notlarVar));
     }
+}
+
+// A home folder that is backed up holds the user defaults: a start that changes nothing in them must
+// leave the file as it was, or every backup's question counts it as changed.
+TEST(YeniliklerTest, AStartOfTheSameVersionLeavesTheDefaultsFileAsItWas) {
+    GeciciOrtam ortam;
+    const QString yol = ortam.yol("ayarlar.conf");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(yol).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    {
+        QSettings v(yol, QSettings::IniFormat);
+        Yenilikler::gosterilmeli(v, "1.3", true);
+    }
+    const ino_t ilk = inode();
+    ASSERT_NE(ilk, ino_t(0));
+    for (int i = 0; i < 2; ++i) {
+        QSettings v(yol, QSettings::IniFormat);
+        EXPECT_FALSE(Yenilikler::gosterilmeli(v, "1.3", true));
+    }
+    // QSettings writes a new file and renames it into place: the same inode is the same file.
+    EXPECT_EQ(inode(), ilk);
+    {
+        QSettings v(yol, QSettings::IniFormat);
+        EXPECT_TRUE(Yenilikler::gosterilmeli(v, "1.4", true));
+    }
+    EXPECT_NE(inode(), ilk);
 }
 
 TEST(YeniliklerTest, TestModeOnlyFollowsItsHook) {

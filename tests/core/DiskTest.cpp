@@ -152,6 +152,27 @@ TEST_F(DiskFixtureTest, DevicesComeFromSysfsWithWholeDiskAndUsbBus) {
     EXPECT_TRUE(Disk::bilgi(QStringLiteral("sdz9"), *birimler).bos());
 }
 
+// A window asks for every device's identity every few seconds: the probe runs once for each state of
+// a device, and again once something was written through its node.
+TEST_F(DiskFixtureTest, TheProbeRunsAgainOnlyWhenTheDeviceChanged) {
+    const QString sdb = dev() + QStringLiteral("/sdb");
+    for (int i = 0; i < 5; ++i)
+        birimler->kimlik(sdb);
+    EXPECT_EQ(calistirici.cagrilar.size(), 1);
+    QFile dugum(sdb);
+    ASSERT_TRUE(dugum.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dugum.write("mkfs");
+    dugum.close();
+    // A later time than the first probe's, whatever the clock's resolution on this file system.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(sdb).constData(), &st), 0);
+    const timespec zamanlar[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sdb).constData(), zamanlar, 0), 0);
+    birimler->kimlik(sdb);
+    birimler->kimlik(sdb);
+    EXPECT_EQ(calistirici.cagrilar.size(), 2);
+}
+
 TEST_F(DiskFixtureTest, ConnectionStateTable) {
     struct Durum {
         const char* ad;
@@ -505,6 +526,45 @@ TEST(DiskLoopTest, AVolumeMadeAnewOnTheSameNodeIsReadByItsNewUuid) {
 
     EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper().toStdString(),
               yeniUuid.toStdString());
+}
+
+// A counting runner in front of the system's.
+class SayanCalistirici final : public Calistirici {
+public:
+    int blkid = 0;
+    Sonuc calistir(const QString& program, const QStringList& argumanlar, const std::optional<QString>& girdi,
+                   const std::optional<QString>& cikti, const std::optional<QString>& hata) override {
+        if (program.endsWith(QLatin1String("/blkid"))) ++blkid;
+        return sistemCalistiricisi().calistir(program, argumanlar, girdi, cikti, hata);
+    }
+};
+
+// On a real loop device without udev's links: the identity is probed once while nothing changes, and
+// read afresh after an unmount and after a new file system is made on the same node.
+TEST(DiskLoopTest, ARealDeviceIsProbedOnceForEachStateOfIt) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    GeciciOrtam o;
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    BirimlerAyari a;
+    a.dev = o.yol(QStringLiteral("bos-dev"));
+    QDir().mkpath(a.dev);
+    SayanCalistirici sayan;
+    std::unique_ptr<Birimler> b = linuxBirimleri(sayan, a);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper(), birim.uuid().toUpper());
+    EXPECT_EQ(sayan.blkid, 1);
+    ASSERT_TRUE(birim.ayir());
+    b->kimlik(birim.aygit());
+    b->kimlik(birim.aygit());
+    EXPECT_EQ(sayan.blkid, 2);
+    const QString yeni = LoopBirim::rastgeleUuid();
+    const Sonuc mkfs =
+        komut(QStringLiteral("/usr/sbin/mkfs.ext4"),
+              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"), yeni, birim.aygit()});
+    ASSERT_EQ(mkfs.kod, 0) << mkfs.cikti.toStdString();
+    EXPECT_EQ(b->kimlik(birim.aygit()).uuid.value_or(QString()).toUpper(), yeni.toUpper());
+    EXPECT_EQ(sayan.blkid, 3);
 }
 
 // The real road on a loop-mounted ext4 volume: found by UUID, unmounted but listed, mounted again,

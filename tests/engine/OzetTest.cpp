@@ -112,7 +112,7 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
     Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
     EXPECT_EQ(z.silinenKlasor, QStringList{"Belgeler/silinen-klasor"});
     ASSERT_EQ(z.silinen.size(), 5u);
-    // Sorted by code point with canonically equal forms equal, in the order found.
+    // In the browser's order with canonically equal forms equal, in the order found.
     EXPECT_EQ(z.silinen[0], (SilinenDosya{0, "Belgeler/../../kacak", 0, 0})); // leaves the copy: not read
     EXPECT_EQ(z.silinen[1], (SilinenDosya{1, "Belgeler/a/b/c/d/e/f/derin", 3, z.silinen[1].zaman}));
     EXPECT_EQ(z.silinen[2], (SilinenDosya{2, "Belgeler/giden dosya", 5, 1600000000}));
@@ -172,6 +172,24 @@ TEST(OzetTest, ThresholdsAreStrictAndFoldersDoNotCount) {
     EXPECT_FALSE(Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000")).esik);
     EXPECT_TRUE(Ozet::esigiGecer(2, 0, 1, 100));
     EXPECT_FALSE(Ozet::esigiGecer(1, 100, 1, 100));
+}
+
+// The deleted files read in the restore browser's order: runs of digits by their value, case aside.
+TEST(OzetTest, DeletedFilesAreListedInNaturalOrder) {
+    OzetOrtami t;
+    t.liste("*deleting   note_10\n"
+            "*deleting   Note_2\n"
+            "*deleting   note_1\n"
+            "*deleting   dir/note_9\n"
+            "\n");
+    const Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    QStringList yollar;
+    for (const SilinenDosya& d : z.silinen) {
+        EXPECT_EQ(d.i, yollar.size());
+        yollar << d.yol;
+    }
+    EXPECT_EQ(yollar,
+              (QStringList{"Belgeler/dir/note_9", "Belgeler/note_1", "Belgeler/Note_2", "Belgeler/note_10"}));
 }
 
 TEST(OzetTest, EqualCountsAreOrderedByBytes) {

@@ -2,6 +2,7 @@
 
 #include "core/ArkaIs.h"
 #include "core/Dosya.h"
+#include "core/Dugum.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
@@ -152,7 +153,7 @@ void ac(QObject* baglam, const QString& kaynak, std::function<bool(const QString
 QString acilamadi(const QString& kaynak) {
     return QCoreApplication::translate("GeciciKopya",
                                        "No program could open “%1”: none is set for this kind of file.")
-        .arg(kaynak.mid(kaynak.lastIndexOf(QLatin1Char('/')) + 1));
+        .arg(Dugum::gorunenAd(kaynak.mid(kaynak.lastIndexOf(QLatin1Char('/')) + 1)));
 }
 
 } // namespace GeciciKopya

@@ -314,6 +314,9 @@ void GeriYukleGorunumu::yenile() {
         kilidiAc_->setVisible(!m_.aciliyor());
         aciliyor_->setVisible(m_.aciliyor());
         durum_->setCurrentIndex(0);
+        // What the tree read belongs to the attachment that ended (one of the engine's, perhaps read
+        // while it was detaching): the next opening reads the copy again, from the store it opens.
+        ilk_ = true;
         return;
     }
     if (!kopyaVar) {

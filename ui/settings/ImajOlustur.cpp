@@ -84,11 +84,14 @@ ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
     donen_->setRange(0, 0);
     donen_->setFixedSize(48, 10);
     donen_->setTextVisible(false);
+    isMetni_ = Form::ikincil(QString(), false);
+    isMetni_->setObjectName(QStringLiteral("calisiyorMetni"));
     olustur_ = new QPushButton(tr("Create"));
     olustur_->setObjectName(QStringLiteral("olustur"));
     olustur_->setDefault(true);
     satir->addWidget(iptal);
     satir->addStretch();
+    satir->addWidget(isMetni_, 0, Qt::AlignVCenter);
     satir->addWidget(donen_, 0, Qt::AlignVCenter);
     satir->addWidget(olustur_);
     dikey->addLayout(satir);
@@ -143,6 +146,7 @@ QWidget* ImajOlustur::baslikKur() {
     Form::simgeAdiKoy(ikon, QStringLiteral("lock.shield"));
     auto* baslikMetni = new QLabel(tr("Create Encrypted Backup"));
     baslikMetni->setObjectName(QStringLiteral("baslik"));
+    baslik_ = baslikMetni;
     QFont bf = baslikMetni->font();
     bf.setPointSizeF(bf.pointSizeF() * 1.35);
     bf.setWeight(QFont::DemiBold);
@@ -297,8 +301,13 @@ void ImajOlustur::durumuCiz() {
                                 : (tur_ == Tur::fscrypt || tur_ == Tur::gocryptfs) &&
                                       parolalarUygun(p1_->text(), p2_->text())));
     olustur_->setText(katil ? tr("Join") : tr("Create"));
+    const QString baslik = katil ? tr("Join Encrypted Backup") : tr("Create Encrypted Backup");
+    baslik_->setText(baslik);
+    setWindowTitle(baslik);
     form_->setRowVisible(p2_, !katil);
     donen_->setVisible(yaziyor_);
+    isMetni_->setVisible(yaziyor_);
+    isMetni_->setText(is_);
     hataEtiketi_->setVisible(hata_.has_value());
     hataEtiketi_->setText(hata_.value_or(QString()));
     aciklama_->setVisible(!birimSorunu_);
@@ -357,6 +366,8 @@ void ImajOlustur::durumuCiz() {
 void ImajOlustur::olustur() {
     if (!olustur_->isEnabled()) return;
     yaziyor_ = true;
+    // The password's hash takes seconds, on purpose: the bar says what it waits for.
+    is_ = tur_ == Tur::mevcut ? tr("Checking the password…") : tr("Creating the encrypted folder…");
     hata_.reset();
     durumuCiz();
     const Ayarlar ayarlar = m_.ayarlar();
@@ -400,6 +411,7 @@ void ImajOlustur::olustur() {
 
 void ImajOlustur::hazirla() {
     yaziyor_ = true;
+    is_ = tr("Preparing the disk…");
     hata_.reset();
     durumuCiz();
     const Birim birim = birim_;

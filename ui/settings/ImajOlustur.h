@@ -88,6 +88,9 @@ private:
     QPushButton* yoneticiDugmesi_;
     QPushButton* gocryptfsDugmesi_;
     QProgressBar* donen_;
+    QLabel* isMetni_; // what the busy bar waits for
+    QString is_;
+    QLabel* baslik_;
     QPushButton* olustur_;
     QLabel* ipucu_;
 };

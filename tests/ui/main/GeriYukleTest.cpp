@@ -172,9 +172,36 @@ TEST_F(GeriYukleTest, AnAccountPamCannotCheckUnlocksWithTheBackupsPassword) {
     EXPECT_EQ(model->mesaj(), std::nullopt);
     EXPECT_EQ(kilitli.findChild<QStackedWidget*>("geriYukleDurumu")->currentWidget()->objectName(),
               "gozatma");
+    // The tree holds the newest copy's folders as soon as the page browses, not only after the page
+    // was left and shown again.
+    DugumModeli* agac = kilitli.agacModeli();
+    ASSERT_TRUE(bekle([&] { return agac->kokHazir() && agac->kopya() == kilitli.kopya(); }));
+    EXPECT_EQ(kilitli.kopya(), d.kopyalar().back());
+    EXPECT_GT(agac->rowCount(QModelIndex()), 0);
     model->kilitle();
     model->isleriBekle();
     EXPECT_EQ(model->a().imaj, Disk::Baglanti::yok);
+}
+
+// The tree read while one attachment lived (the engine's, perhaps while it was detaching) is not
+// taken for the store the user opens next: every opening reads the copy again.
+TEST_F(GeriYukleTest, EveryUnlockReadsTheTreeFromTheStoreItOpens) {
+    auto model = d.model(true, true);
+    GeriYukleGorunumu sayfa2(*model);
+    sayfa2.resize(1100, 700);
+    sayfa2.show();
+    DugumModeli* agac = sayfa2.agacModeli();
+    ASSERT_TRUE(bekle([&] { return agac->kokHazir() && agac->kopya() == d.kopyalar().back(); }));
+    ASSERT_TRUE(d.imajiKapat());
+    model->yenile();
+    model->isleriBekle();
+    ASSERT_EQ(sayfa2.findChild<QStackedWidget*>("geriYukleDurumu")->currentWidget()->objectName(), "kilitli");
+    QSignalSpy okundu(agac, &QAbstractItemModel::modelReset);
+    QTest::mouseClick(sayfa2.findChild<QPushButton*>("kilidiAc"), Qt::LeftButton);
+    model->isleriBekle();
+    ASSERT_EQ(model->a().imaj, Disk::Baglanti::okuma);
+    ASSERT_TRUE(bekle([&] { return okundu.count() > 0 && agac->kokHazir(); }));
+    EXPECT_GT(agac->rowCount(QModelIndex()), 0);
 }
 
 TEST_F(GeriYukleTest, TimelineShowsEveryCopyAndMovesTheBrowsedCopy) {

@@ -65,6 +65,8 @@ void ayarlarEkranlari(AyarlarDunyasi& d, const std::function<void(QWidget*, cons
     sekme(0, QStringLiteral("GenelAyarlar-imajYok"));
     QDir().mkpath(alfa.yol + QLatin1Char('/') + a.imajAdi);
     genel->birimleriYenile();
+    // The volumes are read again on a worker: the picture waits for its answer.
+    (void)QTest::qWaitFor([&] { return !genel->birimlerOkunuyor(); });
     kaydet(&p, QStringLiteral("GenelAyarlar-imajVar"));
     const auto asagi = [&](const char* sayfa) {
         auto* alan = p.findChild<QScrollArea*>(QLatin1String(sayfa));

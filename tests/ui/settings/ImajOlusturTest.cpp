@@ -104,6 +104,9 @@ TEST_F(ImajOlusturTest, AFailureShowsInRedKeepsThePasswordsAndLetsTheUserTryAgai
     QTest::keyClick(bul<QLineEdit>("parola2"), Qt::Key_Return);
     EXPECT_TRUE(sayfa_->yaziyor());
     EXPECT_TRUE(bul("calisiyor")->isVisible());
+    // The busy bar says what it waits for.
+    EXPECT_TRUE(bul("calisiyorMetni")->isVisible());
+    EXPECT_EQ(bul<QLabel>("calisiyorMetni")->text(), QStringLiteral("Creating the encrypted folder…"));
     EXPECT_FALSE(bul<QPushButton>("olustur")->isEnabled());
     birak.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sayfa_->yaziyor(); }));
@@ -340,6 +343,9 @@ TEST_F(ImajOlusturTest, AnImageAlreadyThereIsJoinedWithItsOwnPassword) {
     EXPECT_FALSE(bul("parola2")->isVisible());
     auto* dugme = bul<QPushButton>("olustur");
     EXPECT_EQ(dugme->text(), QStringLiteral("Join"));
+    // The sheet's title says what its button does.
+    EXPECT_EQ(bul<QLabel>("baslik")->text(), QStringLiteral("Join Encrypted Backup"));
+    EXPECT_EQ(sayfa_->windowTitle(), QStringLiteral("Join Encrypted Backup"));
     EXPECT_FALSE(dugme->isEnabled());
 
     bul<QLineEdit>("parola1")->setText(QStringLiteral("yanlis"));
