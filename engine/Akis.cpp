@@ -137,11 +137,11 @@ int akisAdimlari(Kosu& kosu) {
         return 1;
     }
 
-    kosu.sonKopya = Kopyalar::son();
     kosu.yedekler = cozulmus(Yol::yedekler());
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();
+    kosu.tabanlar = Kopyalar::tabanlar(kosu.kaynaklar, kosu.yedekler);
     kosu.yollar = kaynakYollari(kosu.kaynaklar);
     ozellikleriOku(kosu);
     if (!provalar(kosu)) return 1;
@@ -169,7 +169,7 @@ int akisAdimlari(Kosu& kosu) {
 } // namespace
 
 AkisSonucu akis(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, bool elle) {
-    Kosu kosu{ayarlar, birim, imaj, elle, std::nullopt, {}, {}, QString(), {}};
+    Kosu kosu{ayarlar, birim, imaj, elle, {}, {}, {}, QString(), {}};
     const int durum = akisAdimlari(kosu);
     return {durum, kosu.sonuc};
 }
