@@ -6,6 +6,7 @@
 #include "core/Gunluk.h"
 #include "core/Iz.h"
 #include "core/Komut.h"
+#include "core/Makine.h"
 #include "core/Yol.h"
 
 #include <QCoreApplication>
@@ -185,7 +186,7 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
         o.depo.kaydet(anahtarServisi(ayarlar), ParolaDepolari::hesapAdi(),
                       QStringLiteral("Dravik Ombrel (unlock key)"), QString::fromLatin1(anahtar.toBase64()));
     if (k.kod != 0) return QStringLiteral("the keyring did not take the key");
-    Sonuc s = o.arac.anahtarEkle(imaj, parola, anahtar);
+    Sonuc s = o.arac.anahtarEkle(imaj, parola, anahtar, Makine::etiket());
     if (s.kod != 0) {
         Gunluk::yaz(QStringLiteral("UYARI: imaja günlük anahtar eklenemedi: ") + hataMetni(s, "(%1)"));
         return hataMetni(s, "key not added (%1)");

@@ -393,6 +393,22 @@ std::optional<QString> son(const QString& klasor) {
     return l.last();
 }
 
+Tabanlar tabanlar(const std::vector<KaynakAdi>& kaynaklar, const QString& klasor) {
+    Tabanlar r;
+    const QStringList kopyalar = liste(klasor);
+    for (const KaynakAdi& k : kaynaklar) {
+        const QString& ad = k.ad;
+        for (auto it = kopyalar.crbegin(); it != kopyalar.crend(); ++it) {
+            struct stat st {};
+            const QString yol = klasor + QLatin1Char('/') + *it + QLatin1Char('/') + ad;
+            if (::lstat(YolKodu::bayt(yol).constData(), &st) != 0) continue;
+            r.emplace(ad, *it);
+            break;
+        }
+    }
+    return r;
+}
+
 QString metaKlasoru() {
     return Yol::mnt() + QStringLiteral("/meta");
 }

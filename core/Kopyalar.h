@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,16 @@ QStringList liste(const QString& klasor = Yol::yedekler());
 
 // The newest dated name in a folder, or none.
 std::optional<QString> son(const QString& klasor = Yol::yedekler());
+
+// Source folder name in a copy -> the dated copy that source's next copy is compared with and linked
+// to.
+using Tabanlar = std::map<QString, QString>;
+
+// For each source of `kaynaklar` (by its name in a copy), the newest dated copy in `klasor` that holds an
+// item of that name (a link counts, whatever it points to); a name that no copy holds is left out. Two
+// computers backing up onto one disk leave copies of their own sources in turn: the newest copy of all may
+// hold none of this computer's sources, and a copy linked to it would be made in full.
+Tabanlar tabanlar(const std::vector<KaynakAdi>& kaynaklar, const QString& klasor = Yol::yedekler());
 
 // The image's "meta" folder: Yol::mnt() + "/meta".
 QString metaKlasoru();

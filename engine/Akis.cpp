@@ -152,11 +152,11 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
         return {1, KosuSonucu::hata};
     }
 
-    kosu.sonKopya = Kopyalar::son();
     kosu.yedekler = cozulmus(Yol::yedekler());
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();
+    kosu.tabanlar = Kopyalar::tabanlar(kosu.kaynaklar, kosu.yedekler);
     kosu.yollar = kaynakYollari(kosu.kaynaklar);
     ozellikleriOku(kosu);
     if (!provalar(kosu)) return kesildi();

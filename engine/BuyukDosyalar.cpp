@@ -394,7 +394,7 @@ std::optional<QString> katalogYaz(const BuyukKatalog& katalog) {
     return jsonYaz(katalog, katalogYolu());
 }
 
-std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
+std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::map<QString, QString>& tabanlar) {
     std::vector<Aday> sonuc;
     const double sinir = esik();
     const auto kaynaklar = ayarlar.kaynakAdlari();
@@ -402,7 +402,8 @@ std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& 
         const KaynakAdi& kaynak = kaynaklar[k];
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
         std::optional<QString> sonKlasor;
-        if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
+        if (const auto t = tabanlar.find(kaynak.ad); t != tabanlar.end())
+            sonKlasor = Yol::yedekler() + QLatin1Char('/') + t->second + QLatin1Char('/') + kaynak.ad;
 
         // Read as bytes, line by line: a name that is not UTF-8 spoils its own line only, and the list
         // is never held whole.

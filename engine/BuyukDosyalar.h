@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -69,11 +70,12 @@ BuyukKatalog katalogOku();
 [[nodiscard]] std::optional<QString> katalogYaz(const BuyukKatalog& katalog);
 
 // The large files of this run, from the dry-run lists "prova-<k>.txt" of the work folder, one per
-// source of `ayarlar.kaynakAdlari()`, in source order and list order. `son` names the last dated
-// copy in Yol::yedekler(). Only ">f" entries whose path stays inside its source and the copies, whose
-// source is a regular file (not followed if a link) of at least `esik()` bytes. `onceki` is set only
-// when the last copy holds a regular file there, reached without following any link below the copy.
-std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son);
+// source of `ayarlar.kaynakAdlari()`, in source order and list order. `tabanlar` (Kopyalar::Tabanlar)
+// names each source's copy in Yol::yedekler() that it links to. Only ">f" entries whose path stays inside its
+// source and the copies, whose source is a regular file (not followed if a link) of at least `esik()` bytes.
+// `onceki` is set only when that copy holds a regular file there, reached without following any link below
+// the copy.
+std::vector<Aday> adaylar(const Ayarlar& ayarlar, const std::map<QString, QString>& tabanlar);
 
 // Removes what an interrupted run left in the unfinished copy: each candidate's temporary file, and
 // its destination when that no longer has the source's size and modification second. Links below

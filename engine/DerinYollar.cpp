@@ -46,21 +46,24 @@ void yaz(const Kayit& kayit) {
         qCDebug(izEngine) << "deep paths record not written:" << *hata;
 }
 
-std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son,
+std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::map<QString, QString>& tabanlar,
                                          const std::vector<BuyukDosyalar::Aday>& mevcut) {
     std::vector<BuyukDosyalar::Aday> r;
     const std::optional<Kayit> kayit = oku();
-    if (!son || !kayit || kayit->kopya != *son) return r;
+    if (!kayit) return r;
     for (const QString& rel : kayit->yollar) {
         const bool var = std::any_of(mevcut.begin(), mevcut.end(),
                                      [&rel](const BuyukDosyalar::Aday& a) { return a.rel == rel; });
         const QString ad = rel.section(QLatin1Char('/'), 0, 0), goreli = rel.section(QLatin1Char('/'), 1);
         const std::optional<QString> kaynakKlasoru = ayarlar.kaynakYolu(ad);
-        if (var || goreli.isEmpty() || !kaynakKlasoru) continue;
+        const auto taban = tabanlar.find(ad);
+        if (var || goreli.isEmpty() || !kaynakKlasoru || taban == tabanlar.end() ||
+            taban->second != kayit->kopya)
+            continue;
         const auto kaynak = Yol::guvenliYol(*kaynakKlasoru, goreli);
         const auto hedef = Yol::guvenliYol(Yol::devam() + QLatin1Char('/') + ad, goreli);
-        const auto onceki =
-            Yol::guvenliYol(Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + ad, goreli);
+        const auto onceki = Yol::guvenliYol(
+            Yol::yedekler() + QLatin1Char('/') + kayit->kopya + QLatin1Char('/') + ad, goreli);
         struct stat st {};
         if (!kaynak || !hedef || !onceki || ::lstat(YolKodu::bayt(*kaynak).constData(), &st) != 0 ||
             !S_ISREG(st.st_mode))

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct Kayit {
 std::optional<Kayit> oku();
 void yaz(const Kayit& kayit);
 
-// The candidates for the copier from the record of the copy `son`: each recorded file that is a
-// regular file in its source and in that copy, and is not among `mevcut` already, marked `derin`.
-std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::optional<QString>& son,
+// The candidates for the copier from the record of the copy each source links to (`tabanlar`): each
+// recorded file whose source links to the recorded copy, that is a regular file in its source and in
+// that copy, and is not among `mevcut` already, marked `derin`.
+std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::map<QString, QString>& tabanlar,
                                          const std::vector<BuyukDosyalar::Aday>& mevcut);
 
 // The `rel` of the regular file that one line of rsync's itemized list of the source named `ad`

@@ -89,7 +89,8 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
         kosu.ozellikler.valid() ? kosu.ozellikler.get().at(k)
                                 : Ozellikler::durum(yol, kendiYerlerimiz(kosu.birim), yonetici);
     std::optional<Ozellikler::KaynakKaydi> onceki;
-    if (baglanan && oncekiKayit && oncekiKayit->kopya == *kosu.sonKopya && oncekiKayit->kaynaklar.count(ad))
+    if (baglanan && oncekiKayit && oncekiKayit->kopya == kosu.tabanlar.at(ad) &&
+        oncekiKayit->kaynaklar.count(ad))
         onceki = oncekiKayit->kaynaklar.at(ad);
     const bool ayniOzellikler =
         !ozellik.secenekler.isEmpty() &&
@@ -162,9 +163,9 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
 
 BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
     BuyukAdaylar r;
-    r.hepsi = BuyukDosyalar::adaylar(kosu.ayarlar, kosu.sonKopya);
+    r.hepsi = BuyukDosyalar::adaylar(kosu.ayarlar, kosu.tabanlar);
     const std::vector<BuyukDosyalar::Aday> derinler =
-        DerinYollar::adaylar(kosu.ayarlar, kosu.sonKopya, r.hepsi);
+        DerinYollar::adaylar(kosu.ayarlar, kosu.tabanlar, r.hepsi);
     r.hepsi.insert(r.hepsi.end(), derinler.begin(), derinler.end());
     r.derin = derinler.size();
     BuyukDosyalar::bayatlariTemizle(r.hepsi);
@@ -172,8 +173,12 @@ BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
 }
 
 void kopyayaHazirla(const Kosu& kosu) {
-    bildir(tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done."));
     asama(Asama::esitleme);
+    // With ejecting off the disk stays mounted at the end: no promise to eject it.
+    bildir(
+        kosu.ayarlar.otomatikCikar
+            ? tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done.")
+            : tr("Backup started. Do not unplug the disk; I will let you know when it is done."));
     QDir().mkpath(Yol::devam());
     QStringList adlar;
     for (const KaynakAdi& k : kosu.kaynaklar)

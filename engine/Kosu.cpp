@@ -75,8 +75,9 @@ bool icinde(const QString& yol, const QString& taban) {
 }
 
 std::optional<QString> oncekiKlasor(const Kosu& kosu, const QString& ad) {
-    if (!kosu.sonKopya) return std::nullopt;
-    const QString yol = kosu.yedekler + QLatin1Char('/') + *kosu.sonKopya + QLatin1Char('/') + ad;
+    const auto taban = kosu.tabanlar.find(ad);
+    if (taban == kosu.tabanlar.end()) return std::nullopt;
+    const QString yol = kosu.yedekler + QLatin1Char('/') + taban->second + QLatin1Char('/') + ad;
     if (!varVeyaBag(yol)) return std::nullopt;
     return yol + QLatin1Char('/');
 }

@@ -4,6 +4,7 @@
 // carry into a copy, and the result written and notified.
 
 #include "core/Ayarlar.h"
+#include "core/Kopyalar.h"
 #include "engine/ArsivHazirligi.h"
 #include "engine/Asama.h"
 #include "engine/Ozellikler.h"
@@ -31,9 +32,11 @@ struct Kosu {
     QString birim; // the backup disk's mount point
     QString imaj;  // the image's path on it
     bool elle = false;
-    // The newest dated copy, which the dry run compares with and the copy links to; none before the
-    // first backup. Read once the image is attached.
-    std::optional<QString> sonKopya;
+    // Per source name, the copy that source's dry run compares with and its copy links to: the
+    // newest copy that holds it (Kopyalar::tabanlar), which need not be the newest copy of all when
+    // another computer backs up onto the same disk. Empty before the first backup; read once the
+    // image is attached and the sources are known.
+    Kopyalar::Tabanlar tabanlar;
     std::vector<KaynakAdi> kaynaklar; // Ayarlar::kaynakAdlari(), in order
     QStringList yollar;               // their paths, in the same order
     // The image's "yedekler" folder as rsync is given it: resolved once, so that no path of an item
@@ -86,8 +89,8 @@ QString isDosyasi(const QString& bicim, size_t k);
 QString haricSecenegi();
 // The copy's error file: every rsync run's standard error, or the large-file copier's error line.
 QString esitleHatalari();
-// The folder of the source named `ad` in the last copy, with a trailing slash; none when there is no
-// last copy or it holds nothing of that name.
+// The folder of the source named `ad` in the copy it links to (Kosu::tabanlar), with a trailing
+// slash; none when no copy holds that name, or it is gone since.
 std::optional<QString> oncekiKlasor(const Kosu& kosu, const QString& ad);
 
 // The places no source may carry into a copy: the state folder (a home folder holds it; its lock,

@@ -52,16 +52,18 @@ struct Sayac {
 
 } // namespace
 
-Ozet ozetCikar(const Ayarlar& ayarlar, const std::optional<QString>& son) {
+Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
     Ozet z;
-    z.sonYedek = son;
+    for (const auto& [ad, kopya] : tabanlar)
+        if (!z.sonYedek || *z.sonYedek < kopya) z.sonYedek = kopya;
     std::vector<SilinenDosya> silinen;
     std::map<QString, Sayac> klasorler;
     const auto kaynaklar = ayarlar.kaynakAdlari();
     for (size_t k = 0; k < kaynaklar.size(); ++k) {
         const KaynakAdi& kaynak = kaynaklar[k];
         std::optional<QString> sonKlasor;
-        if (son) sonKlasor = Yol::yedekler() + QLatin1Char('/') + *son + QLatin1Char('/') + kaynak.ad;
+        if (const auto t = tabanlar.find(kaynak.ad); t != tabanlar.end())
+            sonKlasor = Yol::yedekler() + QLatin1Char('/') + t->second + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
 
         // Read as bytes, line by line: rsync prints the bytes of a name that is not UTF-8 as they are

@@ -171,7 +171,7 @@ bool provalar(const Kosu& kosu) {
 }
 
 Ozet ozetYaz(const Kosu& kosu, const QElapsedTimer& kontrol) {
-    Ozet ozet = ozetCikar(kosu.ayarlar, kosu.sonKopya);
+    Ozet ozet = ozetCikar(kosu.ayarlar, kosu.tabanlar);
     ozet.elle = kosu.elle;
     (void)ozet.yaz();
     Gunluk::yaz(tr("Check took %1 s: %2 deleted (%3), %4 changed, %5 new")

@@ -71,10 +71,13 @@ public:
     }
 
     // Gives the image `imaj`, opened by `parola`, a second way in: the `imajAnahtarUzunlugu` random
-    // bytes `anahtar`. The password keeps opening it. The key reaches the tool through a descriptor
-    // of this process only, never a file. Fails for an image that takes no such key.
-    virtual Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) {
-        (void)parola, (void)anahtar;
+    // bytes `anahtar`, this computer's key, named by its tag `makine`. The password keeps opening it,
+    // and so do the keys of other computers that back up into the same image; this computer's earlier
+    // key is taken away. The key reaches the tool through a descriptor of this process only, never a
+    // file. Fails for an image that takes no such key.
+    virtual Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar,
+                              const QString& makine) {
+        (void)parola, (void)anahtar, (void)makine;
         return {1, QStringLiteral("%1 takes no key").arg(imaj)};
     }
 

@@ -8,21 +8,19 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Kilit.h"
+#include "core/Makine.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
-#include "platform/Bilgisayar.h"
 #include "platform/UykuEngeli.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -433,27 +431,7 @@ QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuH
 }
 
 QString makineEtiketi() {
-    if (auto t = Deneme::ayar(QStringLiteral("OMBREL_TEST_MAKINE")); t && !t->isEmpty())
-        return QStringLiteral("makine:") + *t;
-    std::optional<QByteArray> kimlik = Bilgisayar::kimlik();
-    if (!kimlik) {
-        // Kept in the state folder: the same digits on every run of this computer.
-        const QString yol = Yol::durum() + QStringLiteral("/sunucu-makine.txt");
-        const QString kayitli = Dosya::oku(yol).value_or(QString()).trimmed();
-        if (kayitli.size() == 32) {
-            kimlik = kayitli.toLatin1();
-        } else {
-            QByteArray rastgele(16, Qt::Uninitialized);
-            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(rastgele.data()), 4);
-            kimlik = rastgele.toHex();
-            QDir().mkpath(Yol::durum());
-            Dosya::atomikYaz(yol, *kimlik + '\n');
-        }
-    }
-    // A hash, as the machine id is not to be shown to others.
-    const QByteArray ozet = QCryptographicHash::hash(QByteArrayLiteral("dravik-ombrel makine ") + *kimlik,
-                                                     QCryptographicHash::Sha256);
-    return QStringLiteral("makine:") + QString::fromLatin1(ozet.toHex().left(16));
+    return QStringLiteral("makine:") + Makine::etiket();
 }
 
 QStringList tutmaArgumanlari(const SunucuAyari& ayar) {

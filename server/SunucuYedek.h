@@ -90,10 +90,9 @@ QString haricMetni(const QStringList& desenler);
 // 0; then "--ignore-inode" and "--ignore-ctime" for the first fast runs of an adopted repository.
 QStringList ortakArgumanlar(const SunucuAyari& ayar, qint64 sinir, bool ilkKosuHizli);
 
-// The tag of this computer's own snapshots, "makine:" and 16 hexadecimal digits derived from the
-// system's machine id (never the id itself), so that thinning touches only what this computer made
-// even where two computers back up under one host name. Without a machine id, a random one kept in
-// the state folder. In test mode OMBREL_TEST_MAKINE, when not empty, stands for the digits.
+// The tag of this computer's own snapshots, "makine:" and this computer's tag (Makine::etiket), so
+// that thinning touches only what this computer made even where two computers back up under one
+// host name.
 QString makineEtiketi();
 
 // "--keep-daily", "--keep-weekly", "--keep-monthly", "--keep-yearly" with their counts, each only

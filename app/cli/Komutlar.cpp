@@ -55,6 +55,7 @@ QJsonValue katiJson(const QJsonValue& deger) {
 
 const QString yedekCalisiyor = QStringLiteral("a backup is running");
 const QString diskYok = QStringLiteral("backup disk not connected");
+const QString diskSecilmedi = QStringLiteral("no backup disk chosen: set one up with --imaj-kur VOLUME");
 
 QString Baglam::arg(int sira) const {
     if (sira < argumanlar.size()) return argumanlar.at(sira);

@@ -47,6 +47,9 @@ using Isleyici = std::function<int(Baglam&)>;
 // backup disk of the settings is not mounted (status 1).
 extern const QString yedekCalisiyor;
 extern const QString diskYok;
+// Said instead where the settings name no disk at all (none set up yet, or the password of the
+// backup on a disk was refused when joining it), whatever is plugged in.
+extern const QString diskSecilmedi;
 
 // The flags that run a command, in the table's order.
 const QStringList& bayraklar();

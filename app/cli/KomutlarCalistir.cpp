@@ -43,8 +43,7 @@ std::optional<int> elleBaslayamaz(Baglam& b) {
     if (b.ayarlar.kaynaklar.isEmpty())
         return b.basarisiz(QStringLiteral("no folders to back up: list them in \"kaynaklar\" of ") +
                            Yol::ayarlar());
-    if (b.ayarlar.diskUUID.value_or(QString()).isEmpty())
-        return b.basarisiz(QStringLiteral("no backup disk chosen: set one up with --imaj-kur VOLUME"));
+    if (b.ayarlar.diskUUID.value_or(QString()).isEmpty()) return b.basarisiz(diskSecilmedi);
     if (!Disk::birim(b.ayarlar.diskUUID)) return b.basarisiz(diskYok);
     return std::nullopt;
 }

@@ -27,8 +27,13 @@ namespace Komutlar {
 
 namespace {
 
-// The mounted backup volume of the settings, or none after printing the refusal.
+// The mounted backup volume of the settings, or none after printing the refusal: settings that name
+// no disk say so, as "not connected" would send the user to a cable that is plugged in.
 std::optional<QString> birimBul(Baglam& b) {
+    if (b.ayarlar.diskUUID.value_or(QString()).isEmpty()) {
+        b.cikti << diskSecilmedi << "\n";
+        return std::nullopt;
+    }
     auto birim = Disk::birim(b.ayarlar.diskUUID);
     if (!birim) b.cikti << diskYok << "\n";
     return birim;

@@ -359,7 +359,8 @@ Sonuc FscryptImajAraci::anahtarlaBagla(const QString& imaj, const QString& hedef
     });
 }
 
-Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) {
+Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar,
+                                    const QString& makine) {
     if (anahtar.size() != imajAnahtarUzunlugu) return {1, QStringLiteral("the key must be 32 bytes")};
     const QString klasor = kanonikImaj(imaj);
     const QString nokta = birimNoktasi(klasor);
@@ -369,10 +370,11 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
         if (!k.ham) parolaninki = &k;
     if (nokta.isEmpty() || once.politika.isEmpty() || !parolaninki)
         return {1, QStringLiteral("%1 is not an encrypted folder").arg(imaj)};
-    // The password protector's name with " key". A deleted store's key protector may hold that name
-    // still (and its policy may still use it): it is left alone, and "... key (n)" is taken.
+    // The password protector's name with " key" and this computer's tag: each computer that backs up
+    // into the store keeps a key of its own. A deleted store's key protector may hold that name still
+    // (and its policy may still use it): it is left alone, and "... (n)" is taken.
     QString ad;
-    Sonuc s = bosAdla(parolaninki->ad + QStringLiteral(" key"), [&](const QString& aday) {
+    Sonuc s = bosAdla(parolaninki->ad + QStringLiteral(" key ") + makine, [&](const QString& aday) {
         ad = aday;
         return anahtarla({QStringLiteral("metadata"), QStringLiteral("create"), QStringLiteral("protector"),
                           nokta, QStringLiteral("--source=raw_key"), QStringLiteral("--name=") + ad,
@@ -397,15 +399,18 @@ Sonuc FscryptImajAraci::anahtarEkle(const QString& imaj, const QString& parola, 
                                         QStringLiteral("--force"), QStringLiteral("--quiet")});
         return s;
     }
-    eskiAnahtarlariKaldir(nokta, once.politika, parolaninki->ad + QStringLiteral(" key"), yeni);
+    eskiAnahtarlariKaldir(nokta, once.politika, parolaninki->ad + QStringLiteral(" key"), makine, yeni);
     return s;
 }
 
 void FscryptImajAraci::eskiAnahtarlariKaldir(const QString& nokta, const QString& politika,
-                                             const QString& taban, const QString& yeni) {
-    // The names this program gives a daily key: "<password protector> key", then "... key (n)".
+                                             const QString& taban, const QString& makine,
+                                             const QString& yeni) {
+    // The names this program gives this computer's daily key: "<password protector> key <tag>", then
+    // "... (n)"; without the tag, a key of a version that gave every computer the same one.
     const QRegularExpression bizimAd(
-        QStringLiteral("^%1(?: \\([0-9]+\\))?$").arg(QRegularExpression::escape(taban)));
+        QStringLiteral("^%1(?: %2)?(?: \\([0-9]+\\))?$")
+            .arg(QRegularExpression::escape(taban), QRegularExpression::escape(makine)));
     const QString metin = calistirici_.calistir(fscrypt, {QStringLiteral("status"), nokta}).cikti;
     const Durum birim = durumOku(metin);
     const std::vector<PolitikaSatiri> politikalar = politikaSatirlari(metin);

@@ -14,7 +14,8 @@ public:
     Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) override;
     Sonuc anahtarlaBagla(const QString& imaj, const QString& hedef, const QByteArray& anahtar,
                          bool salt) override;
-    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) override;
+    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar,
+                      const QString& makine) override;
     // Removes the folder's key and then the link at `hedef` (a bind mount left by an earlier version
     // is unmounted first). Fails while the key stays (a file inside is still open); the link then
     // stays too, and the next call for the same `hedef` tries the lock again.
@@ -42,10 +43,11 @@ private:
     // `parolayla`: a password is proved by the unlock every time.
     Sonuc ac(const QString& klasor, const QString& hedef, bool salt, bool parolayla,
              const std::function<Sonuc()>& kilitAc);
-    // Takes the daily key protectors that this program gave the policy `politika` before the one
-    // named `yeni` off it, and destroys each that no other policy of the volume `nokta` uses.
+    // Takes the daily key protectors that this program gave the policy `politika` for the computer
+    // tagged `makine` before the one named `yeni` (and those of a version that tagged none) off it,
+    // and destroys each that no other policy of the volume `nokta` uses. Other computers' keys stay.
     void eskiAnahtarlariKaldir(const QString& nokta, const QString& politika, const QString& taban,
-                               const QString& yeni);
+                               const QString& makine, const QString& yeni);
 
     Calistirici& calistirici_;
 };

@@ -54,8 +54,9 @@ public:
         return sec(tur(imaj)).anahtarlaBagla(imaj, hedef, anahtar, salt);
     }
 
-    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar) override {
-        return sec(tur(imaj)).anahtarEkle(imaj, parola, anahtar);
+    Sonuc anahtarEkle(const QString& imaj, const QString& parola, const QByteArray& anahtar,
+                      const QString& makine) override {
+        return sec(tur(imaj)).anahtarEkle(imaj, parola, anahtar, makine);
     }
 
     Sonuc ayir(const QString& hedef, bool tembel) override { return baglanan(hedef).ayir(hedef, tembel); }

@@ -731,6 +731,11 @@ TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPasswo
         EXPECT_FALSE(QFileInfo::exists(Yol::ayarlar())) << yanlis;
         EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok) << yanlis;
         EXPECT_FALSE(imaj.anahtarVar()) << yanlis;
+        // The disk is plugged in; what is missing is a disk set up on this computer.
+        const ProgramSonucu ac = ombrel({"--ac"});
+        EXPECT_EQ(ac.kod, 1) << yanlis;
+        EXPECT_EQ(ac.cikti.toStdString(), "no backup disk chosen: set one up with --imaj-kur VOLUME\n")
+            << yanlis;
     }
 
     ProgramIstegi istek{{}, {"--imaj-kur", birim.baglamaNoktasi()}, {}, parola.toUtf8() + "\n"};

@@ -277,6 +277,64 @@ TEST_P(YedeklemeTest, ThinningKeepsTheCopyHoldingFilesDeletedSinceTheDayBefore) 
     ombrel({"--kapat"});
 }
 
+// With ejecting off the disk stays mounted at the end, and the notice at the start of the copy
+// promises no eject; with it on (see the test of a disk that cannot be ejected) it does.
+TEST_P(YedeklemeTest, WithEjectingOffTheStartNoticePromisesNoEject) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_BILDIRIM_YOK", std::nullopt}}).kod, 0)
+        << gunluk().toStdString();
+    EXPECT_TRUE(
+        gunluk().contains("Backup started. Do not unplug the disk; I will let you know when it is done."))
+        << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("I will eject it")) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Eject the disk before unplugging it.")) << gunluk().toStdString();
+}
+
+// Two computers back up onto one disk, each with its own state folder, settings and sources: the
+// copies of the two alternate. After the other computer's copy, this computer's next run compares
+// its sources with its own last copy and links to it: unchanged files are the same inodes, and the
+// question counts nothing changed, nothing new and nothing deleted.
+TEST_P(YedeklemeTest, AfterTheOtherComputersCopyTheNextRunLinksToItsOwnLastCopy) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString durumB = ortam.yol("durum-b");
+    ortam.dosya("ev-b/Resimler/r.txt", "r\n");
+    Ayarlar b = depo->ayarlar();
+    b.kaynaklar = {ortam.yol("ev-b/Resimler")};
+    ortam.ayarla("OMBREL_DURUM", durumB);
+    ASSERT_EQ(b.kaydet(), std::nullopt);
+    ortam.ayarla("OMBREL_DURUM", ortam.durum());
+
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_DURUM", durumB}}).kod, 0)
+        << Dosya::oku(durumB + "/gunluk.log").value_or(QString()).toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+
+    const auto ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
+    ASSERT_TRUE(ozet);
+    const QJsonObject o = ozet->toObject();
+    EXPECT_EQ(o.value("yeni").toInt(-1), 0);
+    EXPECT_EQ(o.value("degisen").toInt(-1), 0);
+    EXPECT_EQ(o.value("silinen").toArray().size(), 0);
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(Yol::yedekler() + "/" + l[1] + "/Resimler/r.txt"));
+    EXPECT_EQ(o.value("sonYedek").toString(), l[0]);
+    for (const char* rel : {"Belgeler/a.txt", "Belgeler/b.txt", "Belgeler/alt/c.txt"}) {
+        struct stat ilk {
+        }, son{};
+        ASSERT_EQ(::lstat(QFile::encodeName(Yol::yedekler() + "/" + l[0] + "/" + rel).constData(), &ilk), 0)
+            << rel;
+        ASSERT_EQ(::lstat(QFile::encodeName(Yol::yedekler() + "/" + l[2] + "/" + rel).constData(), &son), 0)
+            << rel;
+        EXPECT_EQ(ilk.st_ino, son.st_ino) << rel;
+    }
+    ombrel({"--kapat"});
+}
+
 // A large file whose only change is its date is not copied again: the engine's own copier links it to
 // the last copy and gives it the new date, and the rsync run after it leaves it so.
 TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
@@ -433,9 +491,11 @@ TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAnd
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     QFile acik(depo->birim() + "/baska-uygulama.txt");
     ASSERT_TRUE(acik.open(QIODevice::WriteOnly));
-    ProgramSonucu s = ombrel({"--yedekle"});
+    ProgramSonucu s = ombrel({"--yedekle"}, {{"OMBREL_BILDIRIM_YOK", std::nullopt}});
     EXPECT_EQ(s.kod, 1) << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("DONE: "));
+    EXPECT_TRUE(
+        gunluk().contains("Do not unplug the disk; I will eject it and let you know when it is done."));
     EXPECT_TRUE(depo->loop().bagli());
     const QString kaldi =
         "The disk could not be ejected: an app is using it. Quit that app and try again. Do "

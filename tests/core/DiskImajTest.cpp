@@ -4,6 +4,7 @@
 #include "core/GeriYukle.h"
 #include "core/Komut.h"
 #include "core/Kopyalar.h"
+#include "core/Makine.h"
 #include "core/Yol.h"
 #include "platform/fake/KayitImajAraci.h"
 #include "platform/fake/KayitParolaDeposu.h"
@@ -1071,6 +1072,63 @@ TEST_F(FscryptImajTest, ANewDailyKeyReplacesTheOneBefore) {
     ASSERT_EQ(Disk::saltKapat(o), std::nullopt);
 }
 
+// Two computers back up into one store, each with its own state folder and keyring: each keeps a
+// daily key of its own, named by its tag, so the one's new key never takes the other's away. After
+// the first attach of each, every attach of either opens by its key (a wrong password in the harness
+// changes nothing), and however often they take turns the store holds one key per computer.
+TEST_F(FscryptImajTest, TwoComputersOnOneStoreKeepADailyKeyEach) {
+    KayitParolaDeposu depoB;
+    Disk::ImajOrtami oB{*arac, depoB, sistemCalistiricisi(), Disk::imajDurumu, 5, [] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        }};
+    struct Bilgisayar {
+        QString etiket, durum;
+        Disk::ImajOrtami& o;
+    };
+    const Bilgisayar ikisi[] = {{QStringLiteral("0123456789abcdef"), ortam.durum(), o},
+                                {QStringLiteral("fedcba9876543210"), ortam.yol("durum-b"), oB}};
+    const auto gec = [&](const Bilgisayar& b) {
+        ortam.ayarla("OMBREL_DURUM", b.durum);
+        ortam.ayarla("OMBREL_TEST_MAKINE", b.etiket);
+    };
+    for (const Bilgisayar& b : ikisi) {
+        gec(b);
+        ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, b.o), std::nullopt) << b.etiket.toStdString();
+        ASSERT_EQ(Disk::imajiAyir(b.o), std::nullopt) << b.etiket.toStdString();
+    }
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    for (int tur = 0; tur < 3; ++tur) {
+        for (const Bilgisayar& b : ikisi) {
+            gec(b);
+            ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, tur % 2 == 1, b.o), std::nullopt)
+                << b.etiket.toStdString() << " " << tur;
+            EXPECT_EQ(Disk::imajDurumu(), tur % 2 == 1 ? Disk::Baglanti::okuma : Disk::Baglanti::yazma);
+            ASSERT_EQ(tur % 2 == 1 ? Disk::saltKapat(b.o) : Disk::imajiAyir(b.o), std::nullopt);
+        }
+    }
+    const Sonuc durum = komut(fscryptYolu, {QStringLiteral("status"), imaj->yol()});
+    EXPECT_EQ(koruyucuSayisi(imaj->yol(), QStringLiteral("raw key")), 2) << durum.cikti.toStdString();
+    EXPECT_EQ(koruyucuSayisi(imaj->yol(), QStringLiteral("custom")), 1);
+    EXPECT_EQ(koruyucuSayisi(birim->baglamaNoktasi(), QStringLiteral("raw key")), 2);
+    for (const Bilgisayar& b : ikisi)
+        EXPECT_TRUE(durum.cikti.contains(QStringLiteral(" key %1\"").arg(b.etiket)))
+            << durum.cikti.toStdString();
+
+    // A computer whose keyring lost its key gets a new one by the password; the other's stays.
+    gec(ikisi[0]);
+    depo.ogeler.clear();
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("dogru parola"));
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_EQ(koruyucuSayisi(imaj->yol(), QStringLiteral("raw key")), 2);
+    ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
+    for (const Bilgisayar& b : ikisi) {
+        gec(b);
+        ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, b.o), std::nullopt) << b.etiket.toStdString();
+        ASSERT_EQ(Disk::saltKapat(b.o), std::nullopt);
+    }
+}
+
 // A store deleted from the volume (its folder removed, its password protector destroyed by hand)
 // leaves its daily key's protector behind, still named after the password protector that the next
 // store's password then takes again: the next store still gets a daily key of its own, and the one
@@ -1083,7 +1141,7 @@ TEST_F(FscryptImajTest, ADailyKeyLeftByADeletedStoreDoesNotKeepTheNextStoresKeyO
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("ilk parola"));
     ASSERT_EQ(Disk::imajiBagla(eski, ayarlar, false, o), std::nullopt);
     ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
-    const QString kalan = QStringLiteral("raw key protector \"Dravik Ombrel key\"");
+    const QString kalan = QStringLiteral("raw key protector \"Dravik Ombrel key %1\"").arg(Makine::etiket());
     ASSERT_TRUE(komut(fscrypt, {QStringLiteral("status"), eski}).cikti.contains(kalan));
     const QRegularExpression parolaninki(QStringLiteral("^([0-9a-f]{16})\\s+\\S+\\s+custom protector"),
                                          QRegularExpression::MultilineOption);

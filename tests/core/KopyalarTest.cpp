@@ -84,6 +84,29 @@ TEST(KopyalarTest, ListingKeepsOnlyDatedNamesOldestFirst) {
     EXPECT_EQ(Kopyalar::son(o.yol(QStringLiteral("yok"))), std::nullopt);
 }
 
+// Two computers' copies alternate on one disk: each source links to the newest copy that holds it,
+// not to the newest copy of all. A link in a copy counts as held; an unfinished copy and a name no
+// copy holds give nothing.
+TEST(KopyalarTest, EachSourceLinksToTheNewestCopyThatHoldsIt) {
+    GeciciOrtam o;
+    const QString y = QStringLiteral("durum/imaj/yedekler/");
+    o.dosya(y + "2024-03-01_100000/Belgeler/a.txt", "a");
+    o.dosya(y + "2024-03-01_100000/Resimler/r.txt", "r");
+    o.dosya(y + "2024-03-02_100000/Belgeler/a.txt", "a");
+    o.dosya(y + "2024-03-03_100000/Muzik/m.txt", "m");
+    o.dosya(y + ".devam/Resimler/r.txt", "r");
+    o.dosya(y + ".devam/Yeni/y.txt", "y");
+    ASSERT_TRUE(QDir().mkpath(Yol::yedekler() + "/2024-03-04_100000"));
+    ASSERT_EQ(::symlink("/yok", QFile::encodeName(Yol::yedekler() + "/2024-03-04_100000/Bag").constData()),
+              0);
+    const std::vector<KaynakAdi> kaynaklar{
+        {"Belgeler", "/ev/Belgeler"}, {"Resimler", "/ev/Resimler"}, {"Bag", "/ev/Bag"}, {"Yeni", "/ev/Yeni"}};
+    EXPECT_EQ(Kopyalar::tabanlar(kaynaklar), (Kopyalar::Tabanlar{{"Belgeler", "2024-03-02_100000"},
+                                                                 {"Resimler", "2024-03-01_100000"},
+                                                                 {"Bag", "2024-03-04_100000"}}));
+    EXPECT_TRUE(Kopyalar::tabanlar(kaynaklar, o.yol(QStringLiteral("yok"))).empty());
+}
+
 TEST(KopyalarTest, DateOfNameTable) {
     struct Durum {
         const char* ad;

@@ -96,7 +96,8 @@ struct Ortam {
     }
     Sonuc calistir(
         const std::optional<QString>& son = std::nullopt, const DurduMu& durdu = [] { return false; }) {
-        const auto c = adaylar(a, son);
+        const auto c = adaylar(a, son ? std::map<QString, QString>{{QStringLiteral("B"), *son}}
+                                      : std::map<QString, QString>{});
         bayatlariTemizle(c);
         return aktar(c, durdu);
     }
@@ -115,7 +116,7 @@ TEST(BuyukDosyalarTest, ThresholdIsInclusiveAndOnlyRegularFilesInsideTheSourceCo
              ">f+++++++++ alt/cok", ">f+++++++++ bag", "cL+++++++++ bag -> tam", ">f+++++++++ ../disari",
              ".f..t...... tam", "*deleting   eski"});
 
-    const auto c = adaylar(t.a, std::nullopt);
+    const auto c = adaylar(t.a, {});
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0], (Aday{"B/tam", t.kaynak + "/tam", t.devamda("tam"), std::nullopt, false, 1000}));
     EXPECT_EQ(c[1],
@@ -129,7 +130,7 @@ TEST(BuyukDosyalarTest, ThresholdIsInclusiveAndOnlyRegularFilesInsideTheSourceCo
         ASSERT_EQ(::truncate(QFile::encodeName(y).constData(), boy), 0);
     }
     t.liste({">f+++++++++ seyrek-tam", ">f+++++++++ seyrek-eksik", ">f+++++++++ tam"});
-    const auto gercek = adaylar(t.a, std::nullopt);
+    const auto gercek = adaylar(t.a, {});
     ASSERT_EQ(gercek.size(), 1u);
     EXPECT_EQ(gercek[0].rel, "B/seyrek-tam");
 
@@ -207,7 +208,7 @@ TEST(BuyukDosyalarTest, DateOnlyChangeLinksWithTheNewTimeWhenContentAndBitsAreTh
         ASSERT_EQ(::chmod(QFile::encodeName(k).constData(), d.kaynakKipi), 0);
         t.liste({">f..t...... f.bin"});
 
-        const auto c = adaylar(t.a, sonAd);
+        const auto c = adaylar(t.a, {{QStringLiteral("B"), sonAd}});
         ASSERT_EQ(c.size(), 1u);
         EXPECT_EQ(c[0].onceki, once);
         EXPECT_TRUE(c[0].yalnizTarih);
@@ -301,7 +302,7 @@ TEST(BuyukDosyalarTest, AnErrorOnTheThirdOfFiveEndsTheTransferThere) {
             satirlar << QStringLiteral(">f+++++++++ k%1/f").arg(i);
         }
         t.liste(satirlar);
-        const auto c = adaylar(t.a, std::nullopt);
+        const auto c = adaylar(t.a, {});
         ASSERT_EQ(c.size(), 5u);
         QString beklenen;
         if (d.kaynakta) {
@@ -363,7 +364,7 @@ TEST(BuyukDosyalarTest, SourceTurnedIntoALinkAfterSelectionIsLeftToRsync) {
     t.dosya("f.bin", QByteArray(1500, 'f'));
     t.o.dosya("gizli", QByteArray(1500, 'g'));
     t.liste({">f+++++++++ f.bin"});
-    const auto c = adaylar(t.a, std::nullopt);
+    const auto c = adaylar(t.a, {});
     ASSERT_EQ(c.size(), 1u);
     ASSERT_TRUE(QFile::remove(t.kaynak + "/f.bin"));
     ASSERT_EQ(::symlink(QFile::encodeName(t.o.yol("gizli")).constData(),

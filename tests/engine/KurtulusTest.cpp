@@ -713,7 +713,8 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
     TEST_IMAJI_YOKSA_ATLA(imaj);
     std::unique_ptr<ImajAraci> arac = ImajAraclari::sistem(sistemCalistiricisi());
     if (tur == ImajTuru::fscrypt) {
-        const Sonuc k = arac->anahtarEkle(imaj.yol(), parola, QByteArray(imajAnahtarUzunlugu, 'k'));
+        const Sonuc k = arac->anahtarEkle(imaj.yol(), parola, QByteArray(imajAnahtarUzunlugu, 'k'),
+                                          QStringLiteral("test"));
         ASSERT_EQ(k.kod, 0) << k.cikti.toStdString();
     }
     const QString acik = ortam.yol(QStringLiteral("acik"));

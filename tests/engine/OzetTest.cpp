@@ -109,7 +109,7 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
             "cL+++++++++ bag -> hedef\n"
             "\n"
             "sent 10 bytes  received 20 bytes\n");
-    Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    Ozet z = Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}});
     EXPECT_EQ(z.silinenKlasor, QStringList{"Belgeler/silinen-klasor"});
     ASSERT_EQ(z.silinen.size(), 5u);
     // In the browser's order with canonically equal forms equal, in the order found.
@@ -136,7 +136,7 @@ TEST(OzetTest, DeletionsCountsAndBytes) {
     EXPECT_EQ(z.enCok, beklenen);
 
     // Without a last copy nothing is read from one.
-    z = Yedekleme::ozetCikar(t.a, std::nullopt);
+    z = Yedekleme::ozetCikar(t.a, {});
     EXPECT_EQ(z.silinenBayt, 0);
     for (const SilinenDosya& d : z.silinen)
         EXPECT_EQ(d.zaman, 0) << d.yol.toStdString();
@@ -154,22 +154,24 @@ TEST(OzetTest, ThresholdsAreStrictAndFoldersDoNotCount) {
         return m;
     };
     t.liste(silinenler(500, 100));
-    Ozet z = Yedekleme::ozetCikar(t.a, std::nullopt);
+    Ozet z = Yedekleme::ozetCikar(t.a, {});
     EXPECT_EQ(z.silinen.size(), 500u);
     EXPECT_FALSE(z.esik);
     // Seven folder keys give five, the fuller first.
     ASSERT_EQ(z.enCok.size(), 5u);
     EXPECT_EQ(z.enCok[0].adet, 72);
     t.liste(silinenler(501, 0));
-    EXPECT_TRUE(Yedekleme::ozetCikar(t.a, std::nullopt).esik);
+    EXPECT_TRUE(Yedekleme::ozetCikar(t.a, {}).esik);
 
     // The byte threshold from the settings.
     t.a.silmeEsigiBayt = 4;
     t.o.dosya(t.son.mid(t.o.kok().size() + 1) + "/buyuk", "12345");
     t.liste("*deleting   buyuk\n");
-    EXPECT_TRUE(Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000")).esik);
+    EXPECT_TRUE(
+        Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}}).esik);
     t.a.silmeEsigiBayt = 5;
-    EXPECT_FALSE(Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000")).esik);
+    EXPECT_FALSE(
+        Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}}).esik);
     EXPECT_TRUE(Ozet::esigiGecer(2, 0, 1, 100));
     EXPECT_FALSE(Ozet::esigiGecer(1, 100, 1, 100));
 }
@@ -197,7 +199,7 @@ TEST(OzetTest, EqualCountsAreOrderedByBytes) {
     t.o.dosya(t.son.mid(t.o.kok().size() + 1) + "/az/x", "1");
     t.o.dosya(t.son.mid(t.o.kok().size() + 1) + "/cok/x", "123456");
     t.liste("*deleting   az/x\n*deleting   cok/x\n");
-    Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    Ozet z = Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}});
     ASSERT_EQ(z.enCok.size(), 2u);
     EXPECT_EQ(z.enCok[0].klasor, "Belgeler/cok");
     EXPECT_EQ(z.enCok[1].klasor, "Belgeler/az");
@@ -216,7 +218,8 @@ TEST(OzetTest, ADeletedNameThatIsNotUtf8IsListedWithItsBytes) {
     t.liste("*deleting   caf\xe9\n"
             "*deleting   iki\\#012sat\xc4\xb1r\n"
             "*deleting   \\#377\\#376\n");
-    const Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    const Ozet z =
+        Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}});
     ASSERT_EQ(z.silinen.size(), 3u);
     QList<QByteArray> yollar;
     for (const SilinenDosya& d : z.silinen)
@@ -243,7 +246,7 @@ TEST(OzetTest, ASparseFileCountsItsDataNotItsLength) {
     if (st.st_blocks * 512 >= boy) GTEST_SKIP() << "this file system keeps no holes";
     t.o.dosya("kaynak/Belgeler/dolu", QByteArray(10000, 'x'));
     t.liste(">f+++++++++ seyrek.img\n>f+++++++++ dolu\n");
-    const Ozet z = Yedekleme::ozetCikar(t.a, std::nullopt);
+    const Ozet z = Yedekleme::ozetCikar(t.a, {});
     EXPECT_EQ(z.yeni, 2);
     EXPECT_GE(z.aktarilacakBayt, 10000);
     EXPECT_LT(z.aktarilacakBayt, 1 << 20);
