@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <algorithm>
@@ -380,7 +382,24 @@ JsonSonuc json(const QString& program, const QStringList& argumanlar) {
     });
 }
 
-QString anlam(int kod, const QString& cikti) {
+QString kendiSozleri(const QString& cikti) {
+    static const QRegularExpression ogeSatiri(QStringLiteral("^(error: [A-Za-z]+ /|ignoring error for /)"));
+    QStringList kalan;
+    for (const QString& satir : cikti.split(QLatin1Char('\n'))) {
+        const QString t = satir.trimmed();
+        if (ogeSatiri.match(t).hasMatch()) continue;
+        if (t.startsWith(QLatin1Char('{'))) {
+            const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+            if (o.value(QStringLiteral("message_type")).toString() == QLatin1String("error") &&
+                o.contains(QStringLiteral("item")))
+                continue;
+        }
+        kalan << satir;
+    }
+    return kalan.join(QLatin1Char('\n'));
+}
+
+QString anlam(int kod, const QString& tumCikti) {
     switch (kod) {
     case 3:
         return ceviri("Some files could not be read; everything else was backed up.");
@@ -396,6 +415,7 @@ QString anlam(int kod, const QString& cikti) {
     default:
         break;
     }
+    const QString cikti = kendiSozleri(tumCikti);
     // The password mode found nothing in the keyring for this repository; restic passes its error
     // output on.
     if (cikti.contains(DepoParola::yokIletisi()))
