@@ -418,6 +418,12 @@ QString anlam(int kod, const QString& tumCikti) {
     const QString cikti = kendiSozleri(tumCikti);
     // The password mode found nothing in the keyring for this repository; restic passes its error
     // output on.
+    if (cikti.contains(DepoParola::yokIletisi(ParolaDepoDurumu::yok)))
+        return ceviri("No keyring service answers, so the repository password cannot be read. Start the "
+                      "desktop's keyring (GNOME Keyring, or KWallet with its Secret Service) and try again.");
+    if (cikti.contains(DepoParola::yokIletisi(ParolaDepoDurumu::kilitli)))
+        return ceviri("The keyring is locked, so the repository password cannot be read. Unlock it (log in "
+                      "to the desktop again, or open Passwords and Keys) and try again.");
     if (cikti.contains(DepoParola::yokIletisi()))
         return ceviri("The repository password is missing from the keyring. Enter it again in Settings "
                       "\u203a Server.");

@@ -237,6 +237,14 @@ Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste) {
 
 std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
                                        const QString& klasor, QString* neden) {
+    // restic reads a relative folder as a path filter and refuses it with a remark only.
+    if (!klasor.startsWith(QLatin1Char('/'))) {
+        if (neden)
+            *neden = tr("The folder inside the backup must be an absolute path, starting with “/”, for "
+                        "example “%1”.")
+                         .arg(QLatin1Char('/') + klasor);
+        return std::nullopt;
+    }
     QString k = klasor;
     while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
         k.chop(1);

@@ -193,11 +193,11 @@ QString anlami(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum, c
 // so none of them is ever thinned. None when restic could not list them.
 std::optional<qint64> etiketsizler(const Gerekler& g, const SunucuAyari& ayar) {
     QStringList satirlar;
-    const Sonuc s = restic(g, ayar,
-                           {QStringLiteral("snapshots"), QStringLiteral("--no-lock"),
-                            QStringLiteral("--host"), ayar.hostAdi(), QStringLiteral("--tag"),
-                            QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
-                           [&satirlar](const QString& satir) { satirlar << satir; });
+    const Sonuc s = restic(
+        g, ayar,
+        {QStringLiteral("snapshots"), QStringLiteral("--no-lock"), QStringLiteral("--host"), ayar.hostAdi(),
+         QStringLiteral("--tag"), QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
+        [&satirlar](const QString& satir) { satirlar << satir; }, [&g] { return durdu(g); });
     if (s.kod != 0) return std::nullopt;
     const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
     const auto liste = d.isArray() ? Snapshot::listeFromJson(d.array()) : std::nullopt;
@@ -282,6 +282,8 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
         Gunluk::yaz(QStringLiteral("Server: %1 older snapshots without a computer's tag are kept").arg(*n));
     }
     for (const char* ad : {"calisma", "tam"}) {
+        // A stop ends the thinning where it is: what is left of it is done next time.
+        if (durdu(g)) return;
         const QString etiket = QString::fromLatin1(ad);
         // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
         // every one of its tags.
@@ -293,7 +295,9 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
                         QStringLiteral("--host"),
                         ayar.hostAdi()};
         arg << tut;
-        const Sonuc s = kilitAcarak(g, ayar, arg);
+        // restic stopped by SIGINT removes its lock; the snapshots it has not forgotten stay whole.
+        const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+        if (durdu(g)) return;
         if (s.kod != 0) {
             Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
                         son(s.cikti, 200));
@@ -382,15 +386,19 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
-    // A stop that comes once the snapshots are saved ends the run before its upkeep, but the backup
-    // is on the server: the run is done, and says what waits for the next one.
-    if (durdu(g)) {
+    // A stop that comes once the snapshots are saved ends the run before its upkeep or during its
+    // thinning, but the backup is on the server: the run is done, and says what waits for the next one.
+    const auto durduysa = [&] {
+        if (!durdu(g)) return false;
+        Gunluk::yaz(QStringLiteral("Server: stopped after the backup was saved; the upkeep waits"));
         sayac.bakimNotlari << tr(
             "It was stopped after the backup was saved; old snapshots are thinned next time.");
-        return Bitis::tamamlandi;
-    }
+        return true;
+    };
+    if (durduysa()) return Bitis::tamamlandi;
     asamaYaz(SunucuAsamasi::saklama, g);
     eskileriUnut(ayarlar, durum, g, sayac);
+    if (durduysa()) return Bitis::tamamlandi;
 
     const double simdi = saniye(simdiAn(g));
     const bool pruneZamani = !durum.sonPrune || simdi - *durum.sonPrune > hafta;

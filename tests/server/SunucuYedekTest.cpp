@@ -575,6 +575,38 @@ TEST_F(SunucuYedekDepoTest, AStopAfterTheSnapshotIsSavedIsADoneBackup) {
     EXPECT_EQ(snapshotlar().size(), 1u);
 }
 
+// A stop that comes while old snapshots are thinned reaches restic's forget at once and ends the
+// upkeep there; the backup is on the server, so the run is done and says what waits for next time.
+TEST_F(SunucuYedekDepoTest, AStopDuringTheThinningEndsItAndTheResultSaysSo) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    bool dur = false, forgetDurdurulabilir = false;
+    g.dur = [&] { return dur; };
+    const auto asil = g.restic;
+    g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti& d) {
+        // The stop arrives as the first forget begins.
+        if (arg.value(0) == "forget" && !dur) {
+            dur = true;
+            forgetDurdurulabilir = bool(d);
+        }
+        return asil(a, arg, satir, d);
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(dur);
+    EXPECT_TRUE(forgetDurdurulabilir);
+    EXPECT_EQ(cagri("forget").size(), 1);
+    EXPECT_TRUE(cagri("prune").isEmpty());
+    EXPECT_TRUE(cagri("check").isEmpty());
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+    EXPECT_TRUE(d.aciklama.contains("stopped after the backup was saved")) << d.aciklama.toStdString();
+    EXPECT_FALSE(d.aciklama.contains("were not thinned")) << d.aciklama.toStdString();
+    EXPECT_TRUE(kilitler().isEmpty());
+}
+
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
     GeciciOrtam o;
     o.ayarla("OMBREL_SFTP_KOMUT", std::nullopt);
