@@ -6,6 +6,7 @@
 #include "platform/Paket.h"
 #include "platform/Surec.h"
 #include "server/DepoParola.h"
+#include "server/Iz.h"
 #include "server/Ssh.h"
 
 #include <QCoreApplication>
@@ -353,8 +354,10 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
         return {2, QStringLiteral(
                        "The program's own path must not contain quotes, backslashes or control characters.")};
     const auto surum = surumu(*program);
+    qCDebug(izServer) << "restic starts:" << argumanlar;
     Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
     s.kod = kodDuzelt(s.kod, s.cikti, surum);
+    qCDebug(izServer) << "restic" << argumanlar.value(0) << "ended with exit status" << s.kod;
     return s;
 }
 
@@ -416,8 +419,8 @@ QString anlam(int kod, const QString& tumCikti) {
         break;
     }
     const QString cikti = kendiSozleri(tumCikti);
-    // The password mode found nothing in the keyring for this repository; restic passes its error
-    // output on.
+    // The password mode found no password for this repository, and says why (no keyring service, a
+    // locked keyring, no item); restic passes its error output on.
     if (cikti.contains(DepoParola::yokIletisi(ParolaDepoDurumu::yok)))
         return ceviri("No keyring service answers, so the repository password cannot be read. Start the "
                       "desktop's keyring (GNOME Keyring, or KWallet with its Secret Service) and try again.");

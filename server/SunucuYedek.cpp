@@ -12,6 +12,7 @@
 #include "core/Yol.h"
 #include "platform/Bilgisayar.h"
 #include "platform/UykuEngeli.h"
+#include "server/Iz.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
@@ -249,7 +250,10 @@ Bitis anlikGoruntuler(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
         const int ozetlerOnce = sayac.ozetler;
+        qCDebug(izServer) << "server run: backup stage" << etiket << "starts";
         const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, [&g] { return durdu(g); });
+        qCDebug(izServer) << "server run: backup stage" << etiket << "ended with restic's exit status"
+                          << s.kod << (durdu(g) ? "(stopped)" : "");
         // A stop that came after the whole backup's snapshot was saved leaves that snapshot on the
         // server: the backup is done.
         const bool kaydedildi = sayac.ozetler > ozetlerOnce;
@@ -297,6 +301,8 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
         arg << tut;
         // restic stopped by SIGINT removes its lock; the snapshots it has not forgotten stay whole.
         const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+        qCDebug(izServer) << "server run: thinning" << etiket << "ended with restic's exit status" << s.kod
+                          << (durdu(g) ? "(stopped)" : "");
         if (durdu(g)) return;
         if (s.kod != 0) {
             Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
@@ -315,6 +321,7 @@ void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
     if (const qint64 k = sinirSimdi(g, ayar); k > 0)
         arg << QStringLiteral("--limit-upload") << QString::number(k);
     const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+    qCDebug(izServer) << "server run: prune ended with restic's exit status" << s.kod;
     if (s.kod == 0)
         durum.sonPrune = simdi;
     else
@@ -340,6 +347,8 @@ void haftalikCheck(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
     const Sonuc s = kilitAcarak(
         g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
         [&g] { return durdu(g); });
+    qCDebug(izServer) << "server run: check of subset" << altKume << "ended with restic's exit status"
+                      << s.kod;
     if (s.kod == 11 || durdu(g)) {
         // Locked by another live program, or cut short: nothing was learnt about the data, so the
         // check stays due and the last verdict stands; the result must not read as done.
@@ -397,6 +406,7 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     };
     if (durduysa()) return Bitis::tamamlandi;
     asamaYaz(SunucuAsamasi::saklama, g);
+    qCDebug(izServer) << "server run: thinning starts";
     eskileriUnut(ayarlar, durum, g, sayac);
     if (durduysa()) return Bitis::tamamlandi;
 
@@ -501,6 +511,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     // The one settings check of every server command, whatever connection test is in use.
     std::optional<QString> baglanti = Sunucu::ayarSorunu(ayar);
     if (!baglanti) baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
+    qCDebug(izServer) << "server run: connection test" << (baglanti ? *baglanti : QStringLiteral("passed"));
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
     // test; the test's failure is then the user's stop, not a failed backup.
     if (durdu(g)) {
@@ -563,6 +574,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
         }
     }
 
+    qCDebug(izServer) << "server run: result" << r.baslik << "-" << r.aciklama;
     // The result step, shared by every result.
     durum.tur = r.tur;
     durum.baslik = r.baslik;

@@ -18,6 +18,7 @@
 #include "tests/support/DosyaUret.h"
 
 #include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
@@ -1091,4 +1092,35 @@ TEST_F(SunucuYedekSahteTest, TheRunHoldsOffIdleSleepWhileItWorks) {
     EXPECT_EQ(calisirken, QStringList{"idle"});
     EXPECT_EQ(engeller->simdi(), QStringList{"idle"});
     EXPECT_TRUE(engeller->hepsiBirakildi());
+}
+
+namespace {
+QStringList sunucuIzleri;
+} // namespace
+
+// The server's debug category is off unless a maintainer switches it on; then the run's steps and
+// restic's exit statuses are traced.
+TEST_F(SunucuYedekSahteTest, SwitchingTheServerCategoryOnTracesTheRunsSteps) {
+    sunucuIzleri.clear();
+    const QtMessageHandler eski =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& baglam, const QString& mesaj) {
+            if (baglam.category && QLatin1String(baglam.category) == QLatin1String("ombrel.server"))
+                sunucuIzleri << mesaj;
+        });
+    kodlar["forget"] = 1;
+    SunucuYedek::calistir(true, g);
+    const QStringList kapaliyken = sunucuIzleri;
+    QLoggingCategory::setFilterRules(QStringLiteral("ombrel.server.debug=true"));
+    SunucuYedek::calistir(true, g);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(eski);
+
+    EXPECT_TRUE(kapaliyken.isEmpty()) << kapaliyken.join('\n').toStdString();
+    const QString izler = sunucuIzleri.join('\n');
+    for (const char* adim :
+         {"server run: connection test \"passed\"",
+          "server run: backup stage \"tam\" ended with restic's exit status 0", "server run: thinning starts",
+          "server run: thinning \"tam\" ended with restic's exit status 1",
+          "server run: result \"Server backup done\""})
+        EXPECT_TRUE(izler.contains(QLatin1String(adim))) << adim << "\n" << izler.toStdString();
 }
