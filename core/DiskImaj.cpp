@@ -141,8 +141,6 @@ std::optional<QString> parola(const Ayarlar& ayarlar) {
     return parola(ayarlar, sistemImajOrtami().depo);
 }
 
-namespace {
-
 QString parolaYokMetni(ParolaDepoDurumu durum) {
     switch (durum) {
     case ParolaDepoDurumu::kilitli:
@@ -162,8 +160,6 @@ QString parolaYokMetni(ParolaDepoDurumu durum) {
                                        "The backup password is not in the keyring. Choose the backup disk "
                                        "again in Settings and type its password.");
 }
-
-} // namespace
 
 QString parolaYokMetni(ParolaDeposu& depo) {
     return parolaYokMetni(depo.durum());

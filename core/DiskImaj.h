@@ -43,6 +43,8 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 // The sentence for an image password the keyring did not give, saying why and what to do: the
 // keyring is locked, no keyring service answers, or the item is missing. Blocks while `depo` answers.
 QString parolaYokMetni(ParolaDeposu& depo);
+// The same for a keyring in the state `durum` (acik: it answers, the item is missing).
+QString parolaYokMetni(ParolaDepoDurumu durum);
 // True for a text of parolaYokMetni: the keyring, not the disk, stands in the way.
 bool anahtarlikSorunu(const QString& metin);
 

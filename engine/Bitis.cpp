@@ -14,6 +14,7 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/DerinYollar.h"
+#include "engine/Iz.h"
 #include "engine/Siniflama.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/YolKodu.h"
@@ -210,6 +211,7 @@ YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& raka
                       const std::optional<QString>& uyari) {
     const QString hataMetni = metinVeyaBos(esitleHatalari());
     const QString sureYazi = sureMetni(kopya.sure);
+    qCDebug(izEngine) << "rsync's exit status" << kopya.durum << (bitti ? "(copy kept)" : "(copy not kept)");
     YedekSonucu r =
         kopya.koptu
             ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +

@@ -230,6 +230,12 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
                           "password. Add it to the server account's ~/.ssh/authorized_keys another way.");
         }
         if (metin.contains(QLatin1String("Permission denied"))) return tr("The server password is wrong.");
+        // sshd's words for an account that runs the SFTP server alone (ForceCommand internal-sftp):
+        // the password was right, but no command can add the key.
+        if (metin.contains(QLatin1String("This service allows sftp connections only")))
+            return tr("This server account allows SFTP connections only, so Ombrel cannot add the key to "
+                      "it. Add the key to the account's ~/.ssh/authorized_keys another way (for example "
+                      "in the provider's web settings), then test the connection.");
         if (metin.trimmed().isEmpty()) return tr("ssh ended with status %1.").arg(kod);
         return metin.trimmed();
     }

@@ -8,7 +8,15 @@
 
 namespace DepoParola {
 
-QString yokIletisi() {
+QString yokIletisi(ParolaDepoDurumu durum) {
+    switch (durum) {
+    case ParolaDepoDurumu::kilitli:
+        return QStringLiteral("the keyring is locked");
+    case ParolaDepoDurumu::yok:
+        return QStringLiteral("no keyring service answers");
+    case ParolaDepoDurumu::acik:
+        break;
+    }
     return QStringLiteral("no password in the keyring");
 }
 

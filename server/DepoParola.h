@@ -14,9 +14,10 @@ QString servis();
 // The item label, "Dravik Ombrel – server".
 QString etiket();
 
-// What the password mode writes to its error output when oku() finds none, "no password in the
-// keyring"; restic passes it on, and the message table recognises it there.
-QString yokIletisi();
+// What the password mode writes to its error output when oku() finds none: "no password in the
+// keyring" when the keyring answers, "the keyring is locked", "no keyring service answers" when none
+// does; restic passes it on, and the message table recognises it there.
+QString yokIletisi(ParolaDepoDurumu durum = ParolaDepoDurumu::acik);
 
 // The password stored for the repository address `depo` (SunucuAyari::depo), line breaks at both ends
 // removed (spaces kept); none when missing, locked or denied. In test mode a non-empty

@@ -6,11 +6,14 @@
 #include "platform/Paket.h"
 #include "platform/Surec.h"
 #include "server/DepoParola.h"
+#include "server/Iz.h"
 #include "server/Ssh.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <algorithm>
@@ -351,8 +354,10 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
         return {2, QStringLiteral(
                        "The program's own path must not contain quotes, backslashes or control characters.")};
     const auto surum = surumu(*program);
+    qCDebug(izServer) << "restic starts:" << argumanlar;
     Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
     s.kod = kodDuzelt(s.kod, s.cikti, surum);
+    qCDebug(izServer) << "restic" << argumanlar.value(0) << "ended with exit status" << s.kod;
     return s;
 }
 
@@ -380,7 +385,24 @@ JsonSonuc json(const QString& program, const QStringList& argumanlar) {
     });
 }
 
-QString anlam(int kod, const QString& cikti) {
+QString kendiSozleri(const QString& cikti) {
+    static const QRegularExpression ogeSatiri(QStringLiteral("^(error: [A-Za-z]+ /|ignoring error for /)"));
+    QStringList kalan;
+    for (const QString& satir : cikti.split(QLatin1Char('\n'))) {
+        const QString t = satir.trimmed();
+        if (ogeSatiri.match(t).hasMatch()) continue;
+        if (t.startsWith(QLatin1Char('{'))) {
+            const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+            if (o.value(QStringLiteral("message_type")).toString() == QLatin1String("error") &&
+                o.contains(QStringLiteral("item")))
+                continue;
+        }
+        kalan << satir;
+    }
+    return kalan.join(QLatin1Char('\n'));
+}
+
+QString anlam(int kod, const QString& tumCikti) {
     switch (kod) {
     case 3:
         return ceviri("Some files could not be read; everything else was backed up.");
@@ -396,8 +418,15 @@ QString anlam(int kod, const QString& cikti) {
     default:
         break;
     }
-    // The password mode found nothing in the keyring for this repository; restic passes its error
-    // output on.
+    const QString cikti = kendiSozleri(tumCikti);
+    // The password mode found no password for this repository, and says why (no keyring service, a
+    // locked keyring, no item); restic passes its error output on.
+    if (cikti.contains(DepoParola::yokIletisi(ParolaDepoDurumu::yok)))
+        return ceviri("No keyring service answers, so the repository password cannot be read. Start the "
+                      "desktop's keyring (GNOME Keyring, or KWallet with its Secret Service) and try again.");
+    if (cikti.contains(DepoParola::yokIletisi(ParolaDepoDurumu::kilitli)))
+        return ceviri("The keyring is locked, so the repository password cannot be read. Unlock it (log in "
+                      "to the desktop again, or open Passwords and Keys) and try again.");
     if (cikti.contains(DepoParola::yokIletisi()))
         return ceviri("The repository password is missing from the keyring. Enter it again in Settings "
                       "\u203a Server.");

@@ -94,8 +94,14 @@ JsonSonuc json(const QString& program, const QStringList& argumanlar);
 // 11 locked, 12 wrong password, read from the output of an exit with status 1.
 int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum);
 
-// The user's sentence for a failed run: first by exit code, then by the first listed text that the
-// output contains (case-sensitive), else "The server backup failed.". Translated for the locale.
+// restic's output without its reports about single items (a JSON error message naming its "item",
+// "error: <operation> /<path>: <reason>", "ignoring error for /<path>: <reason>"): what is left are
+// restic's and ssh's own words, in which no file's name can pass for a fault of the server.
+QString kendiSozleri(const QString& cikti);
+
+// The user's sentence for a failed run: first by exit code, then by the first listed text that
+// kendiSozleri(cikti) contains (case-sensitive), else "The server backup failed.". Translated for
+// the locale.
 QString anlam(int kod, const QString& cikti);
 
 } // namespace Restic

@@ -118,14 +118,14 @@ QString anlam(const SunucuAyari& ayar, const Sonuc& s, const DolulukSorusu& dolu
     // The refused settings' own reason, not "failed".
     if (s.kod == 2)
         if (auto sorun = ayarSorunu(ayar)) return *sorun;
-    if (s.cikti.contains(QLatin1String("SSH_FX_FAILURE")) &&
+    const QString kendi = Restic::kendiSozleri(s.cikti);
+    if (kendi.contains(QLatin1String("SSH_FX_FAILURE")) &&
         metin == Restic::anlam(1, QStringLiteral("SSH_FX_FAILURE"))) {
         const auto d = doluluk ? doluluk() : SunucuYedek::doluluk(ayar, std::nullopt, sistemCalistiricisi());
         if (d && SunucuYedek::dolu(*d)) return Restic::anlam(1, QStringLiteral("no space left"));
         return metin;
     }
-    if (metin != Restic::anlam(-1, QString()) || !s.cikti.contains(QLatin1String("sftp session")))
-        return metin;
+    if (metin != Restic::anlam(-1, QString()) || !kendi.contains(QLatin1String("sftp session"))) return metin;
     return Ssh::dene(ayar).value_or(metin);
 }
 
@@ -237,6 +237,14 @@ Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste) {
 
 std::optional<QList<SunucuOge>> icerik(const SunucuAyari& ayar, const QString& snapshot,
                                        const QString& klasor, QString* neden) {
+    // restic reads a relative folder as a path filter and refuses it with a remark only.
+    if (!klasor.startsWith(QLatin1Char('/'))) {
+        if (neden)
+            *neden = tr("The folder inside the backup must be an absolute path, starting with “/”, for "
+                        "example “%1”.")
+                         .arg(QLatin1Char('/') + klasor);
+        return std::nullopt;
+    }
     QString k = klasor;
     while (k.size() > 1 && k.endsWith(QLatin1Char('/')))
         k.chop(1);

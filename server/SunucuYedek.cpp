@@ -12,6 +12,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "platform/UykuEngeli.h"
+#include "server/Iz.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
@@ -191,11 +192,11 @@ QString anlami(const Gerekler& g, const SunucuAyari& ayar, SunucuDurum& durum, c
 // so none of them is ever thinned. None when restic could not list them.
 std::optional<qint64> etiketsizler(const Gerekler& g, const SunucuAyari& ayar) {
     QStringList satirlar;
-    const Sonuc s = restic(g, ayar,
-                           {QStringLiteral("snapshots"), QStringLiteral("--no-lock"),
-                            QStringLiteral("--host"), ayar.hostAdi(), QStringLiteral("--tag"),
-                            QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
-                           [&satirlar](const QString& satir) { satirlar << satir; });
+    const Sonuc s = restic(
+        g, ayar,
+        {QStringLiteral("snapshots"), QStringLiteral("--no-lock"), QStringLiteral("--host"), ayar.hostAdi(),
+         QStringLiteral("--tag"), QStringLiteral("yazan:ombrel"), QStringLiteral("--json")},
+        [&satirlar](const QString& satir) { satirlar << satir; }, [&g] { return durdu(g); });
     if (s.kod != 0) return std::nullopt;
     const QJsonDocument d = QJsonDocument::fromJson(satirlar.join(QLatin1Char('\n')).toUtf8());
     const auto liste = d.isArray() ? Snapshot::listeFromJson(d.array()) : std::nullopt;
@@ -247,7 +248,10 @@ Bitis anlikGoruntuler(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler
         arg << ortak << a.ek << QStringLiteral("--") << a.yollar;
         const IlerlemeOkuyucu okuyucu{kayit, sayac, a.asama == SunucuAsamasi::tam, g.saat};
         const int ozetlerOnce = sayac.ozetler;
+        qCDebug(izServer) << "server run: backup stage" << etiket << "starts";
         const Sonuc s = kilitAcarak(g, ayar, arg, okuyucu, [&g] { return durdu(g); });
+        qCDebug(izServer) << "server run: backup stage" << etiket << "ended with restic's exit status"
+                          << s.kod << (durdu(g) ? "(stopped)" : "");
         // A stop that came after the whole backup's snapshot was saved leaves that snapshot on the
         // server: the backup is done.
         const bool kaydedildi = sayac.ozetler > ozetlerOnce;
@@ -280,6 +284,8 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
         Gunluk::yaz(QStringLiteral("Server: %1 older snapshots without a computer's tag are kept").arg(*n));
     }
     for (const char* ad : {"calisma", "tam"}) {
+        // A stop ends the thinning where it is: what is left of it is done next time.
+        if (durdu(g)) return;
         const QString etiket = QString::fromLatin1(ad);
         // Only this computer's snapshots of the stage: a tag list matches snapshots that carry
         // every one of its tags.
@@ -291,7 +297,11 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
                         QStringLiteral("--host"),
                         ayar.hostAdi()};
         arg << tut;
-        const Sonuc s = kilitAcarak(g, ayar, arg);
+        // restic stopped by SIGINT removes its lock; the snapshots it has not forgotten stay whole.
+        const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+        qCDebug(izServer) << "server run: thinning" << etiket << "ended with restic's exit status" << s.kod
+                          << (durdu(g) ? "(stopped)" : "");
+        if (durdu(g)) return;
         if (s.kod != 0) {
             Gunluk::yaz(QStringLiteral("WARNING: forget ") + etiket + QStringLiteral(": ") +
                         son(s.cikti, 200));
@@ -309,6 +319,7 @@ void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
     if (const qint64 k = sinirSimdi(g, ayar); k > 0)
         arg << QStringLiteral("--limit-upload") << QString::number(k);
     const Sonuc s = kilitAcarak(g, ayar, arg, {}, [&g] { return durdu(g); });
+    qCDebug(izServer) << "server run: prune ended with restic's exit status" << s.kod;
     if (s.kod == 0)
         durum.sonPrune = simdi;
     else
@@ -334,6 +345,8 @@ void haftalikCheck(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
     const Sonuc s = kilitAcarak(
         g, ayar, {QStringLiteral("check"), QStringLiteral("--read-data-subset=%1/4").arg(altKume)}, {},
         [&g] { return durdu(g); });
+    qCDebug(izServer) << "server run: check of subset" << altKume << "ended with restic's exit status"
+                      << s.kod;
     if (s.kod == 11 || durdu(g)) {
         // Locked by another live program, or cut short: nothing was learnt about the data, so the
         // check stays due and the last verdict stands; the result must not read as done.
@@ -380,15 +393,20 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     durum.islenen = sayac.islenen;
     durum.dosya = sayac.dosya;
     durum.ilkKosuHizli = false;
-    // A stop that comes once the snapshots are saved ends the run before its upkeep, but the backup
-    // is on the server: the run is done, and says what waits for the next one.
-    if (durdu(g)) {
+    // A stop that comes once the snapshots are saved ends the run before its upkeep or during its
+    // thinning, but the backup is on the server: the run is done, and says what waits for the next one.
+    const auto durduysa = [&] {
+        if (!durdu(g)) return false;
+        Gunluk::yaz(QStringLiteral("Server: stopped after the backup was saved; the upkeep waits"));
         sayac.bakimNotlari << tr(
             "It was stopped after the backup was saved; old snapshots are thinned next time.");
-        return Bitis::tamamlandi;
-    }
+        return true;
+    };
+    if (durduysa()) return Bitis::tamamlandi;
     asamaYaz(SunucuAsamasi::saklama, g);
+    qCDebug(izServer) << "server run: thinning starts";
     eskileriUnut(ayarlar, durum, g, sayac);
+    if (durduysa()) return Bitis::tamamlandi;
 
     const double simdi = saniye(simdiAn(g));
     const bool pruneZamani = !durum.sonPrune || simdi - *durum.sonPrune > hafta;
@@ -471,6 +489,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     // The one settings check of every server command, whatever connection test is in use.
     std::optional<QString> baglanti = Sunucu::ayarSorunu(ayar);
     if (!baglanti) baglanti = g.baglantiDene ? g.baglantiDene(ayar) : Ssh::dene(ayar);
+    qCDebug(izServer) << "server run: connection test" << (baglanti ? *baglanti : QStringLiteral("passed"));
     // The window's stop reaches the whole agent group, so it also ends the ssh of the connection
     // test; the test's failure is then the user's stop, not a failed backup.
     if (durdu(g)) {
@@ -533,6 +552,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
         }
     }
 
+    qCDebug(izServer) << "server run: result" << r.baslik << "-" << r.aciklama;
     // The result step, shared by every result.
     durum.tur = r.tur;
     durum.baslik = r.baslik;

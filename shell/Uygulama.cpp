@@ -1,4 +1,5 @@
 #include "shell/Uygulama.h"
+#include "shell/Iz.h"
 
 #include "app/cli/DestekRaporu.h"
 #include "app/update/Guncelleyici.h"
@@ -107,7 +108,8 @@ void tutulanlariBirak() {
 QAction* eylem(QMenu* menu, const QString& ad, const QString& metin, const std::function<void()>& is) {
     QAction* a = menu->addAction(metin);
     a->setObjectName(ad);
-    QObject::connect(a, &QAction::triggered, menu, [is] {
+    QObject::connect(a, &QAction::triggered, menu, [is, ad] {
+        qCDebug(izAppGui) << "menu command:" << ad;
         if (is) is();
     });
     return a;

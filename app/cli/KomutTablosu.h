@@ -16,8 +16,9 @@ namespace Komutlar {
 
 struct Komut {
     QString bayrak;
-    QString argumanlar; // as the help shows them ("COPY PATH"), empty for none
-    Isleyici isleyici;  // empty for a flag of the window application ("--gizli")
+    QString argumanlar;             // as the help shows them ("COPY PATH"), empty for none
+    Isleyici isleyici;              // empty for a flag of the window application ("--gizli")
+    const char* aciklama = nullptr; // the help's one line of what it does, translated in context "Komutlar"
 };
 
 const std::vector<Komut>& tablo();

@@ -4,6 +4,7 @@
 #include "core/Ayarlar.h"
 #include "platform/YolKodu.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,15 +114,58 @@ const QStringList& bayraklar() {
 }
 
 QString bayrakListesi() {
-    QString r;
+    auto kullanim = [](const Komut& k) {
+        return k.argumanlar.isEmpty() ? k.bayrak : k.bayrak + QLatin1Char(' ') + k.argumanlar;
+    };
+    qsizetype genislik = 0;
     for (const auto& k : tablo())
-        r += (k.argumanlar.isEmpty() ? k.bayrak : k.bayrak + QLatin1Char(' ') + k.argumanlar) +
-             QLatin1Char('\n');
+        genislik = std::max(genislik, kullanim(k).size());
+    QString r;
+    for (const auto& k : tablo()) {
+        QString satir = QStringLiteral("  ") + kullanim(k);
+        if (k.aciklama)
+            satir = satir.leftJustified(genislik + 4) + QCoreApplication::translate("Komutlar", k.aciklama);
+        r += satir + QLatin1Char('\n');
+    }
     return r;
 }
 
+namespace {
+
+int qtSecenegi(const QString& arguman) {
+    // Qt's own options, which the window start reads with one dash or two; the number is how many
+    // words they take after them.
+    static const std::pair<const char*, int> secenekler[] = {
+        {"platform", 1},        {"platformpluginpath", 1},
+        {"platformtheme", 1},   {"plugin", 1},
+        {"qwindowgeometry", 1}, {"qwindowicon", 1},
+        {"qwindowtitle", 1},    {"reverse", 0},
+        {"session", 1},         {"display", 1},
+        {"geometry", 1},        {"name", 1},
+        {"title", 1},           {"visual", 1},
+        {"style", 1},           {"stylesheet", 1},
+        {"widgetcount", 0},     {"nograb", 0},
+        {"dograb", 0},          {"sync", 0},
+        {"qmljsdebugger", 0}};
+    if (!arguman.startsWith(QLatin1Char('-'))) return -1;
+    QString ad = arguman.mid(arguman.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype esit = ad.indexOf(QLatin1Char('='));
+    const bool degerli = esit >= 0;
+    if (degerli) ad.truncate(esit);
+    for (const auto& [s, n] : secenekler)
+        if (ad == QLatin1String(s)) return degerli ? 0 : n;
+    return -1;
+}
+
+} // namespace
+
 std::optional<QString> bilinmeyenSecenek(const QStringList& argumanlar) {
-    for (const QString& a : argumanlar) {
+    for (qsizetype i = 0; i < argumanlar.size(); ++i) {
+        const QString& a = argumanlar[i];
+        if (const int n = qtSecenegi(a); n >= 0) {
+            i += n;
+            continue;
+        }
         if (!a.startsWith(QLatin1String("--"))) continue;
         const bool bilinen =
             std::any_of(tablo().begin(), tablo().end(), [&a](const Komut& k) { return k.bayrak == a; });

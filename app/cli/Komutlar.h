@@ -54,11 +54,13 @@ extern const QString diskSecilmedi;
 // The flags that run a command, in the table's order.
 const QStringList& bayraklar();
 
-// Every flag of the program with its arguments, one a line in the table's order ("--surumler PATH").
+// Every flag of the program with its arguments and its one line of what it does, one a line in the
+// table's order ("  --surumler PATH    the distinct versions of PATH across the copies (JSON)").
 QString bayrakListesi();
 
-// The first word that begins with "--" and is no flag of the program, or none. Words of one dash
-// (Qt's own options such as "-platform") and the rest (file names) are not options here.
+// The first word that begins with "--" and is no flag of the program, or none. Qt's own options
+// ("-platform offscreen", "--platform offscreen", "-style=Fusion", with the words they take), words
+// of one dash and the rest (file names) are not options here.
 std::optional<QString> bilinmeyenSecenek(const QStringList& argumanlar);
 
 // True when the command line answers these arguments, not the window application: the first names

@@ -72,7 +72,17 @@ int ac(Baglam& b) {
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
     if (yaz)
         if (auto durum = calisiyorsa(b)) return *durum;
-    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) return b.basarisiz(*hata);
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) {
+        // Settings are the window's way to store the password again; the command line has its own.
+        if (*hata == Disk::parolaYokMetni(ParolaDepoDurumu::acik))
+            return b.basarisiz(*hata + QLatin1Char(' ') +
+                               QCoreApplication::translate(
+                                   "Komutlar", "On the command line: dravik-ombrel --imaj-kur %1 with the "
+                                               "password on standard input stores it again and keeps the "
+                                               "backup that is on the disk.")
+                                   .arg(*birim));
+        return b.basarisiz(*hata);
+    }
     b.yol(Yol::mnt());
     return Basari;
 }

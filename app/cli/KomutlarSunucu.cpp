@@ -4,6 +4,7 @@
 #include "app/cli/KomutTablosu.h"
 #include "core/Ayarlar.h"
 #include "core/Durdurma.h"
+#include "core/Komut.h"
 #include "server/DepoParola.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
@@ -36,7 +37,10 @@ std::optional<int> kaydet(Baglam& b) {
 int depoParolasi(Baglam& b) {
     const QString depo = b.arg(1);
     const auto parola = DepoParola::oku(depo);
-    if (!parola) return b.hataVer(DepoParola::yokIletisi());
+    // Why there is none: a keyring that answers has no item; a locked one or none at all needs the
+    // user to act on the keyring, not to type the password again.
+    if (!parola)
+        return b.hataVer(DepoParola::yokIletisi(ParolaDepolari::sistem(sistemCalistiricisi())->durum()));
     b.cikti << *parola << "\n";
     return Basari;
 }

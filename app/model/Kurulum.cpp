@@ -144,8 +144,14 @@ bool yoneticiSorulabilir(const QString& program) {
 
 std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Calistirici& calistirici,
                                                     const QString& program) {
-    if (!yoneticiSorulabilir(program))
-        return HazirlikHatasi{true, {}, QStringLiteral("no pkexec, or %1 is not root's alone").arg(program)};
+    if (!QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable())
+        return HazirlikHatasi{
+            true, {}, QStringLiteral("no /usr/bin/pkexec"), HazirlikHatasi::Sorulmadi::pkexecYok};
+    if (!rootunDegistirilemez(program))
+        return HazirlikHatasi{true,
+                              {},
+                              QStringLiteral("%1 is not root's alone").arg(program),
+                              HazirlikHatasi::Sorulmadi::program};
     // pkexec wants the program's absolute path. Its own failures (no polkit agent, the password
     // dialog dismissed, not authorized) are 126 and 127; the helper's are 1 with "STEP: words".
     Sonuc s = calistirici.calistir(QStringLiteral("/usr/bin/pkexec"),
@@ -161,10 +167,21 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
 }
 
 QString hazirlikMetni(const HazirlikHatasi& h) {
+    if (h.calismadi && h.sorulmadi == HazirlikHatasi::Sorulmadi::pkexecYok)
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk could not be prepared: pkexec, which asks for an "
+                                           "administrator's password, is not installed here (Debian package "
+                                           "pkexec).");
+    if (h.calismadi && h.sorulmadi == HazirlikHatasi::Sorulmadi::program)
+        return QCoreApplication::translate("Kurulum",
+                                           "The disk could not be prepared: an administrator is asked only "
+                                           "to run a program that no one but root can change, and this copy "
+                                           "of Dravik Ombrel is not one. Use the installed one.");
     if (h.calismadi)
         return QCoreApplication::translate("Kurulum",
-                                           "The disk could not be prepared: no administrator could be asked "
-                                           "here, or the request was refused.");
+                                           "The disk could not be prepared: the administrator's password was "
+                                           "not given, the request was refused, or no password dialog could "
+                                           "be shown here.");
     if (h.adim == QLatin1String("check"))
         return QCoreApplication::translate("Kurulum",
                                            "The disk was not prepared: it is not a disk mounted for you, or "

@@ -60,6 +60,10 @@ struct HazirlikHatasi {
     bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
     QString adim;           // the step that failed (check, unmount, encrypt, mount, setup), when it ran
     QString metin;          // the words of the program that failed (for the log, never a window)
+    // Why no administrator was asked, when it never ran: no pkexec installed, or a program that is
+    // not root's alone; `sorulmadi::hayir` when pkexec asked and was refused or had no dialog.
+    enum class Sorulmadi { hayir, pkexecYok, program };
+    Sorulmadi sorulmadi = Sorulmadi::hayir;
 };
 
 // True when `program`, and every folder above it up to "/", belongs to root and no one else may

@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
@@ -217,6 +218,23 @@ TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(s.kod, 0);
     EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 1);
     ombrel({"--kapat"});
+}
+
+// With the image password gone from a keyring that answers, "--ac" says how to store it again from
+// the command line as well as in Settings.
+TEST_P(DepoKomutlariTest, APasswordGoneFromTheKeyringIsStoredAgainWithImajKur) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    AnahtarlikOturumu anahtarlik;
+    ANAHTARLIK_YOKSA_ATLA(anahtarlik);
+    const ProgramSonucu s = ombrel({"--ac"}, {{"OMBREL_TEST_PAROLA", std::nullopt}});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(QString::fromUtf8(s.cikti),
+              "The backup password is not in the keyring. Choose the backup disk again in Settings and type "
+              "its password. On the command line: dravik-ombrel --imaj-kur " +
+                  depo->birim() +
+                  " with the password on standard input stores it again and keeps the backup that is on the "
+                  "disk.\n");
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }
 
 // A disk whose top folder other users can write (a shared disk) still gets its backup and recovery

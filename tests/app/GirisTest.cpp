@@ -80,7 +80,10 @@ TEST(GirisTest, PasswordHelperPrintsTheFileBeforeAnyFlag) {
 
 TEST(GirisTest, OnlyAnExactFirstFlagRunsTheCommandLine) {
     GeciciOrtam o;
-    for (QStringList a : {QStringList{"-surum"}, QStringList{"--gizli", "--surum"}}) {
+    // Qt's own options pass to the window start, with one dash or two.
+    for (QStringList a :
+         {QStringList{"-surum"}, QStringList{"--gizli", "--surum"}, QStringList{"--style", "Fusion"},
+          QStringList{"--platform=offscreen", "--reverse"}}) {
         ProgramIstegi istek;
         istek.argumanlar = a << "-platform"
                              << "offscreen";
@@ -91,23 +94,32 @@ TEST(GirisTest, OnlyAnExactFirstFlagRunsTheCommandLine) {
     }
 }
 
-// "--help" prints every flag of the program, one a line with its arguments, as the README names
-// them: the list and the README cannot drift apart unnoticed.
-TEST(GirisTest, HelpListsEveryFlagWithItsArgumentsAsTheReadmeDoes) {
+// "--help" prints every flag of the program, one a line with its arguments and one line of what it
+// does, as the README names them: the list and the README cannot drift apart unnoticed.
+TEST(GirisTest, HelpListsEveryFlagWithItsArgumentsAndWhatItDoesAsTheReadmeDoes) {
     GeciciOrtam o;
     const ProgramSonucu s = calistir({"--help"});
     EXPECT_EQ(s.kod, 0);
     EXPECT_EQ(s.hata, "");
     const QStringList satirlar = QString::fromUtf8(s.cikti).split('\n', Qt::SkipEmptyParts);
+    // The usage, then at least two blanks and the words of what it does.
+    static const QRegularExpression bicim(R"(^  (--\S+(?: \S+)*)  +(\S.*)$)");
+    QStringList kullanimlar;
+    for (const QString& satir : satirlar) {
+        const auto m = bicim.match(satir);
+        ASSERT_TRUE(m.hasMatch()) << satir.toStdString();
+        kullanimlar << m.captured(1);
+    }
     for (const char* beklenen : {"--yedekle", "--ac [--yaz]", "--yerine-koy COPY PATH", "--acilis ac|kapat",
-                                 "--gizli", "--help", "--durum-klasoru"})
-        EXPECT_TRUE(satirlar.contains(QString::fromUtf8(beklenen))) << beklenen << "\n"
-                                                                    << s.cikti.toStdString();
+                                 "--ozet FILE", "--gizli", "--help", "--durum-klasoru"})
+        EXPECT_TRUE(kullanimlar.contains(QString::fromUtf8(beklenen))) << beklenen << "\n"
+                                                                       << s.cikti.toStdString();
+    EXPECT_TRUE(satirlar.contains(QRegularExpression("^  --ozet FILE +the SHA-256 digest of FILE$")));
     const QString benioku = Dosya::oku(QStringLiteral(OMBREL_KAYNAK_KOKU "/README.md")).value_or(QString());
     ASSERT_FALSE(benioku.isEmpty());
-    for (const QString& satir : satirlar)
-        EXPECT_TRUE(benioku.contains('`' + satir + '`'))
-            << "the README does not name `" << satir.toStdString() << "`";
+    for (const QString& k : kullanimlar)
+        EXPECT_TRUE(benioku.contains('`' + k + '`'))
+            << "the README does not name `" << k.toStdString() << "`";
 }
 
 // A word of two dashes that is no flag of the program, wherever it stands, is refused with the flag
@@ -126,6 +138,9 @@ TEST(GirisTest, AnUnknownOptionIsRefusedWithTheFlagListAndStartsNothing) {
         {{"--SURUM"}, "--SURUM"},
         {{"--gizli", "--yedekle", "--hlep"}, "--hlep"},
         {{"/ev/belge.txt", "-platform", "offscreen", "--"}, "--"},
+        // Qt's own options, with the words they take, are not the unknown one.
+        {{"--platform", "offscreen", "--style", "Fusion", "--hlep"}, "--hlep"},
+        {{"--platform=offscreen", "--reverse", "--yedekel"}, "--yedekel"},
     };
     for (const Durum& d : durumlar) {
         const ProgramSonucu s = calistir(d.argumanlar, {{"OMBREL_DURUM", std::nullopt}});

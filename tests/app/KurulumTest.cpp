@@ -239,6 +239,11 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         ASSERT_TRUE(h.has_value());
         EXPECT_TRUE(h->calismadi); // no pkexec on this machine: nothing is run
         EXPECT_TRUE(c.cagrilar.isEmpty());
+        // The sentence says which: no one could be asked, as pkexec is missing.
+        EXPECT_EQ(
+            Kurulum::hazirlikMetni(*h),
+            "The disk could not be prepared: pkexec, which asks for an administrator's password, is not "
+            "installed here (Debian package pkexec).");
         GTEST_SKIP() << "no pkexec here: only its absence is tried";
     }
     struct Kayit final : Calistirici {
@@ -276,6 +281,9 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
         const QString metin = Kurulum::hazirlikMetni(*h);
+        if (d.calismadi) {
+            EXPECT_TRUE(metin.contains("the administrator's password was not given")) << metin.toStdString();
+        }
         EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
                      metin.contains(QStringLiteral("Error executing")))
             << metin.toStdString();
@@ -324,6 +332,10 @@ TEST(KurulumMetinTest, OnlyAProgramThatIsRootsAloneIsRunThroughPkexec) {
         ASSERT_TRUE(h.has_value()) << d.ad;
         EXPECT_TRUE(h->calismadi) << d.ad;
         EXPECT_TRUE(c.cagrilar.isEmpty()) << d.ad;
+        // Where pkexec is there, the sentence names the program as what stands in the way.
+        if (QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable()) {
+            EXPECT_TRUE(Kurulum::hazirlikMetni(*h).contains("this copy of Dravik Ombrel is not one")) << d.ad;
+        }
     }
 }
 

@@ -70,6 +70,17 @@ TEST(DepoParolasiKomutuTest, PrintsTheStoredPasswordElseSaysSoOnTheErrorStream) 
     EXPECT_EQ(s.hata, "missing argument\n");
 }
 
+// With no keyring service at all the password mode says so, not that the password is missing.
+TEST(DepoParolasiKomutuTest, WithoutAKeyringServiceSaysThatNoneAnswers) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    o.ayarla("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nonexistent/bus"));
+    const ProgramSonucu s = ombrel({"--depo-parolasi", "sftp:u@h:ombrel"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(s.hata, "no keyring service answers\n");
+}
+
 TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges) {
     if (!QFileInfo(SunucuDeposu::restic).isExecutable())
         GTEST_SKIP() << "restic is not installed (Debian package restic)";
@@ -320,6 +331,7 @@ TEST_F(SunucuKomutlariTest, EveryCommandRefusesTheSameFoldersWithTheirReason) {
 TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
     ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
     o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    std::optional<AnahtarlikOturumu> anahtarlik;
     struct Durum {
         const char* ad;
         std::function<void()> hazirla;
@@ -327,11 +339,19 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
     } const durumlar[] = {
         {"no password",
          [&] {
-             // No test password and no keyring to ask: the password mode finds none.
+             // No test password, and a keyring that answers but holds none.
              o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
-             o.ayarla("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nonexistent/bus"));
+             anahtarlik.emplace();
+             ASSERT_FALSE(anahtarlik->hata()) << anahtarlik->hata()->toStdString();
          },
          "The repository password is missing from the keyring. Enter it again in Settings › Server."},
+        {"no keyring service",
+         [&] {
+             anahtarlik.reset();
+             o.ayarla("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nonexistent/bus"));
+         },
+         "No keyring service answers, so the repository password cannot be read. Start the desktop's "
+         "keyring (GNOME Keyring, or KWallet with its Secret Service) and try again."},
         {"never trusted",
          [&] {
              o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("deneme parolası"));
@@ -342,7 +362,7 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
     };
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
-        d.hazirla();
+        ASSERT_NO_FATAL_FAILURE(d.hazirla());
         for (const char* komut : {"--sunucu-snapshotlar", "--sunucu-olustur"}) {
             const ProgramSonucu s = ombrel({komut});
             EXPECT_EQ(s.kod, 1) << komut;
@@ -355,6 +375,22 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
 
 // A restore and a folder listing that cannot reach the repository say why, as the backup run does,
 // never "snapshot not found" or nothing.
+// A folder of the snapshot named relative is refused with what restic needs, an absolute path.
+TEST_F(SunucuKomutlariTest, ARelativeFolderToListIsAskedForAsAnAbsolutePath) {
+    ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
+    o.dosya("ev/Belgeler/doc/mektup.txt", "bir\n");
+    yedekle();
+    const ProgramSonucu liste = ombrel({"--sunucu-snapshotlar"});
+    ASSERT_EQ(dizi(liste).size(), 1);
+    const QString id = dizi(liste).first().toObject().value("id").toString();
+    const ProgramSonucu s = ombrel({"--sunucu-ls", id, "doc"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(QString::fromUtf8(s.cikti),
+              "The folder inside the backup must be an absolute path, starting with “/”, for example "
+              "“/doc”.\n");
+    EXPECT_EQ(ombrel({"--sunucu-ls", id, kaynak + "/doc"}).kod, 0);
+}
+
 TEST_F(SunucuKomutlariTest, RestoreAndListingNameWhatKeepsThemFromTheRepository) {
     ASSERT_EQ(ombrel({"--sunucu-olustur"}).kod, 0);
     o.dosya("ev/Belgeler/mektup.txt", "bir\n");

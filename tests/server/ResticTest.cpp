@@ -157,6 +157,19 @@ TEST(ResticTest, MessageTable) {
         {1, "error: open /home/a/a connection lost.txt: permission denied", "The server backup failed."},
         {1, "error: lstat /home/a/x: connection lost: no such file or directory",
          "The server backup failed."},
+        // Nor in restic's reports about single files, in JSON (0.14, 0.16 on) or as text.
+        {1,
+         "{\"message_type\":\"error\",\"error\":{\"Op\":\"open\",\"Path\":\"/h/Host key verification "
+         "failed.txt\",\"Err\":13},\"during\":\"archival\",\"item\":\"/h/Host key verification failed.txt\"}",
+         "The server backup failed."},
+        {1,
+         "{\"message_type\":\"error\",\"error\":{\"message\":\"open /h/no space left.txt: permission "
+         "denied\"},\"during\":\"archival\",\"item\":\"/h/no space left.txt\"}\nSave(<data/c2a9>) returned "
+         "error, retrying after 552ms: Write: connection lost",
+         "The connection to the server was lost."},
+        {1, "error: open /h/Permission denied.txt: permission denied", "The server backup failed."},
+        {1, "ignoring error for /h/Disk quota exceeded: chmod /h/x: operation not permitted",
+         "The server backup failed."},
         {1, "Ignoring \"abc\": no matching ID found for prefix \"abc\"",
          "This backup is no longer on the server."},
         {1, "permission denied", "The server backup failed."},

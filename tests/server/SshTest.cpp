@@ -614,6 +614,19 @@ TEST_F(AnahtarYuklemeSahteTest, APlantedFolderReceivesNoPassword) {
     EXPECT_EQ(kayitMetni("klasorKipi").trimmed(), "700");
 }
 
+// An account that runs the SFTP server alone refuses the command that adds the key, in sshd's words
+// (SftpHesabiTest checks them against the real sshd): the upload says what to do instead.
+TEST_F(AnahtarYuklemeSahteTest, AnSftpOnlyAccountIsNamedWithWhatToDo) {
+    ssh_ = ortam_.dosya("sftp-ssh", "#!/bin/sh\ncat >/dev/null\necho 'This service allows sftp connections "
+                                    "only.'\nexit 1\n");
+    ::chmod(QFile::encodeName(ssh_).constData(), 0755);
+    EXPECT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()),
+              "This server account allows SFTP connections only, so Ombrel cannot add the key to it. Add the "
+              "key to the account's ~/.ssh/authorized_keys another way (for example in the provider's web "
+              "settings), then test the connection.");
+    EXPECT_TRUE(parolaDosyasiKalmadi());
+}
+
 TEST_F(AnahtarYuklemeSahteTest, StorageBoxGetsItsOwnCommand) {
     ayar_.adres = "u1@u1.your-storagebox.de";
     ASSERT_EQ(AnahtarYukleme::yukle(ayar_, "p", ssh_, ombrelYolu()), std::nullopt);
@@ -686,8 +699,11 @@ TEST(SftpHesabiTest, AnSftpOnlyAccountTellsTheSpaceOfItsFolderThroughSftp) {
     const auto k = Ssh::sunucuAnahtari(a);
     ASSERT_TRUE(k);
     ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
-    // The account runs no command: df over ssh answers nothing.
-    EXPECT_FALSE(SunucuYedek::dfCoz(Ssh::calistir(a, "df -Pk -- " + a.depoYolu).cikti));
+    // The account runs no command: df over ssh answers nothing, and sshd says why in the words the
+    // key upload recognises.
+    const Sonuc df = Ssh::calistir(a, "df -Pk -- " + a.depoYolu);
+    EXPECT_FALSE(SunucuYedek::dfCoz(df.cikti));
+    EXPECT_TRUE(df.cikti.contains("This service allows sftp connections only.")) << df.cikti.toStdString();
 
     struct statvfs st {};
     ASSERT_EQ(::statvfs(QFile::encodeName(birim.baglamaNoktasi()).constData(), &st), 0);

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -419,4 +421,80 @@ TEST_F(SunucuTest, ASecondComputerOfTheSameNameNeverThinsSnapshotsFromBeforeTheT
     EXPECT_EQ(etiketsiz, 3);
     EXPECT_EQ(bizim, 1); // the day's newest of its two
     EXPECT_TRUE(bildirimler.isEmpty()) << bildirimler.join('\n').toStdString();
+}
+
+// restic's reports of the files it could not read name them. Names that read like restic's or ssh's
+// words about the server never give their sentence: the backup that ends well says only that some
+// files could not be read, and one whose connection is lost while it uploads says that.
+TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    // restic as root reads past file modes: it runs without that right here, as a user's restic does.
+    QString program = SunucuDeposu::restic;
+    if (::geteuid() == 0) {
+        program = o.yol("kisitli-restic");
+        o.dosya("kisitli-restic",
+                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
+                "--inh-caps=-all " +
+                    SunucuDeposu::restic.toUtf8() + " \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    // Unlike blocks, so that restic uploads them all and is still uploading when the connection goes.
+    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < veri.size(); i += 4096)
+        std::memcpy(veri.data() + i, &i, sizeof i);
+
+    struct Durum {
+        const char* ad;
+        bool kes; // the server ends the connection while restic uploads
+        const char *baslik, *metin;
+    } const durumlar[] = {
+        {"Host key verification failed.txt", false, "Server backup done", "Some files could not be read"},
+        {"Host key verification failed.txt", true, "Server backup not done",
+         "The connection to the server was lost."},
+        {"Permission denied.txt", false, "Server backup done", "Some files could not be read"},
+        {"Permission denied.txt", true, "Server backup not done", "The connection to the server was lost."},
+        {"no space left.txt", false, "Server backup done", "Some files could not be read"},
+        {"no space left.txt", true, "Server backup not done", "The connection to the server was lost."},
+    };
+    ayarlar.sunucu.host = "dizustu";
+    ASSERT_FALSE(ayarlar.kaydet());
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(std::string(d.ad) + (d.kes ? " (cut)" : ""));
+        QDir(kaynak).removeRecursively();
+        // The unreadable file sorts before the large one: restic has reported it before it uploads.
+        const QString okunamaz = kaynak + "/" + d.ad;
+        o.dosya(QStringLiteral("ev/Belgeler/") + d.ad, "gizli\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0), 0);
+        if (d.kes)
+            o.dosya("ev/Belgeler/zz.bin", veri);
+        else
+            o.dosya("ev/Belgeler/zz.txt", "okunur\n");
+
+        bool kesildi = false;
+        SunucuYedek::Gerekler g;
+        g.bildir = [](const QString&) {};
+        g.kosullar.heartbeat = [](const SunucuAyari&, bool) {};
+        g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                       const Restic::DurTesti& dur) {
+            Restic::SatirIslemi okuyucu = satir;
+            if (d.kes && arg.value(0) == "backup")
+                okuyucu = [&](const QString& l) {
+                    const QJsonObject j = QJsonDocument::fromJson(l.toUtf8()).object();
+                    const double yapilan = j.value("bytes_done").toDouble(),
+                                 toplam = j.value("total_bytes").toDouble();
+                    if (!kesildi && j.value("message_type") == "status" && yapilan > 0 && yapilan < toplam)
+                        kesildi = depo.sshd().oturumlariKes() > 0;
+                    satir(l);
+                };
+            Sonuc s = Restic::yurut(program, Restic::secenekler(a) + arg, okuyucu, dur);
+            s.kod = Restic::kodDuzelt(s.kod, s.cikti, Restic::surumu(SunucuDeposu::restic));
+            return s;
+        };
+        SunucuYedek::calistir(true, g);
+        const SunucuDurum durum = SunucuDurum::oku();
+        EXPECT_EQ(kesildi, d.kes);
+        EXPECT_EQ(durum.baslik, d.baslik) << durum.aciklama.toStdString();
+        EXPECT_TRUE(durum.aciklama.contains(d.metin)) << durum.aciklama.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0600), 0);
+    }
 }

@@ -18,6 +18,7 @@
 #include "tests/support/DosyaUret.h"
 
 #include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
@@ -578,6 +579,38 @@ TEST_F(SunucuYedekDepoTest, AStopAfterTheSnapshotIsSavedIsADoneBackup) {
     EXPECT_EQ(snapshotlar().size(), 1u);
 }
 
+// A stop that comes while old snapshots are thinned reaches restic's forget at once and ends the
+// upkeep there; the backup is on the server, so the run is done and says what waits for next time.
+TEST_F(SunucuYedekDepoTest, AStopDuringTheThinningEndsItAndTheResultSaysSo) {
+    olustur();
+    ayarlar.oncelikKlasorler.clear();
+    ayarlar.sunucu.gunluk = 1, ayarlar.sunucu.haftalik = ayarlar.sunucu.aylik = ayarlar.sunucu.yillik = 0;
+    kaydet();
+    bool dur = false, forgetDurdurulabilir = false;
+    g.dur = [&] { return dur; };
+    const auto asil = g.restic;
+    g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
+                   const Restic::DurTesti& d) {
+        // The stop arrives as the first forget begins.
+        if (arg.value(0) == "forget" && !dur) {
+            dur = true;
+            forgetDurdurulabilir = bool(d);
+        }
+        return asil(a, arg, satir, d);
+    };
+    EXPECT_EQ(SunucuYedek::calistir(true, g), 0);
+    ASSERT_TRUE(dur);
+    EXPECT_TRUE(forgetDurdurulabilir);
+    EXPECT_EQ(cagri("forget").size(), 1);
+    EXPECT_TRUE(cagri("prune").isEmpty());
+    EXPECT_TRUE(cagri("check").isEmpty());
+    const SunucuDurum d = SunucuDurum::oku();
+    EXPECT_EQ(d.baslik, "Server backup done") << d.aciklama.toStdString();
+    EXPECT_TRUE(d.aciklama.contains("stopped after the backup was saved")) << d.aciklama.toStdString();
+    EXPECT_FALSE(d.aciklama.contains("were not thinned")) << d.aciklama.toStdString();
+    EXPECT_TRUE(kilitler().isEmpty());
+}
+
 TEST(SunucuYedekTest, UnreachableServerIsAProblem) {
     GeciciOrtam o;
     o.ayarla("OMBREL_SFTP_KOMUT", std::nullopt);
@@ -1062,4 +1095,35 @@ TEST_F(SunucuYedekSahteTest, TheRunHoldsOffIdleSleepWhileItWorks) {
     EXPECT_EQ(calisirken, QStringList{"idle"});
     EXPECT_EQ(engeller->simdi(), QStringList{"idle"});
     EXPECT_TRUE(engeller->hepsiBirakildi());
+}
+
+namespace {
+QStringList sunucuIzleri;
+} // namespace
+
+// The server's debug category is off unless a maintainer switches it on; then the run's steps and
+// restic's exit statuses are traced.
+TEST_F(SunucuYedekSahteTest, SwitchingTheServerCategoryOnTracesTheRunsSteps) {
+    sunucuIzleri.clear();
+    const QtMessageHandler eski =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& baglam, const QString& mesaj) {
+            if (baglam.category && QLatin1String(baglam.category) == QLatin1String("ombrel.server"))
+                sunucuIzleri << mesaj;
+        });
+    kodlar["forget"] = 1;
+    SunucuYedek::calistir(true, g);
+    const QStringList kapaliyken = sunucuIzleri;
+    QLoggingCategory::setFilterRules(QStringLiteral("ombrel.server.debug=true"));
+    SunucuYedek::calistir(true, g);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(eski);
+
+    EXPECT_TRUE(kapaliyken.isEmpty()) << kapaliyken.join('\n').toStdString();
+    const QString izler = sunucuIzleri.join('\n');
+    for (const char* adim :
+         {"server run: connection test \"passed\"",
+          "server run: backup stage \"tam\" ended with restic's exit status 0", "server run: thinning starts",
+          "server run: thinning \"tam\" ended with restic's exit status 1",
+          "server run: result \"Server backup done\""})
+        EXPECT_TRUE(izler.contains(QLatin1String(adim))) << adim << "\n" << izler.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "app/model/Model.h"
 #include "core/Bayt.h"
 #include "ui/main/GeciciKopya.h"
+#include "ui/main/Iz.h"
 #include "ui/main/Kucukresim.h"
 #include "ui/main/SilinenModeli.h"
 #include "platform/Karsiliklar.h"
@@ -410,7 +411,9 @@ void SoruSayfasi::cevapla(int islem) {
     cevaplandi_ = true;
     const KararIslemi k = KararIslemi(islem);
     // Only the deleted-files view carries marks.
-    m_.karar(k, k == KararIslemi::yedekle && silmeli_ ? model_->sec() : QSet<qint64>());
+    const QSet<qint64> isaretli = k == KararIslemi::yedekle && silmeli_ ? model_->sec() : QSet<qint64>();
+    qCDebug(izUiMain) << "question answered:" << islem << "with" << isaretli.size() << "marked items";
+    m_.karar(k, isaretli);
     done(k == KararIslemi::yedekle ? Accepted : Rejected);
 }
 

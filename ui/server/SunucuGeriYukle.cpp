@@ -2,6 +2,7 @@
 
 #include "app/model/Model.h"
 #include "ui/main/SayfaBasligi.h"
+#include "ui/server/Iz.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QHBoxLayout>
@@ -293,6 +294,7 @@ void SunucuGeriYukle::secildi() {
 
 void SunucuGeriYukle::ac(const Snapshot& snapshot, const QString& klasor) {
     oge_.reset();
+    qCDebug(izUiServer) << "folder listing asked:" << snapshot.id << klasor;
     istekler_.klasoruOku(snapshot, klasor);
 }
 
@@ -343,7 +345,10 @@ void SunucuGeriYukle::durumGuncelle() {
 void SunucuGeriYukle::yerineKoy() {
     const Snapshot* sn = snapshot();
     if (!sn || !oge_ || calisiyor()) return;
-    if (const auto r = rel(*oge_)) istekler_.yerineKoy(*sn, *r);
+    if (const auto r = rel(*oge_)) {
+        qCDebug(izUiServer) << "restore in place asked:" << sn->id << *r;
+        istekler_.yerineKoy(*sn, *r);
+    }
 }
 
 void SunucuGeriYukle::farkliKaydet() {
@@ -354,5 +359,6 @@ void SunucuGeriYukle::farkliKaydet() {
     const Snapshot snapshot = *sn;
     const std::optional<QString> klasor = islemler_.klasorSec(this);
     if (!klasor || klasor->isEmpty()) return;
+    qCDebug(izUiServer) << "save a copy asked:" << snapshot.id << *r << "to" << *klasor;
     istekler_.farkliKaydet(snapshot, *r, *klasor);
 }

@@ -2,6 +2,7 @@
 
 #include "app/model/Model.h"
 #include "core/Bayt.h"
+#include "ui/server/Iz.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QDateTime>
@@ -126,7 +127,10 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     dugmeler->addStretch();
     satir->addLayout(dugmeler);
 
-    connect(yedekle_, &QPushButton::clicked, this, [this] { m_.sunucuyaYedekle(); });
+    connect(yedekle_, &QPushButton::clicked, this, [this] {
+        qCDebug(izUiServer) << "server backup asked from the card";
+        m_.sunucuyaYedekle();
+    });
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
         connect(&m_, sinyal, this, &SunucuKarti::yenile);
     connect(&m_, &Model::ayarlarDegisti, this, [this] {
