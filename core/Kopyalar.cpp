@@ -394,7 +394,7 @@ std::optional<QString> son(const QString& klasor) {
 }
 
 QString metaKlasoru() {
-    return Yol::mnt() + QStringLiteral("/meta");
+    return Yol::imajKoku() + QStringLiteral("/meta");
 }
 
 void bilgiYaz(const KopyaBilgisi& bilgi) {

@@ -138,7 +138,8 @@ int akisAdimlari(Kosu& kosu) {
     }
 
     kosu.sonKopya = Kopyalar::son();
-    kosu.yedekler = cozulmus(Yol::yedekler());
+    // A store held by this process is named through its descriptor, which no resolving may undo.
+    kosu.yedekler = Yol::imajKoku() == Yol::mnt() ? cozulmus(Yol::yedekler()) : Yol::yedekler();
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();

@@ -585,6 +585,27 @@ TEST_P(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     EXPECT_TRUE(QFile::exists(Yol::yedekler() + QStringLiteral("/2024-03-05_143000/deneme.txt")));
 }
 
+// A gocryptfs store is its user's alone, like an fscrypt one: other users list none of its encrypted
+// names, sizes or tree. A new one is made so, and one made open to others is tightened at its attach.
+TEST_F(GocryptfsImajTest, TheCipherFolderIsTheUsersAloneNewOrAtItsNextAttach) {
+    const auto kip = [](const QString& yol) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(yol).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    const QString yeni = QFileInfo(imaj->yol()).absolutePath() + QStringLiteral("/Yeni.gocryptfs");
+    ASSERT_EQ(arac->olustur(yeni, QStringLiteral("yeni parola")).kod, 0);
+    EXPECT_EQ(kip(yeni), 0700u);
+    QDir(yeni).removeRecursively();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(imaj->yol()).constData(), 0755), 0);
+    for (bool salt : {true, false}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(imaj->yol()).constData(), 0755), 0);
+        ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, salt, o), std::nullopt) << salt;
+        EXPECT_EQ(kip(imaj->yol()), 0700u) << salt;
+        ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    }
+}
+
 TEST_F(GocryptfsImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_TRUE(yazilabilir(Yol::mnt()));
