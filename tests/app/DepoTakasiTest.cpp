@@ -72,7 +72,7 @@ protected:
         a.kaynaklar = {kaynak};
         a.otomatikCikar = false;
         a.seyrelt = false;
-        depo = std::make_unique<TestDepo>(ortam, a, 64, ImajTuru::fscrypt);
+        depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::fscrypt);
         TEST_DEPOSU_YOKSA_ATLA(*depo);
         // The first backup proves the store and gives it its daily key.
         ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
