@@ -1191,12 +1191,24 @@ TEST_P(GercekImajTest, BrowsingTheReadOnlyAttachmentNeverWritesIntoTheStore) {
 }
 
 // A link whose folder lost its key (someone locked it, the machine restarted) shows no attachment,
-// and the next attach replaces it.
+// and the next attach replaces it. A writable attachment holds its folder open, so a lock by hand
+// stays incomplete while it lasts: nothing can be written any more, and the detach finishes the lock.
 TEST_F(FscryptImajTest, ALinkToALockedFolderIsNoAttachmentAndTheNextAttachReplacesIt) {
+    const auto kilitle = [&] {
+        komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("lock"), imaj->yol(),
+                                                   QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+    };
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
-    komut(QStringLiteral("/usr/bin/fscrypt"),
-          {QStringLiteral("lock"), imaj->yol(), QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+    kilitle();
+    EXPECT_FALSE(Disk::yazilabilirBagli(o));
+    EXPECT_NE(Disk::tutulanSorunu(o), std::nullopt);
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    kilitle();
     ASSERT_FALSE(imaj->anahtarVar());
     EXPECT_TRUE(QFileInfo(Yol::mnt()).isSymLink());
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
