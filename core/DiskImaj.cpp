@@ -401,11 +401,30 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     // Its name now, not the one the mount point's link gives, is the one its lock goes by: another
     // user may have moved it away and put his own folder under that name.
     QString tutulanYol;
+    bool yabanciBag = false; // the mount point's link names another folder than the one held
     {
         std::lock_guard l(tutulanKilidi);
-        if (tutulan.fd >= 0) tutulanYol = suankiYol(tutulan.fd);
+        if (tutulan.fd >= 0) {
+            tutulanYol = suankiYol(tutulan.fd);
+            struct stat tutulanSt {
+            }, bagSt{};
+            const std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(Yol::mnt());
+            yabanciBag = bag && ::fstat(tutulan.fd, &tutulanSt) == 0 &&
+                         (::lstat(QFile::encodeName(bag->imaj).constData(), &bagSt) != 0 ||
+                          bagSt.st_dev != tutulanSt.st_dev || bagSt.st_ino != tutulanSt.st_ino);
+        }
     }
     birak();
+    if (yabanciBag) {
+        // Nothing of what stands under the store's old name is locked or touched: the link goes, and
+        // the held store is locked by its own name.
+        Gunluk::yaz(QStringLiteral("WARNING: the backup folder was moved away during the backup; ") +
+                    QStringLiteral("another folder stands under its name now: ") + tutulanYol);
+        o.arac.ayir(Yol::mnt(), true);
+        const Sonuc k = o.arac.kilitle(tutulanYol);
+        if (k.kod == 0) return std::nullopt;
+        return hataMetni(k, "lock failed (%1)");
+    }
     const auto tutulaniKilitle = [&] {
         if (!tutulanYol.isEmpty()) o.arac.kilitle(tutulanYol);
     };

@@ -131,6 +131,10 @@ TEST_F(DepoTakasiTest, AFolderPutInTheStoresPlaceAfterTheUnlockNeverGetsTheUsers
         ASSERT_EQ(::waitpid(pid, &durum, 0), pid);
 
         EXPECT_EQ(sizanlar(depo->imaj()), QStringList()) << gunluk().toStdString();
+        // Her store, wherever it was moved, is locked again at the end of the run.
+        const ProgramSonucu kilit = programCalistir({"/usr/bin/fscrypt", {"status", depo->imaj() + ".x"}});
+        EXPECT_TRUE(kilit.cikti.contains("\nUnlocked: No"))
+            << kilit.cikti.toStdString() << gunluk().toStdString();
         EXPECT_EQ(kayitliPolitika(depo->ayarlar().diskUUID.value_or(QString())), politika);
         const auto son = Yedekleme::asamaOku();
         ASSERT_TRUE(son);
