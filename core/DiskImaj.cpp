@@ -7,6 +7,7 @@
 #include "core/Iz.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,16 +149,8 @@ std::optional<QString> tutVeKaydet(const QString& imaj, const Ayarlar& ayarlar, 
     }
     std::lock_guard l(tutulanKilidi);
     tutulan = {fd, kimlik};
-    Yol::imajKokunuTut(QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd));
+    Yol::imajKokunuTut(DosyaSistemi::tutulanYol(fd));
     return std::nullopt;
-}
-
-// The current path of the folder open as `fd`, as the kernel names it (after a rename, its new name).
-QString suankiYol(int fd) {
-    char t[PATH_MAX];
-    const ssize_t n =
-        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), t, sizeof t - 1);
-    return n > 0 ? QFile::decodeName(QByteArray(t, static_cast<int>(n))) : QString();
 }
 
 // The image's kind for the traces.
@@ -405,7 +398,7 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     {
         std::lock_guard l(tutulanKilidi);
         if (tutulan.fd >= 0) {
-            tutulanYol = suankiYol(tutulan.fd);
+            tutulanYol = DosyaSistemi::suankiAd(tutulan.fd);
             struct stat tutulanSt {
             }, bagSt{};
             const std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(Yol::mnt());

@@ -33,8 +33,8 @@ QString ajanEtiketi();         // <identifier>.arkaplan
 QString eskiAjanEtiketi();     // <identifier>.ajan
 QString girisEtiketi();        // <identifier>.giris
 
-// Names the store this process holds open while it writes (a path through its descriptor, as
-// "/proc/<pid>/fd/N", which this process's children reach as well) as imajKoku(); the empty text goes
+// Names the store this process holds open while it writes (a path through its descriptor, which this
+// process's children reach as well: DosyaSistemi::tutulanYol) as imajKoku(); the empty text goes
 // back to mnt(). No name on the disk is then looked up again: another user who renames the store or
 // puts a folder of his own under its name changes nothing of where the copies go.
 void imajKokunuTut(const QString& kok);
