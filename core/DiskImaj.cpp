@@ -8,6 +8,7 @@
 #include "core/Komut.h"
 #include "core/Makine.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -81,23 +85,73 @@ std::optional<ImajKimligi> kayitliKimlik(const Ayarlar& ayarlar) {
                        k.value(QStringLiteral("sahip")).toInteger(-1)};
 }
 
-// Records the identity of the store `imaj` that was just proved with the password or the daily key.
-void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, ImajOrtami& o) {
-    const std::optional<ImajKimligi> k = o.arac.kimlik(imaj);
-    if (!k) return;
+// Records `k`, the identity of the store `imaj` that was just proved with the password or the daily
+// key, as the one of the disk.
+void kimligiKaydet(const QString& imaj, const Ayarlar& ayarlar, const ImajKimligi& k) {
     const std::optional<ImajKimligi> eski = kayitliKimlik(ayarlar);
     if (eski == k) return;
     if (eski)
         Gunluk::yaz(QStringLiteral("WARNING: the backup folder %1 is another store than before (%2, was %3); "
                                    "the password opened it")
-                        .arg(imaj, k->politika, eski->politika));
+                        .arg(imaj, k.politika, eski->politika));
     QJsonObject hepsi = kimlikler();
     // The first setup of a disk may come before anything else made the state folder.
     Dosya::ozelKlasor(Yol::durum());
     hepsi.insert(diskAnahtari(ayarlar),
-                 QJsonObject{{QStringLiteral("politika"), k->politika}, {QStringLiteral("sahip"), k->sahip}});
+                 QJsonObject{{QStringLiteral("politika"), k.politika}, {QStringLiteral("sahip"), k.sahip}});
     if (!Dosya::atomikYaz(kimlikKaydi(), QJsonDocument(hepsi).toJson()))
         Gunluk::yaz(QStringLiteral("WARNING: the backup folder's identity could not be recorded"));
+}
+
+// The store this process holds open while it is attached writable (Yol::imajKoku names it), and its
+// identity as proved when it was taken. The engine's guard thread reads it during a copy.
+struct Tutulan {
+    int fd = -1;
+    ImajKimligi kimlik;
+};
+std::mutex tutulanKilidi;
+Tutulan tutulan;
+
+bool tutuluyor() {
+    std::lock_guard l(tutulanKilidi);
+    return tutulan.fd >= 0;
+}
+
+// Lets go of the held store; every writer names the mount point again.
+void birak() {
+    std::lock_guard l(tutulanKilidi);
+    if (tutulan.fd >= 0) ::close(tutulan.fd);
+    tutulan = {};
+    Yol::imajKokunuTut(QString());
+}
+
+// Takes the store just attached at the mount point (for a writable attachment: holds it), proves it is
+// this user's, and records its identity for the disk (and in `kanitlanan`). Why not, when it is refused.
+std::optional<QString> tutVeKaydet(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o,
+                                   std::optional<ImajKimligi>* kanitlanan = nullptr) {
+    birak();
+    std::variant<int, QString> t = o.arac.tut(Yol::mnt());
+    if (const QString* neden = std::get_if<QString>(&t)) return *neden;
+    const int fd = std::get<int>(t);
+    if (fd < 0) return std::nullopt; // a tool with nothing to hold
+    std::variant<ImajKimligi, QString> k = o.arac.tutulanKimlik(Yol::mnt(), fd);
+    if (const QString* neden = std::get_if<QString>(&k)) {
+        ::close(fd);
+        return *neden;
+    }
+    const ImajKimligi& kimlik = std::get<ImajKimligi>(k);
+    if (!kimlik.politika.isEmpty()) {
+        kimligiKaydet(imaj, ayarlar, kimlik);
+        if (kanitlanan) *kanitlanan = kimlik;
+    }
+    if (salt) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::lock_guard l(tutulanKilidi);
+    tutulan = {fd, kimlik};
+    Yol::imajKokunuTut(DosyaSistemi::tutulanYol(fd));
+    return std::nullopt;
 }
 
 // The image's kind for the traces.
@@ -171,8 +225,12 @@ bool anahtarlikSorunu(const QString& metin) {
     return false;
 }
 
-std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
-                                  ImajOrtami& o) {
+namespace {
+
+// anahtarVer, recording `kanitlanan` (the identity of the store the attach holds) when given, else the
+// identity the folder at `imaj` shows when it is this user's.
+std::optional<QString> anahtarVerKaydet(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
+                                        ImajOrtami& o, const std::optional<ImajKimligi>& kanitlanan) {
     if (o.arac.tur(imaj) != ImajTuru::fscrypt) return QStringLiteral("%1 takes no key").arg(imaj);
     QByteArray anahtar(imajAnahtarUzunlugu, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(anahtar.data()),
@@ -187,9 +245,18 @@ std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, c
         Gunluk::yaz(QStringLiteral("UYARI: imaja günlük anahtar eklenemedi: ") + hataMetni(s, "(%1)"));
         return hataMetni(s, "key not added (%1)");
     }
-    // The password just opened the store to give it the key: it is this user's.
-    kimligiKaydet(imaj, ayarlar, o);
+    // The password just opened the store to give it the key: it is this user's. A name looked up
+    // again may show another user's folder by now, which is never recorded.
+    const std::optional<ImajKimligi> kimlik = kanitlanan ? kanitlanan : o.arac.kimlik(imaj);
+    if (kimlik && kimlik->sahip == static_cast<qint64>(::geteuid())) kimligiKaydet(imaj, ayarlar, *kimlik);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> anahtarVer(const QString& imaj, const Ayarlar& ayarlar, const QString& parola,
+                                  ImajOrtami& o) {
+    return anahtarVerKaydet(imaj, ayarlar, parola, o, std::nullopt);
 }
 
 std::optional<QString> yabanciImaj(const QString& imaj) {
@@ -209,11 +276,29 @@ std::optional<QString> yabanciImaj(const QString& imaj) {
     return std::nullopt;
 }
 
+namespace {
+
+// A store attached just now but refused when it was taken (another user's folder under its name by
+// then): detached again, and the reason given.
+QString tutulamadi(const QString& neden, ImajOrtami& o) {
+    qCDebug(izCore) << "attach refused after the unlock:" << neden;
+    if (o.arac.ayir(Yol::mnt(), false).kod != 0) o.arac.ayir(Yol::mnt(), true);
+    return QCoreApplication::translate("Disk", "The backup folder changed while it was being opened, so "
+                                               "nothing is written into it: %1")
+        .arg(neden);
+}
+
+} // namespace
+
 std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt, ImajOrtami& o) {
     // A dead attachment at the mount point is no attachment: it is cleared below like any other.
     Baglanti hal = o.durum();
     if (hal != Baglanti::yok && !o.arac.canli(Yol::mnt())) hal = Baglanti::yok;
-    if (hal == Baglanti::yazma) return std::nullopt;
+    if (hal == Baglanti::yazma) {
+        // Attached writable by an earlier process: this one writes only through a store it holds.
+        if (salt || tutuluyor()) return std::nullopt;
+        return tutVeKaydet(imaj, ayarlar, false, o);
+    }
     if (hal == Baglanti::okuma) {
         if (salt) return std::nullopt;
         qCDebug(izCore) << "attach: the read-only attachment is detached for a writable one";
@@ -237,8 +322,8 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
         const Sonuc k = o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt);
         if (k.kod == 0) {
             qCDebug(izCore) << "attach: opened by the daily key";
+            if (auto hata = tutVeKaydet(imaj, ayarlar, salt, o)) return tutulamadi(*hata, o);
             saltAcildi = salt;
-            kimligiKaydet(imaj, ayarlar, o);
             return std::nullopt;
         }
         qCDebug(izCore) << "attach: the daily key did not open it, the password is tried:"
@@ -263,17 +348,34 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
         return metin;
     }
     qCDebug(izCore) << "attach: opened by the password";
+    std::optional<ImajKimligi> kanitlanan;
+    if (auto hata = tutVeKaydet(imaj, ayarlar, salt, o, &kanitlanan)) return tutulamadi(*hata, o);
     saltAcildi = salt;
-    kimligiKaydet(imaj, ayarlar, o);
     // An fscrypt folder that the key in the keyring did not open gets a key of its own now (an
     // image made before there were keys, or a new image on another disk). Without one the image
     // is attached all the same, and the password opens it the next time.
-    if (o.arac.tur(imaj) == ImajTuru::fscrypt)
-        if (auto hata = anahtarVer(imaj, ayarlar, *p, o)) qCDebug(izCore) << "no daily key:" << *hata;
+    if (o.arac.tur(imaj) == ImajTuru::fscrypt) {
+        if (auto hata = anahtarVerKaydet(imaj, ayarlar, *p, o, kanitlanan))
+            qCDebug(izCore) << "no daily key:" << *hata;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> tutulanSorunu(ImajOrtami& o) {
+    std::lock_guard l(tutulanKilidi);
+    if (tutulan.fd < 0) return std::nullopt;
+    std::variant<ImajKimligi, QString> k = o.arac.tutulanKimlik(Yol::mnt(), tutulan.fd);
+    if (const QString* neden = std::get_if<QString>(&k)) return *neden;
+    if (std::get<ImajKimligi>(k) != tutulan.kimlik)
+        return QStringLiteral("the backup folder is another store now");
+    if (::faccessat(tutulan.fd, ".", W_OK, 0) != 0)
+        return QStringLiteral("the backup folder cannot be written");
     return std::nullopt;
 }
 
 bool yazilabilirBagli(ImajOrtami& o) {
+    // The store held is what every writer writes into, whatever its name on the disk shows now.
+    if (tutuluyor()) return !tutulanSorunu(o);
     return o.durum() == Baglanti::yazma && o.arac.yazilabilir(Yol::mnt());
 }
 
@@ -285,12 +387,49 @@ std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& o) {
 }
 
 std::optional<QString> imajiAyir(ImajOrtami& o) {
-    if (o.durum() == Baglanti::yok) return std::nullopt;
+    // The store held by this process is let go first (an open folder keeps its key in the kernel).
+    // Its name now, not the one the mount point's link gives, is the one its lock goes by: another
+    // user may have moved it away and put his own folder under that name.
+    QString tutulanYol;
+    bool yabanciBag = false; // the mount point's link names another folder than the one held
+    {
+        std::lock_guard l(tutulanKilidi);
+        if (tutulan.fd >= 0) {
+            tutulanYol = DosyaSistemi::suankiAd(tutulan.fd);
+            struct stat tutulanSt {
+            }, bagSt{};
+            const std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(Yol::mnt());
+            yabanciBag = bag && ::fstat(tutulan.fd, &tutulanSt) == 0 &&
+                         (::lstat(QFile::encodeName(bag->imaj).constData(), &bagSt) != 0 ||
+                          bagSt.st_dev != tutulanSt.st_dev || bagSt.st_ino != tutulanSt.st_ino);
+        }
+    }
+    birak();
+    if (yabanciBag) {
+        // Nothing of what stands under the store's old name is locked or touched: the link goes, and
+        // the held store is locked by its own name.
+        Gunluk::yaz(QStringLiteral("WARNING: the backup folder was moved away during the backup; ") +
+                    QStringLiteral("another folder stands under its name now: ") + tutulanYol);
+        o.arac.ayir(Yol::mnt(), true);
+        const Sonuc k = o.arac.kilitle(tutulanYol);
+        if (k.kod == 0) return std::nullopt;
+        return hataMetni(k, "lock failed (%1)");
+    }
+    const auto tutulaniKilitle = [&] {
+        if (!tutulanYol.isEmpty()) o.arac.kilitle(tutulanYol);
+    };
+    if (o.durum() == Baglanti::yok) {
+        tutulaniKilitle();
+        return std::nullopt;
+    }
     o.arac.esitle(Yol::mnt());
     Sonuc s;
     for (int deneme = 1; deneme <= o.ayirmaDenemesi; ++deneme) {
         s = o.arac.ayir(Yol::mnt(), false);
-        if (s.kod == 0) return std::nullopt;
+        if (s.kod == 0) {
+            tutulaniKilitle();
+            return std::nullopt;
+        }
         qCDebug(izCore) << "detach: try" << deneme << "of" << o.ayirmaDenemesi << "failed, status" << s.kod
                         << ":" << s.cikti.trimmed();
         if (deneme < o.ayirmaDenemesi) bekle(o);

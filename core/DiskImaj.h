@@ -63,7 +63,9 @@ bool anahtarlikSorunu(const QString& metin);
 // the key did not open gets a new one (anahtarVer) after the password opened it. The identity of the
 // store (ImajAraci::kimlik) proved by the key or the password is recorded in the state folder for the
 // disk; a store whose identity differs from the recorded one is opened by the password only, and
-// recorded anew when it opens it.
+// recorded anew when it opens it. The store just opened is taken through the tool (ImajAraci::tut)
+// and refused, detached again, when it is not this user's by then; a writable one stays held until
+// the detach, and Yol::imajKoku names it. Only that store's identity is ever recorded.
 // None on success, else the error text (parolaYokMetni, the tool's words, "attach failed (N)").
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());
@@ -77,14 +79,22 @@ std::optional<QString> yabanciImaj(const QString& imaj);
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment
 // answers (its daemon lives, an fscrypt folder's key is in the kernel) and the store is writable to
 // this process. Reads the mount table, and looks at the mount point only when something is there.
+// While this process holds the store it attached writable, the mount point's state does not count:
+// the held store must still be the one proved, with its key in the kernel, and writable.
 bool yazilabilirBagli(ImajOrtami& ortam = sistemImajOrtami());
+
+// Why the store this process holds (Yol::imajKoku) can no longer be taken for the one proved at the
+// attach: another store's identity, its key gone, or not writable. None when it can, or when nothing
+// is held. Checked before a copy is named and before a backup is called done.
+[[nodiscard]] std::optional<QString> tutulanSorunu(ImajOrtami& ortam = sistemImajOrtami());
 
 // Finishes what an earlier process left open of `imaj` with nothing attached at Yol::mnt() any more
 // (an fscrypt folder whose key stayed in the kernel after its attachment went away). None when
 // nothing is left open, else why it stays.
 [[nodiscard]] std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
 
-// Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily.
+// Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily. A
+// store held by this process is let go and locked by the name it has now.
 // None on success or when nothing is attached; else the tool's last output, or "meşgul".
 [[nodiscard]] std::optional<QString> imajiAyir(ImajOrtami& ortam = sistemImajOrtami());
 

@@ -410,7 +410,7 @@ Tabanlar tabanlar(const std::vector<KaynakAdi>& kaynaklar, const QString& klasor
 }
 
 QString metaKlasoru() {
-    return Yol::mnt() + QStringLiteral("/meta");
+    return Yol::imajKoku() + QStringLiteral("/meta");
 }
 
 void bilgiYaz(const KopyaBilgisi& bilgi) {

@@ -22,6 +22,9 @@ struct Degerler {
 std::mutex hesapKilidi;
 std::shared_ptr<const Degerler> degerler;
 
+std::mutex kokKilidi;
+QString tutulanKok;
+
 QString veriKoku() {
     QByteArray xdg = qgetenv("XDG_DATA_HOME");
     if (!xdg.isEmpty() && xdg.startsWith('/')) return YolKodu::metin(xdg);
@@ -102,11 +105,19 @@ QString onbellek() {
 QString mnt() {
     return durum() + QStringLiteral("/imaj");
 }
+QString imajKoku() {
+    std::lock_guard l(kokKilidi);
+    return tutulanKok.isEmpty() ? mnt() : tutulanKok;
+}
+void imajKokunuTut(const QString& kok) {
+    std::lock_guard l(kokKilidi);
+    tutulanKok = kok;
+}
 QString yedekler() {
-    return mnt() + QStringLiteral("/yedekler");
+    return imajKoku() + QStringLiteral("/yedekler");
 }
 QString devam() {
-    return mnt() + QStringLiteral("/yedekler") + QStringLiteral("/.devam");
+    return imajKoku() + QStringLiteral("/yedekler") + QStringLiteral("/.devam");
 }
 QString kimlik() {
     return hesapla().kimlik;

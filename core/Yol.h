@@ -26,11 +26,18 @@ QString yarimGeriYuklemeler(); // restores under way, one file each: folder "ger
 QString isKlasoru();           // work folder "is"
 QString onbellek();            // cache folder "onbellek": what can be made again, kept to save the time
 QString mnt();                 // mount point of the encrypted image "imaj"
-QString yedekler();            // mnt + "/yedekler", computed on every use
-QString devam();               // mnt + "/yedekler/.devam", computed on every use
+QString imajKoku();            // what every writer names the image's content by: mnt, or the held store
+QString yedekler();            // imajKoku + "/yedekler", computed on every use
+QString devam();               // imajKoku + "/yedekler/.devam", computed on every use
 QString ajanEtiketi();         // <identifier>.arkaplan
 QString eskiAjanEtiketi();     // <identifier>.ajan
 QString girisEtiketi();        // <identifier>.giris
+
+// Names the store this process holds open while it writes (a path through its descriptor, which this
+// process's children reach as well: DosyaSistemi::tutulanYol) as imajKoku(); the empty text goes
+// back to mnt(). No name on the disk is then looked up again: another user who renames the store or
+// puts a folder of his own under its name changes nothing of where the copies go.
+void imajKokunuTut(const QString& kok);
 
 // The bundle identifier that the labels use: the install prefix's, or "com.dravik.ombrel".
 QString kimlik();

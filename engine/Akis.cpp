@@ -152,7 +152,8 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
         return {1, KosuSonucu::hata};
     }
 
-    kosu.yedekler = cozulmus(Yol::yedekler());
+    // A store held by this process is named through its descriptor, which no resolving may undo.
+    kosu.yedekler = Yol::imajKoku() == Yol::mnt() ? cozulmus(Yol::yedekler()) : Yol::yedekler();
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();

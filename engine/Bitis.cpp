@@ -169,6 +169,14 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     Bitis r;
     // Named after now; tests place runs minutes apart within one hour (OMBREL_SAAT).
     const QString ad = Kopyalar::siradakiAd(Deneme::an());
+    // The copy is named only in the store proved at the attach: one that is no longer it (or can no
+    // longer be written) ends the run as an attachment gone would.
+    if (auto hata = Disk::tutulanSorunu()) {
+        Gunluk::yaz(QStringLiteral("ERROR: the backup folder is not the one opened: ") + *hata);
+        kopya.koptu = true;
+        kopya.durum = 20;
+        return r;
+    }
     if (auto hata = DosyaSistemi::tasi(Yol::devam(), Yol::yedekler() + QLatin1Char('/') + ad)) {
         Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);
         kopya.durum = 20;
@@ -180,7 +188,7 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     derinYollariYaz(kosu, ad, adaylar);
     Dosya::atomikYaz(Yol::sonYedek(),
                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
-    Dosya::atomikYaz(Yol::mnt() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
+    Dosya::atomikYaz(Yol::imajKoku() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
     bilgiYaz(kosu, ad, ozet, kopya, rakam);
     Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
                     .arg(ad, sureMetni(kopya.sure), Bayt::metin(rakam.gonderilen + kopya.buyuk.bayt))
@@ -211,20 +219,26 @@ YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& raka
                       const std::optional<QString>& uyari) {
     const QString hataMetni = metinVeyaBos(esitleHatalari());
     const QString sureYazi = sureMetni(kopya.sure);
+    // Done is said only of a copy in the store that was proved, as it still is.
+    bool koptu = kopya.koptu;
+    if (bitti && !koptu)
+        if (auto hata = Disk::tutulanSorunu()) {
+            Gunluk::yaz(QStringLiteral("ERROR: the backup folder is not the one opened: ") + *hata);
+            koptu = true;
+        }
     qCDebug(izEngine) << "rsync's exit status" << kopya.durum << (bitti ? "(copy kept)" : "(copy not kept)");
-    YedekSonucu r =
-        kopya.koptu
-            ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() + QLatin1Char('\n') +
-                                   hataMetni)
-            // The files' bytes, as the progress showed them: rsync's bytes sent add the file list,
-            // several times the data for many small files.
-            : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi, rakam.aktarilan + kopya.buyuk.bayt,
-                                        rakam.kopyalanan, kosu.yollar, kopya.eksikOzellik);
+    YedekSonucu r = koptu ? Siniflama::imajKoptu(QStringLiteral("mount gone: ") + Yol::mnt() +
+                                                 QLatin1Char('\n') + hataMetni)
+                          // The files' bytes, as the progress showed them: rsync's bytes sent add the file
+                          // list, several times the data for many small files.
+                          : Siniflama::esitlemeSonucu(kopya.durum, hataMetni, sureYazi,
+                                                      rakam.aktarilan + kopya.buyuk.bayt, rakam.kopyalanan,
+                                                      kosu.yollar, kopya.eksikOzellik);
     // rsync's "No space left on device" is also what a disk out of inodes answers, with bytes free.
-    if (!bitti && !kopya.koptu && Siniflama::sinifla(hataMetni, kosu.yollar).count(HataTuru::yer) &&
+    if (!bitti && !koptu && Siniflama::sinifla(hataMetni, kosu.yollar).count(HataTuru::yer) &&
         Disk::dosyaYeriKalmadi(Yol::mnt()))
         r = Siniflama::dosyaYeriYok(r.teknik, Disk::bosYer(Yol::mnt()));
-    if (!kopya.koptu && !kopya.eksikOzellik.empty())
+    if (!koptu && !kopya.eksikOzellik.empty())
         Gunluk::yaz(
             QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")
                 .arg(kopya.eksikOzellik.size())
@@ -234,9 +248,9 @@ YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& raka
         r.aciklama += QLatin1Char(' ') + *uyari;
     }
     r.yaz();
-    for (const QString& a : kopya.koptu ? QStringList() : kopya.atlanan.mid(0, 50))
+    for (const QString& a : koptu ? QStringList() : kopya.atlanan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (deleted on the Mac during the backup): %1").arg(a));
-    for (const QString& a : kopya.koptu ? QStringList() : kopya.okunamayan.mid(0, 50))
+    for (const QString& a : koptu ? QStringList() : kopya.okunamayan.mid(0, 50))
         Gunluk::yaz(tr("Skipped (could not be read): %1").arg(a));
     if (!bitti) {
         Gunluk::yaz(r.baslik);

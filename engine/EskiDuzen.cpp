@@ -20,7 +20,7 @@ void not_(const QString& isim, const QString& neden) {
 
 // The dated copy's moment: the modification time of the old layout's "_son-yedek.txt".
 QDateTime kopyaTarihi(const QDateTime& simdi) {
-    const auto d = DosyaSistemi::durum(Yol::mnt() + QStringLiteral("/_son-yedek.txt"));
+    const auto d = DosyaSistemi::durum(Yol::imajKoku() + QStringLiteral("/_son-yedek.txt"));
     if (!d || d->bag) return simdi;
     return QDateTime::fromSecsSinceEpoch(d->zaman);
 }
@@ -44,7 +44,7 @@ void tasi(const QString& klasor, const QDateTime& simdi) {
 void eskiDuzeniTasi(const Ayarlar& ayarlar, const QDateTime& simdi) {
     (void)ayarlar;
     for (const QString& isim : {QStringLiteral("DRIVE"), QStringLiteral("_eski")}) {
-        const QString klasor = Yol::mnt() + QLatin1Char('/') + isim;
+        const QString klasor = Yol::imajKoku() + QLatin1Char('/') + isim;
         const auto d = DosyaSistemi::durum(klasor);
         if (!d) continue;
         // A file or a symbolic link of that name is nothing of ours to move or remove.

@@ -178,7 +178,7 @@ bool tarifYaz(const Ayarlar& ayarlar, const QString& sonKopya, const ProgramList
     t.kullanici = hesapAdi();
     t.ev = QDir::homePath();
 
-    const QString meta = Yol::mnt() + QStringLiteral("/meta");
+    const QString meta = Yol::imajKoku() + QStringLiteral("/meta");
     QDir().mkpath(meta);
     if (auto hata = jsonYaz(t, meta + QStringLiteral("/tarif.json")))
         Gunluk::yaz(QStringLiteral("WARNING: recipe not written: ") + *hata);

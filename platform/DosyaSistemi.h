@@ -68,4 +68,12 @@ bool altinda(const QString& taban, const QString& yol);
 [[nodiscard]] std::optional<QString> tasiAt(int eskiKlasor, const QString& eski, int yeniKlasor,
                                             const QString& yeni);
 
+// The path by which this process and its children reach the item open as `fd`, for as long as it
+// stays open, whatever is renamed meanwhile: "/proc/<pid>/fd/N".
+QString tutulanYol(int fd);
+
+// The name the item open as `fd` has now, as the kernel gives it (its new one after a rename); the
+// empty text when none can be given.
+QString suankiAd(int fd);
+
 } // namespace DosyaSistemi

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 // One attachment of an image, as the mount table (or the link at a mount point) shows it.
@@ -113,6 +114,24 @@ public:
     virtual std::optional<ImajKimligi> kimlik(const QString& imaj) {
         (void)imaj;
         return std::nullopt;
+    }
+
+    // Opens the store attached writable at `hedef` for writing through it, so that no name on the disk
+    // is looked up again while a run writes: fscrypt the folder the link at `hedef` names, opened
+    // without following a link and taken only when it is this user's own (mode 0700), encrypted and
+    // with the key this user added in the kernel; gocryptfs the mount point itself. The descriptor
+    // (close-on-exec, the caller closes it), -1 for a tool with nothing to hold (every writer then
+    // goes by the mount point's name), or why the store there is refused.
+    virtual std::variant<int, QString> tut(const QString& hedef) {
+        (void)hedef;
+        return -1;
+    }
+
+    // The identity of the store held open as `fd` (by tut at `hedef`) while it can still be written
+    // (fscrypt: its key in the kernel; gocryptfs: its mount answers), or why it cannot.
+    virtual std::variant<ImajKimligi, QString> tutulanKimlik(const QString& hedef, int fd) {
+        (void)hedef, (void)fd;
+        return ImajKimligi{};
     }
 
     // How the image's own tool names the way in that the password opens, for a person's commands

@@ -170,4 +170,15 @@ std::optional<QString> tasi(const QString& eski, const QString& yeni) {
     return eskiUst.tasi(eskiAd, yeniUst, yeniAd);
 }
 
+QString tutulanYol(int fd) {
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+}
+
+QString suankiAd(int fd) {
+    char t[PATH_MAX];
+    const QByteArray yol = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(yol.constData(), t, sizeof t - 1);
+    return n > 0 ? YolKodu::metin(QByteArray(t, static_cast<int>(n))) : QString();
+}
+
 } // namespace DosyaSistemi

@@ -525,6 +525,43 @@ std::optional<ImajKimligi> FscryptImajAraci::kimlik(const QString& imaj) {
     return ImajKimligi{k.politika, static_cast<qint64>(k.sahip)};
 }
 
+namespace {
+
+// Why the folder read as `k` (named `yol`) cannot be written as this user's store; none when it can.
+std::optional<QString> tutulamaz(const FscryptKlasoru& k, const QString& yol) {
+    if (auto neden = FscryptKimlik::guvenilmezlik(k, yol)) return neden;
+    // Only a key this user added proves the folder is the one this user's unlock opened.
+    if (k.anahtar != FSCRYPT_KEY_STATUS_PRESENT || !k.benimEkledigim)
+        return QStringLiteral("the key of %1 is not in the kernel").arg(yol);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<int, QString> FscryptImajAraci::tut(const QString& hedef) {
+    const std::optional<ImajBaglamasi> bag = ImajAraclari::klasorBagi(hedef);
+    if (!bag) return QStringLiteral("nothing is attached at %1").arg(hedef);
+    const int fd =
+        ::open(QFile::encodeName(bag->imaj).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const FscryptKlasoru k = FscryptKimlik::oku(bag->imaj);
+        return FscryptKimlik::guvenilmezlik(k, bag->imaj)
+            .value_or(QStringLiteral("%1 cannot be opened").arg(bag->imaj));
+    }
+    if (auto neden = tutulamaz(FscryptKimlik::oku(fd), bag->imaj)) {
+        ::close(fd);
+        return *neden;
+    }
+    return fd;
+}
+
+std::variant<ImajKimligi, QString> FscryptImajAraci::tutulanKimlik(const QString& hedef, int fd) {
+    (void)hedef;
+    const FscryptKlasoru k = FscryptKimlik::oku(fd);
+    if (auto neden = tutulamaz(k, QStringLiteral("the backup folder"))) return *neden;
+    return ImajKimligi{k.politika, static_cast<qint64>(k.sahip)};
+}
+
 ImajTuru FscryptImajAraci::tur(const QString& imaj) {
     if (!QFileInfo(imaj).isDir()) return ImajTuru::yok;
     return politikaHatasi(imaj) == 0 ? ImajTuru::fscrypt : ImajTuru::yok;

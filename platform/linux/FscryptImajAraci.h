@@ -26,6 +26,8 @@ public:
     bool yazilabilir(const QString& hedef) override;
     void esitle(const QString& hedef) override;
     std::optional<ImajKimligi> kimlik(const QString& imaj) override;
+    std::variant<int, QString> tut(const QString& hedef) override;
+    std::variant<ImajKimligi, QString> tutulanKimlik(const QString& hedef, int fd) override;
     std::optional<QString> parolaKoruyucusu(const QString& imaj) override;
     ImajTuru tur(const QString& imaj) override;
     BirimDestegi destek(const QString& birim) override;

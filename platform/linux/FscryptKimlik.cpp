@@ -12,33 +12,40 @@
 namespace FscryptKimlik {
 
 FscryptKlasoru oku(const QString& yol) {
-    FscryptKlasoru k;
     const int fd =
         ::open(QFile::encodeName(yol).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        FscryptKlasoru k;
         k.hata = errno;
         // With O_DIRECTORY a link answers ENOTDIR: it is told as a link.
         struct stat st {};
         if (::lstat(QFile::encodeName(yol).constData(), &st) == 0 && S_ISLNK(st.st_mode)) k.hata = ELOOP;
         return k;
     }
+    const FscryptKlasoru k = oku(fd);
+    ::close(fd);
+    return k;
+}
+
+FscryptKlasoru oku(int fd) {
+    FscryptKlasoru k;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        k.sahip = st.st_uid;
-        k.kip = st.st_mode & 0777;
-        k.aygit = st.st_dev;
-        k.dugum = st.st_ino;
+    if (::fstat(fd, &st) != 0) {
+        k.hata = errno;
+        return k;
     }
+    k.sahip = st.st_uid;
+    k.kip = st.st_mode & 0777;
+    k.aygit = st.st_dev;
+    k.dugum = st.st_ino;
     fscrypt_get_policy_ex_arg politika{};
     politika.policy_size = sizeof(politika.policy);
     if (::ioctl(fd, FS_IOC_GET_ENCRYPTION_POLICY_EX, &politika) != 0) {
         k.hata = errno;
-        ::close(fd);
         return k;
     }
     if (politika.policy.version != FSCRYPT_POLICY_V2) {
         k.hata = EOPNOTSUPP;
-        ::close(fd);
         return k;
     }
     const auto* kimlik = politika.policy.v2.master_key_identifier;
@@ -51,7 +58,6 @@ FscryptKlasoru oku(const QString& yol) {
         k.anahtar = static_cast<int>(durum.status);
         k.benimEkledigim = (durum.status_flags & FSCRYPT_KEY_STATUS_FLAG_ADDED_BY_SELF) != 0;
     }
-    ::close(fd);
     return k;
 }
 

@@ -23,6 +23,8 @@ namespace FscryptKimlik {
 // Reads the folder at `yol` (its last component must not be a link). Blocking: one open, an fstat
 // and two ioctls, no program.
 FscryptKlasoru oku(const QString& yol);
+// The same of the folder open as `fd` (the caller keeps it).
+FscryptKlasoru oku(int fd);
 
 // Why the folder `k` at `yol` is not to be trusted as this user's store: not a v2 fscrypt folder, not
 // owned by this process's user, or open to anyone else (its mode is not 0700). None when it may be.

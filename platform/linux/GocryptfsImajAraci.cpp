@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <poll.h>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -52,7 +55,10 @@ public:
     Sonuc olustur(const QString& imaj, const QString& parola) override {
         // gocryptfs initializes an existing empty folder; the folder is ours only when we made it.
         if (QFileInfo::exists(imaj)) return {1, QStringLiteral("%1 already exists").arg(imaj)};
-        if (!QDir().mkpath(imaj)) return {1, QStringLiteral("could not create %1").arg(imaj)};
+        // The cipher folder is the user's alone: its encrypted names, sizes and tree are nobody else's.
+        const QByteArray yol = QFile::encodeName(imaj);
+        if (::mkdir(yol.constData(), 0700) != 0 || ::chmod(yol.constData(), 0700) != 0)
+            return {1, QStringLiteral("could not create %1").arg(imaj)};
         Sonuc s =
             calistirici_.calistir(gocryptfs,
                                   {QStringLiteral("-init"), QStringLiteral("-q"), QStringLiteral("-nosyslog"),
@@ -71,6 +77,7 @@ public:
         // No -nosyslog here: with it the daemon keeps our output pipe open for its whole life, and
         // reading the tool's answer would never end. Its messages before it detaches (a wrong
         // password, a bad mount point) still come on the pipe.
+        kipiDaralt(kanonikImaj(imaj));
         QStringList a{QStringLiteral("-w"), gocryptfs, QStringLiteral("-q")};
         if (salt) a << QStringLiteral("-ro");
         a << QStringLiteral("--") << kanonikImaj(imaj) << kanonikHedef(hedef);
@@ -132,11 +139,48 @@ public:
                                                                             : ImajTuru::yok;
     }
 
+    std::variant<int, QString> tut(const QString& hedef) override {
+        const QString h = kanonikHedef(hedef);
+        const int fd =
+            ::open(QFile::encodeName(h).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return QStringLiteral("%1 cannot be opened").arg(h);
+        if (auto neden = tutulamaz(fd)) {
+            ::close(fd);
+            return *neden;
+        }
+        return fd;
+    }
+
+    std::variant<ImajKimligi, QString> tutulanKimlik(const QString&, int fd) override {
+        if (auto neden = tutulamaz(fd)) return *neden;
+        return ImajKimligi{};
+    }
+
     BirimDestegi destek(const QString&) override { return {}; }
 
     Sonuc hazirla(const QString&) override { return {}; }
 
 private:
+    // Why the folder open as `fd` is no live gocryptfs mount; none when it is one.
+    static std::optional<QString> tutulamaz(int fd) {
+        struct statfs fs {};
+        if (::fstatfs(fd, &fs) != 0) return QStringLiteral("the backup's mount does not answer");
+        if (fs.f_type != FUSE_SUPER_MAGIC) return QStringLiteral("the backup's mount is gone");
+        return std::nullopt;
+    }
+
+    // A cipher folder of this user's made open to others (as earlier versions made it) becomes the
+    // user's alone. Follows no link; another user's folder is left as it is (the tool refuses it).
+    static void kipiDaralt(const QString& imaj) {
+        const int fd =
+            ::open(QFile::encodeName(imaj).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700)
+            (void)::fchmod(fd, 0700);
+        ::close(fd);
+    }
+
     Calistirici& calistirici_;
 };
 

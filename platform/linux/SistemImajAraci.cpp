@@ -83,6 +83,12 @@ public:
 
     std::optional<ImajKimligi> kimlik(const QString& imaj) override { return sec(tur(imaj)).kimlik(imaj); }
 
+    std::variant<int, QString> tut(const QString& hedef) override { return baglanan(hedef).tut(hedef); }
+
+    std::variant<ImajKimligi, QString> tutulanKimlik(const QString& hedef, int fd) override {
+        return baglanan(hedef).tutulanKimlik(hedef, fd);
+    }
+
     std::optional<QString> parolaKoruyucusu(const QString& imaj) override {
         return sec(tur(imaj)).parolaKoruyucusu(imaj);
     }

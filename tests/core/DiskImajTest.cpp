@@ -588,6 +588,27 @@ TEST_P(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     EXPECT_TRUE(QFile::exists(Yol::yedekler() + QStringLiteral("/2024-03-05_143000/deneme.txt")));
 }
 
+// A gocryptfs store is its user's alone, like an fscrypt one: other users list none of its encrypted
+// names, sizes or tree. A new one is made so, and one made open to others is tightened at its attach.
+TEST_F(GocryptfsImajTest, TheCipherFolderIsTheUsersAloneNewOrAtItsNextAttach) {
+    const auto kip = [](const QString& yol) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(yol).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    const QString yeni = QFileInfo(imaj->yol()).absolutePath() + QStringLiteral("/Yeni.gocryptfs");
+    ASSERT_EQ(arac->olustur(yeni, QStringLiteral("yeni parola")).kod, 0);
+    EXPECT_EQ(kip(yeni), 0700u);
+    QDir(yeni).removeRecursively();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(imaj->yol()).constData(), 0755), 0);
+    for (bool salt : {true, false}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(imaj->yol()).constData(), 0755), 0);
+        ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, salt, o), std::nullopt) << salt;
+        EXPECT_EQ(kip(imaj->yol()), 0700u) << salt;
+        ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+    }
+}
+
 TEST_F(GocryptfsImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_TRUE(yazilabilir(Yol::mnt()));
@@ -1230,12 +1251,24 @@ TEST_P(GercekImajTest, BrowsingTheReadOnlyAttachmentNeverWritesIntoTheStore) {
 }
 
 // A link whose folder lost its key (someone locked it, the machine restarted) shows no attachment,
-// and the next attach replaces it.
+// and the next attach replaces it. A writable attachment holds its folder open, so a lock by hand
+// stays incomplete while it lasts: nothing can be written any more, and the detach finishes the lock.
 TEST_F(FscryptImajTest, ALinkToALockedFolderIsNoAttachmentAndTheNextAttachReplacesIt) {
+    const auto kilitle = [&] {
+        komut(QStringLiteral("/usr/bin/fscrypt"), {QStringLiteral("lock"), imaj->yol(),
+                                                   QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+    };
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
-    komut(QStringLiteral("/usr/bin/fscrypt"),
-          {QStringLiteral("lock"), imaj->yol(), QStringLiteral("--all-users"), QStringLiteral("--quiet")});
+    kilitle();
+    EXPECT_FALSE(Disk::yazilabilirBagli(o));
+    EXPECT_NE(Disk::tutulanSorunu(o), std::nullopt);
+    EXPECT_EQ(Disk::imajiAyir(o), std::nullopt);
+    EXPECT_FALSE(imaj->anahtarVar());
+
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, true, o), std::nullopt);
+    ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    kilitle();
     ASSERT_FALSE(imaj->anahtarVar());
     EXPECT_TRUE(QFileInfo(Yol::mnt()).isSymLink());
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);

@@ -184,7 +184,8 @@ TEST(OzetTest, DeletedFilesAreListedInNaturalOrder) {
             "*deleting   note_1\n"
             "*deleting   dir/note_9\n"
             "\n");
-    const Ozet z = Yedekleme::ozetCikar(t.a, QStringLiteral("2024-01-01-000000"));
+    const Ozet z =
+        Yedekleme::ozetCikar(t.a, {{QStringLiteral("Belgeler"), QStringLiteral("2024-01-01-000000")}});
     QStringList yollar;
     for (const SilinenDosya& d : z.silinen) {
         EXPECT_EQ(d.i, yollar.size());
