@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <future>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct KurtulusKopyasi {
     QString kopya;
     std::optional<QString> imajBirimAdi;
     bool brewfile = false;
+    std::map<QString, QString> kopyalar; // Kurtulus::klasorKopyalari, read while the image was attached
 };
 
 // What a run carries from step to step, and what it came to.
