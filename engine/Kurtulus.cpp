@@ -359,6 +359,19 @@ KlasorSatirlari klasorSatirlari(const Ayarlar& ayarlar, const QString& kopya,
     return r;
 }
 
+// The sentence that tells how to use the commands on a computer that mounts the disk elsewhere: every
+// command names the disk where this computer mounts it, `birim`, and fscrypt's protector name (in
+// --unlock-with) holds that mount point too.
+QString baskaYerde(const QString& birim, bool yerinde, bool tr) {
+    if (tr)
+        return QStringLiteral("Disk o bilgisayarda başka bir yere bağlanıyorsa komutlarda ") + tirnak(birim) +
+               QStringLiteral(" yerine diskin orada bağlandığı yeri yaz") +
+               (yerinde ? QStringLiteral(" (--unlock-with içinde de).") : QStringLiteral("."));
+    return QStringLiteral("On a computer that mounts this disk elsewhere than ") + tirnak(birim) +
+           QStringLiteral(", put the disk's mount point there in its place in these commands") +
+           (yerinde ? QStringLiteral(" (in --unlock-with too).") : QStringLiteral("."));
+}
+
 // The date and time of the dated copy `sonKopya` in the user's words, "—" when there is none.
 QString kopyaTarihi(const std::optional<QString>& sonKopya) {
     const std::optional<QDateTime> t = sonKopya ? Kopyalar::tarih(*sonKopya) : std::nullopt;
@@ -412,15 +425,6 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     const QString ayir =
         yerinde ? QStringLiteral("fscrypt lock ") + acik({}) : QStringLiteral("fusermount3 -u ") + acik({});
     const QString kurulum = QStringLiteral("fscrypt setup");
-    // Every command names the disk where this computer mounts it; another computer may mount it
-    // elsewhere, and fscrypt's protector name holds the mount point too.
-    const QString yer =
-        tr ? QStringLiteral("Disk o bilgisayarda başka bir yere bağlanıyorsa komutlarda ") + tirnak(birim) +
-                 QStringLiteral(" yerine diskin orada bağlandığı yeri yaz") +
-                 (yerinde ? QStringLiteral(" (--unlock-with içinde de).") : QStringLiteral("."))
-           : QStringLiteral("On a computer that mounts this disk elsewhere than ") + tirnak(birim) +
-                 QStringLiteral(", put the disk's mount point there in its place in these commands") +
-                 (yerinde ? QStringLiteral(" (in --unlock-with too).") : QStringLiteral("."));
     const QString liste = acik(QStringLiteral("meta/programlar.txt"));
 
     QString r = isaret() + QStringLiteral("\n\n");
@@ -450,7 +454,7 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                            kurulum + QStringLiteral("\n   ")
                      : QString()) +
             bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
-            QStringLiteral(" klasöründe açılır. ") + yer +
+            QStringLiteral(" klasöründe açılır. ") + baskaYerde(birim, yerinde, true) +
             QStringLiteral("\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu "
                            "değiştir); kopya, asıl klasörün yanında yeni bir klasöre gelir, bilgisayardaki "
                            "daha yeni dosyalar yerinde kalır:\n") +
@@ -463,9 +467,10 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
          QStringLiteral("; the password is not in this file). Dated "
                         "copies inside: yedekler/<date>/, newest ") +
          kopya + QStringLiteral(".\n- Backed-up folders, each with the newest copy that holds it: ") +
-         klasorler.satirlar.join(QStringLiteral("; ")) + QStringLiteral(".\n- Check the app:\n   ") +
-         dogrula + QStringLiteral("\n- With the app: unpack and start it\n   ") + ac +
-         QStringLiteral("\n   ") + baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
+         klasorSatirlari(ayarlar, kopya, kopyalar, false, acik).satirlar.join(QStringLiteral("; ")) +
+         QStringLiteral(".\n- Check the app:\n   ") + dogrula +
+         QStringLiteral("\n- With the app: unpack and start it\n   ") + ac + QStringLiteral("\n   ") +
+         baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
          QStringLiteral(") in Settings › General and use Restore.\n- Without the app (needs ") + arac +
          QStringLiteral("):\n   ") + bagla +
          QStringLiteral("\n  (asks for the password), then for each folder, into a new folder beside the "
@@ -478,7 +483,8 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
         r += QStringLiteral("  A computer without /etc/fscrypt.conf needs this once, as an administrator, "
                             "before the unlock:\n   ") +
              kurulum + QLatin1Char('\n');
-    r += QStringLiteral("  ") + yer + QStringLiteral("\n  No secrets in this file or in the archive.\n");
+    r += QStringLiteral("  ") + baskaYerde(birim, yerinde, false) +
+         QStringLiteral("\n  No secrets in this file or in the archive.\n");
     if (auto n = notIcerik(ayarlar)) {
         r += QStringLiteral("\n") +
              (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +

@@ -744,6 +744,13 @@ TEST_F(KurtulusTest, ReadmeNamesEachComputersFoldersWithTheirNewestCopy) {
                                 : QStringLiteral("mounts this disk elsewhere than '%1', put the disk's mount "
                                                  "point there in its place in these commands");
         EXPECT_TRUE(metin.contains(yer.arg(disk))) << metin.toStdString();
+        // The English part, in a Turkish README too, is all English.
+        const QString ingilizce = metin.section(QStringLiteral("IN ENGLISH\n"), -1);
+        EXPECT_TRUE(ingilizce.contains(QStringLiteral(
+            "not in this computer's settings: Projeler → yedekler/2026-12-19_090000/Projeler")))
+            << ingilizce.toStdString();
+        EXPECT_TRUE(ingilizce.contains(QStringLiteral("put the disk's mount point there in its place")))
+            << ingilizce.toStdString();
     }
 }
 
