@@ -97,8 +97,9 @@ QString tirnak(const QString& metin);
 [[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim,
                                                                     ArsivHazirligi& hazirlik);
 
-// Builds the archive of the install prefix with /usr/bin/tar in the state folder's cache, once for
-// each installation (or takes the one dmgHazirla built into `hazirlik`, when given), copies it to the
+// Builds the archive of the install prefix (its executables and libraries without their debug
+// information) with /usr/bin/tar and pigz, else gzip, in the state folder's cache, once for each
+// installation (or takes the one dmgHazirla built into `hazirlik`, when given), copies it to the
 // disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
 // form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
 // archive's length) and the record. Refuses when the application does
