@@ -77,7 +77,8 @@ trap temizle EXIT
 hazirla() {
   sync
   echo 3 > /proc/sys/vm/drop_caches
-  tar -C "$kaynak" -cf - . | cat > /dev/null
+  # Only read to fill the cache: tar's "file changed as we read it" (a late time stamp) stops nothing.
+  { tar -C "$kaynak" -cf - . 2>/dev/null || true; } | cat > /dev/null
 }
 olc() { # record-name command... ; appends "name seconds peakKiB" to $t/olcumler
   hazirla
