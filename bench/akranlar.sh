@@ -38,6 +38,8 @@ fi
 . "$(dirname "$0")/ortak/anahtarlik.sh"
 # shellcheck source=bench/ortak/agac.sh
 . "$(dirname "$0")/ortak/agac.sh"
+# shellcheck source=bench/ortak/asama.sh
+. "$(dirname "$0")/ortak/asama.sh"
 anahtarlikta "$0" "$@"
 
 # The peers asked for, installed where missing (borg's package is borgbackup).
@@ -75,17 +77,28 @@ trap temizle EXIT
 hazirla() {
   sync
   echo 3 > /proc/sys/vm/drop_caches
-  tar -C "$kaynak" -cf - . | cat > /dev/null
+  # Only read to fill the cache: tar's "file changed as we read it" (a late time stamp) stops nothing.
+  { tar -C "$kaynak" -cf - . 2>/dev/null || true; } | cat > /dev/null
 }
 olc() { # record-name command... ; appends "name seconds peakKiB" to $t/olcumler
   hazirla
+  olcBas="$EPOCHREALTIME"
   if ! /usr/bin/time -f "%e %M" -o "$t/olcum" "${@:2}" > "$t/cikti" 2>&1; then
+    olcSon="$EPOCHREALTIME"
     echo "failed: ${*:2}" >&2
     tail -5 "$t/cikti" >&2
     echo "$1 - -" >> "$t/olcumler"
     return 0
   fi
+  olcSon="$EPOCHREALTIME"
   echo "$1 $(tail -1 "$t/olcum")" >> "$t/olcumler"
+}
+# olc of one of the program's backups, with the time of each of its stages added to $t/asamalar.
+asamaliOlc() { # record-name label command...
+  asamaBasla "$d/asama" "$t/asama"
+  olc "$1" "${@:3}"
+  asamaDur
+  asamaSatiri "$t/asama" "$olcBas" "$olcSon" "$2" >> "$t/asamalar" 2>/dev/null
 }
 
 zemin() {
@@ -117,7 +130,7 @@ durumBitir() {
   rm -rf "$t/onbellek"
   [ -d "$d/onbellek" ] && cp -a "$d/onbellek" "$t/onbellek"
   local imaj
-  imaj="$(cat "$t/imaj")"
+  imaj="$(tail -1 "$t/imaj")"
   [ -n "$imaj" ] && rm -rf "$imaj"
   rm -rf "$birim"/RESTORE-README.txt "$birim"/KURTULUS-OKU.txt "$birim"/Dravik-Ombrel-* "$t/veri"
 }
@@ -135,8 +148,8 @@ isin() {
 ombrel() {
   local d
   durumHazirla "$kaynak"
-  olc "ombrel first" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
-  olc "ombrel unchanged" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
+  asamaliOlc "ombrel first" "first" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
+  asamaliOlc "ombrel unchanged" "unchanged" env XDG_DATA_HOME="$t/veri" "$exe" --yedekle
   XDG_DATA_HOME="$t/veri" "$exe" --kapat >/dev/null 2>&1 || true
   XDG_DATA_HOME="$t/veri" "$exe" --ac >/dev/null
   local kopya
@@ -177,7 +190,9 @@ rsnapshot_() {
     retain "alpha	6" retain "beta	7" retain "gamma	4" backup "$kaynak/	localhost/" > "$t/rsnapshot.conf"
   olc "rsnapshot first" rsnapshot -c "$t/rsnapshot.conf" alpha
   olc "rsnapshot unchanged" rsnapshot -c "$t/rsnapshot.conf" alpha
-  rm -rf "$birim/rsnapshot"
+  # A restore from rsnapshot is a copy of the newest snapshot's tree.
+  olc "rsnapshot restore" /usr/bin/cp -a "$birim/rsnapshot/alpha.0/localhost" "$birim/geri-rsnapshot"
+  rm -rf "$birim/rsnapshot" "$birim/geri-rsnapshot"
 }
 
 # The table of one size from the medians of its records.
@@ -232,6 +247,7 @@ for dosya in $boylar; do
   rm -rf "$kaynak"
   agac "$kaynak" "$dosya"
   : > "$t/olcumler"
+  : > "$t/asamalar"
   if [ -z "${isinS:-}" ]; then
     isin
     printf "the program's first backup on this computer (one file; it makes what it keeps for later): %s s, %s KiB\n" \
@@ -243,6 +259,9 @@ for dosya in $boylar; do
     for a in "${akranlar[@]}"; do "${a}_"; done
   done
   tablo "$dosya"
+  echo "Dravik Ombrel's stages, seconds (prova: the dry run; esitleme: the copy; budama: thinning and the" \
+    "recipe; kurtulus: the disk's recovery files; bosta: detaching and exit):"
+  cat "$t/asamalar"
   [ -n "${OMBREL_BENCH_KAYIT:-}" ] && cp "$t/olcumler" "${OMBREL_BENCH_KAYIT}-$dosya"
   umount "$birim"
   losetup -d "$loop"

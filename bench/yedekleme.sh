@@ -19,7 +19,7 @@
 #   it runs as the user who calls it. The passwords go into a keyring of its own, in a private D-Bus
 #   session. OMBREL_BENCH_GOCRYPTFS=0 leaves the gocryptfs store out (200,000 files through FUSE
 #   take an hour).
-set -euo pipefail
+set -Eeuo pipefail
 dosya="${1:-50000}"
 [ -n "$dosya" ] || dosya=50000
 insa="${2:-$(cd "$(dirname "$0")/.." && pwd)/build}"
@@ -36,7 +36,11 @@ fi
 . "$(dirname "$0")/ortak/anahtarlik.sh"
 # shellcheck source=bench/ortak/agac.sh
 . "$(dirname "$0")/ortak/agac.sh"
+# shellcheck source=bench/ortak/asama.sh
+. "$(dirname "$0")/ortak/asama.sh"
 anahtarlikta "$0" "$dosya" "$insa" "$birim"
+# A step that fails stops the run, and says which.
+trap 'echo "stopped: \"$BASH_COMMAND\" failed (line $LINENO); not measured" >&2' ERR
 
 t="$(mktemp -d /tmp/ombrel-bench-XXXXXX)"
 loop=""
@@ -51,6 +55,9 @@ kopyalar=3
 [ "${OMBREL_BENCH_GOCRYPTFS:-1}" = 0 ] || kopyalar=6
 gerekenDugum=$(( kopyalar * (dosya + 2000) + 10000 ))
 gerekenKiB=$(( kopyalar * (dosya * 12 + 4000) ))
+# Set once the volume is known to hold nothing of the program's but what this run makes: only then
+# does the cleanup remove the stores and recovery files from it.
+bizim=0
 temizle() {
   mountpoint -q "$t/bare" && fusermount3 -u "$t/bare" || true
   for v in "$t"/veri-*; do
@@ -60,8 +67,15 @@ temizle() {
     sleep 0.5
     mountpoint -q "$birim" && umount "$birim" || true
     [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
-  else
-    rm -rf "$birim/duz" "$birim"/Ombrel-bench-* "$birim"/.Ombrel-bench-* 2>/dev/null || true
+  elif [ "$bizim" = 1 ]; then
+    # The stores the program made for this run, by the paths it gave, and the recovery files its runs
+    # wrote on the volume's root.
+    while read -r imaj; do
+      [ -n "$imaj" ] && rm -rf -- "$imaj"
+    done < "$t/imajlar" 2>/dev/null || true
+    rm -rf -- "$birim/duz" "$birim"/RESTORE-README.txt "$birim"/KURTULUS-OKU.txt "$birim"/Dravik-Ombrel-* \
+      "$birim"/.RESTORE-README.txt.yaziliyor "$birim"/.KURTULUS-OKU.txt.yaziliyor "$birim"/.Dravik-Ombrel-* \
+      2>/dev/null || true
   fi
   rm -rf "$t"
 }
@@ -79,6 +93,22 @@ if [ "$kendiBirimi" = 1 ]; then
   # The administrator step that readies a volume for the native store.
   [ -e /etc/fscrypt.conf ] && fscrypt setup "$birim" --all-users --quiet >/dev/null
 fi
+if [ "$kendiBirimi" = 0 ]; then
+  # A store or recovery files already on the volume are someone's backup: the program would join the
+  # store (and its password is not the benchmark's), and its runs would write the recovery files over.
+  bulunan="$(for yol in "$birim"/Ombrel "$birim"/Ombrel.* "$birim"/*.gocryptfs "$birim"/RESTORE-README* \
+    "$birim"/KURTULUS-OKU* "$birim"/Dravik-Ombrel-* "$birim"/duz; do
+    if [ -e "$yol" ] || [ -L "$yol" ]; then basename -- "$yol"; fi
+  done | sort -u | paste -sd' ')"
+  if [ -n "$bulunan" ]; then
+    echo "the volume $birim holds $bulunan: a backup store or recovery files this benchmark did not" \
+      "make, which it never touches; give the mount point of a volume without them (or run it as root" \
+      "without a volume, and it makes its own); not measured" >&2
+    exit 1
+  fi
+fi
+bizim=1
+: > "$t/imajlar"
 read -r bosDugum bosKiB < <(df --output=iavail,avail -k "$birim" | tail -1)
 if [ "$bosDugum" -lt "$gerekenDugum" ] || [ "$bosKiB" -lt "$gerekenKiB" ]; then
   yari=""
@@ -99,10 +129,30 @@ magaza() { # name image-name source -> prints the image's path
   cat > "$d/ayarlar.json" <<JSON
 { "imajAdi": "$2", "kaynaklar": ["$3"], "otomatikCikar": false, "seyrelt": false }
 JSON
-  printf 'bench-parola\n' | XDG_DATA_HOME="$v" "$exe" --imaj-kur "$birim"
+  local cikti imaj
+  cikti="$(printf 'bench-parola\n' | XDG_DATA_HOME="$v" "$exe" --imaj-kur "$birim")"
+  # The image's path is the last line; a line before it says why the program chose another kind.
+  imaj="$(printf '%s\n' "$cikti" | tail -1)"
+  imaj="${imaj%%: the backup already on this disk was joined*}"
+  echo "$imaj" >> "$t/imajlar"
+  case "$cikti" in
+    *"was joined"*)
+      echo "the program joined the store $imaj already on the volume instead of making one; this" \
+        "benchmark never touches a store it did not make; not measured" >&2
+      exit 1 ;;
+  esac
+  [ "$(printf '%s\n' "$cikti" | wc -l)" -gt 1 ] && printf 'the program said: %s\n' "$(printf '%s\n' "$cikti" | head -n -1)" >&2
+  echo "$imaj"
 }
-tur() { # image path -> fscrypt | gocryptfs
-  if [ -e "$1/gocryptfs.conf" ]; then echo gocryptfs; else echo fscrypt; fi
+tur() { # image path -> fscrypt | gocryptfs, from the image itself
+  if [ -e "$1/gocryptfs.conf" ]; then
+    echo gocryptfs
+  elif lsattr -d "$1" 2>/dev/null | cut -d' ' -f1 | grep -q E; then
+    echo fscrypt
+  else
+    echo "the store $1 is neither a gocryptfs nor an fscrypt folder; not measured" >&2
+    return 1
+  fi
 }
 yerli="$(magaza yerli Ombrel-bench-yerli "$t/kaynak")"
 yerliTur="$(tur "$yerli")"
@@ -120,46 +170,15 @@ olc() { # command... -> "seconds peakKiB"
 yedekle() { # store-name -> "seconds peakKiB"
   olc env XDG_DATA_HOME="$t/veri-$1" "$exe" --yedekle
 }
-# The time of each stage of a run, from the stage file the run keeps ("asama" in its state folder):
-# read every 10 ms, each change stamped. The first span is the program's start before its first
-# stage, the last ("bosta") the detaching and exit after the run.
-asamaIzle() { # stage-file record-file stage-before-the-run
-  local s onceki="$3" bos
-  exec {bos}<> <(:)
-  while :; do
-    if read -r s _ 2>/dev/null < "$1" && [ "$s" != "$onceki" ]; then
-      echo "$EPOCHREALTIME $s" >> "$2"
-      onceki="$s"
-    fi
-    read -r -t 0.01 -u "$bos" _ || true
-  done
-}
 asamali() { # store-name label -> "seconds peakKiB"; the stages go to $t/asamalar
-  local d kayit="$t/asama-$1-$2" izci bas son onceki=""
+  local d kayit="$t/asama-$1-$2" bas son
   d="$(XDG_DATA_HOME="$t/veri-$1" "$exe" --durum-klasoru)"
-  : > "$kayit"
-  # The stage the last run ended in is not this run's.
-  read -r onceki _ 2>/dev/null < "$d/asama" || true
-  asamaIzle "$d/asama" "$kayit" "$onceki" &
-  izci=$!
+  asamaBasla "$d/asama" "$kayit"
   bas="$EPOCHREALTIME"
   yedekle "$1"
   son="$EPOCHREALTIME"
-  kill "$izci"
-  wait "$izci" 2>/dev/null || true
-  awk -v bas="$bas" -v son="$son" -v ad="$2" '
-    { t[NR] = $1; a[NR] = $2 }
-    END {
-      printf "  %-14s start %.2f", ad, (NR ? t[1] : son) - bas
-      walk = 0
-      for (i = 1; i <= NR; i++) {
-        d = (i < NR ? t[i + 1] : son) - t[i]
-        if (a[i] == "prova" || a[i] == "esitleme") walk += d
-        printf " | %s %.2f", a[i], d
-      }
-      printf "\n"
-      printf "%.3f\n", son - bas - walk > "/dev/stderr"
-    }' "$kayit" >> "$t/asamalar" 2> "$t/sabit-$1-${2// /-}"
+  asamaDur
+  asamaSatiri "$kayit" "$bas" "$son" "$2" >> "$t/asamalar" 2> "$t/sabit-$1-${2// /-}"
 }
 oran() { echo "$1 / $2" | bc -l; }
 
@@ -197,6 +216,9 @@ if [ "$gocryptfs_var" = 1 ]; then
 fi
 
 printf "files: %s, as %s (uid %s), volume %s\n" "$dosya" "$(id -un)" "$(id -u)" "$birim"
+printf "stores measured: %s (%s)" "$yerli" "$yerliTur"
+[ "$gocryptfs_var" = 1 ] && printf ", %s (gocryptfs)" "$birim/Ombrel-bench-g.gocryptfs"
+printf "\n"
 printf "floor (plain volume):  bare rsync -a %6.2f s  %7d KiB   bare rsync -a --link-dest %6.2f s  %7d KiB\n" \
   "$zeminS" "$zeminM" "$zeminBS" "$zeminBM"
 printf "%-9s first run:     %6.2f s  %7d KiB   ratio to the floor %.2f (goal <= 1.3); recovery archive written: %s\n" \

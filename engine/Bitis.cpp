@@ -203,7 +203,7 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     Kopyalar::gecmisEsitle();
     const Disk::Tanim tanim = Disk::bilgi(Yol::mnt());
     const bool brewfile = ::Kurtulus::tarifYaz(kosu.ayarlar, ad, programlar.get(), tanim.birimAdi);
-    kosu.kurtulus = KurtulusKopyasi{ad, tanim.birimAdi, brewfile};
+    kosu.kurtulus = KurtulusKopyasi{ad, tanim.birimAdi, brewfile, ::Kurtulus::klasorKopyalari()};
     if (!r.budanan.isEmpty())
         Gunluk::yaz(tr("Retention: deleted %1 old backup(s): %2")
                         .arg(r.budanan.size())

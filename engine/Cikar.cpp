@@ -46,8 +46,9 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
     }
     if (ayrildi && kurtulus) {
         asama(Asama::kurtulus);
-        const std::optional<QString> hata = ::Kurtulus::kokuYaz(
-            ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, kurtulus->brewfile, arsiv);
+        const std::optional<QString> hata =
+            ::Kurtulus::kokuYaz(ayarlar, birim, kurtulus->kopya, kurtulus->imajBirimAdi, kurtulus->brewfile,
+                                arsiv, kurtulus->kopyalar);
         // A top folder that others can write is told in the result as well as the log.
         const std::optional<QString> paylasim = ::Kurtulus::kokPaylasimi(birim);
         if (hata) Gunluk::yaz(QStringLiteral("WARNING: recovery files not written: ") + *hata);

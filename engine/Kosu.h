@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <future>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct KurtulusKopyasi {
     QString kopya;
     std::optional<QString> imajBirimAdi;
     bool brewfile = false;
+    std::map<QString, QString> kopyalar; // Kurtulus::klasorKopyalari, read while the image was attached
 };
 
 // What a run carries from step to step, and what it came to.

@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -118,19 +119,23 @@ std::optional<QString> yerlestir(const Kok& kok, const QString& gecici, const QS
 }
 
 // Copies `kaynak` to the new file `hedef` of the top folder in pieces, syncs it, and gives the
-// SHA-256 of the bytes copied as 64 lower-case hexadecimal digits.
-std::optional<QString> akit(const QString& kaynak, const Kok& kok, const QString& hedef, QString& ozet) {
+// SHA-256 of the bytes copied as 64 lower-case hexadecimal digits and their number: the archive is
+// hashed once, while it is written.
+std::optional<QString> akit(const QString& kaynak, const Kok& kok, const QString& hedef, QString& ozet,
+                            qint64& boy) {
     QFile g(kaynak);
     if (!g.open(QIODevice::ReadOnly)) return adimHatasi("open", g);
     QFile c;
     if (auto hata = yeniDosya(kok, hedef, c)) return hata;
     QCryptographicHash sha(QCryptographicHash::Sha256);
     QByteArray parca;
+    boy = 0;
     for (;;) {
         parca = g.read(1 << 20);
         if (g.error() != QFileDevice::NoError) return adimHatasi("read", g);
         if (parca.isEmpty()) break;
         sha.addData(parca);
+        boy += parca.size();
         if (c.write(parca) != parca.size()) return adimHatasi("write", c);
     }
     if (!c.flush()) return adimHatasi("write", c);
@@ -159,21 +164,63 @@ QString dmgBasligi(qint64 boy) {
            QStringLiteral(" bytes");
 }
 
-// Whether the archive on the disk is the one the running build writes: the disk's checksum file says
-// so itself (its heading names this build and the archive's length, its line names the archive), so
-// neither another state folder nor another disk written in between makes it be written again.
-bool dmgGuncel(const Kok& kok) {
-    const std::optional<QByteArray> ozet = kokOku(kok, dmgAdi() + QStringLiteral(".sha256"));
-    if (!ozet) return false;
-    const QStringList satirlar = QString::fromUtf8(*ozet).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (satirlar.size() != 2) return false;
+// The checksum file's text for an archive of `boy` bytes whose SHA-256 is `ozet`: the heading, then
+// the line that `sha256sum -c` checks in the disk's root.
+QString toplamMetni(qint64 boy, const QString& ozet) {
+    return dmgBasligi(boy) + QLatin1Char('\n') + ozet + QStringLiteral("  ") + dmgAdi() + QLatin1Char('\n');
+}
+
+// The SHA-256 of the archive this computer last wrote for the running build, from the state folder's
+// record; none when the record is missing or of another build.
+std::optional<QString> kayitliOzet() {
+    const std::optional<QString> kayit = Dosya::oku(dmgKaydi());
+    if (!kayit) return std::nullopt;
+    const QStringList parcalar = kayit->split(QLatin1Char(' '));
+    static const QRegularExpression onaltilik(QStringLiteral("^[0-9a-f]{64}$"));
+    if (parcalar.size() != 2 || parcalar[0] != surumYapi() || !onaltilik.match(parcalar[1]).hasMatch())
+        return std::nullopt;
+    return parcalar[1];
+}
+
+// The file `ad` of the top folder when it is a regular file of this user (a link is not followed):
+// its SHA-256 as 64 lower-case hexadecimal digits and its length. None for anything else (another
+// user's file, which that user may change at any time, a folder, a link) or when it cannot be read.
+std::optional<std::pair<QString, qint64>> kendiOzeti(const Kok& kok, const QString& ad) {
+    const int fd = ::openat(kok.fd, ad8(ad).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    QFile f;
     struct stat st {};
-    if (::fstatat(kok.fd, ad8(dmgAdi()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        satirlar[0] != dmgBasligi(st.st_size))
-        return false;
-    static const QRegularExpression satir(QStringLiteral("^[0-9a-f]{64}  (.+)$"));
-    const QRegularExpressionMatch m = satir.match(satirlar[1]);
-    return m.hasMatch() && m.captured(1) == dmgAdi();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    qint64 boy = 0;
+    for (;;) {
+        const QByteArray parca = f.read(1 << 20);
+        if (f.error() != QFileDevice::NoError) return std::nullopt;
+        if (parca.isEmpty()) break;
+        sha.addData(parca);
+        boy += parca.size();
+    }
+    return std::pair{QString::fromLatin1(sha.result().toHex()), boy};
+}
+
+// Whether the archive on the disk is the one the running build wrote: both it and its checksum file
+// are this user's own files, the archive hashes to the SHA-256 the state folder recorded for this
+// build, and the checksum file says exactly that. What someone else placed there, or changed, is
+// written again; so is an archive this state folder never wrote.
+bool dmgGuncel(const Kok& kok) {
+    const std::optional<QString> beklenen = kayitliOzet();
+    if (!beklenen) return false;
+    const auto arsiv = kendiOzeti(kok, dmgAdi());
+    if (!arsiv || arsiv->first != *beklenen) return false;
+    const QString toplam = toplamMetni(arsiv->second, *beklenen);
+    const auto dosya = kendiOzeti(kok, dmgAdi() + QStringLiteral(".sha256"));
+    return dosya &&
+           dosya->first == QString::fromLatin1(
+                               QCryptographicHash::hash(toplam.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool dmgGuncel(const QString& birim) {
@@ -248,6 +295,16 @@ QString tirnak(const QString& metin) {
     return QLatin1Char('\'') + ic + QLatin1Char('\'');
 }
 
+std::map<QString, QString> klasorKopyalari(const QString& yedekler) {
+    std::map<QString, QString> r;
+    // Oldest first: a newer copy's entry takes the place of an older one's.
+    for (const QString& kopya : Kopyalar::liste(yedekler))
+        for (const QString& ad : QDir(yedekler + QLatin1Char('/') + kopya)
+                                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            r[ad] = kopya;
+    return r;
+}
+
 std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
     QString metin = ayarlar.notMetni.trimmed();
     if (metin.isEmpty()) {
@@ -264,8 +321,72 @@ std::optional<QString> notIcerik(const Ayarlar& ayarlar) {
     return metin;
 }
 
+namespace {
+
+// The README's name of each backed-up folder ("path → yedekler/<copy>/name") and the command that
+// brings it back: this computer's source folders, then the folders of the image's copies that are
+// not among them (another computer's, backing up into the same image), each from the newest copy in
+// `kopyalar` that holds it (`kopya` when it names none). Each folder comes back into a new folder
+// beside the original, so that nothing newer on the computer is overwritten; the reader moves over
+// what is wanted. Another computer's folder comes back into the home folder, its path there unknown.
+struct KlasorSatirlari {
+    QStringList satirlar, geri;
+};
+KlasorSatirlari klasorSatirlari(const Ayarlar& ayarlar, const QString& kopya,
+                                const std::map<QString, QString>& kopyalar, bool tr,
+                                const std::function<QString(const QString&)>& acik) {
+    const QString geriEki = tr ? QStringLiteral(" (geri yüklendi)") : QStringLiteral(" (restored)");
+    KlasorSatirlari r;
+    auto ekle = [&](const QString& ad, const QString& adi, const QString& yeni) {
+        const auto bulunan = kopyalar.find(ad);
+        const QString enYeni = bulunan != kopyalar.end() ? bulunan->second : kopya;
+        r.geri << QStringLiteral("   mkdir -p ") + yeni + QStringLiteral(" && cp -a ") +
+                      acik(QStringLiteral("yedekler/") + enYeni + QLatin1Char('/') + ad +
+                           QStringLiteral("/.")) +
+                      QLatin1Char(' ') + yeni;
+        r.satirlar << adi + QStringLiteral(" → yedekler/") + enYeni + QLatin1Char('/') + ad;
+    };
+    QSet<QString> bizim;
+    for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
+        bizim << k.ad;
+        ekle(k.ad, k.yol, tirnak(k.yol + geriEki));
+    }
+    for (const auto& [ad, enYeni] : kopyalar)
+        if (!bizim.contains(ad))
+            ekle(ad,
+                 tr ? QStringLiteral("bu bilgisayarın ayarlarında olmayan %1").arg(ad)
+                    : QStringLiteral("not in this computer's settings: %1").arg(ad),
+                 QStringLiteral("~/") + tirnak(ad + geriEki));
+    return r;
+}
+
+// The sentence that tells how to use the commands on a computer that mounts the disk elsewhere: every
+// command names the disk where this computer mounts it, `birim`, and fscrypt's protector name (in
+// --unlock-with) holds that mount point too.
+QString baskaYerde(const QString& birim, bool yerinde, bool tr) {
+    if (tr)
+        return QStringLiteral("Disk o bilgisayarda başka bir yere bağlanıyorsa komutlarda ") + tirnak(birim) +
+               QStringLiteral(" yerine diskin orada bağlandığı yeri yaz") +
+               (yerinde ? QStringLiteral(" (--unlock-with içinde de).") : QStringLiteral("."));
+    return QStringLiteral("On a computer that mounts this disk elsewhere than ") + tirnak(birim) +
+           QStringLiteral(", put the disk's mount point there in its place in these commands") +
+           (yerinde ? QStringLiteral(" (in --unlock-with too).") : QStringLiteral("."));
+}
+
+// The date and time of the dated copy `sonKopya` in the user's words, "—" when there is none.
+QString kopyaTarihi(const std::optional<QString>& sonKopya) {
+    const std::optional<QDateTime> t = sonKopya ? Kopyalar::tarih(*sonKopya) : std::nullopt;
+    if (!t) return QStringLiteral("—");
+    const QLocale yerel;
+    return yerel.toString(t->date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           yerel.toString(t->time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
-                 const std::optional<QString>& imajBirimAdi, bool brewfile, std::optional<ImajTuru> tur) {
+                 const std::optional<QString>& imajBirimAdi, bool brewfile, std::optional<ImajTuru> tur,
+                 const std::map<QString, QString>& kopyalar) {
     const bool tr = turkce();
     const QString diskAdi = QFileInfo(birim).fileName();
     const QString imaj = ayarlar.imajAdi;
@@ -282,27 +403,9 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     };
     const QString kopya =
         sonKopya ? *sonKopya : (tr ? QStringLiteral("<en yeni tarih>") : QStringLiteral("<newest date>"));
-    QString tarih = QStringLiteral("—");
-    if (sonKopya) {
-        if (auto t = Kopyalar::tarih(*sonKopya)) {
-            const QLocale yerel;
-            tarih = yerel.toString(t->date(), QLocale::LongFormat) + QLatin1Char(' ') +
-                    yerel.toString(t->time(), QLocale::ShortFormat);
-        }
-    }
-    // Each folder comes back into a new folder beside the original, so that nothing newer on the
-    // computer is overwritten; the reader moves over what is wanted.
-    const QString geriEki = tr ? QStringLiteral(" (geri yüklendi)") : QStringLiteral(" (restored)");
-    QStringList geriSatirlari, klasorler;
-    for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
-        const QString yeni = tirnak(k.yol + geriEki);
-        geriSatirlari << QStringLiteral("   mkdir -p ") + yeni + QStringLiteral(" && cp -a ") +
-                             acik(QStringLiteral("yedekler/") + kopya + QLatin1Char('/') + k.ad +
-                                  QStringLiteral("/.")) +
-                             QLatin1Char(' ') + yeni;
-        klasorler << k.yol + QStringLiteral(" → yedekler/<tarih>/") + k.ad;
-    }
-    const QString geri = geriSatirlari.join(QLatin1Char('\n'));
+    const QString tarih = kopyaTarihi(sonKopya);
+    const KlasorSatirlari klasorler = klasorSatirlari(ayarlar, kopya, kopyalar, tr, acik);
+    const QString geri = klasorler.geri.join(QLatin1Char('\n'));
     const QString arsiv = dmgAdi();
     const QString dogrula = QStringLiteral("cd ") + tirnak(birim) + QStringLiteral(" && sha256sum -c ") +
                             tirnak(arsiv + QStringLiteral(".sha256"));
@@ -337,7 +440,7 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                            "ya da acil durum kartında.\n"
                            "- İmajın içinde tarihli kopyalar: yedekler/<yıl-ay-gün_saat>/. En yenisi: ") +
             kopya + QStringLiteral(" (") + tarih + QStringLiteral(").\n- Yedeklenen klasörler: ") +
-            klasorler.join(QStringLiteral("; ")) + QStringLiteral(".\n- ") + arsiv +
+            klasorler.satirlar.join(QStringLiteral("; ")) + QStringLiteral(".\n- ") + arsiv +
             QStringLiteral(": yedeği alan Dravik Ombrel ") + UygulamaBilgisi::surum() +
             QStringLiteral(". Doğrulama: ") + dogrula +
             QStringLiteral("\n\nUYGULAMAYLA GERİ YÜKLE\n1. Uygulamayı aç: ") + ac +
@@ -352,7 +455,8 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
                            kurulum + QStringLiteral("\n   ")
                      : QString()) +
             bagla + QStringLiteral("\n   Parola sorulur; imaj ") + acik({}) +
-            QStringLiteral(" klasöründe açılır.\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu "
+            QStringLiteral(" klasöründe açılır. ") + baskaYerde(birim, yerinde, true) +
+            QStringLiteral("\n2. Her klasör için (kullanıcı adın farklıysa hedef yolu "
                            "değiştir); kopya, asıl klasörün yanında yeni bir klasöre gelir, bilgisayardaki "
                            "daha yeni dosyalar yerinde kalır:\n") +
             geri + QStringLiteral("\n3. Programlar (isteğe bağlı; hiçbirini kurmamak da olur): liste ") +
@@ -363,7 +467,9 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
     r += QStringLiteral("- ") + imaj + QStringLiteral(": encrypted backup image (") + arac +
          QStringLiteral("; the password is not in this file). Dated "
                         "copies inside: yedekler/<date>/, newest ") +
-         kopya + QStringLiteral(".\n- Check the app:\n   ") + dogrula +
+         kopya + QStringLiteral(".\n- Backed-up folders, each with the newest copy that holds it: ") +
+         klasorSatirlari(ayarlar, kopya, kopyalar, false, acik).satirlar.join(QStringLiteral("; ")) +
+         QStringLiteral(".\n- Check the app:\n   ") + dogrula +
          QStringLiteral("\n- With the app: unpack and start it\n   ") + ac + QStringLiteral("\n   ") +
          baslat + QStringLiteral("\n  then choose this disk (") + diskAdi +
          QStringLiteral(") in Settings › General and use Restore.\n- Without the app (needs ") + arac +
@@ -378,7 +484,8 @@ QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::option
         r += QStringLiteral("  A computer without /etc/fscrypt.conf needs this once, as an administrator, "
                             "before the unlock:\n   ") +
              kurulum + QLatin1Char('\n');
-    r += QStringLiteral("  No secrets in this file or in the archive.\n");
+    r += QStringLiteral("  ") + baskaYerde(birim, yerinde, false) +
+         QStringLiteral("\n  No secrets in this file or in the archive.\n");
     if (auto n = notIcerik(ayarlar)) {
         r += QStringLiteral("\n") +
              (tr ? QStringLiteral("== KENDİ ADIMLARIN ==") : QStringLiteral("== YOUR OWN STEPS ==")) +
@@ -392,6 +499,10 @@ namespace {
 
 const QString tarYolu = QStringLiteral("/usr/bin/tar");
 const QString gzipYolu = QStringLiteral("/usr/bin/gzip");
+// gzip on every core, when installed; its output is gzip's format, which `tar -xzf` reads.
+const QString pigzYolu = QStringLiteral("/usr/bin/pigz");
+const QString cpYolu = QStringLiteral("/usr/bin/cp");
+const QString objcopyYolu = QStringLiteral("/usr/bin/objcopy");
 
 // The uncompressed archive that gzip turns into `yapilan` ("….tar.gz" without ".gz").
 QString duzArsiv(const QString& yapilan) {
@@ -404,10 +515,41 @@ QString yapimYeri() {
     return KurtulusOnbellegi::yapimYeri();
 }
 
-// Builds the archive of the install prefix at `yapilan`: /usr/bin/tar writes the plain archive
-// beside it, then /usr/bin/gzip compresses it into place. Two children of this process, not tar's
-// own compressor: a run stopped by a signal to its process group leaves no orphan behind. Stops
-// between the steps once `birak` is set. Gives none or an error text.
+bool elfMi(const QString& yol) {
+    QFile f(yol);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArrayLiteral("\x7f"
+                                                                         "ELF");
+}
+
+// Copies the application's parts of the install prefix into `agac`, each executable and library
+// there without its debug information: a recovery needs the program, not what a debugger reads, and
+// the debug information is most of an installed build's bytes. Without objcopy they stay whole.
+std::optional<QString> agacHazirla(const QString& agac, const QStringList& parcalar) {
+    QDir(agac).removeRecursively();
+    for (const QString& parca : parcalar) {
+        const QString hedef = agac + QLatin1Char('/') + parca;
+        QDir().mkpath(QFileInfo(hedef).absolutePath());
+        const Sonuc s = komut(cpYolu, {QStringLiteral("-a"), QStringLiteral("--"),
+                                       Paket::onek() + QLatin1Char('/') + parca, hedef});
+        if (s.kod != 0) return QStringLiteral("cp: ") + s.cikti;
+    }
+    if (!QFileInfo(objcopyYolu).isExecutable()) return std::nullopt;
+    QDirIterator it(agac, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString yol = it.next();
+        // A file objcopy cannot read stays as it is: it is archived whole.
+        if (elfMi(yol))
+            (void)komut(objcopyYolu, {QStringLiteral("--strip-debug"), QStringLiteral("--"), yol});
+    }
+    return std::nullopt;
+}
+
+// Builds the archive of the install prefix at `yapilan`: the application's parts are copied beside
+// it without debug information, /usr/bin/tar writes the plain archive of the copy, then pigz (else
+// /usr/bin/gzip) compresses it into place. Children of this process one after another, not tar's own
+// compressor: a run stopped by a signal to its process group leaves no orphan behind. Stops between
+// the steps once `birak` is set. Gives none or an error text.
 std::optional<QString> arsivYap(const QString& yapilan, const std::atomic<bool>* birak = nullptr) {
     const QString ad = dmgAdi();
     // Outside an install prefix the executable's folder's parent is some shared folder (a build
@@ -420,23 +562,31 @@ std::optional<QString> arsivYap(const QString& yapilan, const std::atomic<bool>*
         return ad + QStringLiteral(": the install prefix holds nothing of the application");
     QDir().mkpath(QFileInfo(yapilan).absolutePath());
     const QString duz = duzArsiv(yapilan);
+    const QString agac = duz + QStringLiteral(".agac");
     QFile::remove(yapilan);
     QFile::remove(duz);
-    // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as they are.
-    QStringList arg{QStringLiteral("-cf"),
-                    duz,
-                    QStringLiteral("-C"),
-                    Paket::onek(),
-                    QStringLiteral("--transform=s,^,") + ustKlasor + QStringLiteral("/,S"),
-                    QStringLiteral("--")};
-    arg << parcalar;
-    Sonuc s = komut(tarYolu, arg);
+    Sonuc s{0, {}};
+    if (auto hata = agacHazirla(agac, parcalar)) s = {1, *hata};
     if (s.kod == 0 && birak && *birak) s = {1, QStringLiteral("stopped")};
     if (s.kod == 0) {
-        s = komut(gzipYolu, {QStringLiteral("-n"), QStringLiteral("-f"), QStringLiteral("--"), duz});
-        if (s.kod != 0) s.cikti = QStringLiteral("gzip: ") + s.cikti;
-    } else {
-        s.cikti = QStringLiteral("tar: ") + s.cikti;
+        // Members go in below one top folder "Dravik-Ombrel/"; the targets of symbolic links stay as
+        // they are.
+        QStringList arg{QStringLiteral("-cf"),
+                        duz,
+                        QStringLiteral("-C"),
+                        agac,
+                        QStringLiteral("--transform=s,^,") + ustKlasor + QStringLiteral("/,S"),
+                        QStringLiteral("--")};
+        arg << parcalar;
+        s = komut(tarYolu, arg);
+        if (s.kod != 0) s.cikti = QStringLiteral("tar: ") + s.cikti;
+    }
+    QDir(agac).removeRecursively();
+    if (s.kod == 0 && birak && *birak) s = {1, QStringLiteral("stopped")};
+    if (s.kod == 0) {
+        const QString sikistirici = QFileInfo(pigzYolu).isExecutable() ? pigzYolu : gzipYolu;
+        s = komut(sikistirici, {QStringLiteral("-n"), QStringLiteral("-f"), QStringLiteral("--"), duz});
+        if (s.kod != 0) s.cikti = QFileInfo(sikistirici).fileName() + QStringLiteral(": ") + s.cikti;
     }
     if (s.kod != 0) {
         QFile::remove(duz);
@@ -461,7 +611,8 @@ std::optional<std::optional<QString>> hazirlananiAl(const QString& yapilan, Arsi
 } // namespace
 
 std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim, ArsivHazirligi& hazirlik) {
-    if (!Paket::paketten() || dmgGuncel(birim) || KurtulusOnbellegi::guncel()) return {};
+    // The cache is looked at first: the disk's archive is read whole to tell whether it is current.
+    if (!Paket::paketten() || KurtulusOnbellegi::guncel() || dmgGuncel(birim)) return {};
     const QString yapilan = yapimYeri();
     std::lock_guard l(hazirlik.kilit);
     if (hazirlik.hazirlanan && hazirlik.hazirlanan->yol == yapilan) return hazirlik.hazirlanan->sonuc;
@@ -488,15 +639,13 @@ std::optional<QString> arsiviYaz(const Kok& kok, ArsivHazirligi* hazirlik) {
 
     const QString gecici = geciciAd(ad);
     QString ozet;
-    std::optional<QString> hata = akit(yapilan, kok, gecici, ozet);
+    qint64 boy = 0;
+    std::optional<QString> hata = akit(yapilan, kok, gecici, ozet, boy);
     if (!hata) hata = yeniden(kok, gecici, ad);
     if (hata) ::unlinkat(kok.fd, ad8(gecici).constData(), 0);
     if (!hata) {
         const QString toplam = ad + QStringLiteral(".sha256");
-        hata = yerlestir(kok, geciciAd(toplam), toplam,
-                         (dmgBasligi(QFileInfo(yapilan).size()) + QLatin1Char('\n') + ozet +
-                          QStringLiteral("  ") + ad + QLatin1Char('\n'))
-                             .toUtf8());
+        hata = yerlestir(kok, geciciAd(toplam), toplam, toplamMetni(boy, ozet).toUtf8());
     }
     if (hata) return ad + QStringLiteral(": ") + *hata;
     Dosya::atomikYaz(dmgKaydi(), (surumYapi() + QLatin1Char(' ') + ozet).toUtf8());
@@ -524,7 +673,7 @@ std::optional<QString> kokPaylasimi(const QString& birim) {
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
                                const std::optional<QString>& imajBirimAdi, bool brewfile,
-                               ArsivHazirligi* hazirlik) {
+                               ArsivHazirligi* hazirlik, const std::map<QString, QString>& kopyalar) {
     const QString ad = okuAdi();
     // An empty or relative mount path would put the files on the root or in the working folder.
     if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())
@@ -551,8 +700,9 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
     if (!dmgGuncel(kok)) {
         if (auto hata = arsiviYaz(kok, hazirlik)) return hata;
     }
-    if (auto hata = yerlestir(kok, geciciAd(ad), ad,
-                              okuMetni(ayarlar, birim, sonKopya, imajBirimAdi, brewfile).toUtf8()))
+    if (auto hata = yerlestir(
+            kok, geciciAd(ad), ad,
+            okuMetni(ayarlar, birim, sonKopya, imajBirimAdi, brewfile, std::nullopt, kopyalar).toUtf8()))
         return ad + QStringLiteral(": ") + *hata;
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 // and engine/ArsivHazirligi.h (the archive a run builds ahead).
 
 #include "core/Ayarlar.h"
+#include "core/Yol.h"
 #include "engine/ArsivHazirligi.h"
 #include "engine/Tarif.h"
 #include "platform/ImajAraci.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <future>
+#include <map>
 #include <optional>
 
 namespace Kurtulus {
@@ -60,7 +62,7 @@ QString okuAdi();
 // Version and build, "1.2(57)".
 QString surumYapi();
 // The record of the last archive this computer wrote ("1.2(57) <sha256>"): the state folder +
-// "/kurtulus-dmg.txt". Whether a disk's archive is current is read from the disk's checksum file.
+// "/kurtulus-dmg.txt". A disk's archive is current only when it hashes to the one recorded here.
 QString dmgKaydi();
 // The README's first line, which marks it as the system's own.
 QString isaret();
@@ -71,17 +73,20 @@ bool bizimMi(const QString& ilkSatir);
 // A text as one POSIX shell word in single quotes, safe to paste whatever it holds.
 QString tirnak(const QString& metin);
 
-// Writes the README and, unless the disk's checksum file names the running build and the length of
-// the archive beside it, the archive and its checksum on the disk mounted at `birim`. Each goes through
+// Writes the README and, unless the disk's archive and checksum file are this user's own files, the
+// archive hashes to the one dmgKaydi() records for the running build and the checksum file says so,
+// the archive and its checksum on the disk mounted at `birim`. Each goes through
 // a hidden temporary name, made new (a link there is removed, never followed) in the top folder held
 // open by descriptor, and a rename into place; the archive is the one built ahead in `hazirlik`, when
 // given, as dmgYaz takes it. A README on the disk that this system did not write is first moved
 // aside, never overwritten. `brewfile` is tarifYaz's answer for `sonKopya`: the Turkish README then
-// names the image's Brewfile. Gives none on success, otherwise an error text. Never throws.
+// names the image's Brewfile; `kopyalar` is klasorKopyalari of the image, for the README's folders.
+// Gives none on success, otherwise an error text. Never throws.
 [[nodiscard]] std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                              const std::optional<QString>& sonKopya,
                                              const std::optional<QString>& imajBirimAdi, bool brewfile,
-                                             ArsivHazirligi* hazirlik = nullptr);
+                                             ArsivHazirligi* hazirlik = nullptr,
+                                             const std::map<QString, QString>& kopyalar = {});
 
 // Starts building the archive of the running build into the state folder's cache, beside the caller,
 // when the disk's archive is not current, the cache holds none of this installation and the
@@ -92,8 +97,9 @@ QString tirnak(const QString& metin);
 [[nodiscard]] std::shared_future<std::optional<QString>> dmgHazirla(const QString& birim,
                                                                     ArsivHazirligi& hazirlik);
 
-// Builds the archive of the install prefix with /usr/bin/tar in the state folder's cache, once for
-// each installation (or takes the one dmgHazirla built into `hazirlik`, when given), copies it to the
+// Builds the archive of the install prefix (its executables and libraries without their debug
+// information) with /usr/bin/tar and pigz, else gzip, in the state folder's cache, once for each
+// installation (or takes the one dmgHazirla built into `hazirlik`, when given), copies it to the
 // disk under a hidden temporary name, renames it into place, then writes the checksum file (in the
 // form `sha256sum -c` checks in the disk's root, headed by a comment line with the build and the
 // archive's length) and the record. Refuses when the application does
@@ -106,9 +112,15 @@ std::optional<QString> kokPaylasimi(const QString& birim);
 
 // The README's text for the same inputs as kokuYaz. Its commands open an image of kind `tur`; without
 // it the kind is read from the disk (gocryptfs when the disk shows none).
+// `kopyalar` (klasorKopyalari of the image) names the folders of every computer that backs up into it.
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
                  const std::optional<QString>& imajBirimAdi, bool brewfile,
-                 std::optional<ImajTuru> tur = std::nullopt);
+                 std::optional<ImajTuru> tur = std::nullopt, const std::map<QString, QString>& kopyalar = {});
+
+// Each folder name at the top of the dated copies in `yedekler` mapped to the newest copy that holds
+// it: the folders of every computer that backs up into the image, this one's and the others'. Read
+// while the image is attached, for the README written after it is detached.
+std::map<QString, QString> klasorKopyalari(const QString& yedekler = Yol::yedekler());
 
 // The user's own steps for the README: the typed note (trimmed), else the note file's content; none
 // when empty, unreadable, or when it holds a private key (logged as a warning).

@@ -259,8 +259,9 @@ int kurtulusYaz(Baglam& b) {
     }
     const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;
     const bool brewfile = Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
+    const std::map<QString, QString> kopyalar = Kurtulus::klasorKopyalari();
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
-    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi, brewfile))
+    if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi, brewfile, nullptr, kopyalar))
         return b.basarisiz(*hata);
     b.cikti << "yazıldı: " << *birim << "/" << Kurtulus::dmgAdi() << ", .sha256, " << Kurtulus::okuAdi()
             << "; imajda meta/tarif.json\n";

@@ -16,6 +16,7 @@
 #include "tests/support/TestImaji.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,21 +65,19 @@ public:
     }
 
     QString arsiv() const { return disk + QLatin1Char('/') + Kurtulus::dmgAdi(); }
-    // Replaces the archive's bytes with as many marker bytes, which only a rebuild removes (the rule
-    // reads the checksum file and the archive's length, never its bytes).
+    // Marks the archive with a modification time long past, which only writing it again removes (the
+    // rule reads the archive's bytes and owner, never its times).
     void bayat(const QString& d = {}) const {
         const QString yol = (d.isEmpty() ? disk : d) + QLatin1Char('/') + Kurtulus::dmgAdi();
         QFile f(yol);
-        const qint64 boy = f.size();
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(boy, 's'));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(eskiZaman(), QFileDevice::FileModificationTime));
     }
     bool yenilendi(const QString& d = {}) const {
-        QFile f((d.isEmpty() ? disk : d) + QLatin1Char('/') + Kurtulus::dmgAdi());
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray b = f.readAll();
-        return b != QByteArray(b.size(), 's');
+        const QFileInfo bilgi((d.isEmpty() ? disk : d) + QLatin1Char('/') + Kurtulus::dmgAdi());
+        return bilgi.isFile() && bilgi.lastModified() != eskiZaman();
     }
+    static QDateTime eskiZaman() { return QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC); }
     // The SHA-256 that the disk's checksum file gives for the archive.
     QString ozet() const {
         const QStringList satirlar =
@@ -135,14 +134,27 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
                 QStringLiteral("# Dravik Ombrel 1.2(57), %1 bytes\n").arg(QFileInfo(arsiv()).size())));
     EXPECT_TRUE(yapimKalmadi());
 
-    // Same build: the archive stays (even with changed bytes), only the README is written again.
+    // Same build: the archive stays, only the README is written again.
     bayat();
     QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_FALSE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
+    // Its bytes changed, the length and checksum file the same: it is not the archive written.
+    {
+        QFile f(arsiv());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("EVIL");
+    }
+    bayat();
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
+    EXPECT_TRUE(yenilendi());
+    dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                    {disk, Kurtulus::dmgAdi() + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
 
     // A new build with the same version: a new archive and record.
+    bayat();
     surumYaz("1.2", "58");
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
     EXPECT_TRUE(yenilendi());
@@ -152,6 +164,36 @@ TEST_F(KurtulusTest, ArchiveIsBuiltOncePerBuildAndItsChecksumVerifies) {
     EXPECT_TRUE(Dosya::oku(Kurtulus::dmgKaydi())->startsWith(QStringLiteral("1.2(58) ")));
     EXPECT_TRUE(Dosya::oku(disk + QStringLiteral("/RESTORE-README.txt"))
                     ->startsWith(QStringLiteral("Written by Dravik Ombrel 1.2 (58)\n")));
+}
+
+// The archive holds what a recovery needs: an executable of the installation goes in without its
+// debug information (most of an installed build's bytes) and still runs once unpacked.
+TEST_F(KurtulusTest, TheArchivedExecutableLeavesOutDebugInformationAndStillRuns) {
+    const QString exe = onek + QStringLiteral("/bin/dravik-ombrel");
+    const Sonuc cc = komut(QStringLiteral("/usr/bin/cc"),
+                           {QStringLiteral("-g"), QStringLiteral("-x"), QStringLiteral("c"),
+                            QStringLiteral("-o"), exe, QStringLiteral("-")},
+                           QStringLiteral("int main(void) { return 7; }\n"));
+    if (cc.kod != 0)
+        GTEST_SKIP() << "no C compiler to make an executable with debug information: "
+                     << cc.cikti.toStdString();
+    auto hataAyiklama = [](const QString& yol) {
+        return komut(QStringLiteral("/usr/bin/readelf"), {QStringLiteral("-S"), yol})
+            .cikti.contains(QStringLiteral(".debug_info"));
+    };
+    ASSERT_TRUE(hataAyiklama(exe));
+    ASSERT_EQ(Kurtulus::kokuYaz(Ayarlar{}, disk, std::nullopt, std::nullopt, false), std::nullopt);
+    const QString acilan = ortam.yol(QStringLiteral("acilan"));
+    QDir().mkpath(acilan);
+    const Sonuc ac = komut(QStringLiteral("/usr/bin/tar"),
+                           {QStringLiteral("-xzf"), arsiv(), QStringLiteral("-C"), acilan});
+    ASSERT_EQ(ac.kod, 0) << ac.cikti.toStdString();
+    const QString arsivdeki = acilan + QStringLiteral("/Dravik-Ombrel/bin/dravik-ombrel");
+    EXPECT_FALSE(hataAyiklama(arsivdeki));
+    EXPECT_EQ(komut(arsivdeki, {}).kod, 7);
+    // The installation itself is left as it was.
+    EXPECT_TRUE(hataAyiklama(exe));
+    EXPECT_TRUE(QFileInfo(arsivdeki).isExecutable());
 }
 
 TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
@@ -186,6 +228,25 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
              t.ortam.dosya(QStringLiteral("disk/") + Kurtulus::dmgAdi() + QStringLiteral(".sha256"),
                            QByteArray(64, 'a') + "  x\n");
          }},
+        {"archive of another user",
+         [](KurtulusTest& t) {
+             ASSERT_EQ(::chown(QFile::encodeName(t.arsiv()).constData(), 65534, 65534), 0);
+         }},
+        {"checksum file of another user",
+         [](KurtulusTest& t) {
+             ASSERT_EQ(
+                 ::chown(QFile::encodeName(t.arsiv() + QStringLiteral(".sha256")).constData(), 65534, 65534),
+                 0);
+         }},
+        {"record of another archive",
+         [](KurtulusTest&) {
+             ASSERT_TRUE(Dosya::atomikYaz(Kurtulus::dmgKaydi(), "1.2(57) " + QByteArray(64, 'b')));
+         }},
+        {"record of another build",
+         [](KurtulusTest& t) {
+             ASSERT_TRUE(Dosya::atomikYaz(Kurtulus::dmgKaydi(), "1.2(56) " + t.ozet().toUtf8()));
+         }},
+        {"no record", [](KurtulusTest&) { ASSERT_TRUE(QFile::remove(Kurtulus::dmgKaydi())); }},
     };
     Ayarlar a;
     for (const Durum& d : durumlar) {
@@ -200,9 +261,10 @@ TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
     }
 }
 
-// The disk's own checksum file says whether its archive is current: a state folder that never wrote
-// it (a first run, a new installation) and another disk written in between leave it as it is.
-TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainFromAnotherStateFolderOrAfterAnotherDisk) {
+// Whether a disk's archive is current is read from its bytes against the state folder's record: a
+// disk written in between leaves the other's archive as it is, but a state folder that never wrote it
+// (a first run, a new installation) writes it again, as it cannot tell it from one someone placed.
+TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainAfterAnotherDiskButIsFromAnotherStateFolder) {
     const QString ikinci = ortam.yol(QStringLiteral("disk2"));
     QDir().mkpath(ikinci);
     Ayarlar a;
@@ -219,7 +281,7 @@ TEST_F(KurtulusTest, ACurrentArchiveIsNotWrittenAgainFromAnotherStateFolderOrAft
     QFile::remove(Kurtulus::dmgKaydi());
     QFile::remove(disk + QStringLiteral("/RESTORE-README.txt"));
     ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
-    EXPECT_FALSE(yenilendi());
+    EXPECT_TRUE(yenilendi());
     EXPECT_TRUE(QFile::exists(disk + QStringLiteral("/RESTORE-README.txt")));
 }
 
@@ -650,6 +712,51 @@ TEST_F(KurtulusTest, RecipeFilesAreWrittenAndEmptyOnesDeleted) {
     EXPECT_EQ(o.value(QStringLiteral("bicim")), QJsonValue(1));
 }
 
+// Two computers back up into one image, each with its own folders: the README written after either's
+// run names the folders of both, each with the newest copy that holds it (read from the copies'
+// top-level folders), and has a restore line for each. Its commands name this computer's mount
+// point; a sentence says to put the disk's mount point on another computer in its place.
+TEST_F(KurtulusTest, ReadmeNamesEachComputersFoldersWithTheirNewestCopy) {
+    const QString yedekler = ortam.yol(QStringLiteral("acik/yedekler"));
+    for (const char* yol : {"2026-12-18_101500/Belgeler", "2026-12-19_090000/Projeler",
+                            "2026-12-20_101500/Belgeler", "2026-12-17_080000/Projeler"})
+        QDir().mkpath(yedekler + QLatin1Char('/') + QLatin1String(yol));
+    QDir().mkpath(yedekler + QStringLiteral("/bozuk-ad/Eski"));
+    const std::map<QString, QString> kopyalar = Kurtulus::klasorKopyalari(yedekler);
+    const std::map<QString, QString> beklenen{
+        {QStringLiteral("Belgeler"), QStringLiteral("2026-12-20_101500")},
+        {QStringLiteral("Projeler"), QStringLiteral("2026-12-19_090000")}};
+    EXPECT_EQ(kopyalar, beklenen);
+
+    Ayarlar a;
+    a.kaynaklar = {ortam.yol(QStringLiteral("ev/Belgeler"))};
+    for (const char* lang : {"en_US.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        dil(lang);
+        const QString metin = Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-20_101500"), std::nullopt,
+                                                 false, ImajTuru::gocryptfs, kopyalar);
+        EXPECT_TRUE(metin.contains(a.kaynaklar[0] + QStringLiteral(" → yedekler/2026-12-20_101500/Belgeler")))
+            << metin.toStdString();
+        EXPECT_TRUE(metin.contains(QStringLiteral("yedekler/2026-12-19_090000/Projeler")))
+            << metin.toStdString();
+        EXPECT_TRUE(metin.contains(QStringLiteral("'Ombrel/yedekler/2026-12-19_090000/Projeler/.'")))
+            << metin.toStdString();
+        EXPECT_FALSE(metin.contains(QStringLiteral("2026-12-17_080000"))) << metin.toStdString();
+        const QString yer = QString::fromLatin1(lang).startsWith(QLatin1String("tr"))
+                                ? QStringLiteral("komutlarda '%1' yerine diskin orada bağlandığı yeri yaz")
+                                : QStringLiteral("mounts this disk elsewhere than '%1', put the disk's mount "
+                                                 "point there in its place in these commands");
+        EXPECT_TRUE(metin.contains(yer.arg(disk))) << metin.toStdString();
+        // The English part, in a Turkish README too, is all English.
+        const QString ingilizce = metin.section(QStringLiteral("IN ENGLISH\n"), -1);
+        EXPECT_TRUE(ingilizce.contains(QStringLiteral(
+            "not in this computer's settings: Projeler → yedekler/2026-12-19_090000/Projeler")))
+            << ingilizce.toStdString();
+        EXPECT_TRUE(ingilizce.contains(QStringLiteral("put the disk's mount point there in its place")))
+            << ingilizce.toStdString();
+    }
+}
+
 TEST_F(KurtulusTest, BrewLineOnlyInTurkishAfterABrewfile) {
     dil("tr_TR.UTF-8");
     Kurtulus::ProgramListesi p;
@@ -752,6 +859,9 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
         ASSERT_TRUE(
             metin.contains(QStringLiteral("fscrypt unlock '%1' --unlock-with='%2'").arg(imaj.yol(), kim)))
             << metin.toStdString();
+        EXPECT_TRUE(metin.contains(QStringLiteral("put the disk's mount point there in its place in these "
+                                                  "commands (in --unlock-with too).")))
+            << metin.toStdString();
     }
     struct Ayir {
         QString yol;
@@ -768,6 +878,68 @@ TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal
     if (tur == ImajTuru::gocryptfs) {
         EXPECT_TRUE(QDir(ortam.ev() + QStringLiteral("/Ombrel")).isEmpty());
     }
+}
+
+// Another user of the computer who can write the disk's top folder places an archive of his own and a
+// checksum file that checks it (headed as the program heads its own): neither counts as current, the
+// program's archive is written over them, and `sha256sum -c` then checks the program's. Where his
+// entry cannot be replaced (a folder at the archive's name), the answer says so.
+TEST_P(KurtulusImajTest, AnArchiveAnotherUserPlantedIsWrittenOverOrTheAnswerSaysSo) {
+    const ImajTuru tur = GetParam();
+    if (auto neden = TestImaji::kullanilamaz(tur)) GTEST_SKIP() << neden->toStdString();
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    DenemeKullanici baskasi;
+    if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+    // The gocryptfs kind on a volume without the encrypt feature, as the program picks it there.
+    LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                    tur == ImajTuru::fscrypt);
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const QString kok = birim.baglamaNoktasi();
+    TestImaji imaj(kok, QStringLiteral("deneme parolasi"), TestImaji::varsayilanAd(tur), tur);
+    TEST_IMAJI_YOKSA_ATLA(imaj);
+    ASSERT_EQ(::chmod(QFile::encodeName(birim.gecici()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(kok).constData(), 0777), 0);
+    Ayarlar a;
+    a.imajAdi = TestImaji::varsayilanAd(tur);
+    // This computer has written the running build's archive before, to another disk.
+    ASSERT_EQ(Kurtulus::kokuYaz(a, disk, std::nullopt, std::nullopt, false), std::nullopt);
+
+    const QString ad = Kurtulus::dmgAdi();
+    const Sonuc dik = baskasi.calistir(
+        QStringLiteral(
+            "cd \"$K\" && printf EVIL > \"$A\" && h=$(sha256sum \"$A\" | cut -c1-64) && "
+            "printf '# Dravik Ombrel %s, 4 bytes\\n%s  %s\\n' \"$S\" \"$h\" \"$A\" > \"$A.sha256\" && "
+            "sha256sum -c \"$A.sha256\""),
+        {QStringLiteral("K=") + kok, QStringLiteral("A=") + ad,
+         QStringLiteral("S=") + Kurtulus::surumYapi()});
+    ASSERT_EQ(dik.kod, 0) << dik.cikti.toStdString();
+
+    ASSERT_EQ(Kurtulus::kokuYaz(a, kok, std::nullopt, std::nullopt, false), std::nullopt);
+    const QString arsivYolu = kok + QLatin1Char('/') + ad;
+    for (const QString& yol : {arsivYolu, arsivYolu + QStringLiteral(".sha256")})
+        EXPECT_EQ(QFileInfo(yol).ownerId(), ::geteuid()) << yol.toStdString();
+    QFile f(arsivYolu);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bayt = f.readAll();
+    EXPECT_FALSE(bayt.startsWith("EVIL"));
+    QFile kayitli(KurtulusOnbellegi::yol());
+    ASSERT_TRUE(kayitli.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bayt, kayitli.readAll());
+    const Sonuc dogrula = kabuk(QStringLiteral("cd \"$1\" && /usr/bin/sha256sum -c \"$2\""),
+                                {kok, ad + QStringLiteral(".sha256")});
+    EXPECT_EQ(dogrula.kod, 0) << dogrula.cikti.toStdString();
+    EXPECT_TRUE(komut(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), arsivYolu})
+                    .cikti.contains(QStringLiteral("Dravik-Ombrel/bin/dravik-ombrel")));
+
+    // His folder at the archive's name cannot be replaced by a file: the answer names the archive.
+    const Sonuc klasor =
+        baskasi.calistir(QStringLiteral("cd \"$K\" && rm -f \"$A\" && mkdir \"$A\" && : > \"$A/x\""),
+                         {QStringLiteral("K=") + kok, QStringLiteral("A=") + ad});
+    ASSERT_EQ(klasor.kod, 0) << klasor.cikti.toStdString();
+    const std::optional<QString> hata = Kurtulus::kokuYaz(a, kok, std::nullopt, std::nullopt, false);
+    ASSERT_TRUE(hata);
+    EXPECT_TRUE(hata->startsWith(ad + QStringLiteral(": rename: "))) << hata->toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(kok).constData(), 0755), 0);
 }
 
 TEST(TarifTest, OptionalFieldsMayBeAbsentOthersAreRequired) {
