@@ -68,20 +68,15 @@ void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopy
     }
 }
 
-// The pass that gives the folders of source number k in the unfinished copy their attributes
-// (`secenekler`, the attribute options). It meets the same unreadable folders as the copy before it,
-// which named them already: its own error output is kept apart and joins the copy's only when it
+// The pass over the folders alone of source number k (its rsync arguments `argumanlar`) that gives
+// them their attributes. It meets the same unreadable folders as the copy before it, which named
+// them already: its own error output is kept apart and joins the copy's (`hataDosyasi`) only when it
 // fails for another reason, whose status then becomes the copy's (`s`).
-void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& secenekler, const QStringList& haric,
-                       const QString& hataDosyasi, Sonuc& s) {
-    const QString& yol = kosu.kaynaklar[k].yol;
-    QStringList klasorler{QStringLiteral("-8"), haricSecenegi()};
-    klasorler << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << rsyncTemel()
-              << secenekler << yol + QLatin1Char('/')
-              << kosu.yedekler + QStringLiteral("/.devam/") + kosu.kaynaklar[k].ad + QLatin1Char('/');
+void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& argumanlar, const QString& hataDosyasi,
+                       Sonuc& s) {
     const QString kendiHatasi = isDosyasi(QStringLiteral("klasorler-%1.err"), k);
     QFile::remove(kendiHatasi);
-    const Sonuc g = komut(rsyncYolu(), klasorler, std::nullopt,
+    const Sonuc g = komut(rsyncYolu(), argumanlar, std::nullopt,
                           isDosyasi(QStringLiteral("klasorler-%1.txt"), k), kendiHatasi);
     if (g.kod == 0) return;
     const QString hata = metinVeyaBos(kendiHatasi);
@@ -89,6 +84,15 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& secenekler
     QFile f(hataDosyasi);
     if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
     s = g;
+}
+
+// Rewrites what a run appended to the error file `dosya` after its first `bas` bytes as `yeni`.
+void ekiYenile(const QString& dosya, qint64 bas, const QString& yeni) {
+    QFile f(dosya);
+    QByteArray once;
+    if (f.open(QIODevice::ReadOnly)) once = f.read(bas);
+    f.close();
+    (void)Dosya::atomikYaz(dosya, once + yeni.toUtf8());
 }
 
 // The rsync copy of source number k into the unfinished copy, linked to the last copy. False when it
@@ -138,8 +142,12 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     // gives them none: a second pass over the folders alone, with the options, sets theirs, also
     // after a run that passed over items it could not read. It calls into the image once per
     // folder, not once per item.
-    if (ayniOzellikler && (s.kod == 0 || s.kod == 23 || s.kod == 24))
-        klasorOzellikleri(kosu, k, ozellik.secenekler, haric, hataDosyasi, s);
+    if (ayniOzellikler && (s.kod == 0 || s.kod == 23 || s.kod == 24)) {
+        QStringList klasorler{QStringLiteral("-8"), haricSecenegi()};
+        klasorler << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << rsyncTemel()
+                  << ozellik.secenekler << yol + QLatin1Char('/') << hedef;
+        klasorOzellikleri(kosu, k, klasorler, hataDosyasi, s);
+    }
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
     const std::vector<Ozellikler::Eksik> bunda =
@@ -150,13 +158,7 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
         const QString eklenenHata = eklenen(hataDosyasi, hataBasi);
         const QString hata = Siniflama::okunamayanKopyalariCikar(eklenenHata, yol, hedef);
         // The result reads the whole error file again: it holds what the verdict rests on.
-        if (hata != eklenenHata) {
-            QFile f(hataDosyasi);
-            QByteArray once;
-            if (f.open(QIODevice::ReadOnly)) once = f.read(hataBasi);
-            f.close();
-            (void)Dosya::atomikYaz(hataDosyasi, once + hata.toUtf8());
-        }
+        if (hata != eklenenHata) ekiYenile(hataDosyasi, hataBasi, hata);
         if (auto atlanan = Siniflama::atlananlar(hata, kosu.yollar)) {
             kopya.atlanan << atlanan->kaybolan;
             kopya.okunamayan << atlanan->okunamayan;
