@@ -69,6 +69,33 @@ void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopy
     }
 }
 
+// The pass over the folders alone of source number k (its rsync arguments `argumanlar`) that gives
+// them their attributes. It meets the same unreadable folders as the copy before it, which named
+// them already: its own error output is kept apart and joins the copy's (`hataDosyasi`) only when it
+// fails for another reason, whose status then becomes the copy's (`s`).
+void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& argumanlar, const QString& hataDosyasi,
+                       Sonuc& s) {
+    const QString kendiHatasi = isDosyasi(QStringLiteral("klasorler-%1.err"), k);
+    QFile::remove(kendiHatasi);
+    const Sonuc g = komut(rsyncYolu(), argumanlar, std::nullopt,
+                          isDosyasi(QStringLiteral("klasorler-%1.txt"), k), kendiHatasi);
+    if (g.kod == 0) return;
+    const QString hata = metinVeyaBos(kendiHatasi);
+    if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) return;
+    QFile f(hataDosyasi);
+    if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
+    s = g;
+}
+
+// Rewrites what a run appended to the error file `dosya` after its first `bas` bytes as `yeni`.
+void ekiYenile(const QString& dosya, qint64 bas, const QString& yeni) {
+    QFile f(dosya);
+    QByteArray once;
+    if (f.open(QIODevice::ReadOnly)) once = f.read(bas);
+    f.close();
+    (void)Dosya::atomikYaz(dosya, once + yeni.toUtf8());
+}
+
 // The rsync copy of source number k into the unfinished copy, linked to the last copy. False when it
 // ends the copy (its status is then the copy's).
 bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::KopyaKaydi>& oncekiKayit,
@@ -79,9 +106,16 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     const QString kopyaKlasoru = kosu.yedekler + QStringLiteral("/.devam/") + ad;
     const QString hedef = kopyaKlasoru + QLatin1Char('/');
     const QStringList haric = kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim));
-    QStringList argumanlar{
-        QStringLiteral("-i"),      QStringLiteral("-8"),       QStringLiteral("--no-human-readable"),
-        QStringLiteral("--stats"), QStringLiteral("--delete"), haricSecenegi()};
+    // rsync deletes nothing after a read error unless told to go on: a resumed copy would keep what
+    // the source no longer holds. What it could not read is named in the result; a path too long to
+    // name is beyond the deletion too, so the large-file copier's long paths stay.
+    QStringList argumanlar{QStringLiteral("-i"),
+                           QStringLiteral("-8"),
+                           QStringLiteral("--no-human-readable"),
+                           QStringLiteral("--stats"),
+                           QStringLiteral("--delete"),
+                           QStringLiteral("--ignore-errors"),
+                           haricSecenegi()};
     const std::optional<QString> baglanan = oncekiKlasor(kosu, ad);
     // The attribute options cost a call into the image for every item: left out when the source has
     // no attributes, or has those of the copy it links to and none on an item that changed.
@@ -107,14 +141,14 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     const QString liste = isDosyasi(QStringLiteral("esitle-%1.txt"), k);
     Sonuc s = komut(rsyncYolu(), argumanlar, std::nullopt, liste, hataDosyasi);
     // Folders are made anew in every copy, never linked, so a run without the attribute options
-    // gives them none: a second pass over the folders alone, with the options, sets theirs. It
-    // calls into the image once per folder, not once per item.
-    if (ayniOzellikler && s.kod == 0) {
+    // gives them none: a second pass over the folders alone, with the options, sets theirs, also
+    // after a run that passed over items it could not read. It calls into the image once per
+    // folder, not once per item.
+    if (ayniOzellikler && (s.kod == 0 || s.kod == 23 || s.kod == 24)) {
         QStringList klasorler{QStringLiteral("-8"), haricSecenegi()};
         klasorler << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << rsyncTemel()
                   << ozellik.secenekler << yol + QLatin1Char('/') << hedef;
-        s = komut(rsyncYolu(), klasorler, std::nullopt, isDosyasi(QStringLiteral("klasorler-%1.txt"), k),
-                  hataDosyasi);
+        klasorOzellikleri(kosu, k, klasorler, hataDosyasi, s);
     }
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
@@ -123,7 +157,11 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
     kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
     if (s.kod == 23 || s.kod == 24) {
-        if (auto atlanan = Siniflama::atlananlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+        const QString eklenenHata = eklenen(hataDosyasi, hataBasi);
+        const QString hata = Siniflama::okunamayanKopyalariCikar(eklenenHata, yol, hedef);
+        // The result reads the whole error file again: it holds what the verdict rests on.
+        if (hata != eklenenHata) ekiYenile(hataDosyasi, hataBasi, hata);
+        if (auto atlanan = Siniflama::atlananlar(hata, kosu.yollar)) {
             kopya.atlanan << atlanan->kaybolan;
             kopya.okunamayan << atlanan->okunamayan;
             return true;

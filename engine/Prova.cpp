@@ -19,6 +19,7 @@
 #include "engine/Esitleme.h"
 #include "engine/OzetCikar.h"
 #include "engine/YedeklemeCalistir.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,55 @@ void isKlasorunuSifirla() {
     QDir().mkpath(isK() + QStringLiteral("/bos"));
 }
 
+// The source-relative paths of the items of a dry run of the source `kaynak` that could not be read:
+// a refused folder is named by its absolute path (rsync gives the source's canonical one), a path
+// too long to name relative to the source. "" stands for the source itself.
+QStringList goreliYollar(const QString& kaynak, const QStringList& okunamayan) {
+    QStringList kokler{Yol::yolDuzelt(kaynak)};
+    const QString kanonikKok = QFileInfo(kaynak).canonicalFilePath();
+    if (!kanonikKok.isEmpty() && !kokler.contains(kanonikKok)) kokler << kanonikKok;
+    QStringList r;
+    for (const QString& o : okunamayan) {
+        if (!o.startsWith(QLatin1Char('/'))) {
+            r << Yol::yolDuzelt(o);
+            continue;
+        }
+        const QString y = Yol::yolDuzelt(o);
+        for (const QString& kok : kokler) {
+            if (y == kok)
+                r << QString();
+            else if (y.startsWith(kok + QLatin1Char('/')))
+                r << y.mid(kok.size() + 1);
+        }
+    }
+    return r;
+}
+
+// Takes out of the dry run's list `provaDosyasi` the deletions at or below an item it could not read
+// (`okunamayan`, as Siniflama::atlananlar names them): what lies in a folder that could not be opened
+// is unknown, not deleted, and the question and its thresholds count only what the source no longer
+// holds. A list that cannot be rewritten stays as it is (the question then counts more, never less).
+void okunamayanSilinmez(const QString& provaDosyasi, const QString& kaynak, const QStringList& okunamayan) {
+    const QStringList yerler = goreliYollar(kaynak, okunamayan);
+    if (yerler.isEmpty()) return;
+    QByteArray kalan;
+    bool degisti = false;
+    const bool okundu = Dosya::satirlar(provaDosyasi, [&](const QString& s) {
+        const std::optional<Satir> g = satirCoz(s);
+        if (g && g->kod == QLatin1String("del")) {
+            QString y = g->yol;
+            if (y.endsWith(QLatin1Char('/'))) y.chop(1);
+            for (const QString& yer : yerler)
+                if (yer.isEmpty() || y == yer || y.startsWith(yer + QLatin1Char('/'))) {
+                    degisti = true;
+                    return;
+                }
+        }
+        kalan += YolKodu::bayt(s) + '\n';
+    });
+    if (okundu && degisti) (void)Dosya::atomikYaz(provaDosyasi, kalan);
+}
+
 // How a source's dry run ended.
 enum class ProvaSonu { tamam, kaynakYok, basarisiz };
 
@@ -63,8 +113,14 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
         return ProvaSonu::kaynakYok;
     }
     const QString karsi = oncekiKlasor(kosu, kosu.kaynaklar[k].ad).value_or(isK() + QStringLiteral("/bos/"));
-    QStringList argumanlar{QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("-8"),
-                           QStringLiteral("--delete"), haricSecenegi()};
+    // rsync leaves out every deletion after a read error unless told to go on; the deletions it then
+    // lists below what it could not read are taken out again (okunamayanSilinmez).
+    QStringList argumanlar{QStringLiteral("-n"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("-8"),
+                           QStringLiteral("--delete"),
+                           QStringLiteral("--ignore-errors"),
+                           haricSecenegi()};
     argumanlar << kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim)) << yol + QLatin1Char('/') << karsi
                << rsyncTemel();
     // As in the copy: this source's run is judged by the lines it added to the shared error file.
@@ -76,14 +132,18 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
     if (s.kod == 23 || s.kod == 24) {
         // Vanished files and items the user cannot read (or rsync cannot name) stop no run: the copy
         // passes over them the same way and its result names them.
-        if (auto atlanan = Siniflama::atlananlar(eklenen(hataDosyasi, hataBasi), kosu.yollar)) {
+        const QString hata = Siniflama::okunamayanKopyalariCikar(eklenen(hataDosyasi, hataBasi), yol, karsi);
+        if (auto atlanan = Siniflama::atlananlar(hata, kosu.yollar)) {
             if (!atlanan->kaybolan.isEmpty())
                 Gunluk::yaz(QStringLiteral("Check: %1 files disappeared during the check (skipped): %2")
                                 .arg(atlanan->kaybolan.size())
                                 .arg(atlanan->kaybolan.mid(0, 3).join(QStringLiteral(", "))));
+            okunamayanSilinmez(isDosyasi(QStringLiteral("prova-%1.txt"), k), yol, atlanan->okunamayan);
             if (!atlanan->okunamayan.isEmpty())
-                Gunluk::yaz(QStringLiteral("Check: %1 items could not be read (left out): %2")
-                                .arg(atlanan->okunamayan.size())
+                Gunluk::yaz(QStringLiteral("Check: %1 could not be read (left out): %2")
+                                .arg(atlanan->okunamayan.size() == 1
+                                         ? QStringLiteral("1 item")
+                                         : QStringLiteral("%1 items").arg(atlanan->okunamayan.size()))
                                 .arg(atlanan->okunamayan.mid(0, 3).join(QStringLiteral(", "))));
             return ProvaSonu::tamam;
         }

@@ -8,6 +8,7 @@
 #include "platform/YolKodu.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -137,6 +138,67 @@ std::map<HataTuru, QStringList> sinifla(const QString& hata, const QStringList& 
     return g;
 }
 
+namespace {
+
+// The row of a finished copy that lacks the unreadable items `okunamayan` (`g` the error lines by
+// group): `kopyalandi` says what was copied, `ozellik` which attributes some items lack (empty: none).
+// The caller adds the skipped list, the technical text and the time.
+YedekSonucu okunamayanSonucu(const std::map<HataTuru, QStringList>& g, const QStringList& okunamayan,
+                             const QString& kopyalandi, const QString& ozellik) {
+    YedekSonucu r;
+    r.tur = SonucTuru::dikkat;
+    // A folder that could not be opened is still there to be told from a file (a long path is not
+    // reached: it counts as a file).
+    const qsizetype klasor = std::count_if(okunamayan.begin(), okunamayan.end(), [](const QString& o) {
+        const QFileInfo f(o);
+        return f.isAbsolute() && f.isDir() && !f.isSymLink();
+    });
+    const int n = sayi(okunamayan.size());
+    r.baslik = klasor == 0 ? tr("Backup incomplete: %1 files could not be read").arg(n)
+               : klasor < okunamayan.size()
+                   ? tr("Backup incomplete: %1 files and folders could not be read").arg(n)
+               : n == 1 ? tr("Backup incomplete: 1 folder could not be read")
+                        : tr("Backup incomplete: %1 folders could not be read").arg(n);
+    QStringList cumleler{kopyalandi};
+    if (g.count(HataTuru::izin)) cumleler << tr("macOS did not allow Ombrel to read them.");
+    if (g.count(HataTuru::uzun)) {
+        const int uzun = sayi(g.at(HataTuru::uzun).size());
+        cumleler
+            << (uzun == 1
+                    ? tr("1 of them lies at a path longer than 4096 bytes, which the copier cannot name.")
+                    : tr("%1 of them lie at a path longer than 4096 bytes, which the copier cannot name.")
+                          .arg(uzun));
+    }
+    QStringList ilkOgeler;
+    for (const QString& oge : okunamayan.mid(0, 3))
+        ilkOgeler << YolKodu::ortadanKisalt(oge, gosterilenYol);
+    const QString ilkler = ilkOgeler.join(QStringLiteral(", "));
+    cumleler << (okunamayan.size() > 3
+                     ? tr("Not read: %1 and %2 more, all listed in %3.")
+                           .arg(ilkler)
+                           .arg(sayi(okunamayan.size() - 3))
+                           .arg(Yol::okunamayanlar())
+                     : tr("Not read: %1 (listed in %2).").arg(ilkler, Yol::okunamayanlar()));
+    cumleler << tr("Every other file is in this backup and can be restored.");
+    if (g.count(HataTuru::kaybolan))
+        cumleler << tr("%1 files were deleted on the Mac while the backup was running, so they were skipped.")
+                        .arg(sayi(g.at(HataTuru::kaybolan).size()));
+    if (!ozellik.isEmpty()) cumleler << ozellik;
+    r.aciklama = cumleler.join(QLatin1Char(' '));
+    // Each kind of item has its own mending; both are said when both occur.
+    QStringList oneriler;
+    if (g.count(HataTuru::izin))
+        oneriler << tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again.");
+    if (g.count(HataTuru::uzun))
+        oneriler << (g.count(HataTuru::izin)
+                         ? tr("Move or rename the items at a long path so that their path is shorter.")
+                         : tr("Move or rename them so that their path is shorter, then back up again."));
+    r.oneri = oneriler.join(QLatin1Char(' '));
+    return r;
+}
+
+} // namespace
+
 YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, double aktarilan, qint64 dosya,
                            const QStringList& kaynaklar, const std::vector<Ozellikler::Eksik>& eksik) {
     (void)dosya;
@@ -175,34 +237,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     YedekSonucu r;
     if (basarili && !okunamayan.isEmpty()) {
         // The dated copy was made: everything read is in it, and the items it lacks are named.
-        r.tur = SonucTuru::dikkat;
-        r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(okunamayan.size()));
-        QStringList cumleler{kopyalandi};
-        if (g.count(HataTuru::izin)) cumleler << tr("macOS did not allow Ombrel to read them.");
-        if (g.count(HataTuru::uzun))
-            cumleler << tr("%1 of them lie at a path longer than 4096 bytes, which the copier cannot name.")
-                            .arg(sayi(g.at(HataTuru::uzun).size()));
-        QStringList ilkOgeler;
-        for (const QString& oge : okunamayan.mid(0, 3))
-            ilkOgeler << YolKodu::ortadanKisalt(oge, gosterilenYol);
-        const QString ilkler = ilkOgeler.join(QStringLiteral(", "));
-        cumleler << (okunamayan.size() > 3
-                         ? tr("Not read: %1 and %2 more, all listed in %3.")
-                               .arg(ilkler)
-                               .arg(sayi(okunamayan.size() - 3))
-                               .arg(Yol::okunamayanlar())
-                         : tr("Not read: %1 (listed in %2).").arg(ilkler, Yol::okunamayanlar()));
-        cumleler << tr("Every other file is in this backup and can be restored.");
-        if (kaybolanVar)
-            cumleler
-                << tr("%1 files were deleted on the Mac while the backup was running, so they were skipped.")
-                       .arg(sayi(g.at(HataTuru::kaybolan).size()));
-        if (!eksik.empty()) cumleler << ozellik;
-        r.aciklama = cumleler.join(QLatin1Char(' '));
-        r.oneri =
-            g.count(HataTuru::izin)
-                ? tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again.")
-                : tr("Move or rename them so that their path is shorter, then back up again.");
+        r = okunamayanSonucu(g, okunamayan, kopyalandi, ozellik);
         r.atlanan = atlanan;
         r.teknik = teknik;
     } else if (basarili && (kaybolanVar || !eksik.empty())) {
@@ -279,6 +314,48 @@ std::optional<Atlananlar> atlananlar(const QString& hata, const QStringList& kay
     return r;
 }
 
+namespace {
+
+// The path of a refusal to open a folder ("rsync: [<side>] opendir "<path>" failed: Permission
+// denied (13)") on the side `taraf`, relative to one of the folders `kokler`; none for another line.
+std::optional<QString> acilmayanKlasor(const QString& s, QLatin1String taraf, const QStringList& kokler) {
+    if (!s.startsWith(QLatin1String("rsync: [") + taraf + QLatin1String("] opendir \"")) ||
+        !iceriyor(s, "\" failed: Permission denied"))
+        return std::nullopt;
+    const qsizetype bas = s.indexOf(QLatin1Char('"')) + 1;
+    const QString yol = Yol::yolDuzelt(Yedekleme::adCoz(s.mid(bas, s.lastIndexOf(QLatin1Char('"')) - bas)));
+    for (const QString& kok : kokler) {
+        if (yol == kok) return QString();
+        if (yol.startsWith(kok + QLatin1Char('/'))) return yol.mid(kok.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// A folder's path as given and canonical (rsync names what it opens by the canonical path).
+QStringList kokleri(const QString& klasor) {
+    QStringList r{Yol::yolDuzelt(klasor)};
+    const QString k = QFileInfo(klasor).canonicalFilePath();
+    if (!k.isEmpty() && !r.contains(k)) r << k;
+    return r;
+}
+
+} // namespace
+
+QString okunamayanKopyalariCikar(const QString& hata, const QString& kaynak, const QString& hedef) {
+    const QStringList satirlar = hata.split(QLatin1Char('\n'));
+    const QStringList kaynakKokleri = kokleri(kaynak), hedefKokleri = kokleri(hedef);
+    QStringList okunamayan;
+    for (const QString& s : satirlar)
+        if (auto g = acilmayanKlasor(s, QLatin1String("sender"), kaynakKokleri)) okunamayan << *g;
+    if (okunamayan.isEmpty()) return hata;
+    QStringList kalan;
+    for (const QString& s : satirlar) {
+        const std::optional<QString> g = acilmayanKlasor(s, QLatin1String("generator"), hedefKokleri);
+        if (!g || !okunamayan.contains(*g)) kalan << s;
+    }
+    return kalan.join(QLatin1Char('\n'));
+}
+
 void okunamayanlariYaz(const QStringList& okunamayan) {
     if (okunamayan.isEmpty()) {
         QFile::remove(Yol::okunamayanlar());
@@ -313,9 +390,14 @@ YedekSonucu dosyaYeriYok(const QString& teknik, double bos) {
                     "used up the entries it keeps for files (inodes). This backup did not finish; your "
                     "earlier backups are untouched.")
                      .arg(Bayt::metin(bos));
+    // Every copy has folders of its own but shares each unchanged file with the copies beside it:
+    // deleting old copies frees few entries when the sources hold many files and few folders.
     r.oneri =
-        tr("Delete old backups to make room for files, or move the backup to a disk formatted with more "
-           "inodes (for ext4, mkfs.ext4 -i 8192 or a smaller number).");
+        tr("Each file and folder on the disk takes one entry: deleting files outside the backups that "
+           "you no longer need frees theirs at once. Deleting an old backup frees only its folders and "
+           "the files no other backup holds. Leave folders of many small files out of the backup "
+           "(Settings > Folders > Exclude), or move the backup to a disk formatted with more inodes (for "
+           "ext4, mkfs.ext4 -i 8192 or a smaller number).");
     r.teknik = teknik;
     r.zaman = YedekSonucu::simdi();
     return r;

@@ -63,6 +63,13 @@ struct Atlananlar {
 };
 std::optional<Atlananlar> atlananlar(const QString& hata, const QStringList& kaynaklar = {});
 
+// `hata` (rsync's error output of one run from the source folder `kaynak` into the folder `hedef`)
+// without the receiving side's refusals to open a folder of `hedef` whose source folder the sending
+// side could not open either. A copy of a folder its user cannot read has that folder's mode; rsync,
+// told to delete despite read errors, then tries to list it for deletions, and what it cannot list
+// it does not delete.
+QString okunamayanKopyalariCikar(const QString& hata, const QString& kaynak, const QString& hedef);
+
 // Writes the unreadable items of the last copy to Yol::okunamayanlar(), one a line, or removes that
 // file when there are none. Failures are ignored: the result names the first items itself.
 void okunamayanlariYaz(const QStringList& okunamayan);

@@ -8,14 +8,15 @@
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/KullaniciDeposu.h"
+#include "tests/support/OgeAgaci.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
 #include "tests/support/TestGrubu.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstring>
 #include <fcntl.h>
@@ -50,8 +51,8 @@ bool ozellikKoy(const QString& yol, const char* ad, const QByteArray& deger) {
 }
 
 // An access list in the kernel's attribute form: the owner rw, user 1234 r, the group r, mask r,
-// others nothing.
-QByteArray erisimListesi() {
+// others nothing; with `klasor`, one its owner can enter: the owner rwx, the others named r-x.
+QByteArray erisimListesi(bool klasor = false) {
     QByteArray b;
     auto ekle = [&b](quint16 etiket, quint16 izin, quint32 kimlik) {
         b.append(reinterpret_cast<const char*>(&etiket), 2);
@@ -60,11 +61,12 @@ QByteArray erisimListesi() {
     };
     const quint32 surum = 2;
     b.append(reinterpret_cast<const char*>(&surum), 4);
-    ekle(0x01, 6, 0xffffffff); // owner
-    ekle(0x02, 4, 1234);       // a named user
-    ekle(0x04, 4, 0xffffffff); // group
-    ekle(0x10, 4, 0xffffffff); // mask
-    ekle(0x20, 0, 0xffffffff); // others
+    const quint16 okuma = klasor ? 5 : 4;
+    ekle(0x01, klasor ? 7 : 6, 0xffffffff); // owner
+    ekle(0x02, okuma, 1234);                // a named user
+    ekle(0x04, okuma, 0xffffffff);          // group
+    ekle(0x10, okuma, 0xffffffff);          // mask
+    ekle(0x20, 0, 0xffffffff);              // others
     return b;
 }
 
@@ -77,51 +79,10 @@ struct stat durum(const QString& yol) {
     return st;
 }
 
-// Every item below `kok` (itself as ""), by its path below it: its kind, mode, owner, size,
-// modification time to the nanosecond, link target or content digest, and every extended attribute
-// (access lists included) with its value. Inode numbers are kept apart (`dugumler`, files and links
-// only), since folders are made anew in every copy.
-std::map<std::string, std::string> agac(const QString& kok,
-                                        std::map<std::string, ino_t>* dugumler = nullptr) {
-    std::map<std::string, std::string> r;
-    QStringList yollar{kok};
-    QDirIterator it(kok, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        yollar << it.next();
-    for (const QString& yol : yollar) {
-        const std::string goreli = yol.mid(kok.size()).toStdString();
-        const struct stat st = durum(yol);
-        QString d = QStringLiteral("mode %1 uid %2 gid %3 mtime %4.%5")
-                        .arg(st.st_mode, 0, 8)
-                        .arg(st.st_uid)
-                        .arg(st.st_gid)
-                        .arg(st.st_mtim.tv_sec)
-                        .arg(st.st_mtim.tv_nsec, 9, 10, QChar('0'));
-        if (S_ISREG(st.st_mode)) {
-            QFile f(yol);
-            if (f.open(QIODevice::ReadOnly))
-                d += QStringLiteral(" size %1 sha256 %2")
-                         .arg(st.st_size)
-                         .arg(QString::fromLatin1(
-                             QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
-        } else if (S_ISLNK(st.st_mode)) {
-            char hedef[4096];
-            const ssize_t n = ::readlink(yol8(yol).constData(), hedef, sizeof hedef);
-            d += QStringLiteral(" -> ") + QString::fromUtf8(hedef, n > 0 ? n : 0);
-        }
-        char adlar[4096];
-        const ssize_t n = ::llistxattr(yol8(yol).constData(), adlar, sizeof adlar);
-        QStringList ozellikler;
-        for (ssize_t i = 0; i < n; i += static_cast<ssize_t>(std::strlen(adlar + i)) + 1)
-            ozellikler << QString::fromLatin1(adlar + i) + QLatin1Char('=') +
-                              QString::fromLatin1(ozellik(yol, adlar + i).value_or("?").toHex());
-        ozellikler.sort();
-        d += QStringLiteral(" xattr [") + ozellikler.join(QLatin1Char(' ')) + QLatin1Char(']');
-        r[goreli] = d.toStdString();
-        if (dugumler && !S_ISDIR(st.st_mode)) (*dugumler)[goreli] = st.st_ino;
-    }
-    return r;
+// Gives the item `yol` the modification time of second 1600000000 + `n` (and some nanoseconds).
+bool eskiZamanVer(const QString& yol, int n) {
+    const struct timespec zaman[2] = {{1600000000 + n, 123456789}, {1600000000 + n, 123456789}};
+    return ::utimensat(AT_FDCWD, yol8(yol).constData(), zaman, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // One source "Belgeler" holding a.txt, backed up into a store of the parameter's kind with neither
@@ -345,17 +306,73 @@ TEST_P(YedeklemeOzellikTest, AnUnchangedRunMakesTheSameCopyAsRsyncThroughTheAtta
     ASSERT_EQ(r.kod, 0) << r.hata.toStdString();
 
     std::map<std::string, ino_t> ilkDugum, ikinciDugum, dogrudanDugum;
-    agac(ilk, &ilkDugum);
-    const std::map<std::string, std::string> bizim = agac(ikinci, &ikinciDugum);
-    const std::map<std::string, std::string> dogrudanAgac = agac(dogrudan, &dogrudanDugum);
+    OgeAgaci::oku(ilk, &ilkDugum);
+    const std::map<std::string, std::string> bizim = OgeAgaci::oku(ikinci, &ikinciDugum);
+    const std::map<std::string, std::string> dogrudanAgac = OgeAgaci::oku(dogrudan, &dogrudanDugum);
     EXPECT_EQ(bizim.size(), dogrudanAgac.size());
     for (const auto& [yol, d] : bizim)
         EXPECT_EQ(d, dogrudanAgac.count(yol) ? dogrudanAgac.at(yol) : "missing") << yol;
     EXPECT_EQ(ikinciDugum, ilkDugum);
     EXPECT_EQ(dogrudanDugum, ilkDugum);
     // And the folders are their sources' (the files' owner and times are the first copy's own).
-    const std::map<std::string, std::string> asil = agac(kaynak);
+    const std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
     for (const std::string k : {"", "/alt", "/alt/renkli"})
         EXPECT_EQ(bizim.at(k), asil.at(k)) << k;
     ombrel({"--kapat"});
+}
+
+// An ordinary user's source holding a file he cannot read, backed up three times, the second and
+// third run adding one plain file and nothing with attributes: every copy, folders included, holds
+// every item as its source has it (access and default lists and attributes too), read as that user,
+// the only one whom his store's attachment lets in. The unreadable file alone is missing, and named.
+TEST_P(YedeklemeOzellikTest, AnOrdinaryUsersCopiesHoldEveryItemAsTheSourceBesideAFileHeCannotRead) {
+    const QString klasor = kaynak + "/paylasilan";
+    ortam.dosya("ev/Belgeler/paylasilan/b.txt", "b\n");
+    ortam.dosya("ev/Belgeler/paylasilan/ic/c.txt", "c\n");
+    const QString notlu = ortam.dosya("ev/Belgeler/notlu.txt", "not\n");
+    const QString kapali = ortam.dosya("ev/Belgeler/kapali.txt", "kapali\n");
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    if (!ozellikKoy(klasor, "user.ombrel.renk", "mavi") || !ozellikKoy(notlu, "user.ombrel.not", "kirmizi"))
+        GTEST_SKIP() << "the source takes no user attributes";
+    for (const QString& k : {klasor, klasor + "/ic"}) {
+        ASSERT_TRUE(ozellikKoy(k, "system.posix_acl_access", erisimListesi(true))) << strerror(errno);
+        ASSERT_TRUE(ozellikKoy(k, "system.posix_acl_default", erisimListesi(true))) << strerror(errno);
+    }
+    KullaniciDeposu kullanici(ortam, *depo);
+    if (kullanici.neden()) GTEST_SKIP() << kullanici.neden()->toStdString();
+    ASSERT_EQ(::chmod(yol8(kapali).constData(), 0), 0);
+
+    ASSERT_TRUE(eskiZamanVer(klasor, 0) && eskiZamanVer(klasor + "/ic", 0));
+
+    for (int tur = 1; tur <= 3; ++tur) {
+        SCOPED_TRACE(tur);
+        if (tur > 1)
+            kullanici.sahiplen(ortam.dosya(QStringLiteral("ev/Belgeler/yeni%1.txt").arg(tur), "yeni\n"));
+        // rsync leaves a folder's time alone when it differs from its source's within the second:
+        // the source folder, which a new file changes, gets a time of an earlier second each run.
+        ASSERT_TRUE(eskiZamanVer(kaynak, tur));
+        const ProgramSonucu s = kullanici.ombrel({"--yedekle"});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << gunluk().toStdString();
+        auto sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json");
+        ASSERT_TRUE(sonuc);
+        EXPECT_EQ(sonuc->toObject().value("atlanan").toVariant().toStringList(), QStringList{kapali});
+
+        ASSERT_EQ(kullanici.ombrel({"--ac"}).kod, 0);
+        const ProgramSonucu liste = kullanici.ombrel({"--kopyalar"});
+        const QJsonArray kopyalar = QJsonDocument::fromJson(liste.cikti).array();
+        ASSERT_EQ(kopyalar.size(), tur) << liste.cikti.toStdString();
+        QString hata;
+        const auto kopya = OgeAgaci::kullaniciOlarakOku(
+            Yol::yedekler() + "/" + kopyalar.last().toString() + "/Belgeler", KullaniciDeposu::uid,
+            KullaniciDeposu::gid, ortam.yol("agac.txt"), &hata);
+        kullanici.ombrel({"--kapat"});
+        auto asil = OgeAgaci::kullaniciOlarakOku(kaynak, KullaniciDeposu::uid, KullaniciDeposu::gid,
+                                                 ortam.yol("agac.txt"), &hata);
+        ASSERT_FALSE(kopya.empty()) << hata.toStdString();
+        ASSERT_EQ(asil.erase("/kapali.txt"), 1u) << hata.toStdString();
+        EXPECT_EQ(kopya.size(), asil.size());
+        for (const auto& [yol, d] : asil)
+            EXPECT_EQ(kopya.count(yol) ? kopya.at(yol) : "missing", d) << yol;
+    }
 }

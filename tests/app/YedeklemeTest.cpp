@@ -476,7 +476,11 @@ TEST_P(YedeklemeTest, ADiskOutOfInodesSaysItHoldsNoMoreFilesNotThatSpaceIsShort)
     EXPECT_TRUE(o.value("aciklama").toString().contains("can hold no more files, though "))
         << o.value("aciklama").toString().toStdString();
     EXPECT_FALSE(o.value("oneri").toString().contains("ISO")) << o.value("oneri").toString().toStdString();
-    EXPECT_TRUE(o.value("oneri").toString().contains("Delete old backups"));
+    // What frees entries: here the files outside the backups; deleting old backups frees little.
+    EXPECT_TRUE(o.value("oneri").toString().contains("deleting files outside the backups"))
+        << o.value("oneri").toString().toStdString();
+    EXPECT_TRUE(o.value("oneri").toString().contains(
+        "Deleting an old backup frees only its folders and the files no other backup holds."));
     EXPECT_TRUE(o.value("teknik").toString().contains("No space left on device"));
     EXPECT_TRUE(s.cikti.contains("The backup disk has no room for more files: ")) << s.cikti.toStdString();
     // Nothing was made or deleted for it: the one copy stays the one copy.

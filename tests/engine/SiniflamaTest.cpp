@@ -6,6 +6,8 @@
 #include "tests/support/GeciciOrtam.h"
 
 #include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,10 +118,77 @@ TEST(SiniflamaTest, OnlyVanishedAndUnreadableSourceItemsLetTheCopyFinish) {
     // A long path alone says why it was not copied and how to mend it.
     const YedekSonucu r = Siniflama::esitlemeSonucu(23, uzun + ozet, "1 s", 0, 0, {"/k"});
     EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read");
-    EXPECT_TRUE(r.aciklama.contains("1 of them lie at a path longer than 4096 bytes"))
+    EXPECT_TRUE(r.aciklama.contains("1 of them lies at a path longer than 4096 bytes"))
         << r.aciklama.toStdString();
     EXPECT_TRUE(r.aciklama.contains("Not read: derin/yol (listed in " + Yol::okunamayanlar() + ")."));
     EXPECT_EQ(r.oneri, "Move or rename them so that their path is shorter, then back up again.");
+}
+
+// A folder its user cannot open is copied with its mode 000; rsync, going on to delete despite the
+// read error, then cannot list the copy of it either. That refusal belongs to the same unreadable
+// folder and fails nothing; any other refusal on the receiving side still does.
+TEST(SiniflamaTest, TheRefusalToListTheCopyOfAnUnreadableFolderIsNoFailureOfItsOwn) {
+    const QString gonderen = "rsync: [sender] opendir \"/k/kapali\" failed: Permission denied (13)\n";
+    const QString ayni = "rsync: [generator] opendir \"/m/L/k/kapali\" failed: Permission denied (13)\n";
+    const QString baska = "rsync: [generator] opendir \"/m/L/k/baska\" failed: Permission denied (13)\n";
+    const QString ozet =
+        "rsync error: some files/attrs were not transferred (see previous errors) (code 23)\n";
+    struct Durum {
+        const char* ad;
+        QString hata, kalan;
+    } const durumlar[] = {
+        {"the copy of the unreadable folder", gonderen + ayni + ozet, gonderen + ozet},
+        {"another folder of the copy", gonderen + baska + ozet, gonderen + baska + ozet},
+        {"no unreadable source folder", ayni + ozet, ayni + ozet},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        EXPECT_EQ(Siniflama::okunamayanKopyalariCikar(d.hata, "/k", "/m/L/k/"), d.kalan);
+    }
+    const auto r =
+        Siniflama::atlananlar(Siniflama::okunamayanKopyalariCikar(gonderen + ayni, "/k", "/m/L/k/"), {"/k"});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->okunamayan, QStringList{"/k/kapali"});
+}
+
+// Unreadable items of both kinds: the result gives both mendings, counts in the right number, and
+// calls a folder that could not be opened a folder.
+TEST(SiniflamaTest, UnreadableFoldersAndLongPathsAreNamedForWhatTheyAre) {
+    QTemporaryDir kok;
+    ASSERT_TRUE(kok.isValid());
+    ASSERT_TRUE(QDir().mkpath(kok.path() + "/kapali"));
+    const QString klasor =
+        "rsync: [sender] opendir \"" + kok.path() + "/kapali\" failed: Permission denied (13)\n";
+    const QString dosya =
+        "rsync: [sender] send_files failed to open \"" + kok.path() + "/p\": Permission denied (13)\n";
+    const QString izinOnerisi = "Check the permissions and the owner of these files (Properties in Files, or "
+                                "ls -l) so that your user can read them, then back up again.";
+    const QString uzun = "filename overflows max-path len by 7: derin/yol\n";
+    const QString uzun2 = "filename overflows max-path len by 9: derin/yol2\n";
+    struct Durum {
+        const char* ad;
+        QString hata;
+        const char *baslik, *uzunCumle;
+        QString oneri;
+    } const durumlar[] = {
+        {"a folder", klasor, "Backup incomplete: 1 folder could not be read", nullptr, izinOnerisi},
+        {"a folder and a long path", klasor + uzun,
+         "Backup incomplete: 2 files and folders could not be read",
+         "1 of them lies at a path longer than 4096 bytes",
+         izinOnerisi + " Move or rename the items at a long path so that their path is shorter."},
+        {"a file and two long paths", dosya + uzun + uzun2, "Backup incomplete: 3 files could not be read",
+         "2 of them lie at a path longer than 4096 bytes",
+         izinOnerisi + " Move or rename the items at a long path so that their path is shorter."},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const YedekSonucu r = Siniflama::esitlemeSonucu(23, d.hata, "1 s", 0, 0, {kok.path()});
+        EXPECT_EQ(r.baslik, d.baslik);
+        if (d.uzunCumle) {
+            EXPECT_TRUE(r.aciklama.contains(d.uzunCumle)) << r.aciklama.toStdString();
+        }
+        EXPECT_EQ(r.oneri, d.oneri);
+    }
 }
 
 // A path too long for the copier is named in the sentence by its ends around an ellipsis, so that the
