@@ -18,6 +18,7 @@
 #include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
 #include "engine/OzetCikar.h"
+#include "engine/RsyncCiktisi.h"
 #include "engine/YedeklemeCalistir.h"
 #include "platform/YolKodu.h"
 
