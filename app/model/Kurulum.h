@@ -57,10 +57,15 @@ QStringList yoneticiKomutSatirlari(const QString& birimYolu, const QString& imaj
 
 // Why an administrator's preparation did not make the volume ready.
 struct HazirlikHatasi {
-    bool calismadi = false; // it never ran: no pkexec or polkit here, or the administrator refused
-    QString adim;           // the step that failed (check, unmount, encrypt, mount, setup), when it ran
-    QString metin;          // the words of the program that failed (for the log, never a window)
+    bool calismadi = false;  // it never ran: no pkexec or polkit here, or the administrator refused
+    QString adim;            // the step that failed (check, unmount, encrypt, mount, setup), when it ran
+    QString metin;           // the words of the program that failed (for the log, never a window)
+    bool bagliDegil = false; // the volume could not be mounted again after the failed step: it stays off
 };
+
+// A preparation's failure from the helper's words: its lines "STEP: words", the first step named
+// the one that failed; a "mount" line after another step means the volume stayed unmounted.
+HazirlikHatasi hazirlikHatasi(const QString& metin);
 
 // True when `program`, and every folder above it up to "/", belongs to root and no one else may
 // change it (no write for group or others, no symbolic link): a file an administrator may let run as

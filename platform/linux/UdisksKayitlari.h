@@ -1,0 +1,21 @@
+#pragma once
+// udisks' own record of the file systems it mounted (/run/udisks2/mounted-fs, as udisksd stores it:
+// a GVariant of type a{sa{sv}} in its serialized form, keyed by the mount point, with the device's
+// number "block-device" (t) and the user it mounted it for, "mounted-by-uid" (u)). Only read: a
+// record that does not parse is no record.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace UdisksKayitlari {
+
+// The file where udisksd keeps the record while it runs.
+QString dosyaYolu();
+
+// The user for whom udisks mounted the device `aygit` at `hedef`, as `kayit` (the file's bytes,
+// little-endian as the machines this runs on store it) says; none when it names no such mount.
+std::optional<uid_t> baglayan(const QByteArray& kayit, const QString& hedef, dev_t aygit);
+
+} // namespace UdisksKayitlari
