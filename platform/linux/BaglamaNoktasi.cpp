@@ -118,15 +118,17 @@ Cagiran cagiran() {
 }
 
 std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
-                               const QByteArray& udisks, const Cagiran& cagiran) {
+                               const QByteArrayList& udisks, const Cagiran& cagiran) {
     const Baglama& b = satir.baglama;
     if (b.hedef == QLatin1String("/")) return QStringLiteral("the root file system is never prepared");
     if (b.kok != QLatin1String("/"))
         return QStringLiteral("%1 shows a folder of another volume, not a volume of its own").arg(b.hedef);
     // Who mounted it: the user mount(8) ran for, or the one udisks mounted it for.
-    const bool onunki =
-        (!cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad) ||
-        UdisksKayitlari::baglayan(udisks, b.hedef, makedev(b.major, b.minor)) == std::optional(cagiran.uid);
+    bool onunki = !cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad;
+    for (const QByteArray& kayit : udisks)
+        if (UdisksKayitlari::baglayan(kayit, b.hedef, makedev(b.major, b.minor)) ==
+            std::optional(cagiran.uid))
+            onunki = true;
     for (const QByteArray& satir : fstab.split('\n')) {
         const QList<QByteArray> p = satir.simplified().split(' ');
         if (p.size() < 4 || p[0].startsWith('#') || kacisCoz(p[1]) != b.hedef) continue;

@@ -35,9 +35,10 @@ struct Satir {
 // its text) mounts for the system. Root may have any other; anyone else only one mounted for them,
 // by who mounted it and never by where it stands: mount(8) of an fstab `user` entry run by them (the
 // user it records in /run/mount/utab, `utab`; it records none for a `users` entry, which is then no
-// user's), or udisks for them (its record `udisks`, UdisksKayitlari). Reads nothing.
+// user's), or udisks for them (its records `udisks`, each a file's bytes, UdisksKayitlari). Reads
+// nothing.
 std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
-                               const QByteArray& udisks, const Cagiran& cagiran);
+                               const QByteArrayList& udisks, const Cagiran& cagiran);
 
 // A mount point, held.
 struct Nokta {

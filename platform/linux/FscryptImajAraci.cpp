@@ -572,9 +572,12 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
         QFile f(yol);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    QByteArrayList udisks;
+    for (const QString& yol : UdisksKayitlari::dosyaYollari())
+        udisks << oku(yol);
     if (auto h = BaglamaNoktasi::izinsiz(n.satir, oku(QStringLiteral("/etc/fstab")),
-                                         oku(QStringLiteral("/run/mount/utab")),
-                                         oku(UdisksKayitlari::dosyaYolu()), BaglamaNoktasi::cagiran()))
+                                         oku(QStringLiteral("/run/mount/utab")), udisks,
+                                         BaglamaNoktasi::cagiran()))
         return {1, QStringLiteral("check: ") + *h};
     if (n.satir.secenekler.contains(QStringLiteral("ro")))
         return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};

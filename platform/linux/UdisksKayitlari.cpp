@@ -68,8 +68,9 @@ std::optional<quint64> deger(const QByteArray& v, char tur, qsizetype boy) {
 
 } // namespace
 
-QString dosyaYolu() {
-    return QStringLiteral("/run/udisks2/mounted-fs");
+QStringList dosyaYollari() {
+    return {QStringLiteral("/run/udisks2/mounted-fs"),
+            QStringLiteral("/var/lib/udisks2/mounted-fs-persistent")};
 }
 
 std::optional<uid_t> baglayan(const QByteArray& kayit, const QString& hedef, dev_t aygit) {

@@ -382,6 +382,7 @@ TEST_F(BirimHazirligiTest, OnlyTheUserAVolumeWasMountedForHasItPrepared) {
             "mount --make-rprivate /\n"
             "%1\n"
             "mount -t tmpfs -o mode=0755 tmpfs /run\n"
+            "if [ -d /var/lib/udisks2 ]; then mount -t tmpfs -o mode=0700 tmpfs /var/lib/udisks2; fi\n"
             "mkdir -p /run/mount /run/udisks2 /run/ombrel-disk /run/ombrel-kok \"$MEDYA\"\n"
             "N=/run/ombrel-disk\n"
             "case $KIP in\n"
@@ -629,7 +630,8 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
         satir.baglama.kok = d.kok;
         satir.baglama.major = 8;
         satir.baglama.minor = d.minor;
-        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, utab, udisks, d.cagiran);
+        const std::optional<QString> neden =
+            BaglamaNoktasi::izinsiz(satir, fstab, utab, {QByteArray(), udisks}, d.cagiran);
         EXPECT_EQ(!neden.has_value(), d.izinli) << d.ad << ": " << neden.value_or(QString()).toStdString();
     }
 }
