@@ -118,6 +118,19 @@ private:
     QProcess p_;
 };
 
+// Runs the shell text `betik` with `argumanlar` ($1...) as root in a mount namespace of its own
+// (unshare -m). The time limit guards a hang only, whatever the machine's load (fscrypt's setup
+// measures its hashing costs, some 30 s of every core).
+ProgramSonucu adAlanindaCalistir(const QString& betik, const QStringList& argumanlar) {
+    ProgramIstegi istek;
+    istek.program = QStringLiteral("/usr/bin/unshare");
+    istek.argumanlar = QStringList{QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                   betik, QStringLiteral("sh")} +
+                       argumanlar;
+    istek.zamanAsimiMs = 30 * 60 * 1000;
+    return programCalistir(istek);
+}
+
 class BirimHazirligiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -445,22 +458,10 @@ TEST_F(BirimHazirligiTest, OnlyTheUserAVolumeWasMountedForHasItPrepared) {
         dosya.write(kayit);
         dosya.close();
 
-        ProgramIstegi istek;
-        istek.program = QStringLiteral("/usr/bin/unshare");
-        istek.argumanlar = {QStringLiteral("-m"),
-                            QStringLiteral("/bin/sh"),
-                            QStringLiteral("-c"),
-                            betik,
-                            QStringLiteral("sh"),
-                            QString::fromLatin1(d.kip),
-                            birim.aygit(),
-                            ombrelYolu(),
-                            QString::number(d.cagiran->uid()),
-                            QString::number(sahibi.uid()),
-                            dosya.fileName(),
-                            medya};
-        istek.zamanAsimiMs = 30 * 60 * 1000; // guards a hang only
-        const ProgramSonucu s = programCalistir(istek);
+        const ProgramSonucu s =
+            adAlanindaCalistir(betik, {QString::fromLatin1(d.kip), birim.aygit(), ombrelYolu(),
+                                       QString::number(d.cagiran->uid()), QString::number(sahibi.uid()),
+                                       dosya.fileName(), medya});
         ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
         QString once, sonra, kod;
         for (const QString& satir : QString::fromUtf8(s.cikti).split(QLatin1Char('\n'))) {
@@ -528,23 +529,9 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
             "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$@\" || exit 10$n\n"
             "done\n")
             .arg(LoopBirim::kopyalariBirakan(QStringLiteral("BIRIM")));
-    ProgramIstegi istek;
-    istek.program = QStringLiteral("/usr/bin/unshare");
-    istek.argumanlar = {QStringLiteral("-m"),
-                        QStringLiteral("/bin/sh"),
-                        QStringLiteral("-c"),
-                        betik,
-                        QStringLiteral("sh"),
-                        kok.path(),
-                        insa,
-                        birim.baglamaNoktasi(),
-                        ombrelYolu(),
-                        QStringLiteral(OMBREL_KAYNAK_KOKU),
-                        betikle ? QStringLiteral("1") : QStringLiteral("0")};
-    // fscrypt's setup measures its hashing costs, some 30 s of every core here: the limit guards only
-    // against a hang, whatever the machine's load.
-    istek.zamanAsimiMs = 30 * 60 * 1000;
-    const ProgramSonucu s = programCalistir(istek);
+    const ProgramSonucu s = adAlanindaCalistir(betik, {kok.path(), insa, birim.baglamaNoktasi(), ombrelYolu(),
+                                                       QStringLiteral(OMBREL_KAYNAK_KOKU),
+                                                       betikle ? QStringLiteral("1") : QStringLiteral("0")});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     // The machine's configuration as fscrypt reads it, in the chroot's /etc.
     QFile ayar(kok.filePath(QStringLiteral("etc/fscrypt.conf")));
