@@ -2,19 +2,16 @@
 
 #include "app/agent/DiskBekcisi.h"
 #include "app/agent/KurulumAjan.h"
+#include "core/ArkaIs.h"
 #include "core/Ayarlar.h"
 #include "core/Deneme.h"
 #include "core/Disk.h"
 #include "platform/Baglamalar.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 DogrudanAjan::DogrudanAjan() {
-    auto* izleyici = new QFutureWatcher<bool>(&baglam_);
-    QObject::connect(izleyici, &QFutureWatcherBase::finished, &baglam_, [izleyici, this] {
-        izleyici->deleteLater();
-        if (izleyici->result()) return;
+    const auto yoneticiVar = [] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); };
+    ArkaIs::calistir(&baglam_, yoneticiVar, [this](bool var) {
+        if (var) return;
         DiskBekcisi::Ayar ayar;
         ayar.diskKimligi = [] {
             const Ayarlar a = Ayarlar::yukle();
@@ -31,7 +28,6 @@ DogrudanAjan::DogrudanAjan() {
         QObject::connect(bekci_.get(), &DiskBekcisi::hazir,
                          [] { Deneme::yaz(QStringLiteral("dogrudan: disk izleniyor")); });
     });
-    izleyici->setFuture(QtConcurrent::run([] { return Kurulum::sistemAjanOrtami().servis.yoneticiVar(); }));
 }
 
 DogrudanAjan::~DogrudanAjan() = default;

@@ -18,6 +18,7 @@
 #include "shell/TepsiBaglantisi.h"
 #include "shell/Temsilci.h"
 #include "shell/YeniliklerSayfasi.h"
+#include "core/ArkaIs.h"
 #include "core/Deneme.h"
 #include "core/Gunluk.h"
 #include "core/UygulamaBilgisi.h"
@@ -35,7 +36,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -155,12 +155,11 @@ AnaKomutlar anaKomutlari(Model& model, const std::function<void()>& ayarlariAc,
     };
     komutlar.destekRaporu = [] {
         // The mail program is a child: off the main thread; a report that could not be written beeps.
-        auto* izleyici = new QFutureWatcher<bool>(qApp);
-        QObject::connect(izleyici, &QFutureWatcherBase::finished, qApp, [izleyici] {
-            if (!izleyici->result()) QApplication::beep();
-            izleyici->deleteLater();
-        });
-        izleyici->setFuture(QtConcurrent::run([] { return DestekRaporu::olustur().has_value(); }));
+        ArkaIs::calistir(
+            qApp, [] { return DestekRaporu::olustur().has_value(); },
+            [](bool yazildi) {
+                if (!yazildi) QApplication::beep();
+            });
     };
     komutlar.simdiYedekle = [&model] { model.simdiYedekle(); };
     komutlar.diskiCikar = [&model] { model.diskiCikar(false); };

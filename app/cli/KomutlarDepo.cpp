@@ -140,11 +140,23 @@ int imajKur(Baglam& b) {
 int birimHazirla(Baglam& b) {
     const QString birim = b.arg(1);
     if (::geteuid() != 0) return b.basarisiz(QStringLiteral("preparing a volume needs an administrator"));
+    // lstat-like: a dangling link is there (and refused by the step as a link).
+    if (!QFileInfo::exists(birim) && !QFileInfo(birim).isSymLink())
+        return b.basarisiz(QStringLiteral("check: there is no folder at %1").arg(birim));
     ImajAraci& arac = Disk::sistemImajOrtami().arac;
+    const BirimDestegi::Hal once = arac.destek(birim).hal;
     Sonuc s = arac.hazirla(birim);
     if (s.kod != 0) return b.basarisiz(s.cikti.trimmed());
     if (arac.destek(birim).hal != BirimDestegi::Hal::fscrypt)
         return b.basarisiz(QStringLiteral("setup: the volume at %1 cannot encrypt its folders").arg(birim));
+    if (once == BirimDestegi::Hal::kapali)
+        b.cikti << "the encryption feature of the volume at " << birim
+                << " was turned on and the volume prepared for encrypted folders\n";
+    else if (once == BirimDestegi::Hal::hazirlik)
+        b.cikti << "the volume at " << birim << " was prepared for encrypted folders\n";
+    else
+        b.cikti << "the volume at " << birim
+                << " was ready for encrypted folders already; nothing was changed\n";
     return Basari;
 }
 

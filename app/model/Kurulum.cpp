@@ -158,12 +158,23 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
                                    {program, QStringLiteral("--birim-hazirla"), birimYolu}, QString());
     if (s.kod == 0) return std::nullopt;
     const QString metin = s.cikti.trimmed();
-    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin};
+    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin, false};
+    return hazirlikHatasi(metin);
+}
+
+HazirlikHatasi hazirlikHatasi(const QString& metin) {
+    std::optional<HazirlikHatasi> h;
     for (const QString& satir : metin.split(QLatin1Char('\n')))
-        for (const QString& a : adimlar)
-            if (satir.startsWith(a + QStringLiteral(": ")))
-                return HazirlikHatasi{false, a, satir.mid(a.size() + 2)};
-    return HazirlikHatasi{false, QStringLiteral("setup"), metin};
+        for (const QString& a : adimlar) {
+            if (!satir.startsWith(a + QStringLiteral(": "))) continue;
+            if (!h) {
+                h = HazirlikHatasi{false, a, satir.mid(a.size() + 2), false};
+            } else if (a == QLatin1String("mount")) {
+                h->bagliDegil = true;
+                h->metin += QLatin1Char('\n') + satir;
+            }
+        }
+    return h.value_or(HazirlikHatasi{false, QStringLiteral("setup"), metin, false});
 }
 
 QString hazirlikMetni(const HazirlikHatasi& h) {
@@ -192,6 +203,11 @@ QString hazirlikMetni(const HazirlikHatasi& h) {
                                            "Preparing stopped at its first step: the disk could not be "
                                            "unmounted, because a file or window on it is open. Close it and "
                                            "try again. Nothing on the disk was changed.");
+    if (h.adim == QLatin1String("encrypt") && h.bagliDegil)
+        return QCoreApplication::translate(
+            "Kurulum", "Preparing stopped while turning the disk's encryption feature on, and the disk "
+                       "could not be mounted again: it stays unmounted. Its files are unchanged. Unplug it "
+                       "and plug it in again.");
     if (h.adim == QLatin1String("encrypt"))
         return QCoreApplication::translate(
             "Kurulum", "Preparing stopped while turning the disk's encryption feature on; "
@@ -223,7 +239,7 @@ QString penceredeHata(const QString& metin, const QString& birimYolu) {
         return metin;
     Gunluk::yaz(QStringLiteral("ERROR: creating the encrypted backup failed: ") + metin);
     for (const QString& a : adimlar)
-        if (metin.startsWith(a + QStringLiteral(": "))) return hazirlikMetni({false, a, metin});
+        if (metin.startsWith(a + QStringLiteral(": "))) return hazirlikMetni(hazirlikHatasi(metin));
     return QCoreApplication::translate("Kurulum",
                                        "The encrypted folder could not be made on the disk. The log says "
                                        "what the encryption tool answered.");

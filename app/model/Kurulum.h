@@ -64,7 +64,12 @@ struct HazirlikHatasi {
     // not root's alone; `sorulmadi::hayir` when pkexec asked and was refused or had no dialog.
     enum class Sorulmadi { hayir, pkexecYok, program };
     Sorulmadi sorulmadi = Sorulmadi::hayir;
+    bool bagliDegil = false; // the volume could not be mounted again after the failed step: it stays off
 };
+
+// A preparation's failure from the helper's words: its lines "STEP: words", the first step named
+// the one that failed; a "mount" line after another step means the volume stayed unmounted.
+HazirlikHatasi hazirlikHatasi(const QString& metin);
 
 // True when `program`, and every folder above it up to "/", belongs to root and no one else may
 // change it (no write for group or others, no symbolic link): a file an administrator may let run as

@@ -1,6 +1,7 @@
 #include "platform/linux/BaglamaNoktasi.h"
 
 #include "platform/YolKodu.h"
+#include "platform/linux/UdisksKayitlari.h"
 
 #include <QFile>
 #include <cerrno>
@@ -117,31 +118,30 @@ Cagiran cagiran() {
 }
 
 std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
-                               const Cagiran& cagiran) {
+                               const QByteArrayList& udisks, const Cagiran& cagiran) {
     const Baglama& b = satir.baglama;
     if (b.hedef == QLatin1String("/")) return QStringLiteral("the root file system is never prepared");
     if (b.kok != QLatin1String("/"))
         return QStringLiteral("%1 shows a folder of another volume, not a volume of its own").arg(b.hedef);
+    // Who mounted it: the user mount(8) ran for, or the one udisks mounted it for.
+    bool onunki = !cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad;
+    for (const QByteArray& kayit : udisks)
+        if (UdisksKayitlari::baglayan(kayit, b.hedef, makedev(b.major, b.minor)) ==
+            std::optional(cagiran.uid))
+            onunki = true;
     for (const QByteArray& satir : fstab.split('\n')) {
         const QList<QByteArray> p = satir.simplified().split(' ');
         if (p.size() < 4 || p[0].startsWith('#') || kacisCoz(p[1]) != b.hedef) continue;
         const QList<QByteArray> secenekler = p[3].split(',');
-        if (secenekler.contains("users") || (secenekler.contains("user") && cagiran.uid == 0))
-            return std::nullopt;
-        if (!secenekler.contains("user"))
+        if (!secenekler.contains("users") && !secenekler.contains("user"))
             return QStringLiteral("%1 is a volume the system mounts (/etc/fstab)").arg(b.hedef);
-        if (!cagiran.ad.isEmpty() && kimBagladi(utab, b.hedef) == cagiran.ad) return std::nullopt;
+        if (cagiran.uid == 0 || onunki) return std::nullopt;
         return QStringLiteral("%1 was mounted by another user").arg(b.hedef);
     }
-    if (cagiran.uid == 0) return std::nullopt;
-    if (!cagiran.ad.isEmpty())
-        for (const QString& kok : {QStringLiteral("/media/"), QStringLiteral("/run/media/")}) {
-            const QString klasor = kok + cagiran.ad + QLatin1Char('/');
-            if (b.hedef.startsWith(klasor) && !b.hedef.mid(klasor.size()).contains(QLatin1Char('/')))
-                return std::nullopt;
-        }
-    return QStringLiteral("%1 is not a volume mounted for you (under /media/USER or /run/media/USER, or one "
-                          "that /etc/fstab lets users mount)")
+    if (cagiran.uid == 0 || onunki) return std::nullopt;
+    return QStringLiteral(
+               "%1 is not a volume mounted for you (by the desktop, or by you where /etc/fstab lets "
+               "users mount it)")
         .arg(b.hedef);
 }
 
@@ -208,19 +208,35 @@ std::optional<QString> ayir(const Nokta& n) {
     return std::nullopt;
 }
 
-std::optional<QString> aygitDenetle(const Nokta& n) {
+std::optional<QString> aygitDenetle(Nokta& n) {
     const Baglama& b = n.satir.baglama;
-    struct stat aygit {};
-    if (::stat(YolKodu::bayt(b.kaynak).constData(), &aygit) != 0 || !S_ISBLK(aygit.st_mode) ||
-        aygit.st_rdev != makedev(b.major, b.minor))
-        return QStringLiteral("%1 is not the device of the volume at %2").arg(b.kaynak, n.yol);
+    const QString yok =
+        QStringLiteral("%1 shows no block device of its own (%2:%3)").arg(n.yol).arg(b.major).arg(b.minor);
+    // The kernel's name of the device of these numbers.
+    QFile olay(QStringLiteral("/sys/dev/block/%1:%2/uevent").arg(b.major).arg(b.minor));
+    QByteArray ad;
+    if (olay.open(QIODevice::ReadOnly))
+        for (const QByteArray& satir : olay.readAll().split('\n'))
+            if (satir.startsWith("DEVNAME=")) ad = satir.mid(8);
+    if (ad.isEmpty() || ad.contains('/') || ad.startsWith('.')) return yok;
+    // Looked up in /dev only through a descriptor of a folder of root's that no one else may change.
+    const int dev = ::open("/dev", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat klasor {
+    }, aygit{};
+    const bool tamam = dev >= 0 && ::fstat(dev, &klasor) == 0 && klasor.st_uid == 0 &&
+                       (klasor.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+                       ::fstatat(dev, ad.constData(), &aygit, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISBLK(aygit.st_mode) && aygit.st_rdev == makedev(b.major, b.minor);
+    if (dev >= 0) ::close(dev);
+    if (!tamam) return yok;
+    n.aygit = QStringLiteral("/dev/") + QString::fromLocal8Bit(ad);
     return std::nullopt;
 }
 
 std::optional<QString> geriBagla(const Nokta& n) {
     const Baglama& b = n.satir.baglama;
-    if (auto h = aygitDenetle(n)) return h;
-    const QByteArray kaynak = YolKodu::bayt(b.kaynak);
+    if (n.aygit.isEmpty()) return QStringLiteral("the device of %1 is not known").arg(n.yol);
+    const QByteArray kaynak = YolKodu::bayt(n.aygit);
     const QByteArray ad = YolKodu::bayt(n.ad);
     int fd = ::openat(n.ust.fd(), ad.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     bool yeni = false;

@@ -32,11 +32,13 @@ struct Satir {
 
 // Why `cagiran` may not have the volume of `satir` unmounted and mounted again; none when they may.
 // Never "/", never a mount that shows a folder of a volume, never a volume that /etc/fstab (`fstab`,
-// its text) mounts for the system. Root may have any other; anyone else only one mounted for them
-// at /media/NAME/X or /run/media/NAME/X, or one that fstab lets every user unmount (`users`) or the
-// user who mounted it (`user`, as mount(8) records them in /run/mount/utab, `utab`). Reads nothing.
+// its text) mounts for the system. Root may have any other; anyone else only one mounted for them,
+// by who mounted it and never by where it stands: mount(8) of an fstab `user` entry run by them (the
+// user it records in /run/mount/utab, `utab`; it records none for a `users` entry, which is then no
+// user's), or udisks for them (its records `udisks`, each a file's bytes, UdisksKayitlari). Reads
+// nothing.
 std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
-                               const Cagiran& cagiran);
+                               const QByteArrayList& udisks, const Cagiran& cagiran);
 
 // A mount point, held.
 struct Nokta {
@@ -46,6 +48,7 @@ struct Nokta {
     Satir satir;        // the mount that stands there
     dev_t altAygit = 0; // the folder the mount stands on, as seen before the unmount
     ino_t altDugum = 0;
+    QString aygit; // the volume's own node in /dev, proved by its numbers (aygitDenetle)
 };
 
 // Holds `yol`: an absolute path of real folders, without "." or "..", at which a volume is mounted.
@@ -56,17 +59,20 @@ std::variant<Nokta, QString> sabitle(const QString& yol);
 // volume's root. The caller closes it.
 int kokAc(const Nokta& n);
 
-// Why the mount source of `n` is not the volume's device node (a block device of its numbers), by
-// which the volume's programs (tune2fs) and its mount again reach it; none when it is.
-std::optional<QString> aygitDenetle(const Nokta& n);
+// Finds the volume's device node by the mount's device numbers, never by the mount's source (a path
+// whoever made the mount chose, which may run through folders a user can change): the node the
+// kernel names in /dev (root's alone), a block device of those very numbers, becomes `n.aygit`, by
+// which the volume's programs (tune2fs) and its mount again reach it. The reason when there is none.
+std::optional<QString> aygitDenetle(Nokta& n);
 
 // Unmounts what is mounted at the name of `n` in its held folder, never what a link there names;
 // the reason when the volume is still mounted afterwards.
 std::optional<QString> ayir(const Nokta& n);
 
-// Mounts the volume of `n` again on the very folder it stood on (made again, root's, when an
-// automounter removed it), through that folder's descriptor, with the options it had. Refused when
-// the name shows anything else now (a link, another folder): the volume then stays unmounted.
+// Mounts the volume of `n` (its node `n.aygit`, found by aygitDenetle) again on the very folder it
+// stood on (made again, root's, when an automounter removed it), through that folder's descriptor,
+// with the options it had. Refused when the name shows anything else now (a link, another folder):
+// the volume then stays unmounted.
 std::optional<QString> geriBagla(const Nokta& n);
 
 } // namespace BaglamaNoktasi

@@ -3,6 +3,7 @@
 #include "platform/Baglamalar.h"
 #include "platform/Surec.h"
 #include "platform/linux/BaglamaNoktasi.h"
+#include "platform/linux/UdisksKayitlari.h"
 #include "platform/linux/FscryptHazirligi.h"
 #include "platform/linux/FscryptKimlik.h"
 #include "platform/linux/ImajYollari.h"
@@ -608,13 +609,17 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     // may be the user's, who can swap the name for a link the moment the volume is unmounted.
     std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
     if (const QString* h = std::get_if<QString>(&tutulan)) return {1, QStringLiteral("check: ") + *h};
-    const BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
+    BaglamaNoktasi::Nokta& n = std::get<BaglamaNoktasi::Nokta>(tutulan);
     const auto oku = [](const QString& yol) {
         QFile f(yol);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    QByteArrayList udisks;
+    for (const QString& yol : UdisksKayitlari::dosyaYollari())
+        udisks << oku(yol);
     if (auto h = BaglamaNoktasi::izinsiz(n.satir, oku(QStringLiteral("/etc/fstab")),
-                                         oku(QStringLiteral("/run/mount/utab")), BaglamaNoktasi::cagiran()))
+                                         oku(QStringLiteral("/run/mount/utab")), udisks,
+                                         BaglamaNoktasi::cagiran()))
         return {1, QStringLiteral("check: ") + *h};
     if (n.satir.secenekler.contains(QStringLiteral("ro")))
         return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
@@ -638,14 +643,17 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
         Sonuc s;
         for (int deneme = 0; deneme < 50; ++deneme) {
             if (deneme > 0) QThread::msleep(200);
-            s = calistirici_.calistir(
-                tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.satir.baglama.kaynak});
+            s = calistirici_.calistir(tune2fs, {QStringLiteral("-O"), QStringLiteral("encrypt"), n.aygit});
             if (s.kod == 0 || !kisa(s).contains(QLatin1String("Device or resource busy"))) break;
         }
-        // Mounted again whether the feature took or not, before anything is told.
+        // Mounted again whether the feature took or not, before anything is told; a remount refused
+        // after a failed feature is told on a line of its own, so no one says the volume is back.
         const std::optional<QString> g = BaglamaNoktasi::geriBagla(n);
-        if (s.kod != 0) return {s.kod, QStringLiteral("encrypt: ") + kisa(s)};
-        if (g) return {1, QStringLiteral("mount: ") + *g};
+        const QString bagHatasi = g ? QStringLiteral("mount: ") + *g : QString();
+        if (s.kod != 0)
+            return {s.kod,
+                    QStringLiteral("encrypt: ") + kisa(s) + (g ? QLatin1Char('\n') + bagHatasi : QString())};
+        if (g) return {1, bagHatasi};
     }
     // The machine's own setup writes its configuration first and then prepares the root file system,
     // which fails where "/" is no mount point (a container, a chroot): the configuration is what

@@ -265,12 +265,17 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         Sonuc sonuc;
         bool calismadi;
         const char* adim;
+        bool bagliDegil = false; // the sentence says the disk stays unmounted, never that it is back
     } durumlar[] = {
         {{126, "Error executing command as another user: Not authorized\n"}, true, ""},
         {{127, "Error executing command as another user: No authentication agent found.\n"}, true, ""},
         {{1, "check: /media/u/Disk 1 is not a volume mounted for you\n"}, false, "check"},
         {{1, "unmount: umount: /media/u/Disk 1: target is busy.\n"}, false, "unmount"},
         {{1, "encrypt: tune2fs: Bad magic number\n"}, false, "encrypt"},
+        {{1, "encrypt: tune2fs: Permission denied\nmount: mount: /media/u/Disk 1: Permission denied\n"},
+         false,
+         "encrypt",
+         true},
         {{1, "setup: fscrypt: permission denied\n"}, false, "setup"},
     };
     for (const auto& d : durumlar) {
@@ -280,13 +285,50 @@ TEST(KurulumMetinTest, PreparationRunsThroughPkexecOnceAndNamesTheStepThatFailed
         ASSERT_TRUE(h.has_value()) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->calismadi, d.calismadi) << d.sonuc.cikti.toStdString();
         EXPECT_EQ(h->adim, QString::fromLatin1(d.adim));
+        EXPECT_EQ(h->bagliDegil, d.bagliDegil) << d.sonuc.cikti.toStdString();
         const QString metin = Kurulum::hazirlikMetni(*h);
         if (d.calismadi) {
             EXPECT_TRUE(metin.contains("the administrator's password was not given")) << metin.toStdString();
         }
+        EXPECT_EQ(metin.contains(QStringLiteral("mounted again as it was")),
+                  d.adim == std::string("encrypt") && !d.bagliDegil)
+            << metin.toStdString();
+        EXPECT_EQ(metin.contains(QStringLiteral("stays unmounted")), d.bagliDegil) << metin.toStdString();
         EXPECT_FALSE(metin.contains(QStringLiteral("umount:")) || metin.contains(QStringLiteral("tune2fs")) ||
                      metin.contains(QStringLiteral("Error executing")))
             << metin.toStdString();
+    }
+}
+
+// The helper's words read back as the step that failed; a refused remount after a failed feature is
+// told as the disk staying unmounted, never as mounted again as it was (the sheet's and root's own
+// window text alike).
+TEST(KurulumMetinTest, ARemountRefusedAfterAFailedFeatureIsNeverToldAsMountedAgain) {
+    const struct {
+        const char* cikti;
+        const char* adim;
+        bool bagliDegil;
+    } durumlar[] = {
+        {"encrypt: tune2fs: Bad magic number", "encrypt", false},
+        {"encrypt: tune2fs: Permission denied\nCouldn't find valid filesystem superblock.\n"
+         "mount: mount: /media/u/Disk 1: Permission denied",
+         "encrypt", true},
+        {"mount: mount: /media/u/Disk 1: Permission denied", "mount", false},
+        {"check: /media/u/Disk 1 is not a volume mounted for you", "check", false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.cikti);
+        const Kurulum::HazirlikHatasi h = Kurulum::hazirlikHatasi(QString::fromUtf8(d.cikti));
+        EXPECT_FALSE(h.calismadi);
+        EXPECT_EQ(h.adim, QString::fromLatin1(d.adim));
+        EXPECT_EQ(h.bagliDegil, d.bagliDegil);
+        for (const QString& metin : {Kurulum::hazirlikMetni(h),
+                                     Kurulum::penceredeHata(QString::fromUtf8(d.cikti), "/media/u/Disk 1")}) {
+            EXPECT_EQ(metin.contains(QStringLiteral("mounted again as it was")),
+                      d.adim == std::string("encrypt") && !d.bagliDegil)
+                << metin.toStdString();
+            EXPECT_EQ(metin.contains(QStringLiteral("stays unmounted")), d.bagliDegil) << metin.toStdString();
+        }
     }
 }
 

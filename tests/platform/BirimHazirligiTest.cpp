@@ -5,6 +5,7 @@
 #include "platform/Baglamalar.h"
 #include "platform/ImajAraci.h"
 #include "platform/linux/BaglamaNoktasi.h"
+#include "tests/support/DenemeKullanici.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +118,19 @@ private:
     QProcess p_;
 };
 
+// Runs the shell text `betik` with `argumanlar` ($1...) as root in a mount namespace of its own
+// (unshare -m). The time limit guards a hang only, whatever the machine's load (fscrypt's setup
+// measures its hashing costs, some 30 s of every core).
+ProgramSonucu adAlanindaCalistir(const QString& betik, const QStringList& argumanlar) {
+    ProgramIstegi istek;
+    istek.program = QStringLiteral("/usr/bin/unshare");
+    istek.argumanlar = QStringList{QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                   betik, QStringLiteral("sh")} +
+                       argumanlar;
+    istek.zamanAsimiMs = 30 * 60 * 1000;
+    return programCalistir(istek);
+}
+
 class BirimHazirligiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,11 +223,94 @@ TEST_F(BirimHazirligiTest, APlantedMetadataFolderIsRefusedAndNothingIsMadeWhereI
     }
 }
 
-// Through pkexec the step serves the user who asked (PKEXEC_UID) and only for a volume that user may
-// unmount and mount: one the desktop mounted for them under /run/media/USER, at its mount point.
-// A volume the system mounted, "/" and a folder inside a volume are refused untouched; the user's own
-// volume comes back on its folder with the options it had.
-TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeepsItsOptions) {
+// The remount after a failed tune2fs refused too (the device turned read-only while the volume was
+// off, so the feature cannot be written and the volume cannot be mounted for writing): the step says
+// both, and never that the volume is back.
+TEST_F(BirimHazirligiTest, ARefusedRemountAfterAFailedFeatureIsToldBesideIt) {
+    if (!QFileInfo(QStringLiteral("/usr/sbin/blockdev")).isExecutable()) GTEST_SKIP() << "missing blockdev";
+    LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                    false);
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    // The system's runner, the device turned read-only just before tune2fs runs.
+    struct SaltOkunur : Calistirici {
+        QString aygit;
+        Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>& g,
+                       const std::optional<QString>& c, const std::optional<QString>& h) override {
+            if (program.endsWith(QLatin1String("/tune2fs")))
+                komut(QStringLiteral("/usr/sbin/blockdev"), {QStringLiteral("--setro"), aygit});
+            return sistemCalistiricisi().calistir(program, a, g, c, h);
+        }
+    } calistirici;
+    calistirici.aygit = birim.aygit();
+    struct Yazilabilir {
+        QString aygit;
+        ~Yazilabilir() { komut(QStringLiteral("/usr/sbin/blockdev"), {QStringLiteral("--setrw"), aygit}); }
+    } sonra{birim.aygit()};
+    const Sonuc s = ImajAraclari::sistem(calistirici)->hazirla(birim.baglamaNoktasi());
+    EXPECT_NE(s.kod, 0);
+    ASSERT_FALSE(baglanmis(birim.baglamaNoktasi())) << s.cikti.toStdString();
+    // tune2fs's words (lines of their own), then the refused mount's.
+    const QStringList satirlar = s.cikti.split(QLatin1Char('\n'));
+    ASSERT_GE(satirlar.size(), 2) << s.cikti.toStdString();
+    EXPECT_TRUE(satirlar.front().startsWith(QStringLiteral("encrypt: "))) << s.cikti.toStdString();
+    EXPECT_TRUE(satirlar.back().startsWith(QStringLiteral("mount: "))) << s.cikti.toStdString();
+    EXPECT_FALSE(sifrelemeAcik(birim.aygit()));
+}
+
+// A mount made by hand with a source path through a folder the other user owns (mount(8) and udisks
+// never make one): that user points the path at another volume once the step has unmounted the
+// first. The step reaches the volume by its numbers, never by that path: the other volume keeps its
+// feature off and is never mounted in the first one's place.
+TEST_F(BirimHazirligiTest, AMountSourceTheUserCanRepointNeverTakesTheStepToAnotherVolume) {
+    LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                    false);
+    LoopBirim baska(LoopBirim::rastgeleUuid(), QStringLiteral("BASKA"), 32, QStringLiteral("ext4"), false);
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    ASSERT_TRUE(baska.hazir()) << baska.hata().toStdString();
+    QTemporaryDir ust(QDir::tempPath() + QStringLiteral("/ombrel-kaynak-XXXXXX"));
+    sahipYap(ust.path(), baskasi, 0755);
+    const QString kaynak = ust.filePath(QStringLiteral("aygit"));
+    const auto baglantiYap = [&](const QString& hedef) {
+        return komut(QStringLiteral("/usr/bin/setpriv"),
+                     {QStringLiteral("--reuid=%1").arg(baskasi), QStringLiteral("--regid=%1").arg(baskasi),
+                      QStringLiteral("--clear-groups"), QStringLiteral("/bin/ln"), QStringLiteral("-sfn"),
+                      QStringLiteral("--"), hedef, kaynak})
+            .kod;
+    };
+    ASSERT_EQ(baglantiYap(birim.aygit()), 0);
+    ASSERT_TRUE(birim.ayir());
+    ASSERT_TRUE(baska.ayir()); // unmounted, as a disk tune2fs would take
+    ASSERT_EQ(komut(mountProgrami,
+                    {QStringLiteral("--no-canonicalize"), QStringLiteral("-o"),
+                     QStringLiteral("nosuid,nodev"), QStringLiteral("--"), kaynak, birim.baglamaNoktasi()})
+                  .kod,
+              0);
+    // The user repoints the path while tune2fs is about to run.
+    struct Yonlendiren : Calistirici {
+        std::function<void()> once;
+        Sonuc calistir(const QString& program, const QStringList& a, const std::optional<QString>& g,
+                       const std::optional<QString>& c, const std::optional<QString>& h) override {
+            if (program.endsWith(QLatin1String("/tune2fs"))) once();
+            return sistemCalistiricisi().calistir(program, a, g, c, h);
+        }
+    } calistirici;
+    calistirici.once = [&] { EXPECT_EQ(baglantiYap(baska.aygit()), 0); };
+    const Sonuc s = ImajAraclari::sistem(calistirici)->hazirla(birim.baglamaNoktasi());
+    EXPECT_FALSE(sifrelemeAcik(baska.aygit())) << s.cikti.toStdString();
+    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString();
+    EXPECT_TRUE(sifrelemeAcik(birim.aygit())) << s.cikti.toStdString();
+    // What stands on the mount point is the first volume.
+    struct stat nokta {
+    }, aygit{};
+    ASSERT_EQ(::stat(QFile::encodeName(birim.baglamaNoktasi()).constData(), &nokta), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(birim.aygit()).constData(), &aygit), 0);
+    EXPECT_EQ(nokta.st_dev, aygit.st_rdev);
+}
+
+// Through pkexec the step serves the user who asked (PKEXEC_UID) and only for a volume mounted for
+// that user. A volume the system mounted, one root mounted where the desktop mounts the user's (by
+// path theirs, by who mounted it root's), "/" and a folder inside a volume are refused untouched.
+TEST_F(BirimHazirligiTest, ThroughPkexecAVolumeNotMountedForTheCallerIsRefusedUntouched) {
     const QHash<QString, std::optional<QString>> pkexec{
         {QStringLiteral("PKEXEC_UID"), QString::number(baskasi)}};
 
@@ -225,7 +323,7 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
                   .kod,
               0);
 
-    // The user's own, mounted for them by the desktop with options of its own (its folders go after it).
+    // Root's mount in the user's media folder (its folders go after it).
     const QString medya = QStringLiteral("/run/media/nobody");
     struct MedyaKlasoru {
         QString yol;
@@ -238,12 +336,12 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
     QTemporaryDir kullanicininki(medya + QStringLiteral("/OMBREL-XXXXXX"));
     ASSERT_TRUE(kullanicininki.isValid());
     const QString nokta = kullanicininki.path();
-    LoopBirim kendi(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+    LoopBirim kokun(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
                     false);
-    ASSERT_TRUE(kendi.hazir()) << kendi.hata().toStdString();
-    ASSERT_TRUE(kendi.ayir());
+    ASSERT_TRUE(kokun.hazir()) << kokun.hata().toStdString();
+    ASSERT_TRUE(kokun.ayir());
     ASSERT_EQ(komut(mountProgrami, {QStringLiteral("-o"), QStringLiteral("nosuid,nodev,noexec,noatime"),
-                                    QStringLiteral("--"), kendi.aygit(), nokta})
+                                    QStringLiteral("--"), kokun.aygit(), nokta})
                   .kod,
               0);
     QDir().mkpath(nokta + QStringLiteral("/Belgeler"));
@@ -255,7 +353,8 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
         QString aygit; // its device, whose feature stays off
     } reddedilenler[] = {
         {"a volume the system mounted", sistem.baglamaNoktasi(), sistem.baglamaNoktasi(), sistem.aygit()},
-        {"a folder inside the user's volume", nokta + QStringLiteral("/Belgeler"), nokta, kendi.aygit()},
+        {"root's volume in the user's media folder", nokta, nokta, kokun.aygit()},
+        {"a folder inside that volume", nokta + QStringLiteral("/Belgeler"), nokta, kokun.aygit()},
         {"the root file system", QStringLiteral("/"), QStringLiteral("/"), QString()},
     };
     for (const auto& d : reddedilenler) {
@@ -263,6 +362,7 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
         const Nokta once = baglamaNoktasi(d.birim);
         const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), d.yol}, pkexec);
         EXPECT_NE(s.kod, 0) << s.cikti.toStdString();
+        EXPECT_TRUE((s.cikti + s.hata).contains("check: ")) << s.cikti.toStdString() << s.hata.toStdString();
         const Nokta sonra = baglamaNoktasi(d.birim);
         EXPECT_EQ(sonra.kimlik, once.kimlik) << "unmounted";
         EXPECT_EQ(sonra.secenekler, once.secenekler);
@@ -270,15 +370,119 @@ TEST_F(BirimHazirligiTest, ThroughPkexecOnlyTheCallersOwnVolumeIsPreparedAndKeep
             EXPECT_FALSE(sifrelemeAcik(d.aygit));
         }
     }
+}
 
-    const Nokta once = baglamaNoktasi(nokta);
-    const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), nokta}, pkexec);
-    EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
-    const Nokta sonra = baglamaNoktasi(nokta);
-    EXPECT_NE(sonra.kimlik, 0);
-    EXPECT_EQ(sonra.secenekler, once.secenekler);
-    EXPECT_TRUE(sifrelemeAcik(kendi.aygit()));
-    EXPECT_EQ(arac->destek(nokta).hal, BirimDestegi::Hal::fscrypt);
+// Who mounted a volume decides whether the step serves a user for it, never where it stands: two
+// real local users, the one whose volume it is and another who asks for it (through pkexec, as
+// PKEXEC_UID names him). Each case runs in a mount namespace of its own with its own /run (utab,
+// udisks' record) and, for fstab's case, its own /etc/fstab, so nothing of the machine's is touched.
+TEST_F(BirimHazirligiTest, OnlyTheUserAVolumeWasMountedForHasItPrepared) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/unshare")).isExecutable())
+        GTEST_SKIP() << "needs unshare (util-linux)";
+    if (komut(QStringLiteral("/usr/bin/mountpoint"), {QStringLiteral("-q"), QStringLiteral("/")}).kod != 0)
+        GTEST_SKIP() << "\"/\" is no mount point here (a chroot): the test's mounts could not be kept "
+                        "from the machine's";
+    DenemeKullanici sahibi, saldirgan;
+    if (sahibi.neden()) GTEST_SKIP() << sahibi.neden()->toStdString();
+    if (saldirgan.neden()) GTEST_SKIP() << saldirgan.neden()->toStdString();
+    QTemporaryDir gecici;
+    ASSERT_TRUE(gecici.isValid());
+    const QString medya = QStringLiteral("/run/media/") + saldirgan.ad() + QStringLiteral("/OMBREL");
+    const QString betik =
+        QStringLiteral(
+            "set -e\n"
+            "KIP=$1 AYGIT=$2 PROGRAM=$3 CAGIRAN=$4 SAHIBI=$5 KAYIT=$6 MEDYA=$7\n"
+            "mount --make-rprivate /\n"
+            "%1\n"
+            "mount -t tmpfs -o mode=0755 tmpfs /run\n"
+            "if [ -d /var/lib/udisks2 ]; then mount -t tmpfs -o mode=0700 tmpfs /var/lib/udisks2; fi\n"
+            "mkdir -p /run/mount /run/udisks2 /run/ombrel-disk /run/ombrel-kok \"$MEDYA\"\n"
+            "N=/run/ombrel-disk\n"
+            "case $KIP in\n"
+            "bag) mount -o nosuid,nodev -- \"$AYGIT\" /run/ombrel-kok\n"
+            "  mount --bind /run/ombrel-kok \"$MEDYA\"; umount /run/ombrel-kok; N=$MEDYA ;;\n"
+            "user|users) printf '%s /run/ombrel-disk ext4 %s,noauto,nosuid,nodev 0 0\\n' \"$AYGIT\" \"$KIP\" "
+            "> "
+            "/run/fstab\n"
+            "  mount --bind /run/fstab /etc/fstab\n"
+            "  setpriv --reuid=\"$SAHIBI\" --regid=\"$SAHIBI\" --clear-groups mount /run/ombrel-disk ;;\n"
+            "udisks) mount -o nosuid,nodev,noexec,noatime,uhelper=udisks2 -- \"$AYGIT\" /run/ombrel-disk\n"
+            "  cp \"$KAYIT\" /run/udisks2/mounted-fs ;;\n"
+            "esac\n"
+            "satir() { awk -v n=\"$N\" '$5 == n { print $1, $6 }' /proc/self/mountinfo; }\n"
+            "echo \"once: $(satir)\"\n"
+            "kod=0; env PKEXEC_UID=\"$CAGIRAN\" \"$PROGRAM\" --birim-hazirla \"$N\" 2>&1 || kod=$?\n"
+            "echo \"sonra: $(satir)\"\n"
+            "echo \"kod: $kod\"\n")
+            .arg(LoopBirim::kopyalariBirakan());
+    const struct {
+        const char* ad;
+        const char* kip;
+        const DenemeKullanici* cagiran;
+        bool izinli;
+    } durumlar[] = {
+        {"root's volume bound whole in the other user's media folder", "bag", &saldirgan, false},
+        {"an fstab user entry its owner mounted, for the other user", "user", &saldirgan, false},
+        {"an fstab user entry its owner mounted, for its owner", "user", &sahibi, true},
+        // mount(8) keeps no record of who mounted a `users` entry: it is no one's.
+        {"an fstab users entry its owner mounted, for the other user", "users", &saldirgan, false},
+        {"an fstab users entry its owner mounted, for its owner", "users", &sahibi, false},
+        {"udisks mounted it for its owner, for the other user", "udisks", &saldirgan, false},
+        {"udisks mounted it for its owner, for its owner", "udisks", &sahibi, true},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        LoopBirim birim(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELTEST"), 32, QStringLiteral("ext4"),
+                        false);
+        ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+        ASSERT_TRUE(birim.ayir());
+        // udisks' record that it mounted this device at /run/ombrel-disk for the owner, as udisksd
+        // stores it (g_variant_store of a{sa{sv}}), the device's number and the uid filled in.
+        static const char sablon[] =
+            "\x2f\x72\x75\x6e\x2f\x6f\x6d\x62\x72\x65\x6c\x2d\x64\x69\x73\x6b\x00\x00\x00\x00\x00\x00\x00\x00"
+            "\x62\x6c\x6f\x63\x6b\x2d\x64\x65\x76\x69\x63\x65\x00\x00\x00\x00\x88\x77\x66\x55\x44\x33\x22\x11"
+            "\x00\x74\x0d\x00\x00\x00\x00\x00\x6d\x6f\x75\x6e\x74\x65\x64\x2d\x62\x79\x2d\x75\x69\x64\x00\x00"
+            "\xdd\xcc\xbb\xaa\x00\x75\x0f\x00\x66\x73\x74\x61\x62\x2d\x6d\x6f\x75\x6e\x74\x00\x00\x00\x00\x00"
+            "\x00\x00\x62\x0c\x1b\x37\x4c\x11\x68";
+        QByteArray kayit(sablon, sizeof sablon - 1);
+        struct stat aygit {};
+        ASSERT_EQ(::stat(QFile::encodeName(birim.aygit()).constData(), &aygit), 0);
+        const quint64 numara = aygit.st_rdev;
+        const quint32 uid = sahibi.uid();
+        for (int i = 0; i < 8; ++i)
+            kayit[40 + i] = char(numara >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            kayit[72 + i] = char(uid >> (8 * i));
+        QFile dosya(gecici.filePath(QStringLiteral("mounted-fs")));
+        ASSERT_TRUE(dosya.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dosya.write(kayit);
+        dosya.close();
+
+        const ProgramSonucu s =
+            adAlanindaCalistir(betik, {QString::fromLatin1(d.kip), birim.aygit(), ombrelYolu(),
+                                       QString::number(d.cagiran->uid()), QString::number(sahibi.uid()),
+                                       dosya.fileName(), medya});
+        ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
+        QString once, sonra, kod;
+        for (const QString& satir : QString::fromUtf8(s.cikti).split(QLatin1Char('\n'))) {
+            if (satir.startsWith(QLatin1String("once: "))) once = satir.mid(6);
+            if (satir.startsWith(QLatin1String("sonra: "))) sonra = satir.mid(7);
+            if (satir.startsWith(QLatin1String("kod: "))) kod = satir.mid(5);
+        }
+        ASSERT_FALSE(once.isEmpty()) << s.cikti.toStdString();
+        if (d.izinli) {
+            EXPECT_EQ(kod, QStringLiteral("0")) << s.cikti.toStdString();
+            EXPECT_TRUE(s.cikti.contains("was turned on and the volume prepared")) << s.cikti.toStdString();
+            EXPECT_TRUE(sifrelemeAcik(birim.aygit()));
+            // Mounted again where it was, with the options it had.
+            EXPECT_EQ(sonra.section(QLatin1Char(' '), 1), once.section(QLatin1Char(' '), 1));
+        } else {
+            EXPECT_NE(kod, QStringLiteral("0")) << s.cikti.toStdString();
+            EXPECT_TRUE(s.cikti.contains("check: ")) << s.cikti.toStdString();
+            EXPECT_EQ(sonra, once) << "unmounted or mounted again";
+            EXPECT_FALSE(sifrelemeAcik(birim.aygit()));
+        }
+    }
 }
 
 // Where "/" is no mount point (a container, a chroot) and the machine has no fscrypt configuration
@@ -325,23 +529,9 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
             "  chroot \"$R\" /usr/bin/env -i HOME=/ev PATH=/usr/bin:/bin LANG=C.UTF-8 \"$@\" || exit 10$n\n"
             "done\n")
             .arg(LoopBirim::kopyalariBirakan(QStringLiteral("BIRIM")));
-    ProgramIstegi istek;
-    istek.program = QStringLiteral("/usr/bin/unshare");
-    istek.argumanlar = {QStringLiteral("-m"),
-                        QStringLiteral("/bin/sh"),
-                        QStringLiteral("-c"),
-                        betik,
-                        QStringLiteral("sh"),
-                        kok.path(),
-                        insa,
-                        birim.baglamaNoktasi(),
-                        ombrelYolu(),
-                        QStringLiteral(OMBREL_KAYNAK_KOKU),
-                        betikle ? QStringLiteral("1") : QStringLiteral("0")};
-    // fscrypt's setup measures its hashing costs, some 30 s of every core here: the limit guards only
-    // against a hang, whatever the machine's load.
-    istek.zamanAsimiMs = 30 * 60 * 1000;
-    const ProgramSonucu s = programCalistir(istek);
+    const ProgramSonucu s = adAlanindaCalistir(betik, {kok.path(), insa, birim.baglamaNoktasi(), ombrelYolu(),
+                                                       QStringLiteral(OMBREL_KAYNAK_KOKU),
+                                                       betikle ? QStringLiteral("1") : QStringLiteral("0")});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     // The machine's configuration as fscrypt reads it, in the chroot's /etc.
     QFile ayar(kok.filePath(QStringLiteral("etc/fscrypt.conf")));
@@ -360,44 +550,99 @@ INSTANTIATE_TEST_SUITE_P(BetikVeAdim, KoksuzMakineTest, ::testing::Bool(),
                              return b.param ? std::string("TheSetupScript") : std::string("TheProgramsStep");
                          });
 
-// Who may have which volume unmounted and mounted again, from the mount's line and fstab alone.
+// Who may have which volume unmounted and mounted again, from the mount's line, fstab and the records
+// of who mounted what (mount(8)'s utab, udisks' own record) alone: decided by who mounted it, never
+// by where it stands.
 TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOrTheRoot) {
     const QByteArray fstab = "# <file system> <mount point> <type> <options> <dump> <pass>\n"
                              "UUID=1 / ext4 errors=remount-ro 0 1\n"
                              "UUID=2 /srv/yedek ext4 defaults 0 2\n"
                              "LABEL=Disk /home/ayse/Disk\\040Bir ext4 users,noauto 0 0\n"
+                             "LABEL=Iki /home/ayse/Disk\\040Iki ext4 users,noauto 0 0\n"
                              "/dev/sdc1 /mnt/usb ext4 noauto,user 0 0\n"
                              "/dev/sdd1 /mnt/usb2 ext4 noauto,user 0 0\n";
-    const QByteArray utab = "SRC=/dev/sdc1 TARGET=/mnt/usb ROOT=/ OPTS=user=ayse\n"
-                            "SRC=/dev/sdd1 TARGET=/mnt/usb2 ROOT=/ OPTS=uhelper=udisks2,user=mehmet\n";
+    const QByteArray utab = "SRC=/dev/sdb1 TARGET=/home/ayse/Disk\\040Bir ROOT=/ OPTS=user=ayse\n"
+                            "SRC=/dev/sde1 TARGET=/home/ayse/Disk\\040Iki ROOT=/ OPTS=user=mehmet\n"
+                            "SRC=/dev/sdc1 TARGET=/mnt/usb ROOT=/ OPTS=user=ayse\n"
+                            "SRC=/dev/sdd1 TARGET=/mnt/usb2 ROOT=/ OPTS=uhelper=udisks2,user=mehmet\n"
+                            "SRC=/dev/sdb1 TARGET=/media/ayse/YEDEK ROOT=/ OPTS=uhelper=udisks2\n";
+    // udisks' record as udisksd stores it (g_variant_store of a{sa{sv}}): /media/ayse/YEDEK (8:17)
+    // and /run/media/ayse/YEDEK (8:18) mounted for uid 1000, /media/mehmet/YEDEK (8:19) for 1001.
+    static const char kayit[] =
+        "\x2f\x6d\x65\x64\x69\x61\x2f\x61\x79\x73\x65\x2f\x59\x45\x44\x45\x4b\x00\x00\x00\x00\x00\x00\x00"
+        "\x62\x6c\x6f\x63\x6b\x2d\x64\x65\x76\x69\x63\x65\x00\x00\x00\x00\x11\x08\x00\x00\x00\x00\x00\x00"
+        "\x00\x74\x0d\x00\x00\x00\x00\x00\x6d\x6f\x75\x6e\x74\x65\x64\x2d\x62\x79\x2d\x75\x69\x64\x00\x00"
+        "\xe8\x03\x00\x00\x00\x75\x0f\x00\x66\x73\x74\x61\x62\x2d\x6d\x6f\x75\x6e\x74\x00\x00\x00\x00\x00"
+        "\x00\x00\x62\x0c\x1b\x37\x4c\x12\x2f\x72\x75\x6e\x2f\x6d\x65\x64\x69\x61\x2f\x61\x79\x73\x65\x2f"
+        "\x59\x45\x44\x45\x4b\x00\x00\x00\x62\x6c\x6f\x63\x6b\x2d\x64\x65\x76\x69\x63\x65\x00\x00\x00\x00"
+        "\x12\x08\x00\x00\x00\x00\x00\x00\x00\x74\x0d\x00\x00\x00\x00\x00\x6d\x6f\x75\x6e\x74\x65\x64\x2d"
+        "\x62\x79\x2d\x75\x69\x64\x00\x00\xe8\x03\x00\x00\x00\x75\x0f\x00\x66\x73\x74\x61\x62\x2d\x6d\x6f"
+        "\x75\x6e\x74\x00\x00\x00\x00\x00\x00\x00\x62\x0c\x1b\x37\x4c\x16\x2f\x6d\x65\x64\x69\x61\x2f\x6d"
+        "\x65\x68\x6d\x65\x74\x2f\x59\x45\x44\x45\x4b\x00\x00\x00\x00\x00\x62\x6c\x6f\x63\x6b\x2d\x64\x65"
+        "\x76\x69\x63\x65\x00\x00\x00\x00\x13\x08\x00\x00\x00\x00\x00\x00\x00\x74\x0d\x00\x00\x00\x00\x00"
+        "\x6d\x6f\x75\x6e\x74\x65\x64\x2d\x62\x79\x2d\x75\x69\x64\x00\x00\xe9\x03\x00\x00\x00\x75\x0f\x00"
+        "\x66\x73\x74\x61\x62\x2d\x6d\x6f\x75\x6e\x74\x00\x00\x00\x00\x00\x00\x00\x62\x0c\x1b\x37\x4c\x14"
+        "\x68\x00\xd0\x00\x38\x01";
+    const QByteArray udisks(kayit, sizeof kayit - 1);
     const BaglamaNoktasi::Cagiran ayse{1000, QStringLiteral("ayse")}, root{0, QStringLiteral("root")};
     const struct {
         const char* ad;
         QString hedef;
         QString kok;
+        unsigned minor; // of major 8
         BaglamaNoktasi::Cagiran cagiran;
         bool izinli;
     } durumlar[] = {
-        {"the desktop's mount for her", "/media/ayse/YEDEK", "/", ayse, true},
-        {"the desktop's mount for her, /run/media", "/run/media/ayse/YEDEK", "/", ayse, true},
-        {"a mount for another user", "/media/mehmet/YEDEK", "/", ayse, false},
-        {"deeper below her media folder", "/media/ayse/a/YEDEK", "/", ayse, false},
-        {"fstab lets users mount it", "/home/ayse/Disk Bir", "/", ayse, true},
-        {"fstab lets a user mount it, and she did", "/mnt/usb", "/", ayse, true},
-        {"fstab lets a user mount it, and another did", "/mnt/usb2", "/", ayse, false},
-        {"fstab lets a user mount it, for root", "/mnt/usb2", "/", root, true},
-        {"a volume root mounted elsewhere", "/tmp/disk", "/", ayse, false},
-        {"a volume the system mounts", "/srv/yedek", "/", ayse, false},
-        {"a volume the system mounts, for root", "/srv/yedek", "/", root, false},
-        {"the root file system", "/", "/", root, false},
-        {"a folder of a volume shown elsewhere", "/media/ayse/YEDEK", "/alt", ayse, false},
-        {"root's own mount anywhere else", "/tmp/disk", "/", root, true},
+        {"the desktop's mount for her", "/media/ayse/YEDEK", "/", 17, ayse, true},
+        {"the desktop's mount for her, /run/media", "/run/media/ayse/YEDEK", "/", 18, ayse, true},
+        {"another device where the desktop's mount for her was", "/media/ayse/YEDEK", "/", 20, ayse, false},
+        {"a mount for another user", "/media/mehmet/YEDEK", "/", 19, ayse, false},
+        {"root's mount under her media folder", "/media/ayse/BASKA", "/", 21, ayse, false},
+        {"deeper below her media folder", "/media/ayse/a/YEDEK", "/", 21, ayse, false},
+        {"fstab lets users mount it, and she did", "/home/ayse/Disk Bir", "/", 17, ayse, true},
+        {"fstab lets users mount it, and another did", "/home/ayse/Disk Iki", "/", 22, ayse, false},
+        {"fstab lets a user mount it, and she did", "/mnt/usb", "/", 33, ayse, true},
+        {"fstab lets a user mount it, and another did", "/mnt/usb2", "/", 49, ayse, false},
+        {"fstab lets a user mount it, for root", "/mnt/usb2", "/", 49, root, true},
+        {"a volume root mounted elsewhere", "/tmp/disk", "/", 21, ayse, false},
+        {"a volume the system mounts", "/srv/yedek", "/", 2, ayse, false},
+        {"a volume the system mounts, for root", "/srv/yedek", "/", 2, root, false},
+        {"the root file system", "/", "/", 1, root, false},
+        {"a folder of a volume shown elsewhere", "/media/ayse/YEDEK", "/alt", 17, ayse, false},
+        {"root's own mount anywhere else", "/tmp/disk", "/", 21, root, true},
     };
     for (const auto& d : durumlar) {
         BaglamaNoktasi::Satir satir;
         satir.baglama.hedef = d.hedef;
         satir.baglama.kok = d.kok;
-        const std::optional<QString> neden = BaglamaNoktasi::izinsiz(satir, fstab, utab, d.cagiran);
+        satir.baglama.major = 8;
+        satir.baglama.minor = d.minor;
+        const std::optional<QString> neden =
+            BaglamaNoktasi::izinsiz(satir, fstab, utab, {QByteArray(), udisks}, d.cagiran);
         EXPECT_EQ(!neden.has_value(), d.izinli) << d.ad << ": " << neden.value_or(QString()).toStdString();
+    }
+}
+
+// The step says what it did, and names a path that is not there as such.
+TEST_F(BirimHazirligiTest, TheStepSaysWhatItDidAndNamesAMissingFolder) {
+    LoopBirim birim;
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    const struct {
+        const char* ad;
+        QString yol;
+        bool basarili;
+        const char* metin;
+    } durumlar[] = {
+        {"a volume not prepared yet", birim.baglamaNoktasi(), true, "was prepared for encrypted folders"},
+        {"the same volume again", birim.baglamaNoktasi(), true, "already; nothing was changed"},
+        {"a path that does not exist", birim.baglamaNoktasi() + QStringLiteral("/yok"), false,
+         "there is no folder at"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), d.yol});
+        EXPECT_EQ(s.kod == 0, d.basarili) << s.cikti.toStdString() << s.hata.toStdString();
+        EXPECT_TRUE((s.cikti + s.hata).contains(d.metin)) << s.cikti.toStdString() << s.hata.toStdString();
+        EXPECT_FALSE((s.cikti + s.hata).contains("cannot encrypt"));
     }
 }

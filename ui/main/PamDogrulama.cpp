@@ -1,5 +1,8 @@
 #include "ui/main/PamDogrulama.h"
 
+#include "app/model/Saat.h"
+#include "core/ArkaIs.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,34 +11,38 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
+#include <cmath>
 
-PamDogrulama::PamDogrulama(Denetleyici denetle, QWidget* ust, Bekleme bekleme)
-    : denetle_(std::move(denetle)), ust_(ust), bekleme_(std::move(bekleme)) {
+PamDogrulama::PamDogrulama(Denetleyici denetle, QWidget* ust, Bekleme bekleme, Saat* saat,
+                           QString durumDosyasi)
+    : denetle_(std::move(denetle)), ust_(ust), bekleme_(std::move(bekleme)),
+      saat_(saat ? saat : &sistemSaati()), durumDosyasi_(std::move(durumDosyasi)) {
     if (!denetle_) denetle_ = &GirisParolasi::denetle;
-    if (!bekleme_) bekleme_ = &PamDogrulama::beklemeSuresi;
-}
-
-std::chrono::milliseconds PamDogrulama::beklemeSuresi(int yanlis) {
-    using namespace std::chrono_literals;
-    if (yanlis < 3) return 0ms;
-    const std::chrono::milliseconds en = 5min;
-    std::chrono::milliseconds s = 5s;
-    for (int i = 3; i < yanlis && s < en; ++i)
-        s *= 2;
-    return std::min(s, en);
+    if (!bekleme_) bekleme_ = &ParolaBeklemesi::sure;
 }
 
 void PamDogrulama::dogrula(const QString& neden, std::function<void(bool)> sonuc) {
     yedekParolasiyla(neden, {}, std::move(sonuc));
 }
 
-void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
-                                    std::function<void(bool)> sonuc) {
-    auto* pencere = new QDialog(ust_ ? ust_.data() : QApplication::activeWindow());
+namespace {
+
+// The parts of the question that its steps change.
+struct Soru {
+    QDialog* pencere;
+    QLineEdit* alan;
+    QLabel* hata;
+    QWidget* durum;
+    QLabel* durumMetni;
+    QPushButton* tamam;
+    QDialogButtonBox* dugmeler;
+};
+
+// The question, not shown yet: what it wants, the field, the error line, the line shown while a
+// check runs, Unlock and Cancel. `yedekli`: it takes the backup's password too.
+Soru soruKur(QWidget* ust, const QString& neden, bool yedekli) {
+    auto* pencere = new QDialog(ust);
     pencere->setObjectName(QStringLiteral("parolaSorusu"));
     pencere->setWindowTitle(QStringLiteral("Dravik Ombrel"));
     pencere->setAttribute(Qt::WA_DeleteOnClose);
@@ -43,10 +50,11 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     pencere->setMinimumWidth(380);
     auto* duzen = new QVBoxLayout(pencere);
     auto* metin = new QLabel(
-        yedek ? QObject::tr("Dravik Ombrel wants to %1. Enter the password you log in with, or the backup's "
-                            "password.")
-                    .arg(neden)
-              : QObject::tr("Dravik Ombrel wants to %1. Enter your password to allow this.").arg(neden),
+        yedekli
+            ? QObject::tr("Dravik Ombrel wants to %1. Enter the password you log in with, or the backup's "
+                          "password.")
+                  .arg(neden)
+            : QObject::tr("Dravik Ombrel wants to %1. Enter your password to allow this.").arg(neden),
         pencere);
     metin->setObjectName(QStringLiteral("parolaMetni"));
     metin->setWordWrap(true);
@@ -88,6 +96,56 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     tamam->setDefault(true);
     dugmeler->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     duzen->addWidget(dugmeler);
+    return {pencere, alan, hata, durum, durumMetni, tamam, dugmeler};
+}
+
+// Shows the wait after wrong passwords until `serbest` (Saat seconds): the field and the button stay
+// off and the error line counts the seconds down, the clock's call waking it, nothing blocking; once
+// it is over, the field is back. The function is owned by the dialog: it ends with it, and the calls
+// it asked for end too.
+std::shared_ptr<std::function<void()>> beklemeGostergesi(const Soru& soru, Saat* saat,
+                                                         std::shared_ptr<double> serbest) {
+    auto bekliyor = std::make_shared<std::function<void()>>();
+    *bekliyor = [soru, saat, serbest, zayif = std::weak_ptr<std::function<void()>>(bekliyor)] {
+        const double kalan = *serbest - saat->simdi();
+        if (kalan <= 0) {
+            soru.hata->setText(QObject::tr("Wrong password. Try again."));
+            soru.alan->setEnabled(true);
+            soru.tamam->setEnabled(true);
+            soru.alan->setFocus();
+            return;
+        }
+        soru.alan->setEnabled(false);
+        soru.tamam->setEnabled(false);
+        const int saniye = static_cast<int>(std::ceil(kalan));
+        soru.hata->setText(
+            saniye == 1
+                ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
+                : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.").arg(saniye));
+        soru.hata->show();
+        soru.pencere->adjustSize();
+        // Wakes at the next whole second of the count, or at its end.
+        const double kesir = kalan - std::floor(kalan);
+        saat->sonra(kesir > 0 ? kesir : 1.0, soru.pencere, [zayif] {
+            if (auto f = zayif.lock()) (*f)();
+        });
+    };
+    QObject::connect(soru.pencere, &QObject::destroyed, [bekliyor] { *bekliyor = nullptr; });
+    return bekliyor;
+}
+
+} // namespace
+
+void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(const QString&)> yedek,
+                                    std::function<void(bool)> sonuc) {
+    const Soru soru = soruKur(ust_ ? ust_.data() : QApplication::activeWindow(), neden, bool(yedek));
+    auto* const pencere = soru.pencere;
+    auto* const alan = soru.alan;
+    auto* const hata = soru.hata;
+    auto* const durum = soru.durum;
+    auto* const durumMetni = soru.durumMetni;
+    auto* const tamam = soru.tamam;
+    auto* const dugmeler = soru.dugmeler;
 
     // The answer is given exactly once: by a right password, or by cancelling.
     auto verildi = std::make_shared<bool>(false);
@@ -101,44 +159,33 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
         pencere->close();
     });
     QObject::connect(pencere, &QDialog::finished, pencere, [cevap] { cevap(false); });
-    // While a wait after wrong passwords runs, the field and the button stay off and the error line
-    // counts the seconds down; a timer of the dialog's wakes it, nothing blocks.
-    const std::shared_ptr<Sayac> sayac = sayac_;
-    auto bekliyor = std::make_shared<std::function<void()>>();
-    *bekliyor = [=, zayif = std::weak_ptr<std::function<void()>>(bekliyor)] {
-        using namespace std::chrono;
-        const auto kalan = duration_cast<milliseconds>(sayac->serbest - steady_clock::now());
-        if (kalan <= milliseconds(0)) {
-            hata->setText(QObject::tr("Wrong password. Try again."));
-            alan->setEnabled(true);
-            tamam->setEnabled(true);
-            alan->setFocus();
-            return;
-        }
-        alan->setEnabled(false);
-        tamam->setEnabled(false);
-        const int saniye = static_cast<int>(duration_cast<seconds>(kalan + milliseconds(999)).count());
-        hata->setText(
-            saniye == 1
-                ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
-                : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.").arg(saniye));
-        hata->show();
-        pencere->adjustSize();
-        // Wakes at the next whole second of the count, or at its end.
-        const milliseconds kesir = kalan % 1000;
-        const milliseconds adim = kesir > milliseconds(0) ? kesir : milliseconds(1000);
-        QTimer::singleShot(adim, pencere, [zayif] {
-            if (auto f = zayif.lock()) (*f)();
-        });
-    };
-    // The function is owned by the dialog: it ends with it, and the timers it set end too.
-    QObject::connect(pencere, &QObject::destroyed, [bekliyor] { *bekliyor = nullptr; });
-    if (sayac->serbest > std::chrono::steady_clock::now()) (*bekliyor)();
-
-    const Denetleyici denetle = denetle_;
+    // The wait is the one kept in the state folder: an earlier dialog's (or window's) wrong passwords
+    // count.
+    Saat* const saat = saat_;
     const Bekleme bekleme = bekleme_;
+    const QString dosya = durumDosyasi_.isEmpty() ? ParolaBeklemesi::yol() : durumDosyasi_;
+    auto serbest = std::make_shared<double>(ParolaBeklemesi::oku(dosya, saat->simdi(), bekleme).serbest);
+    const auto bekliyor = beklemeGostergesi(soru, saat, serbest);
+    if (*serbest > saat->simdi()) (*bekliyor)();
+
+    // What a check came to: the wrong password is counted, a right one clears the count, in the
+    // state folder and off the window's thread. `devam`: PAM refused, the backup's password is next.
+    struct Yanit {
+        bool dogru = false;
+        bool devam = false;
+        ParolaBeklemesi::Durum durum;
+    };
+    auto kaydet = [saat, bekleme, dosya](bool dogru) {
+        Yanit y{dogru, false, {}};
+        if (dogru)
+            ParolaBeklemesi::dogru(dosya);
+        else
+            y.durum = ParolaBeklemesi::yanlis(dosya, saat->simdi(), bekleme);
+        return y;
+    };
+    const Denetleyici denetle = denetle_;
     QObject::connect(dugmeler, &QDialogButtonBox::accepted, pencere, [=] {
-        if (sayac->serbest > std::chrono::steady_clock::now()) return;
+        if (*serbest > saat->simdi()) return;
         tamam->setEnabled(false);
         alan->setEnabled(false);
         hata->hide();
@@ -148,47 +195,37 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
         pencere->adjustSize();
         const QString parola = alan->text();
         QPointer<QDialog> p(pencere);
-        // Shows what the worker does next, on the dialog's thread.
-        auto goster = [p, durumMetni](const QString& t) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [p, durumMetni, t] {
-                    if (p) durumMetni->setText(t);
-                },
-                Qt::QueuedConnection);
-        };
-        (void)QtConcurrent::run([=] {
-            bool dogru = denetle(GirisParolasi::kullanici(), parola);
-            if (!dogru && yedek) {
-                goster(QObject::tr("Opening your backups…"));
-                dogru = yedek(parola);
+        // The answers belong to the application, not the dialog: a try is counted also when the
+        // dialog was closed while it ran.
+        auto bitir = [=](const Yanit& y) {
+            if (!p) return;
+            if (y.dogru) {
+                cevap(true);
+                p->close();
+                return;
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [=] {
-                    if (dogru) {
-                        *sayac = {};
-                    } else {
-                        ++sayac->yanlis;
-                        sayac->serbest = std::chrono::steady_clock::now() + bekleme(sayac->yanlis);
-                    }
-                    if (!p) return;
-                    if (dogru) {
-                        cevap(true);
-                        p->close();
-                        return;
-                    }
-                    durum->hide();
-                    alan->clear();
-                    alan->setEnabled(true);
-                    tamam->setEnabled(true);
-                    hata->show();
-                    p->adjustSize();
-                    alan->setFocus();
-                    if (auto f = *bekliyor) f();
-                },
-                Qt::QueuedConnection);
-        });
+            *serbest = y.durum.serbest;
+            durum->hide();
+            alan->clear();
+            alan->setEnabled(true);
+            tamam->setEnabled(true);
+            hata->show();
+            p->adjustSize();
+            alan->setFocus();
+            if (auto f = *bekliyor) f();
+        };
+        ArkaIs::calistir(
+            qApp,
+            [=] {
+                const bool dogru = denetle(GirisParolasi::kullanici(), parola);
+                return !dogru && yedek ? Yanit{false, true, {}} : kaydet(dogru);
+            },
+            [=](const Yanit& y) {
+                if (!y.devam) return bitir(y);
+                if (p) durumMetni->setText(QObject::tr("Opening your backups…"));
+                ArkaIs::calistir(
+                    qApp, [=] { return kaydet(yedek(parola)); }, bitir);
+            });
     });
     pencere->open();
 }

@@ -216,7 +216,9 @@ TEST(EkranGoruntuleriTest, RestorePages) {
         kaydet(*s, "ParolaSorusu-hata");
         s->close();
         ASSERT_TRUE(bekle([&] { return soru() == nullptr; }));
-        // Wrong passwords in a row: the field waits, the error line counts down.
+        // Wrong passwords in a row: the field waits, the error line counts down (counted from none:
+        // the wrong password above is kept in the state folder).
+        QFile::remove(ParolaBeklemesi::yol());
         PamDogrulama bekleyen(
             [](const QString&, const QString&) { return false; }, nullptr,
             [](int yanlis) { return yanlis < 3 ? std::chrono::milliseconds(0) : std::chrono::hours(1); });

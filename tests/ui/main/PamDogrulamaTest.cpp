@@ -2,11 +2,16 @@
 
 #include "ui/main/PamDogrulama.h"
 
+#include "app/model/ParolaBeklemesi.h"
+#include "tests/support/ElleSaat.h"
+#include "tests/support/GeciciOrtam.h"
 #include "tests/ui/main/YedekliDepo.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,9 +28,15 @@ QDialog* soru() {
     return nullptr;
 }
 
+// Each test in a state folder of its own: the wait after wrong passwords is kept there.
+class PamDogrulamaTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+};
+
 } // namespace
 
-TEST(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
+TEST_F(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
     QStringList denenen;
     PamDogrulama d([&](const QString& kullanici, const QString& parola) {
         EXPECT_EQ(kullanici, GirisParolasi::kullanici());
@@ -52,7 +63,7 @@ TEST(PamDogrulamaTest, WrongPasswordAsksAgainRightOneAnswersOnce) {
     EXPECT_EQ(cevaplar.size(), 1);
 }
 
-TEST(PamDogrulamaTest, TheBackupsPasswordIsTakenWhenPamRefusesAndNoLineIsCut) {
+TEST_F(PamDogrulamaTest, TheBackupsPasswordIsTakenWhenPamRefusesAndNoLineIsCut) {
     // PAM first, then the backup's password; the dialog says it takes either, and no line of it is
     // cut once the error line has appeared.
     QStringList pamDenenen, yedekDenenen;
@@ -96,14 +107,14 @@ TEST(PamDogrulamaTest, TheBackupsPasswordIsTakenWhenPamRefusesAndNoLineIsCut) {
     }
 }
 
-TEST(PamDogrulamaTest, TheWaitStartsAfterTheThirdWrongPasswordAndGrows) {
+TEST_F(PamDogrulamaTest, TheWaitStartsAfterTheThirdWrongPasswordAndGrows) {
     using namespace std::chrono_literals;
     const struct {
         int yanlis;
         std::chrono::milliseconds bekleme;
     } satirlar[] = {{0, 0ms}, {1, 0ms}, {2, 0ms}, {3, 5s}, {4, 10s}, {5, 20s}, {9, 5min}, {1000, 5min}};
     for (const auto& s : satirlar)
-        EXPECT_EQ(PamDogrulama::beklemeSuresi(s.yanlis), s.bekleme) << s.yanlis;
+        EXPECT_EQ(ParolaBeklemesi::sure(s.yanlis), s.bekleme) << s.yanlis;
 }
 
 namespace {
@@ -127,7 +138,7 @@ bool bekliyor(QDialog* s) {
 
 } // namespace
 
-TEST(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaitsToo) {
+TEST_F(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaitsToo) {
     using namespace std::chrono_literals;
     QStringList denenen;
     auto denetle = [&](const QString&, const QString& parola) {
@@ -173,6 +184,8 @@ TEST(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaits
         EXPECT_EQ(denenen.size(), 3);
     }
     denenen.clear();
+    // Another user's count (the one above is kept in the state folder).
+    QFile::remove(ParolaBeklemesi::yol());
     {
         // Short waits: the field comes back by itself when one is over, a right password answers,
         // and it clears the count.
@@ -205,7 +218,7 @@ TEST(PamDogrulamaTest, AfterThreeWrongPasswordsEachTryWaitsAndAnotherDialogWaits
     }
 }
 
-TEST(PamDogrulamaTest, CancelAnswersFalse) {
+TEST_F(PamDogrulamaTest, CancelAnswersFalse) {
     PamDogrulama d([](const QString&, const QString&) { return true; });
     QList<bool> cevaplar;
     d.dogrula("open your backups", [&](bool c) { cevaplar << c; });
@@ -213,4 +226,39 @@ TEST(PamDogrulamaTest, CancelAnswersFalse) {
     ASSERT_NE(s, nullptr);
     QTest::mouseClick(s->findChild<QPushButton*>("parolaIptal"), Qt::LeftButton);
     EXPECT_EQ(cevaplar, QList<bool>{false});
+}
+
+// The wait is kept in the state folder: a window started again (another object, sharing nothing
+// with the first but that folder) waits out the rest of it, by the clock the test sets.
+TEST_F(PamDogrulamaTest, AWindowStartedAgainWaitsOutTheWaitTheLastOneBegan) {
+    using namespace std::chrono_literals;
+    ElleSaat saat;
+    const auto yanlisHep = [](const QString&, const QString&) { return false; };
+    const auto bekleme = [](int yanlis) { return yanlis < 3 ? 0ms : 1h; };
+    {
+        PamDogrulama ilk(yanlisHep, nullptr, bekleme, &saat);
+        ilk.dogrula("open your backups", [](bool) {});
+        QDialog* s = soru();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 3; ++i)
+            dene(s, QStringLiteral("yanlis%1").arg(i));
+        ASSERT_TRUE(bekliyor(s));
+        s->close();
+        ASSERT_TRUE(bekle([] { return soru() == nullptr; }));
+    }
+    EXPECT_TRUE(QFileInfo::exists(ParolaBeklemesi::yol()));
+    saat.ilerle(1800);
+    PamDogrulama yeni(yanlisHep, nullptr, bekleme, &saat);
+    yeni.dogrula("open your backups", [](bool) {});
+    QDialog* s = soru();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(bekliyor(s));
+    EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("1800 seconds"))
+        << s->findChild<QLabel*>("parolaHata")->text().toStdString();
+    saat.ilerle(1799);
+    EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("1 second."));
+    saat.ilerle(1);
+    EXPECT_FALSE(bekliyor(s));
+    EXPECT_TRUE(s->findChild<QLineEdit*>("parolaAlani")->isEnabled());
+    s->close();
 }
