@@ -158,7 +158,7 @@ std::optional<HazirlikHatasi> yoneticiOlarakHazirla(const QString& birimYolu, Ca
                                    {program, QStringLiteral("--birim-hazirla"), birimYolu}, QString());
     if (s.kod == 0) return std::nullopt;
     const QString metin = s.cikti.trimmed();
-    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{true, {}, metin, false};
+    if (s.kod == 126 || s.kod == 127) return HazirlikHatasi{.calismadi = true, .metin = metin};
     return hazirlikHatasi(metin);
 }
 
@@ -168,13 +168,13 @@ HazirlikHatasi hazirlikHatasi(const QString& metin) {
         for (const QString& a : adimlar) {
             if (!satir.startsWith(a + QStringLiteral(": "))) continue;
             if (!h) {
-                h = HazirlikHatasi{false, a, satir.mid(a.size() + 2), false};
+                h = HazirlikHatasi{.adim = a, .metin = satir.mid(a.size() + 2)};
             } else if (a == QLatin1String("mount")) {
                 h->bagliDegil = true;
                 h->metin += QLatin1Char('\n') + satir;
             }
         }
-    return h.value_or(HazirlikHatasi{false, QStringLiteral("setup"), metin, false});
+    return h.value_or(HazirlikHatasi{.adim = QStringLiteral("setup"), .metin = metin});
 }
 
 QString hazirlikMetni(const HazirlikHatasi& h) {
