@@ -456,8 +456,9 @@ QString anlam(int kod, const QString& tumCikti) {
         // No snapshot of that id: a listing or restore of a snapshot thinned away meanwhile.
         {{"no matching ID found", "no snapshot found"}, "This backup is no longer on the server."},
         // An established connection that broke off (the network gone, the server restarted): ssh
-        // or the SFTP layer ends and restic names the broken transport.
-        {{"closed by remote host", "Connection reset", "Broken pipe", "Timeout, server"},
+        // or the SFTP layer ends and restic names the broken transport, or the ssh that ended.
+        {{"closed by remote host", "Connection reset", "Broken pipe", "Timeout, server",
+          "ssh command exited"},
          "The connection to the server was lost."},
     };
     for (const Satir& s : tablo)

@@ -153,6 +153,8 @@ TEST(ResticTest, MessageTable) {
         {1, "Load(<data/4e6b5a>, 0, 0) returned error, retrying after 720ms: connection lost",
          "The connection to the server was lost."},
         {1, "client_loop: send disconnect: Broken pipe", "The connection to the server was lost."},
+        {1, "Fatal: unable to save snapshot: ssh command exited: exit status 255",
+         "The connection to the server was lost."},
         // A file's name is never restic's word: its line ends with the error about the file.
         {1, "error: open /home/a/a connection lost.txt: permission denied", "The server backup failed."},
         {1, "error: lstat /home/a/x: connection lost: no such file or directory",

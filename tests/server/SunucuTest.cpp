@@ -471,9 +471,13 @@ TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
             o.dosya("ev/Belgeler/zz.txt", "okunur\n");
 
         bool kesildi = false;
+        QString yedekCiktisi;
         SunucuYedek::Gerekler g;
         g.bildir = [](const QString&) {};
         g.kosullar.heartbeat = [](const SunucuAyari&, bool) {};
+        // An upload limit that keeps the 64 MiB on their way for minutes: the connection is cut while
+        // restic uploads, however late its progress line is read.
+        if (d.kes) g.kosullar.sinir = [](const SunucuAyari&, const QDateTime&) { return qint64(256); };
         g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
                        const Restic::DurTesti& dur) {
             Restic::SatirIslemi okuyucu = satir;
@@ -488,13 +492,15 @@ TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
                 };
             Sonuc s = Restic::yurut(program, Restic::secenekler(a) + arg, okuyucu, dur);
             s.kod = Restic::kodDuzelt(s.kod, s.cikti, Restic::surumu(SunucuDeposu::restic));
+            if (arg.value(0) == "backup") yedekCiktisi = s.cikti;
             return s;
         };
         SunucuYedek::calistir(true, g);
         const SunucuDurum durum = SunucuDurum::oku();
         EXPECT_EQ(kesildi, d.kes);
         EXPECT_EQ(durum.baslik, d.baslik) << durum.aciklama.toStdString();
-        EXPECT_TRUE(durum.aciklama.contains(d.metin)) << durum.aciklama.toStdString();
+        EXPECT_TRUE(durum.aciklama.contains(d.metin))
+            << durum.aciklama.toStdString() << "\nrestic: " << yedekCiktisi.toStdString();
         ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0600), 0);
     }
 }
