@@ -10,6 +10,7 @@
 #include "platform/Takas.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
+#include "tests/support/TestGrubu.h"
 #include "tests/support/YerelHttp.h"
 
 #include <QCryptographicHash>
@@ -121,6 +122,9 @@ QString akisXml(const QString& surum, const QString& gorunen, const QString& url
         .arg(uzunluk)
         .arg(imza);
 }
+
+// Whole updates of an installed prefix through runs of the executable.
+OMBREL_TEST_GRUBU(GuncellemeTest, "slow");
 
 // An installed prefix (version 1.0, build 1) and a loopback feed offering build 2 as a signed archive
 // of a new prefix. Each case changes one thing before the update runs.

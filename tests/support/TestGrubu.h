@@ -10,9 +10,11 @@
 //
 // The groups: "root" needs root (loop volumes, mounts of encrypted images, other users); "slow" real
 // restic, sshd or whole runs of the executable. A test registered in both carries both labels.
-// The support classes that make such things fail the running test when it runs in the unit or
-// window group (`gercekIsDenetimi`), so a fixture that is not registered is found at its first run,
-// not when a loaded machine makes it pass a limit.
+// The support classes that make such things (LoopBirim, TestImaji, DenemeKullanici, YerelSshd,
+// SunucuDeposu) fail the running test when it runs in the unit or window group (`gercekIsDenetimi`),
+// so a fixture that is not registered is found at its first run, not when a loaded machine makes it
+// pass a limit. A short run of the executable (an option refused, a text printed) stays a unit test;
+// whole backups, restores and updates through it are registered.
 
 #include <optional>
 #include <string>
