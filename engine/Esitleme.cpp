@@ -211,12 +211,13 @@ BuyukAdaylar buyukAdaylar(const Kosu& kosu) {
 }
 
 void kopyayaHazirla(const Kosu& kosu) {
-    asama(Asama::esitleme);
+    // The notice goes before the stage is written: a stop held at the copy's stage comes after it.
     // With ejecting off the disk stays mounted at the end: no promise to eject it.
     bildir(
         kosu.ayarlar.otomatikCikar
             ? tr("Backup started. Do not unplug the disk; I will eject it and let you know when it is done.")
             : tr("Backup started. Do not unplug the disk; I will let you know when it is done."));
+    asama(Asama::esitleme);
     QDir().mkpath(Yol::devam());
     QStringList adlar;
     for (const KaynakAdi& k : kosu.kaynaklar)

@@ -151,8 +151,15 @@ public:
         return fd;
     }
 
-    std::variant<ImajKimligi, QString> tutulanKimlik(const QString&, int fd) override {
+    std::variant<ImajKimligi, QString> tutulanKimlik(const QString& hedef, int fd) override {
         if (auto neden = tutulamaz(fd)) return *neden;
+        // A mount detached lazily lives on for the descriptors into it, ours included, but is no
+        // attachment any more: the mount point no longer leads to it.
+        struct stat tutulan {
+        }, nokta{};
+        if (::fstat(fd, &tutulan) != 0 || ::stat(QFile::encodeName(hedef).constData(), &nokta) != 0 ||
+            tutulan.st_dev != nokta.st_dev || tutulan.st_ino != nokta.st_ino)
+            return QStringLiteral("the backup's mount is gone");
         return ImajKimligi{};
     }
 

@@ -6,6 +6,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/TestGrubu.h"
 #include "tests/support/TestImaji.h"
 
 #include <QDialog>
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <thread>
+
+// A real encrypted image, attached read-only and writable.
+OMBREL_TEST_GRUBU(KapanisTest.TheReadOnlyImageIsDetachedButTheAgentsWritableOneIsLeftAlone, "root");
 
 namespace {
 

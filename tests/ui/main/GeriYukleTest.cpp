@@ -503,7 +503,9 @@ TEST_F(GeriYukleTest, SaveAsAndRestoreInPlaceKeepTheReplacedItem) {
         EXPECT_EQ(YedekliDepo::icerik(*g.damgali), "simdiki\n");
         EXPECT_TRUE(g.damgali->section('/', -1).contains("(replaced ")) << g.damgali->toStdString();
         ASSERT_TRUE(m->mesaj());
-        EXPECT_TRUE(m->mesaj()->startsWith("“" + ad + "” was restored.")) << m->mesaj()->toStdString();
+        // The name on one line, as the browser shows it.
+        EXPECT_TRUE(m->mesaj()->startsWith("“" + Dugum::gorunenAd(ad) + "” was restored."))
+            << m->mesaj()->toStdString();
         m->mesajAta(std::nullopt);
     }
 }
