@@ -116,6 +116,8 @@ TEST(ModelGercekTest, TheNewestCopysFiguresReachTheOverviewWhenItsRecordComesAft
     a.otomatikCikar = false;
     TestDepo depo(ortam, a);
     TEST_DEPOSU_YOKSA_ATLA(depo);
+    // A run that fails first: the store does not open with a wrong password.
+    EXPECT_NE(ombrel({"--yedekle"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış parola")}}).kod, 0);
     ASSERT_EQ(Disk::imajiBagla(depo.imaj(), depo.ayarlar(), false), std::nullopt);
 
     const QString ilk = QStringLiteral("2026-12-19_115532"), yeni = QStringLiteral("2026-12-19_121000");
@@ -131,6 +133,7 @@ TEST(ModelGercekTest, TheNewestCopysFiguresReachTheOverviewWhenItsRecordComesAft
     Model m(o);
     m.isleriBekle();
     listeTiki(m);
+    ASSERT_EQ(m.a().sonuc, Yedekleme::KosuSonucu::hata);
     ASSERT_EQ(m.gecmis().size(), 1u);
     ASSERT_EQ(m.gecmis().back().toplamBoyut, 1000.0);
 
