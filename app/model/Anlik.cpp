@@ -17,6 +17,10 @@ QString gorunenAd(const QString& birimYolu, Birimler& birimler) {
     return QFileInfo(birimYolu).fileName();
 }
 
+std::optional<pid_t> calisan(const AnlikOrtami& ortam) {
+    return ortam.calisanPid ? ortam.calisanPid() : Yedekleme::calisanPid();
+}
+
 AnlikOkumasi oku(const Ayarlar& ayarlar, const AnlikOrtami& ortam) {
     Birimler& birimler = ortam.birimler ? *ortam.birimler : Disk::sistemBirimleri();
     const double simdi = ortam.simdi ? ortam.simdi() : double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -37,7 +41,7 @@ AnlikOkumasi oku(const Ayarlar& ayarlar, const AnlikOrtami& ortam) {
     a.sonYedek = Dosya::oku(Yol::sonYedek()).value_or(QString()).trimmed();
 
     // The engine: the lock's live owner, and whether it is stopped.
-    const auto pid = ortam.calisanPid ? ortam.calisanPid() : Yedekleme::calisanPid();
+    const auto pid = calisan(ortam);
     if (pid) {
         a.pid = *pid;
         a.calisiyor = true;

@@ -74,6 +74,9 @@ namespace Anliklar {
 // snapshot. Callable from any thread; never on the window's main thread, as it reads the disk.
 AnlikOkumasi oku(const Ayarlar& ayarlar, const AnlikOrtami& ortam = {});
 
+// The live engine holding the lock, as `ortam` answers it, or none. Reads the state folder.
+std::optional<pid_t> calisan(const AnlikOrtami& ortam = {});
+
 // The volume's name as the file manager shows it: its label, else the last component of the
 // mount path.
 QString gorunenAd(const QString& birimYolu, Birimler& birimler);

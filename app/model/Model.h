@@ -229,6 +229,9 @@ private:
     void baglantiYayinla(const Baglanti& b);
     void durumYayinla(Olcum o);
     void kopyalarYayinla(const Kopyalar_& k);
+    // The copies, their records and the history, the history first rewritten from the records when
+    // they differ and no run holds the lock (`calisiyor`). Reads the image; never on the main thread.
+    static Kopyalar_ kopyalariOku(bool calisiyor);
     void hizOlc(Anlik& anlik);
     // Undo or Trash: `islem` for each record, then the records read again.
     void kayitlariIsle(const QSet<QString>& idler, std::optional<GeriYukle::Sorun> (*islem)(const QString&));

@@ -67,10 +67,6 @@ constexpr int denetimSayisi = 10;      // checks of one kickstart
 constexpr double denetimAraligi = 0.5; // seconds between them
 constexpr int durmaDenetimi = 60;      // checks, 1 s apart, for a stopped engine before an eject
 
-std::optional<pid_t> calisan(const AnlikOrtami& o) {
-    return o.calisanPid ? o.calisanPid() : Yedekleme::calisanPid();
-}
-
 } // namespace
 
 // --- Requests to the agent ---
@@ -95,7 +91,7 @@ void Model::ajaniBaslat(const QString& isaret) {
         for (int deneme = 1; deneme <= 2; ++deneme) {
             const Sonuc s = ortam_.ajan->baslat();
             for (int i = 0; i < denetimSayisi; ++i) {
-                if (!QFileInfo::exists(isaret) || calisan(ortam_.anlik)) return {};
+                if (!QFileInfo::exists(isaret) || Anliklar::calisan(ortam_.anlik)) return {};
                 ortam_.saat->bekle(denetimAraligi);
             }
             if (deneme == 1) {
@@ -151,7 +147,7 @@ void Model::sinyal(int sinyalNo) {
     const bool grupla = grup && *grup == pid && *grup != Surec::kendiGrubu();
     // The process is pinned, then the lock is read again: the engine seen by the last tick must still
     // be its live owner (the lock checks the owner's start time too), so a recycled id never gets it.
-    const auto sahibi = [this, pid] { return calisan(ortam_.anlik) == pid; };
+    const auto sahibi = [this, pid] { return Anliklar::calisan(ortam_.anlik) == pid; };
     Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
     if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
@@ -182,7 +178,7 @@ void Model::diskiCikar(bool durdurup) {
     if (durdurup) sinyal(SIGTERM);
     havuzaKoy([this, durdurup]() -> std::function<void()> {
         if (durdurup)
-            for (int i = 0; i < durmaDenetimi && calisan(ortam_.anlik); ++i)
+            for (int i = 0; i < durmaDenetimi && Anliklar::calisan(ortam_.anlik); ++i)
                 ortam_.saat->bekle(1);
         const auto [durum, ileti] = ortam_.elleCikar ? ortam_.elleCikar() : Yedekleme::elleCikar();
         Q_UNUSED(durum);
@@ -267,7 +263,7 @@ void Model::kilitle() {
         // While a backup runs only this process's own read-only attachment is closed: the engine's
         // writable image is never taken away from under a copy.
         std::optional<QString> hata;
-        if (calisan(ortam_.anlik))
+        if (Anliklar::calisan(ortam_.anlik))
             hata = ortam_.saltKapat ? ortam_.saltKapat() : Disk::saltKapat();
         else
             hata = ortam_.imajiAyir ? ortam_.imajiAyir() : Disk::imajiAyir();

@@ -38,9 +38,23 @@ struct Model::Baglanti {
 
 struct Model::Kopyalar_ {
     QStringList liste;
-    std::optional<std::vector<KopyaBilgisi>> bilgiler; // read when the list changed
-    std::optional<std::vector<KopyaBilgisi>> gecmis;   // read when the list changed
+    std::optional<std::vector<KopyaBilgisi>> bilgiler;
+    std::optional<std::vector<KopyaBilgisi>> gecmis;
 };
+
+Model::Kopyalar_ Model::kopyalariOku(bool calisiyor) {
+    Kopyalar_ k;
+    k.liste = Kopyalar::liste();
+    // Every record, not only their count: the engine writes a copy's record a moment after the copy
+    // got its name, so the same list can gain its newest copy's figures on a later reading.
+    k.bilgiler = Kopyalar::bilgiler();
+    // The history follows the records while no run holds the lock. A run rewrites it itself once its
+    // copy and record are in place; a rewrite from here meanwhile could read the records before the
+    // engine wrote the new one and land after the engine's own, leaving the newest copy without figures.
+    if (!calisiyor && Kopyalar::gecmis() != *k.bilgiler) Kopyalar::gecmisEsitle();
+    k.gecmis = Kopyalar::gecmis();
+    return k;
+}
 
 struct Model::Olcum {
     AnlikOkumasi okuma;
@@ -67,11 +81,8 @@ void Model::yenile() {
     if (listeZorla) --listeZorla_;
     const bool listeDonemi = n % 4 == 1 || listeZorla;
     const QString sonYedek = a_.sonYedek;
-    const QStringList kopyalar = kopyalar_;
-    const qsizetype bilgiAdedi = qsizetype(bilgiler_.size());
 
-    kuyrugaKoy([this, ayarlar, diskOlc, ajanDenetle, listeDonemi, sonYedek, kopyalar,
-                bilgiAdedi]() -> std::function<void()> {
+    kuyrugaKoy([this, ayarlar, diskOlc, ajanDenetle, listeDonemi, sonYedek]() -> std::function<void()> {
         // The permissions and the connection first; they are published on their own.
         Baglanti b;
         b.tamDisk = ortam_.tamDisk ? ortam_.tamDisk() : Izinler::tamDiskErisimi();
@@ -111,15 +122,7 @@ void Model::yenile() {
         if (a.asama == Yedekleme::Asama::bosta) o.sonuc = YedekSonucu::oku();
         if (listeler) {
             o.kayitlar = GeriYukle::kayitlar();
-            if (a.imaj != Disk::Baglanti::yok) {
-                Kopyalar_ k;
-                k.liste = Kopyalar::liste();
-                if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
-                    k.bilgiler = Kopyalar::bilgiler();
-                    Kopyalar::gecmisEsitle();
-                }
-                o.kopyalar = std::move(k);
-            }
+            if (a.imaj != Disk::Baglanti::yok) o.kopyalar = kopyalariOku(a.calisiyor);
             o.gecmis = Kopyalar::gecmis();
         }
         return [this, o = std::move(o)]() mutable { durumYayinla(std::move(o)); };
@@ -239,18 +242,14 @@ void Model::kopyalarYayinla(const Kopyalar_& k) {
 }
 
 void Model::kopyalarYenile() {
-    const QStringList kopyalar = kopyalar_;
-    const qsizetype bilgiAdedi = qsizetype(bilgiler_.size());
-    kuyrugaKoy([this, kopyalar, bilgiAdedi]() -> std::function<void()> {
+    kuyrugaKoy([this]() -> std::function<void()> {
+        const auto imaj = ortam_.anlik.imajDurumu ? ortam_.anlik.imajDurumu() : Disk::imajDurumu();
         Kopyalar_ k;
-        k.liste = Kopyalar::liste();
-        if (k.liste != kopyalar || bilgiAdedi != k.liste.size()) {
+        if (imaj != Disk::Baglanti::yok) {
+            k = kopyalariOku(Anliklar::calisan(ortam_.anlik).has_value());
+        } else {
+            k.liste = Kopyalar::liste();
             k.bilgiler = Kopyalar::bilgiler();
-            const auto imaj = ortam_.anlik.imajDurumu ? ortam_.anlik.imajDurumu() : Disk::imajDurumu();
-            if (imaj != Disk::Baglanti::yok) {
-                Kopyalar::gecmisEsitle();
-                k.gecmis = Kopyalar::gecmis();
-            }
         }
         return [this, k] { kopyalarYayinla(k); };
     });
