@@ -39,7 +39,7 @@ void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
         for (int r = int(dosyalar_.size()) - 1; r >= 0; --r)
             satirlar_.insert(dosyalar_[size_t(r)].i, r);
     }
-    satirBilgisi_.assign(dosyalar_.size(), Satir());
+    satirBilgisi_.clear();
     yolSatiri_.clear();
     isaret_ = isaretler(onceki);
     isaretAdet_ = std::count(isaret_.begin(), isaret_.end(), char(1));
@@ -96,7 +96,7 @@ std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
 
 std::optional<QString> SilinenModeli::satirYolu(int satir) const {
     if (!kopyaKoku_ || satir < 0 || satir >= rowCount()) return std::nullopt;
-    Satir& s = satirBilgisi_[size_t(satir)];
+    Satir& s = satirBilgisi_[satir];
     if (!s.yolVar) {
         s.yolVar = true;
         // The same join as GeriYukle::kopyaYolu, its copy's part done once for the list.
@@ -107,7 +107,7 @@ std::optional<QString> SilinenModeli::satirYolu(int satir) const {
 }
 
 const QString& SilinenModeli::tarihMetni(int satir) const {
-    Satir& s = satirBilgisi_[size_t(satir)];
+    Satir& s = satirBilgisi_[satir];
     if (s.tarih.isEmpty())
         s.tarih = QLocale().toString(
             QDateTime::fromSecsSinceEpoch(qint64(dosyalar_[size_t(satir)].zaman), saatDilimi_),

@@ -86,7 +86,7 @@ private:
         QString yol;
         QString tarih;
     };
-    mutable std::vector<Satir> satirBilgisi_;
+    mutable QHash<int, Satir> satirBilgisi_; // by row, only the rows drawn or asked for
     mutable QHash<QString, int> yolSatiri_;
     std::vector<char> isaret_; // by row: marked
     qsizetype isaretAdet_ = 0;
