@@ -1,5 +1,6 @@
 // How long the window's main thread stops answering in the three views that hold the most: one
-// line per case, "stall <case> <ms> ms", the longest gap of its event loop (goal: under 50 ms each).
+// line per case, "stall <case> <ms> ms", the longest gap of its event loop (goal: under 16 ms, one
+// frame, each).
 //
 //   soru-100000          the backup question with 100,000 deleted files: the page appears, the
 //                        table is scrolled to its end, the grid is shown and scrolled to its end
@@ -108,14 +109,17 @@ std::optional<double> soru(const QString& kopya) {
         }))
         return std::nullopt;
     sayfa.izgaraAta(true);
-    izgara->scrollToBottom();
+    // The grid lays its cells out over several turns: scrolled again until its last cell shows.
+    const QModelIndex son = izgara->model()->index(adet - 1, 1);
     if (!bekle([&] {
+            izgara->scrollToBottom();
             izgara->viewport()->repaint();
-            return izgara->verticalScrollBar()->value() == izgara->verticalScrollBar()->maximum();
+            return izgara->verticalScrollBar()->value() == izgara->verticalScrollBar()->maximum() &&
+                   izgara->viewport()->rect().intersects(izgara->visualRect(son));
         }))
         return std::nullopt;
     sayfa.findChild<QPushButton*>(QStringLiteral("hepsiniIsaretle"))->click();
-    if (!bekle([&] { return sayfa.sec().size() == adet; })) return std::nullopt;
+    if (!bekle([&] { return sayfa.isaretAdet() == adet; })) return std::nullopt;
     QCoreApplication::processEvents();
     return d.bitir();
 }

@@ -77,6 +77,8 @@ public:
     const Anlik& a() const { return a_; }
     const Ayarlar& ayarlar() const { return ayarlar_; }
     const std::optional<Ozet>& ozet() const { return ozet_; }
+    // Goes up each time the summary read changes: equal versions, the same summary (no list compared).
+    quint64 ozetSurumu() const { return ozetSurumu_; }
     const std::optional<QString>& mesaj() const { return mesaj_; }
     bool yeniliklerAcik() const { return yeniliklerAcik_; }
     bool mesgul() const { return mesgul_; }
@@ -249,6 +251,8 @@ private:
     Anlik a_;
     Ayarlar ayarlar_;
     std::optional<Ozet> ozet_;
+    quint64 ozetSurumu_ = 0;
+    std::optional<Ozet> okunanOzet_; // the worker's: the summary of its last tick, compared there
     std::optional<QString> mesaj_;
     bool yeniliklerAcik_ = false;
     bool mesgul_ = false;

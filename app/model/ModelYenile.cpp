@@ -62,6 +62,7 @@ struct Model::Olcum {
     SunucuDurum sunucuDurum;
     std::optional<SunucuIlerleme> sunucuIlerleme;
     bool kararVar = false;
+    bool ozetYeni = false;                      // the summary read differs from the last tick's
     std::optional<YedekSonucu> sonuc;           // read while idle
     std::optional<QList<GeriYukleme>> kayitlar; // on every 4th tick
     std::optional<std::vector<KopyaBilgisi>> gecmis;
@@ -100,6 +101,12 @@ void Model::yenile() {
         o.sunucuDurum = SunucuDurum::oku();
         o.sunucuIlerleme = SunucuIlerleme::oku();
         o.okuma = Anliklar::oku(ayarlar, ortam_.anlik);
+        // Compared here, off the window's thread: an unchanged summary is not handed over at all.
+        o.ozetYeni = o.okuma.ozet != okunanOzet_;
+        if (o.ozetYeni)
+            okunanOzet_ = o.okuma.ozet;
+        else
+            o.okuma.ozet.reset();
         const Anlik& a = o.okuma.anlik;
         const bool listeler = listeDonemi || a.sonYedek != sonYedek;
         // A progress file with no run holding the lock is what a dead run left behind.
@@ -201,9 +208,11 @@ void Model::durumYayinla(Olcum o) {
         emit diskDegisti();
     }
 
-    // The summary has no cheap equality worth trusting across ticks: assigned on every tick.
-    ozet_ = std::move(o.okuma.ozet);
-    emit ozetDegisti();
+    if (o.ozetYeni) {
+        ozet_ = std::move(o.okuma.ozet);
+        ++ozetSurumu_;
+        emit ozetDegisti();
+    }
 
     const bool soru = anlik.asama == Yedekleme::Asama::soru && !o.kararVar;
     if (degistir(soruAcik_, soru)) {

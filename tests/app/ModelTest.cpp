@@ -927,3 +927,28 @@ TEST_F(ModelTest, ANewBackupMakesTheNewestCopyTheBrowsedOne) {
     EXPECT_EQ(m->seciliKopya(), std::nullopt);
     EXPECT_EQ(secim.count(), 1);
 }
+
+TEST_F(ModelTest, TheSummaryIsHandedOverOnlyWhenItChanges) {
+    ozetYaz(1000);
+    auto m = kur();
+    ASSERT_TRUE(m->ozet());
+    const quint64 surum = m->ozetSurumu();
+    EXPECT_GT(surum, 0u);
+    QSignalSpy degisti(m.get(), &Model::ozetDegisti);
+    // The same file read again: the same version, no signal, the same summary.
+    tik(*m, 3);
+    EXPECT_EQ(degisti.count(), 0);
+    EXPECT_EQ(m->ozetSurumu(), surum);
+    EXPECT_EQ(m->ozet()->aktarilacakBayt, 1000);
+    // A changed file: one signal, a new version, the new summary.
+    ozetYaz(2000);
+    tik(*m);
+    EXPECT_EQ(degisti.count(), 1);
+    EXPECT_GT(m->ozetSurumu(), surum);
+    EXPECT_EQ(m->ozet()->aktarilacakBayt, 2000);
+    // Gone: handed over as none.
+    ASSERT_TRUE(QFile::remove(Ozet::yol()));
+    tik(*m);
+    EXPECT_EQ(degisti.count(), 2);
+    EXPECT_FALSE(m->ozet());
+}

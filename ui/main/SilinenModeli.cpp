@@ -8,6 +8,7 @@
 #include "platform/Karsiliklar.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QLocale>
 
 SilinenModeli::SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust)
@@ -19,6 +20,9 @@ SilinenModeli::SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust)
 void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
                            const std::optional<QString>& sonYedek) {
     if (dosyalar == dosyalar_ && sonYedek == sonYedek_) return;
+    // Marks that still name a listed file stay; the others go.
+    const QSet<qint64> onceki = isaretAdet_ > 0 ? sec() : QSet<qint64>();
+    const qsizetype oncekiAdet = isaretAdet_;
     beginResetModel();
     dosyalar_ = dosyalar;
     sonYedek_ = sonYedek;
@@ -35,9 +39,53 @@ void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
         for (int r = int(dosyalar_.size()) - 1; r >= 0; --r)
             satirlar_.insert(dosyalar_[size_t(r)].i, r);
     }
-    satirBilgisi_.assign(dosyalar_.size(), Satir());
+    satirBilgisi_.clear();
     yolSatiri_.clear();
+    isaret_ = isaretler(onceki);
+    isaretAdet_ = std::count(isaret_.begin(), isaret_.end(), char(1));
     endResetModel();
+    if (isaretAdet_ != oncekiAdet) emit secDegisti();
+}
+
+int SilinenModeli::satiri(qint64 i) const {
+    if (sirali_) return i >= 0 && i < rowCount() ? int(i) : -1;
+    return satirlar_.value(i, -1);
+}
+
+QSet<qint64> SilinenModeli::sec() const {
+    QSet<qint64> r;
+    r.reserve(isaretAdet_);
+    for (size_t s = 0; s < isaret_.size(); ++s)
+        if (isaret_[s]) r.insert(dosyalar_[s].i);
+    return r;
+}
+
+std::vector<char> SilinenModeli::isaretler(const QSet<qint64>& sec) const {
+    std::vector<char> r(dosyalar_.size(), 0);
+    if (sirali_) {
+        for (const qint64 i : sec)
+            if (i >= 0 && i < qint64(r.size())) r[size_t(i)] = 1;
+    } else if (!sec.isEmpty()) {
+        for (size_t s = 0; s < dosyalar_.size(); ++s)
+            r[s] = sec.contains(dosyalar_[s].i);
+    }
+    return r;
+}
+
+void SilinenModeli::isaretAta(std::vector<char> isaret) {
+    if (isaret == isaret_) return;
+    // One row changed: told on both columns; more: on the marks' column only, as a change over
+    // every row of the file column makes an icon view measure each of its cells again.
+    const auto ilk = std::mismatch(isaret.begin(), isaret.end(), isaret_.begin()).first;
+    const int satir = int(ilk - isaret.begin());
+    const bool tek = std::equal(ilk + 1, isaret.end(), isaret_.begin() + satir + 1);
+    isaret_ = std::move(isaret);
+    isaretAdet_ = std::count(isaret_.begin(), isaret_.end(), char(1));
+    if (tek)
+        emit dataChanged(index(satir, 0), index(satir, 1), {Qt::CheckStateRole, isaretRolu});
+    else
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole, isaretRolu});
+    emit secDegisti();
 }
 
 std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
@@ -48,7 +96,7 @@ std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
 
 std::optional<QString> SilinenModeli::satirYolu(int satir) const {
     if (!kopyaKoku_ || satir < 0 || satir >= rowCount()) return std::nullopt;
-    Satir& s = satirBilgisi_[size_t(satir)];
+    Satir& s = satirBilgisi_[satir];
     if (!s.yolVar) {
         s.yolVar = true;
         // The same join as GeriYukle::kopyaYolu, its copy's part done once for the list.
@@ -59,7 +107,7 @@ std::optional<QString> SilinenModeli::satirYolu(int satir) const {
 }
 
 const QString& SilinenModeli::tarihMetni(int satir) const {
-    Satir& s = satirBilgisi_[size_t(satir)];
+    Satir& s = satirBilgisi_[satir];
     if (s.tarih.isEmpty())
         s.tarih = QLocale().toString(
             QDateTime::fromSecsSinceEpoch(qint64(dosyalar_[size_t(satir)].zaman), saatDilimi_),
@@ -68,16 +116,30 @@ const QString& SilinenModeli::tarihMetni(int satir) const {
 }
 
 void SilinenModeli::secAta(const QSet<qint64>& sec) {
-    if (sec == sec_) return;
-    sec_ = sec;
-    if (!dosyalar_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
-    emit secDegisti();
+    isaretAta(isaretler(sec));
+}
+
+void SilinenModeli::isaretle(const QSet<qint64>& dosyalar, bool isaretli) {
+    std::vector<char> s = isaret_;
+    if (sirali_) {
+        for (const qint64 i : dosyalar)
+            if (i >= 0 && i < qint64(s.size())) s[size_t(i)] = isaretli;
+    } else {
+        for (size_t r = 0; r < s.size(); ++r)
+            if (dosyalar.contains(dosyalar_[r].i)) s[r] = isaretli;
+    }
+    isaretAta(std::move(s));
+}
+
+void SilinenModeli::hepsiniAta(bool isaretli) {
+    isaretAta(std::vector<char>(dosyalar_.size(), char(isaretli)));
 }
 
 void SilinenModeli::degistir(qint64 i) {
-    QSet<qint64> s = sec_;
-    if (!s.remove(i)) s.insert(i);
-    secAta(s);
+    const int satir = satiri(i);
+    if (satir < 0) return;
+    // Every row of the file changes with it, as its mark is the file's.
+    isaretle({i}, !isaret_[size_t(satir)]);
 }
 
 void SilinenModeli::resimlerHazir(const QStringList& yollar) {
@@ -107,7 +169,7 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
     case boyRolu:
         return Bayt::metin(d.boy);
     case isaretRolu:
-        return sec_.contains(d.i);
+        return bool(isaret_[size_t(i.row())]);
     case Qt::ToolTipRole:
         return i.column() == 0 ? Karsiliklar::metin(tr("Bring this file back to the Mac")) : d.yol;
     default:
@@ -115,7 +177,7 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
     }
     switch (i.column()) {
     case 0:
-        if (rol == Qt::CheckStateRole) return sec_.contains(d.i) ? Qt::Checked : Qt::Unchecked;
+        if (rol == Qt::CheckStateRole) return isaret_[size_t(i.row())] ? Qt::Checked : Qt::Unchecked;
         return {};
     case 1:
         if (rol == Qt::DisplayRole)
@@ -137,13 +199,7 @@ QVariant SilinenModeli::data(const QModelIndex& i, int rol) const {
 
 bool SilinenModeli::setData(const QModelIndex& i, const QVariant& deger, int rol) {
     if (!i.isValid() || i.column() != 0 || rol != Qt::CheckStateRole) return false;
-    const qint64 n = dosyalar_[size_t(i.row())].i;
-    QSet<qint64> s = sec_;
-    if (deger.toInt() == Qt::Checked)
-        s.insert(n);
-    else
-        s.remove(n);
-    secAta(s);
+    isaretle({dosyalar_[size_t(i.row())].i}, deger.toInt() == Qt::Checked);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // that a mark set in one shows in the other: column 0 the mark (checkable), 1 the file (name, its
 // folder, its thumbnail), 2 the size, 3 the modification time. Rows keep the summary's order.
 // The copy's place and the time zone are worked out once per list; a row's path in the copy and
-// its date text once, when the row is first drawn.
+// its date text once, when the row is first drawn. Marks are kept by row, so marking or unmarking
+// every file costs a fill, not a set of a hundred thousand indexes.
 
 #include "engine/Ozet.h"
 
@@ -36,8 +37,16 @@ public:
     // How many rows' paths have been worked out so far (the rows drawn or asked for).
     qsizetype bulunanYollar() const { return yolSatiri_.size(); }
 
-    const QSet<qint64>& sec() const { return sec_; }
+    // The marked files' indexes, built on each call; their number without building it.
+    QSet<qint64> sec() const;
+    qsizetype isaretAdet() const { return isaretAdet_; }
+    bool hepsiIsaretli() const { return isaretAdet_ == qsizetype(dosyalar_.size()); }
+    // Marks exactly the files named in `sec`.
     void secAta(const QSet<qint64>& sec);
+    // Marks (or unmarks) the files named in `dosyalar`, leaving the others as they are.
+    void isaretle(const QSet<qint64>& dosyalar, bool isaretli);
+    // Marks every file (or none).
+    void hepsiniAta(bool isaretli);
     void degistir(qint64 i);
 
     int rowCount(const QModelIndex& ust = {}) const override;
@@ -48,10 +57,18 @@ public:
     QVariant headerData(int bolum, Qt::Orientation yon, int rol) const override;
 
 signals:
+    // The marks changed. A change of more than one row is told to the views on column 0 only: a
+    // view of column 1 repaints on this signal.
     void secDegisti();
 
 private:
     void resimlerHazir(const QStringList& yollar);
+    // The row of file `i`, or -1.
+    int satiri(qint64 i) const;
+    // Takes `isaret` as the marks, telling the views when they changed.
+    void isaretAta(std::vector<char> isaret);
+    // The marks of the rows whose files `sec` names.
+    std::vector<char> isaretler(const QSet<qint64>& sec) const;
     const QString& tarihMetni(int satir) const;
 
     Kucukresim& kucuk_;
@@ -69,7 +86,8 @@ private:
         QString yol;
         QString tarih;
     };
-    mutable std::vector<Satir> satirBilgisi_;
+    mutable QHash<int, Satir> satirBilgisi_; // by row, only the rows drawn or asked for
     mutable QHash<QString, int> yolSatiri_;
-    QSet<qint64> sec_;
+    std::vector<char> isaret_; // by row: marked
+    qsizetype isaretAdet_ = 0;
 };

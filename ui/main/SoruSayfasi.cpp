@@ -128,23 +128,27 @@ SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
     connect(&m_, &Model::aDegisti, this, &SoruSayfasi::kur);
 }
 
-const QSet<qint64>& SoruSayfasi::sec() const {
+QSet<qint64> SoruSayfasi::sec() const {
     return model_->sec();
 }
 
+qsizetype SoruSayfasi::isaretAdet() const {
+    return model_->isaretAdet();
+}
+
 void SoruSayfasi::kur() {
-    const Ozet o = m_.ozet().value_or(Ozet());
+    // Read in place: the summary may list a hundred thousand files.
+    const Ozet bos;
+    const Ozet& o = m_.ozet() ? *m_.ozet() : bos;
     // A redraw for another change of the snapshot keeps the page, its selection and its scrolling.
-    if (icerik_ && kurulan_ == o && kurulanSon_ == m_.a().sonYedek) return;
-    kurulan_ = o;
+    // The summary's version tells a new one without comparing its lists.
+    const bool yeniOzet = !icerik_ || kurulanSurum_ != m_.ozetSurumu();
+    if (!yeniOzet && kurulanSon_ == m_.a().sonYedek) return;
+    kurulanSurum_ = m_.ozetSurumu();
     kurulanSon_ = m_.a().sonYedek;
     silmeli_ = !o.silinen.empty();
-    model_->ayarla(o.silinen, o.sonYedek);
-    // Marks that no longer name a listed file go.
-    QSet<qint64> kalan;
-    for (const SilinenDosya& d : o.silinen)
-        if (model_->sec().contains(d.i)) kalan.insert(d.i);
-    model_->secAta(kalan);
+    // Keeps the marks that still name a listed file.
+    if (yeniOzet) model_->ayarla(o.silinen, o.sonYedek);
 
     if (icerik_) icerik_->deleteLater();
     icerik_ = new QWidget(this);
@@ -316,8 +320,8 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(tr("Open a Copy"), this, &SoruSayfasi::kopyasiniAc);
         // The menu acts on the table's selection, not on the row it was opened on.
-        menu->addAction(tr("Mark to Restore"), this, [this] { model_->secAta(model_->sec() | secili()); });
-        menu->addAction(tr("Unmark"), this, [this] { model_->secAta(model_->sec() - secili()); });
+        menu->addAction(tr("Mark to Restore"), this, [this] { model_->isaretle(secili(), true); });
+        menu->addAction(tr("Unmark"), this, [this] { model_->isaretle(secili(), false); });
         menu->popup(tablo_->viewport()->mapToGlobal(nokta));
     });
     connect(tablo_, &QTableView::doubleClicked, this, [this] { kopyasiniAc(); });
@@ -330,6 +334,9 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     izgaraGorunumu_->setResizeMode(QListView::Adjust);
     izgaraGorunumu_->setMovement(QListView::Static);
     izgaraGorunumu_->setUniformItemSizes(true);
+    // Laid out a batch of cells per turn of the event loop: a hundred thousand at once stop the window.
+    izgaraGorunumu_->setLayoutMode(QListView::Batched);
+    izgaraGorunumu_->setBatchSize(2000);
     izgaraGorunumu_->setSpacing(6);
     izgaraGorunumu_->setSelectionMode(QAbstractItemView::NoSelection);
     izgaraGorunumu_->setItemDelegate(new IzgaraHucresi(izgaraGorunumu_));
@@ -346,18 +353,7 @@ QHBoxLayout* SoruSayfasi::altSatirKur(QPushButton* simdiDegil) {
     isaretle_ = new QPushButton(icerik_);
     isaretle_->setObjectName(QStringLiteral("hepsiniIsaretle"));
     isaretle_->setAutoDefault(false);
-    connect(isaretle_, &QPushButton::clicked, this, [this] {
-        const auto& dosyalar = model_->dosyalar();
-        if (model_->sec().size() == qsizetype(dosyalar.size())) {
-            model_->secAta({});
-            return;
-        }
-        QSet<qint64> hepsi;
-        hepsi.reserve(qsizetype(dosyalar.size()));
-        for (const SilinenDosya& f : dosyalar)
-            hepsi.insert(f.i);
-        model_->secAta(hepsi);
-    });
+    connect(isaretle_, &QPushButton::clicked, this, [this] { model_->hepsiniAta(!model_->hepsiIsaretli()); });
     alt->addWidget(isaretle_);
     alt->addStretch();
     ipucu_ = etiket(QString(), "ipucu", icerik_, 0.85, true);
@@ -382,8 +378,10 @@ void SoruSayfasi::izgaraAta(bool izgara) {
 
 void SoruSayfasi::altSatiriYenile() {
     if (!silmeli_ || !isaretle_) return;
-    const qsizetype n = model_->sec().size();
-    isaretle_->setText(n == qsizetype(model_->dosyalar().size()) ? tr("Unmark All") : tr("Mark All"));
+    // The grid draws the marks of the file column, which the model tells only for one row.
+    izgaraGorunumu_->viewport()->update();
+    const qsizetype n = model_->isaretAdet();
+    isaretle_->setText(model_->hepsiIsaretli() ? tr("Unmark All") : tr("Mark All"));
     ipucu_->setText(izgara_ ? tr("Click a picture to mark it for restoring.")
                             : tr("Double-click opens a copy from the backup."));
     onayla_->setText(n > 0 ? tr("Restore %1 and Back Up").arg(n) : tr("Back Up"));

@@ -33,8 +33,10 @@ public:
     // The grid shows first when OMBREL_IZGARA is set (whatever its value).
     explicit SoruSayfasi(Model& model, QWidget* ust = nullptr);
 
-    // The files marked to bring back, and the grid (true) or the table on show.
-    const QSet<qint64>& sec() const;
+    // The files marked to bring back (built on each call) and their number, and the grid (true) or
+    // the table on show.
+    QSet<qint64> sec() const;
+    qsizetype isaretAdet() const;
     bool izgara() const { return izgara_; }
     void izgaraAta(bool izgara);
     // The rows selected in the table, by the files' indexes.
@@ -75,6 +77,6 @@ private:
     QPushButton* onayla_ = nullptr;
     QLabel* ipucu_ = nullptr;
     QWidget* icerik_ = nullptr;
-    std::optional<Ozet> kurulan_; // the summary and the last backup's text the page was built for
+    quint64 kurulanSurum_ = 0; // the summary's version and the last backup's text the page was built for
     QString kurulanSon_;
 };

@@ -202,6 +202,35 @@ TEST(SoruSayfasiTest, MarksAreSharedAndReachTheDecision) {
     EXPECT_FALSE(m->soruAcik());
 }
 
+TEST(SoruSayfasiTest, MarksOutliveARedrawAndKeepOnlyTheFilesStillListed) {
+    GeciciOrtam ortam;
+    auto m = ozetliModel(silmeliOzet(5, false));
+    SoruSayfasi sayfa(*m);
+    sayfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+    QAbstractItemModel* model = bul<QTableView>(sayfa, "silinenTablosu")->model();
+    for (int r : {1, 3})
+        ASSERT_TRUE(model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole));
+    // A tick that reads the same summary keeps the page and its marks.
+    m->yenile();
+    m->isleriBekle();
+    EXPECT_EQ(sayfa.sec(), (QSet<qint64>{1, 3}));
+    // A new summary listing three of the files keeps the marks that still name one.
+    ASSERT_FALSE(silmeliOzet(3, true).yaz());
+    m->yenile();
+    m->isleriBekle();
+    ASSERT_EQ(bul<QTableView>(sayfa, "silinenTablosu")->model()->rowCount(), 3);
+    EXPECT_EQ(sayfa.sec(), QSet<qint64>{1});
+    EXPECT_EQ(sayfa.isaretAdet(), 1);
+    EXPECT_EQ(bul<QPushButton>(sayfa, "onayla")->text(), "Restore 1 and Back Up");
+    EXPECT_TRUE(model->index(1, 0).data(SilinenModeli::isaretRolu).toBool());
+    EXPECT_FALSE(model->index(2, 0).data(SilinenModeli::isaretRolu).toBool());
+    // Mark All then reaches the three.
+    QTest::mouseClick(bul<QPushButton>(sayfa, "hepsiniIsaretle"), Qt::LeftButton);
+    EXPECT_EQ(sayfa.sec(), (QSet<qint64>{0, 1, 2}));
+    EXPECT_EQ(bul<QPushButton>(sayfa, "hepsiniIsaretle")->text(), "Unmark All");
+}
+
 // A real store on a loop volume.
 OMBREL_TEST_GRUBU(SoruSayfasiGercekTest, "root");
 TEST(SoruSayfasiGercekTest, ThumbnailsAndCopiesComeFromTheLastBackup) {
