@@ -4,9 +4,11 @@
 
 namespace Komutlar {
 
-// In the order of the command line's flag table; the help lists them so.
-const std::vector<Komut>& tablo() {
-    static const std::vector<Komut> t = {
+namespace {
+
+// The disk backup's flags: the store, restores, recovery, the agent, setup and the repository password.
+std::vector<Komut> yedekKomutlari() {
+    return {
         {QStringLiteral("--ajan"),
          {},
          ajan,
@@ -109,6 +111,12 @@ const std::vector<Komut>& tablo() {
         {QStringLiteral("--depo-parolasi"), QStringLiteral("REPO"), depoParolasi,
          QT_TRANSLATE_NOOP("Komutlar",
                            "print the password of server repository REPO (restic's password command)")},
+    };
+}
+
+// The server's flags, and those of the state folder, the window and the help.
+std::vector<Komut> sunucuKomutlari() {
+    return {
         {QStringLiteral("--sunucu-yedekle"),
          {},
          sunucuYedekle,
@@ -155,6 +163,18 @@ const std::vector<Komut>& tablo() {
          QT_TRANSLATE_NOOP("Komutlar", "start the application without showing its window")},
         {QStringLiteral("--help"), {}, yardim, QT_TRANSLATE_NOOP("Komutlar", "print this list")},
     };
+}
+
+} // namespace
+
+// In the order of the command line's flag table; the help lists them so.
+const std::vector<Komut>& tablo() {
+    static const std::vector<Komut> t = [] {
+        std::vector<Komut> r = yedekKomutlari();
+        for (Komut& k : sunucuKomutlari())
+            r.push_back(std::move(k));
+        return r;
+    }();
     return t;
 }
 
