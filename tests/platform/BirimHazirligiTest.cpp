@@ -518,7 +518,9 @@ TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) 
             "%1\n"
             "for d in usr var dev proc ev \"$INSA\" \"$BIRIM\" \"$KAYNAK\"; do mkdir -p \"$R/$d\"; done\n"
             "for l in bin lib lib64 sbin; do [ -e /$l ] && ln -s usr/$l \"$R/$l\"; done\n"
-            "cp -a /etc \"$R/etc\"; rm -f \"$R/etc/fscrypt.conf\"\n"
+            // Other tests add users beside this one: their lock files in /etc come and go while it is
+            // copied, which rsync reports as vanished files (24), no fault of the copy.
+            "rsync -a /etc/ \"$R/etc/\" || [ $? = 24 ]; rm -f \"$R/etc/fscrypt.conf\"\n"
             "mount --bind /usr \"$R/usr\"; mount --rbind /dev \"$R/dev\"; mount -t proc proc \"$R/proc\"\n"
             "mount --bind \"$INSA\" \"$R/$INSA\"; mount --rbind \"$BIRIM\" \"$R/$BIRIM\"\n"
             "mount --bind /var \"$R/var\"; mount --bind \"$KAYNAK\" \"$R/$KAYNAK\"\n"
