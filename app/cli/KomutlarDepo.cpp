@@ -145,6 +145,9 @@ int birimHazirla(Baglam& b) {
         return b.basarisiz(QStringLiteral("check: there is no folder at %1").arg(birim));
     ImajAraci& arac = Disk::sistemImajOrtami().arac;
     const BirimDestegi::Hal once = arac.destek(birim).hal;
+    // A volume no step can bring to encrypted folders is refused before any runs.
+    if (once == BirimDestegi::Hal::gocryptfs)
+        return b.basarisiz(QStringLiteral("check: the volume at %1 cannot encrypt its folders").arg(birim));
     Sonuc s = arac.hazirla(birim);
     if (s.kod != 0) return b.basarisiz(s.cikti.trimmed());
     if (arac.destek(birim).hal != BirimDestegi::Hal::fscrypt)

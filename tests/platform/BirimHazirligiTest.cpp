@@ -625,10 +625,13 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
     }
 }
 
-// The step says what it did, and names a path that is not there as such.
+// The step says what it did, names a path that is not there as such, and refuses at its check a
+// volume no step can bring to encrypted folders.
 TEST_F(BirimHazirligiTest, TheStepSaysWhatItDidAndNamesAMissingFolder) {
     LoopBirim birim;
     ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"), false);
+    ASSERT_TRUE(fat.hazir()) << fat.hata().toStdString();
     const struct {
         const char* ad;
         QString yol;
@@ -639,12 +642,15 @@ TEST_F(BirimHazirligiTest, TheStepSaysWhatItDidAndNamesAMissingFolder) {
         {"the same volume again", birim.baglamaNoktasi(), true, "already; nothing was changed"},
         {"a path that does not exist", birim.baglamaNoktasi() + QStringLiteral("/yok"), false,
          "there is no folder at"},
+        {"a volume that cannot encrypt", fat.baglamaNoktasi(), false, "check: the volume at"},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
         const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), d.yol});
         EXPECT_EQ(s.kod == 0, d.basarili) << s.cikti.toStdString() << s.hata.toStdString();
         EXPECT_TRUE((s.cikti + s.hata).contains(d.metin)) << s.cikti.toStdString() << s.hata.toStdString();
-        EXPECT_FALSE((s.cikti + s.hata).contains("cannot encrypt"));
+        if (d.basarili) {
+            EXPECT_FALSE((s.cikti + s.hata).contains("cannot encrypt"));
+        }
     }
 }
