@@ -111,6 +111,12 @@ int sayi(qsizetype n) {
     return static_cast<int>(n);
 }
 
+// The title of a run that could not read `n` files (and no folder).
+QString dosyaBasligi(int n) {
+    return n == 1 ? tr("Backup incomplete: 1 file could not be read")
+                  : tr("Backup incomplete: %1 files could not be read").arg(n);
+}
+
 } // namespace
 
 namespace Siniflama {
@@ -154,7 +160,7 @@ YedekSonucu okunamayanSonucu(const std::map<HataTuru, QStringList>& g, const QSt
         return f.isAbsolute() && f.isDir() && !f.isSymLink();
     });
     const int n = sayi(okunamayan.size());
-    r.baslik = klasor == 0 ? tr("Backup incomplete: %1 files could not be read").arg(n)
+    r.baslik = klasor == 0 ? dosyaBasligi(n)
                : klasor < okunamayan.size()
                    ? tr("Backup incomplete: %1 files and folders could not be read").arg(n)
                : n == 1 ? tr("Backup incomplete: 1 folder could not be read")
@@ -272,7 +278,7 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         r.teknik = teknik;
     } else if (g.count(HataTuru::izin)) {
         r.tur = SonucTuru::dikkat;
-        r.baslik = tr("Backup incomplete: %1 files could not be read").arg(sayi(g.at(HataTuru::izin).size()));
+        r.baslik = dosyaBasligi(sayi(g.at(HataTuru::izin).size()));
         r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
         r.oneri =
             tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "

@@ -363,7 +363,7 @@ TEST_F(YedeklemeSonucTest, AnUnreadableItemIsNamedAndTheCopyOfEverythingElseIsFi
     EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "dikkat");
-    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 file could not be read") << r.teknik.toStdString();
     EXPECT_EQ(r.atlanan, QStringList{nokta});
     EXPECT_TRUE(r.teknik.contains("Permission denied")) << r.teknik.toStdString();
     // The advice is about the item's permissions and owner, in this system's words; the item and the
@@ -432,7 +432,7 @@ TEST_F(YedeklemeSonucTest, AnOrdinaryUsersFileHeCannotReadIsNamedAndEverythingEl
             << s.cikti.toStdString() << s.hata.toStdString() << gunluk().toStdString();
         const KayitliSonuc r = sonuc();
         EXPECT_EQ(r.tur, "dikkat");
-        EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+        EXPECT_EQ(r.baslik, "Backup incomplete: 1 file could not be read") << r.teknik.toStdString();
         EXPECT_EQ(r.atlanan, QStringList{kapali});
         EXPECT_TRUE(r.aciklama.contains("Not read: " + kapali)) << r.aciklama.toStdString();
         EXPECT_EQ(Dosya::oku(Yol::okunamayanlar()), kapali + "\n");
@@ -464,12 +464,11 @@ TEST_F(YedeklemeSonucTest, APathLongerThanRsyncCanNameIsLeftOutAndNamedAndTheCop
     const ProgramSonucu s = ombrel({"--yedekle"});
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << gunluk().toStdString();
     // The run ends with 0, yet what it left out is said where it was asked for.
-    EXPECT_TRUE(s.cikti.startsWith("Backup incomplete: 1 files could not be read: "))
-        << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.startsWith("Backup incomplete: 1 file could not be read: ")) << s.cikti.toStdString();
     EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "dikkat");
-    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read") << r.teknik.toStdString();
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 file could not be read") << r.teknik.toStdString();
     ASSERT_EQ(r.atlanan.size(), 1);
     EXPECT_TRUE(r.atlanan.first().startsWith("dddd")) << r.atlanan.first().toStdString();
     EXPECT_TRUE(r.aciklama.contains("longer than 4096 bytes")) << r.aciklama.toStdString();

@@ -117,7 +117,7 @@ TEST(SiniflamaTest, OnlyVanishedAndUnreadableSourceItemsLetTheCopyFinish) {
     }
     // A long path alone says why it was not copied and how to mend it.
     const YedekSonucu r = Siniflama::esitlemeSonucu(23, uzun + ozet, "1 s", 0, 0, {"/k"});
-    EXPECT_EQ(r.baslik, "Backup incomplete: 1 files could not be read");
+    EXPECT_EQ(r.baslik, "Backup incomplete: 1 file could not be read");
     EXPECT_TRUE(r.aciklama.contains("1 of them lies at a path longer than 4096 bytes"))
         << r.aciklama.toStdString();
     EXPECT_TRUE(r.aciklama.contains("Not read: derin/yol (listed in " + Yol::okunamayanlar() + ")."));
@@ -301,7 +301,7 @@ TEST(SiniflamaTest, ItemsWithoutTheirAttributesAreNamedInEveryRow) {
              cumle + " Everything else is in the backup.",
          3},
         // Only unreadable files: the copy is made with everything else, and the file is named.
-        {23, izin, "dikkat", "Backup incomplete: 1 files could not be read",
+        {23, izin, "dikkat", "Backup incomplete: 1 file could not be read",
          "1.5 MB copied in 1 s. Their permissions or their owner do not let Ombrel read them. Not read: /k/p "
          "(listed in " +
              Yol::okunamayanlar() + "). Every other file is in this backup and can be restored. " + cumle,
