@@ -132,11 +132,7 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     argumanlar << rsyncTemel() << QStringLiteral("--sparse");
     if (!ayniOzellikler) argumanlar << ozellik.secenekler;
     argumanlar << haric;
-    // Named from the copy being made ("../../COPY/SOURCE" from .devam/SOURCE), which rsync enters
-    // once: an absolute path would be resolved again for every item, through the held store's
-    // descriptor link, and that costs half as much again as the whole copy of an unchanged tree.
-    if (baglanan)
-        argumanlar << QStringLiteral("--link-dest=../../") + kosu.tabanlar.at(ad) + QLatin1Char('/') + ad;
+    if (baglanan) argumanlar << QStringLiteral("--link-dest=") + baglanan->chopped(1);
     argumanlar << yol + QLatin1Char('/') << hedef;
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.

@@ -44,9 +44,8 @@ struct Kosu {
     // The image's "yedekler" folder as rsync is given it: below the store this run holds open
     // (Yol::imajKoku), so that no name on the disk is looked up again, or else resolved once, so that
     // no path of an item passes through the link at the mount point (an fscrypt store's attachment).
-    // rsync resolves the paths below an absolute --link-dest and the comparison folder item by item,
-    // and a link on the way costs about a third of a copy linked to the last one; the copy names its
-    // --link-dest from the folder it fills, which rsync enters once.
+    // rsync resolves the paths below --link-dest and the comparison folder item by item, and a link
+    // on the way costs about a third of a copy linked to the last one.
     QString yedekler;
     // The attribute walk of every source (Ozellikler::durum), in the order of `kaynaklar`. It reads the
     // sources only, so it runs beside the dry runs, which take longer, and the copy takes its result;
