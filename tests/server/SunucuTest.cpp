@@ -429,15 +429,7 @@ TEST_F(SunucuTest, ASecondComputerOfTheSameNameNeverThinsSnapshotsFromBeforeTheT
 TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
     // restic as root reads past file modes: it runs without that right here, as a user's restic does.
-    QString program = SunucuDeposu::restic;
-    if (::geteuid() == 0) {
-        program = o.yol("kisitli-restic");
-        o.dosya("kisitli-restic",
-                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
-                "--inh-caps=-all " +
-                    SunucuDeposu::restic.toUtf8() + " \"$@\"\n");
-        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    }
+    const QString program = SunucuDeposu::kullaniciRestici(o);
     // Unlike blocks, so that restic uploads them all and is still uploading when the connection goes.
     QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < veri.size(); i += 4096)

@@ -316,15 +316,7 @@ TEST_F(SunucuYedekDepoTest, AnUnreadableFileNamedLikeALostConnectionStopsNothing
     o.dosya("ev/Belgeler/a connection lost.txt", "gizli\n");
     ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0), 0);
     // restic as root reads past file modes: it runs without that right here, as a user's restic does.
-    QString program = SunucuDeposu::restic;
-    if (::geteuid() == 0) {
-        program = o.yol("kisitli-restic");
-        o.dosya("kisitli-restic",
-                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
-                "--inh-caps=-all " +
-                    SunucuDeposu::restic.toUtf8() + " \"$@\"\n");
-        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    }
+    const QString program = SunucuDeposu::kullaniciRestici(o);
     g.restic = [&](const SunucuAyari& a, const QStringList& arg, const Restic::SatirIslemi& satir,
                    const Restic::DurTesti& dur) {
         cagrilar << arg;

@@ -6,6 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+QString SunucuDeposu::kullaniciRestici(GeciciOrtam& ortam) {
+    if (::geteuid() != 0) return restic;
+    const QString program = ortam.yol("kisitli-restic");
+    ortam.dosya("kisitli-restic",
+                "#!/bin/sh\nexec /usr/bin/setpriv --bounding-set=-dac_override,-dac_read_search "
+                "--inh-caps=-all " +
+                    restic.toUtf8() + " \"$@\"\n");
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return program;
+}
 
 SunucuDeposu::SunucuDeposu(GeciciOrtam& ortam, Tasima tasima) : ortam_(ortam), tasima_(tasima) {
     if (!QFileInfo(restic).isExecutable()) {

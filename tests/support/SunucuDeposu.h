@@ -24,6 +24,10 @@ public:
     static inline const QString restic = QStringLiteral("/usr/bin/restic");
     static inline const QString sftpSunucusu = QStringLiteral("/usr/lib/openssh/sftp-server");
 
+    // The restic a user runs: as root, a wrapper in `ortam` that runs restic without the rights that
+    // read past file modes, so that an unreadable file stays unreadable; `restic` itself otherwise.
+    static QString kullaniciRestici(GeciciOrtam& ortam);
+
     // Starts the server (ssh) and sets the environment of `ortam`, which outlives this.
     SunucuDeposu(GeciciOrtam& ortam, Tasima tasima);
 
