@@ -23,6 +23,7 @@
 #include "engine/OnceKomut.h"
 #include "engine/Prova.h"
 #include "engine/YerAcma.h"
+#include "platform/DosyaSistemi.h"
 #include "platform/UykuEngeli.h"
 
 #include <QElapsedTimer>
@@ -154,6 +155,10 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
 
     // A store held by this process is named through its descriptor, which no resolving may undo.
     kosu.yedekler = Yol::imajKoku() == Yol::mnt() ? cozulmus(Yol::yedekler()) : Yol::yedekler();
+    kosu.tabanYedekler = kosu.yedekler;
+    if (Yol::imajKoku() != Yol::mnt())
+        if (const std::optional<QString> ad = DosyaSistemi::degismezAd(Yol::imajKoku()))
+            kosu.tabanYedekler = *ad + QStringLiteral("/yedekler");
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();

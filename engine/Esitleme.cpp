@@ -132,7 +132,9 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     argumanlar << rsyncTemel() << QStringLiteral("--sparse");
     if (!ayniOzellikler) argumanlar << ozellik.secenekler;
     argumanlar << haric;
-    if (baglanan) argumanlar << QStringLiteral("--link-dest=") + baglanan->chopped(1);
+    if (baglanan)
+        argumanlar << QStringLiteral("--link-dest=") + kosu.tabanYedekler + QLatin1Char('/') +
+                          kosu.tabanlar.at(ad) + QLatin1Char('/') + ad;
     argumanlar << yol + QLatin1Char('/') << hedef;
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.

@@ -47,6 +47,10 @@ struct Kosu {
     // rsync resolves the paths below --link-dest and the comparison folder item by item, and a link
     // on the way costs about a third of a copy linked to the last one.
     QString yedekler;
+    // The same folder as the copy's --link-dest names it, whose path rsync walks again for every item:
+    // by its name on the disk where no other user can make that name lead elsewhere
+    // (DosyaSistemi::degismezAd), which spares each item the walk through /proc; `yedekler` otherwise.
+    QString tabanYedekler;
     // The attribute walk of every source (Ozellikler::durum), in the order of `kaynaklar`. It reads the
     // sources only, so it runs beside the dry runs, which take longer, and the copy takes its result;
     // not valid when it was not started.

@@ -76,4 +76,13 @@ QString tutulanYol(int fd);
 // empty text when none can be given.
 QString suankiAd(int fd);
 
+// A name by which a child program reaches the folder at `yol` (a held one's /proc path too) that no
+// user but this one and root can make lead elsewhere: the folder's present name, when walking it from
+// "/" meets no symbolic link and arrives at that same folder, and every folder on the way lets no
+// other user rename its entry (it belongs to this user or root, and is writable by no group or
+// others, or is sticky and the entry is this user's or root's). None otherwise. Walking such a name
+// costs no descent through /proc, which a child that resolves a path for each of its items pays for
+// every item.
+std::optional<QString> degismezAd(const QString& yol);
+
 } // namespace DosyaSistemi

@@ -174,6 +174,54 @@ QString tutulanYol(int fd) {
     return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
 }
 
+namespace {
+
+// Whether a user other than this one and root can rename or remove the entry `alt` of the folder `ust`.
+bool baskasiDegistirebilir(const struct stat& ust, const struct stat& alt) {
+    const auto bizim = [](uid_t u) { return u == 0 || u == ::geteuid(); };
+    if (!bizim(ust.st_uid)) return true;
+    if ((ust.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+    return !(ust.st_mode & S_ISVTX) || !bizim(alt.st_uid);
+}
+
+} // namespace
+
+std::optional<QString> degismezAd(const QString& yol) {
+    const int hedef = ::open(YolKodu::bayt(yol).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (hedef < 0) return std::nullopt;
+    struct stat aranan {};
+    const QString ad = suankiAd(hedef);
+    const bool okundu = ::fstat(hedef, &aranan) == 0;
+    ::close(hedef);
+    if (!okundu || !ad.startsWith(QLatin1Char('/'))) return std::nullopt;
+    int klasor = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat ust {};
+    if (klasor < 0 || ::fstat(klasor, &ust) != 0) {
+        if (klasor >= 0) ::close(klasor);
+        return std::nullopt;
+    }
+    bool guvenli = true;
+    for (const QString& parca : ad.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        struct stat alt {};
+        const QByteArray b = YolKodu::bayt(parca);
+        // A component that is no folder (a link among them) or a ".." ends the walk unsafe.
+        const int sonraki =
+            parca == QLatin1String("..")
+                ? -1
+                : ::openat(klasor, b.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(klasor);
+        klasor = sonraki;
+        if (klasor < 0 || ::fstat(klasor, &alt) != 0 || baskasiDegistirebilir(ust, alt)) {
+            guvenli = false;
+            break;
+        }
+        ust = alt;
+    }
+    if (klasor >= 0) ::close(klasor);
+    if (!guvenli || ust.st_dev != aranan.st_dev || ust.st_ino != aranan.st_ino) return std::nullopt;
+    return ad;
+}
+
 QString suankiAd(int fd) {
     char t[PATH_MAX];
     const QByteArray yol = "/proc/self/fd/" + QByteArray::number(fd);

@@ -103,3 +103,65 @@ TEST(DosyaSistemiTest, ExclusiveMoveWhereTheFileSystemRefusesTheNoReplaceFlag) {
     QFile::remove(sshfs.nokta() + "/deneme");
     tasimaTablosu(sshfs.nokta());
 }
+
+// A folder's name is given for a child to walk only where no other user can make it lead elsewhere:
+// every folder on the way is this user's or root's and writable by no one else, or sticky above an
+// entry of this user's or root's; a held folder's /proc path gives its present name.
+TEST(DosyaSistemiTest, AFoldersNameIsGivenOnlyWhereNoOtherUserCanRenameOnTheWay) {
+    GeciciOrtam o;
+    const QString kok = QFileInfo(o.kok()).canonicalFilePath();
+    if (!DosyaSistemi::degismezAd(kok))
+        GTEST_SKIP() << "other users can change the temporary folder's own path here: " << kok.toStdString();
+    const bool yonetici = ::geteuid() == 0;
+    const uid_t baska = 54321; // no user of this machine owns anything by this number
+    struct Durum {
+        const char* ad;
+        const char* ust;    // the folder on the way, below kok
+        mode_t kip;         // its mode
+        bool ustBaskasinin; // it belongs to another user (root only)
+        bool altBaskasinin; // the entry below it belongs to another user (root only)
+        bool verilir;
+    } const durumlar[] = {
+        {"folders of this user's alone", "ozel", 0755, false, false, true},
+        {"a folder everyone can write", "herkes", 0777, false, false, false},
+        {"a folder its group can write", "grup", 0775, false, false, false},
+        {"a sticky folder above an entry of this user's", "yapiskan", 01777, false, false, true},
+        {"a sticky folder above another user's entry", "yapiskanBaska", 01777, false, true, false},
+        {"a folder of another user's", "baskasinin", 0755, true, false, false},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        if ((d.ustBaskasinin || d.altBaskasinin) && !yonetici) continue;
+        const QString ust = kok + QLatin1Char('/') + QLatin1String(d.ust);
+        const QString hedef = ust + QStringLiteral("/depo");
+        ASSERT_TRUE(QDir().mkpath(hedef));
+        ASSERT_EQ(::chmod(QFile::encodeName(ust).constData(), d.kip), 0);
+        if (d.ustBaskasinin) {
+            ASSERT_EQ(::chown(QFile::encodeName(ust).constData(), baska, baska), 0);
+        }
+        if (d.altBaskasinin) {
+            ASSERT_EQ(::chown(QFile::encodeName(hedef).constData(), baska, baska), 0);
+        }
+        const std::optional<QString> ad = DosyaSistemi::degismezAd(hedef);
+        EXPECT_EQ(ad.has_value(), d.verilir) << ad.value_or(QString()).toStdString();
+        if (d.verilir) {
+            EXPECT_EQ(ad, hedef);
+        }
+        // Held by descriptor, the folder is named as it is named now, after a rename too.
+        const int fd = ::open(QFile::encodeName(hedef).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QString yeni = ust + QStringLiteral("/depo2");
+        ASSERT_EQ(::rename(QFile::encodeName(hedef).constData(), QFile::encodeName(yeni).constData()), 0);
+        EXPECT_EQ(DosyaSistemi::degismezAd(DosyaSistemi::tutulanYol(fd)),
+                  d.verilir ? std::optional(yeni) : std::nullopt);
+        ::close(fd);
+        ::chown(QFile::encodeName(ust).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(ust).constData(), 0755);
+    }
+    // A link on the way is no part of the name: the folder's own path is given.
+    ASSERT_TRUE(QDir().mkpath(kok + QStringLiteral("/gercek/depo")));
+    ASSERT_TRUE(QFile::link(kok + QStringLiteral("/gercek"), kok + QStringLiteral("/bag")));
+    EXPECT_EQ(DosyaSistemi::degismezAd(kok + QStringLiteral("/bag/depo")),
+              kok + QStringLiteral("/gercek/depo"));
+    EXPECT_EQ(DosyaSistemi::degismezAd(kok + QStringLiteral("/yok")), std::nullopt);
+}
