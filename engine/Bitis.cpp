@@ -38,38 +38,42 @@ const QStringList& istatistikEtiketleri() {
     return e;
 }
 
-// A number read from rsync's statistics: the first line starting with the label, its first word.
+// A number read from rsync's statistics: the first word after the label, summed over the lines that
+// start with it (a source copied by several runs side by side has a block of each).
 double istatistik(const QString& metin, const QString& etiket) {
+    double toplam = 0;
     for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!satir.startsWith(etiket)) continue;
         const QString kalan = satir.mid(etiket.size()).trimmed();
         const QString kelime = kalan.section(QLatin1Char(' '), 0, 0);
         bool tamam = false;
-        double d = kelime.toDouble(&tamam);
-        return tamam ? d : 0;
+        const double d = kelime.toDouble(&tamam);
+        if (tamam) toplam += d;
     }
-    return 0;
+    return toplam;
 }
 
-// The files (not the folders) of rsync's "Number of files:" line: rsync 3 breaks the count down as
-// "1941 (reg: 1877, dir: 64, link: 3)", where regular files and links are what the browser shows as
-// files; an older rsync without the breakdown gives its total.
+// The files (not the folders) of rsync's "Number of files:" lines, summed as in `istatistik`: rsync 3
+// breaks the count down as "1941 (reg: 1877, dir: 64, link: 3)", where regular files and links are
+// what the browser shows as files; an older rsync without the breakdown gives its total.
 double dosyaAdedi(const QString& metin) {
     const QString& etiket = istatistikEtiketleri()[2];
+    double n = 0;
     for (const QString& satir : metin.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!satir.startsWith(etiket)) continue;
         const qsizetype ac = satir.indexOf(QLatin1Char('('));
-        if (ac < 0) return istatistik(satir, etiket);
-        double n = 0;
+        if (ac < 0) {
+            n += istatistik(satir, etiket);
+            continue;
+        }
         const QString dokum = satir.mid(ac + 1).section(QLatin1Char(')'), 0, 0);
         for (const QString& parca : dokum.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString tur = parca.section(QLatin1Char(':'), 0, 0).trimmed();
             if (tur != QLatin1String("reg") && tur != QLatin1String("link")) continue;
             n += parca.section(QLatin1Char(':'), 1).remove(QLatin1Char(',')).trimmed().toDouble();
         }
-        return n;
     }
-    return 0;
+    return n;
 }
 
 // Hours and minutes, abbreviated, zero units left out ("1 hr, 5 min"; "0 min" under a minute).

@@ -13,6 +13,7 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
+#include "engine/Bolme.h"
 #include "engine/DerinYollar.h"
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <unistd.h>
 
 namespace Yedekleme {
@@ -32,6 +35,22 @@ namespace {
 
 // The texts are the Mac's words; the table gives them in this system's words.
 constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
+
+// A path below a transfer's root as an rsync pattern that matches it alone: rsync reads a backslash
+// as an escape only in a pattern with wildcards, where each wildcard character and backslash is
+// escaped.
+QString desen(const QString& goreli) {
+    if (!goreli.contains(QLatin1Char('*')) && !goreli.contains(QLatin1Char('?')) &&
+        !goreli.contains(QLatin1Char('[')))
+        return goreli;
+    QString kacisli;
+    for (QChar c : goreli) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            kacisli += QLatin1Char('\\');
+        kacisli += c;
+    }
+    return kacisli;
+}
 
 // Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
 // a paused one ends too), SIGKILL for one still running 5 s later.
@@ -69,22 +88,107 @@ void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopy
     }
 }
 
-// The pass over the folders alone of source number k (its rsync arguments `argumanlar`) that gives
-// them their attributes. It meets the same unreadable folders as the copy before it, which named
-// them already: its own error output is kept apart and joins the copy's (`hataDosyasi`) only when it
-// fails for another reason, whose status then becomes the copy's (`s`).
-void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& argumanlar, const QString& hataDosyasi,
-                       Sonuc& s) {
-    const QString kendiHatasi = isDosyasi(QStringLiteral("klasorler-%1.err"), k);
-    QFile::remove(kendiHatasi);
-    const Sonuc g = komut(rsyncYolu(), argumanlar, std::nullopt,
-                          isDosyasi(QStringLiteral("klasorler-%1.txt"), k), kendiHatasi);
-    if (g.kod == 0) return;
-    const QString hata = metinVeyaBos(kendiHatasi);
-    if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) return;
-    QFile f(hataDosyasi);
-    if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
-    s = g;
+// One rsync run over a part of a source: what it selects (the rest's exclusions of the parts, or
+// "-R" for a part) and the paths it copies, the last one the copy's folder.
+struct Secim {
+    QStringList secenekler;
+    QStringList yollar;
+};
+
+// The runs that copy the source at `yol` into `hedef` together: the rest (the top folder and every
+// item no part takes) first, then each part of Bolme::parcalar, whose folders land at their own paths
+// below `hedef` ("-R" from the source's "/./").
+std::vector<Secim> secimler(const QString& yol, const QString& hedef,
+                            const std::vector<QStringList>& parcalar) {
+    std::vector<Secim> r(1);
+    for (const QStringList& parca : parcalar) {
+        Secim s{{QStringLiteral("-R")}, {}};
+        for (const QString& ad : parca) {
+            r[0].secenekler << QStringLiteral("--exclude=/") + desen(ad) + QLatin1Char('/');
+            s.yollar << yol + QStringLiteral("/./") + ad;
+        }
+        s.yollar << hedef;
+        r.push_back(s);
+    }
+    r[0].yollar << yol + QLatin1Char('/') << hedef;
+    return r;
+}
+
+// Runs rsync once for each argument list, all at once, each to its end, its output into `cikti(i)`
+// and its errors into `hata(i)` (both emptied first); gives their results in order.
+std::vector<Sonuc> hepsiniCalistir(const std::vector<QStringList>& argumanlar,
+                                   const std::function<QString(size_t)>& cikti,
+                                   const std::function<QString(size_t)>& hata) {
+    std::vector<std::future<Sonuc>> calisan;
+    for (size_t i = 0; i < argumanlar.size(); ++i) {
+        QFile::remove(cikti(i));
+        QFile::remove(hata(i));
+        calisan.push_back(std::async(std::launch::async, [a = argumanlar[i], c = cikti(i), h = hata(i)] {
+            return komut(rsyncYolu(), a, std::nullopt, c, h);
+        }));
+    }
+    std::vector<Sonuc> r;
+    for (auto& c : calisan)
+        r.push_back(c.get());
+    return r;
+}
+
+// The status of runs that copied one source together: the first that ended it, else rsync's 23 or
+// 24 (items passed over) when a run gave it, else 0.
+Sonuc birlesik(const std::vector<Sonuc>& sonuclar) {
+    Sonuc r;
+    for (const Sonuc& s : sonuclar) {
+        if (s.kod != 0 && s.kod != 23 && s.kod != 24) return s;
+        if (s.kod == 23 || (s.kod == 24 && r.kod == 0)) r = s;
+    }
+    return r;
+}
+
+// Appends the files `parcalar` to the file `hedef` in order, and removes them.
+void ekle(const QString& hedef, const std::function<QString(size_t)>& parca, size_t adet) {
+    QFile f(hedef);
+    const bool acik = f.open(QIODevice::Append);
+    for (size_t i = 0; i < adet; ++i) {
+        QFile p(parca(i));
+        if (acik && p.open(QIODevice::ReadOnly))
+            while (!p.atEnd())
+                f.write(p.read(1 << 20));
+        p.close();
+        QFile::remove(parca(i));
+    }
+}
+
+// The passes over the folders alone of source number k (`temel` the options of each, the runs'
+// `secim`) that give them their attributes and times. They meet the same unreadable folders as the
+// copy before them, which named them already: a pass's own error output joins the copy's
+// (`hataDosyasi`) only when it fails for another reason, whose status then becomes the copy's (`s`).
+void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, const QStringList& haric,
+                       const std::vector<Secim>& secim, const QString& hataDosyasi, Sonuc& s) {
+    std::vector<QStringList> argumanlar;
+    for (const Secim& c : secim) {
+        // rsync takes a folder's time for its own when the second is the same, and a copy's folder
+        // whose time moved within that second would keep it: nanoseconds count here.
+        QStringList a{QStringLiteral("-8"), QStringLiteral("--modify-window=-1"), haricSecenegi()};
+        a << haric << c.secenekler << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << temel
+          << c.yollar;
+        argumanlar.push_back(a);
+    }
+    const auto dosya = [k](const QString& bicim) {
+        return [k, bicim](size_t i) { return isDosyasi(bicim, k).arg(i); };
+    };
+    const std::vector<Sonuc> sonuclar =
+        hepsiniCalistir(argumanlar, dosya(QStringLiteral("klasorler-%1-%2.txt")),
+                        dosya(QStringLiteral("klasorler-%1-%2.err")));
+    for (size_t i = 0; i < sonuclar.size(); ++i) {
+        const QString kendiHatasi = dosya(QStringLiteral("klasorler-%1-%2.err"))(i);
+        const Sonuc& g = sonuclar[i];
+        if (g.kod == 0) continue;
+        const QString hata = metinVeyaBos(kendiHatasi);
+        if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) continue;
+        QFile f(hataDosyasi);
+        if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
+        if (s.kod == 0 || s.kod == 23 || s.kod == 24) s = g;
+    }
 }
 
 // Rewrites what a run appended to the error file `dosya` after its first `bas` bytes as `yeni`.
@@ -94,6 +198,31 @@ void ekiYenile(const QString& dosya, qint64 bas, const QString& yeni) {
     if (f.open(QIODevice::ReadOnly)) once = f.read(bas);
     f.close();
     (void)Dosya::atomikYaz(dosya, once + yeni.toUtf8());
+}
+
+// The rsync copy of source number k (`temel` its options, `secim` its runs) into `hedef`: the runs
+// side by side, their lists joined into "esitle-<k>.txt" and their errors, in order, appended to the
+// copy's error file; then the folders' attributes and times (klasorOzellikleri).
+Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, const QStringList& haric,
+                        const std::vector<Secim>& secim, const QStringList& klasorSecenekleri) {
+    std::vector<QStringList> argumanlar;
+    for (const Secim& c : secim)
+        argumanlar.push_back(QStringList(temel) << c.secenekler << c.yollar);
+    const auto liste = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.txt"), k).arg(i); };
+    const auto hata = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.err"), k).arg(i); };
+    // A part whose folder is made while the rest's rsync runs changes the top folder's time; the
+    // folder passes come after every run, and set it.
+    Sonuc s = birlesik(hepsiniCalistir(argumanlar, liste, hata));
+    ekle(isDosyasi(QStringLiteral("esitle-%1.txt"), k), liste, secim.size());
+    ekle(esitleHatalari(), hata, secim.size());
+    // Folders are made anew in every copy, never linked, so a run without the attribute options
+    // gives them none, and rsync with -H can leave a folder's time as the making of a hard link in
+    // it set it: a second pass over the folders alone, with the options, sets theirs, also after a run
+    // that passed over items it could not read. It calls into the image once per folder, not once per
+    // item.
+    if (s.kod == 0 || s.kod == 23 || s.kod == 24)
+        klasorOzellikleri(kosu, k, klasorSecenekleri, haric, secim, esitleHatalari(), s);
+    return s;
 }
 
 // The rsync copy of source number k into the unfinished copy, linked to the last copy. False when it
@@ -135,23 +264,17 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     if (baglanan)
         argumanlar << QStringLiteral("--link-dest=") + kosu.tabanYedekler + QLatin1Char('/') +
                           kosu.tabanlar.at(ad) + QLatin1Char('/') + ad;
-    argumanlar << yol + QLatin1Char('/') << hedef;
+    // The runs side by side make the folder they all fill once it is there.
+    QDir().mkpath(kopyaKlasoru);
+    const std::vector<Secim> secim =
+        secimler(yol, hedef, Bolme::parcalar(ozellik.dagilim, Bolme::esZamanli()));
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.
     const QString hataDosyasi = esitleHatalari();
     const qint64 hataBasi = QFileInfo(hataDosyasi).size();
     const QString liste = isDosyasi(QStringLiteral("esitle-%1.txt"), k);
-    Sonuc s = komut(rsyncYolu(), argumanlar, std::nullopt, liste, hataDosyasi);
-    // Folders are made anew in every copy, never linked, so a run without the attribute options
-    // gives them none: a second pass over the folders alone, with the options, sets theirs, also
-    // after a run that passed over items it could not read. It calls into the image once per
-    // folder, not once per item.
-    if (ayniOzellikler && (s.kod == 0 || s.kod == 23 || s.kod == 24)) {
-        QStringList klasorler{QStringLiteral("-8"), haricSecenegi()};
-        klasorler << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << rsyncTemel()
-                  << ozellik.secenekler << yol + QLatin1Char('/') << hedef;
-        klasorOzellikleri(kosu, k, klasorler, hataDosyasi, s);
-    }
+    Sonuc s =
+        parcalarlaKopyala(kosu, k, argumanlar, haric, secim, QStringList(rsyncTemel()) << ozellik.secenekler);
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
     const std::vector<Ozellikler::Eksik> bunda =
@@ -182,20 +305,8 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
     for (const QString& yer : yerler) {
         const QString y = QFileInfo(yer).canonicalFilePath();
         if (y.isEmpty() || y == kok || !icinde(y, kok)) continue;
-        QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
-        // rsync reads a backslash as an escape only in a pattern with wildcards.
-        if (goreli.contains(QLatin1Char('*')) || goreli.contains(QLatin1Char('?')) ||
-            goreli.contains(QLatin1Char('['))) {
-            QString kacisli;
-            for (QChar c : goreli) {
-                if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') ||
-                    c == QLatin1Char('['))
-                    kacisli += QLatin1Char('\\');
-                kacisli += c;
-            }
-            goreli = kacisli;
-        }
-        const QString arguman = QStringLiteral("--exclude=/") + goreli + QLatin1Char('/');
+        const QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
+        const QString arguman = QStringLiteral("--exclude=/") + desen(goreli) + QLatin1Char('/');
         if (!r.contains(arguman)) r << arguman;
     }
     return r;

@@ -46,10 +46,10 @@ KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici,
     const QString kok = QFileInfo(kaynak).canonicalFilePath();
     if (kok.isEmpty()) return {};
     QCryptographicHash ozet(QCryptographicHash::Sha256);
+    KaynakDurumu r;
     const GenisOzellikler::Bulunan b = GenisOzellikler::ara(
         kok, [yonetici](const QByteArray& ad) { return kopyalanirMi(ad, yonetici); }, yerler,
-        ozetle ? &ozet : nullptr, durdu);
-    KaynakDurumu r;
+        ozetle ? &ozet : nullptr, durdu, ozetle ? &r.dagilim : nullptr);
     if (b.erisimListesi) r.secenekler << QStringLiteral("-A");
     if (b.ozellik) r.secenekler << QStringLiteral("-X");
     if (ozetle) r.ozet = QString::fromLatin1(ozet.result().toHex());

@@ -5,7 +5,10 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ftw.h>
+#include <map>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace GenisOzellikler {
@@ -46,13 +49,35 @@ struct Yuruyus {
     QCryptographicHash* ozet = nullptr;
     const std::function<bool()>* durdu = nullptr;
     qsizetype kok = 0; // length of the root's path, cut from the paths added to the digest
+    Dagilim* dagilim = nullptr;
+    // The top-level name below which each file with more than one link was first met.
+    std::map<std::pair<dev_t, ino_t>, QByteArray> baglilar;
 };
+
+// Enters the item `yol` (at depth `derinlik` below the root) in the walk's distribution.
+void dagilimaEkle(Yuruyus& y, const char* yol, const struct stat* st, int tur, int derinlik) {
+    if (derinlik < 1) return;
+    const char* ad = yol + y.kok + 1;
+    const char* son = std::strchr(ad, '/');
+    const QByteArray ust = son ? QByteArray(ad, son - ad) : QByteArray(ad);
+    if (derinlik == 1 && tur == FTW_D)
+        y.dagilim->klasorler[ust] = 1;
+    else if (derinlik > 1) {
+        const auto k = y.dagilim->klasorler.find(ust);
+        if (k != y.dagilim->klasorler.end()) ++k->second;
+    }
+    if (tur != FTW_F && tur != FTW_SL) return;
+    if (!st || S_ISDIR(st->st_mode) || st->st_nlink < 2) return;
+    const auto [b, yeni] = y.baglilar.try_emplace({st->st_dev, st->st_ino}, ust);
+    if (!yeni && b->second != ust) y.dagilim->baglar.emplace_back(b->second, ust);
+}
 thread_local Yuruyus* yuruyus = nullptr;
 
-int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
+int ziyaret(const char* yol, const struct stat* st, int tur, struct FTW* ftw) {
     Yuruyus& y = *yuruyus;
     if (*y.durdu && (*y.durdu)()) return FTW_STOP;
     if (tur == FTW_D && y.atla.contains(QByteArray(yol))) return FTW_SKIP_SUBTREE;
+    if (y.dagilim) dagilimaEkle(y, yol, st, tur, ftw->level);
     const std::optional<QByteArray> liste = adlar(QByteArray(yol));
     if (!liste || liste->isEmpty()) return FTW_CONTINUE;
     QList<QByteArray> sayilan;
@@ -79,16 +104,18 @@ int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
         y.ozet->addData(QByteArrayView("\n", 1));
         return FTW_CONTINUE;
     }
-    return y.bulunan.ozellik && y.bulunan.erisimListesi ? FTW_STOP : FTW_CONTINUE;
+    return y.bulunan.ozellik && y.bulunan.erisimListesi && !y.dagilim ? FTW_STOP : FTW_CONTINUE;
 }
 
 } // namespace
 
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla, QCryptographicHash* ozet, const std::function<bool()>& durdu) {
+            const QStringList& atla, QCryptographicHash* ozet, const std::function<bool()>& durdu,
+            Dagilim* dagilim) {
     Yuruyus y;
     y.sayilir = &sayilir;
     y.ozet = ozet;
+    y.dagilim = dagilim;
     y.durdu = &durdu;
     for (const QString& a : atla)
         y.atla.insert(YolKodu::bayt(a));

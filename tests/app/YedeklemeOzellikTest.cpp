@@ -376,3 +376,48 @@ TEST_P(YedeklemeOzellikTest, AnOrdinaryUsersCopiesHoldEveryItemAsTheSourceBeside
             EXPECT_EQ(kopya.count(yol) ? kopya.at(yol) : "missing", d) << yol;
     }
 }
+
+// A source of many top-level folders, copied by several rsyncs side by side: each copy holds every
+// item as the source has it, folders' times included (the top folder's too, whose folders other runs
+// make), keeps the hard links between folders and between a folder and a top-level file, leaves out
+// what an exclusion pattern names and a folder whose name holds pattern characters in, and the
+// unchanged run links every file to the first copy.
+TEST_P(YedeklemeOzellikTest, ASourceCopiedInPartsSideBySideHoldsEveryItemAndHardLink) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    for (int i = 0; i < 12; ++i) {
+        const QString k = QStringLiteral("ev/Belgeler/k%1").arg(i, 2, 10, QChar('0'));
+        ortam.dosya(k + "/f.txt", QByteArray::number(i));
+        ortam.dosya(k + "/alt/g.txt", "g");
+        ASSERT_TRUE(eskiZamanVer(ortam.yol(k + "/alt"), i));
+    }
+    ortam.dosya("ev/Belgeler/yildiz*[1]?/h.txt", "h");
+    ortam.dosya("ev/Belgeler/build/x.o", "excluded by the default patterns");
+    ASSERT_EQ(::link(yol8(kaynak + "/k00/f.txt").constData(), yol8(kaynak + "/k05/bag.txt").constData()), 0);
+    ASSERT_EQ(::link(yol8(kaynak + "/a.txt").constData(), yol8(kaynak + "/k07/bag.txt").constData()), 0);
+    for (const char* k : {"/k00", "/k05", "/k07", ""})
+        ASSERT_TRUE(eskiZamanVer(kaynak + k, 100));
+
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 2);
+    std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
+    asil.erase("/build");
+    asil.erase("/build/x.o");
+    std::map<std::string, ino_t> ilkDugum, ikinciDugum;
+    for (const QString& c : l) {
+        std::map<std::string, ino_t> dugum;
+        const std::map<std::string, std::string> kopya =
+            OgeAgaci::oku(Yol::yedekler() + "/" + c + "/Belgeler", &dugum);
+        EXPECT_EQ(kopya.size(), asil.size()) << c.toStdString();
+        for (const auto& [yol, d] : asil)
+            EXPECT_EQ(kopya.count(yol) ? kopya.at(yol) : "missing", d) << c.toStdString() << yol;
+        EXPECT_EQ(dugum.at("/k00/f.txt"), dugum.at("/k05/bag.txt")) << c.toStdString();
+        EXPECT_EQ(dugum.at("/a.txt"), dugum.at("/k07/bag.txt")) << c.toStdString();
+        (c == l[0] ? ilkDugum : ikinciDugum) = dugum;
+    }
+    EXPECT_EQ(ikinciDugum, ilkDugum);
+    ombrel({"--kapat"});
+}

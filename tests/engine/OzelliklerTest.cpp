@@ -252,3 +252,34 @@ TEST(OzelliklerTest, TheAttributeWalkEndsAtTheFirstStop) {
     EXPECT_EQ(tam.ozet, Ozellikler::durum(k, {}, false).ozet);
     EXPECT_EQ(tam.secenekler, QStringList{"-X"});
 }
+
+// The walk tells how the source's items fall below its top-level folders, and which of them a hard
+// link ties together: not a link within one folder, nor a folder left out, nor a link to a folder.
+TEST(OzelliklerTest, TheWalkCountsTheTopLevelFoldersAndTheHardLinksBetweenThem) {
+    GeciciOrtam o;
+    const QString k = o.yol("kaynak");
+    dosya(k + "/a/1");
+    dosya(k + "/a/ic/2");
+    dosya(k + "/b/3");
+    dosya(k + "/c/4");
+    dosya(k + "/disari/5");
+    dosya(k + "/ust.txt");
+    const auto bagla = [&k](const char* a, const char* b) {
+        return ::link(QFile::encodeName(k + a).constData(), QFile::encodeName(k + b).constData()) == 0;
+    };
+    ASSERT_TRUE(bagla("/a/1", "/a/ic/ayni"));  // within one folder: no tie
+    ASSERT_TRUE(bagla("/a/ic/2", "/b/iki"));   // between two folders
+    ASSERT_TRUE(bagla("/ust.txt", "/c/ust"));  // between a top-level file and a folder
+    ASSERT_TRUE(bagla("/disari/5", "/b/bes")); // into a folder the walk leaves out: not seen
+    ASSERT_EQ(::symlink("a", QFile::encodeName(k + "/bag").constData()), 0);
+
+    const Ozellikler::KaynakDurumu d = Ozellikler::durum(k, {k + "/disari"}, false);
+    const std::map<QByteArray, qint64> klasorler{{"a", 5}, {"b", 4}, {"c", 3}};
+    EXPECT_EQ(d.dagilim.klasorler, klasorler);
+    std::vector<std::pair<QByteArray, QByteArray>> baglar = d.dagilim.baglar;
+    for (auto& [x, y] : baglar)
+        if (y < x) std::swap(x, y);
+    std::sort(baglar.begin(), baglar.end());
+    const std::vector<std::pair<QByteArray, QByteArray>> beklenen{{"a", "b"}, {"c", "ust.txt"}};
+    EXPECT_EQ(baglar, beklenen);
+}

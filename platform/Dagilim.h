@@ -1,0 +1,18 @@
+#pragma once
+// How a tree's items fall below its top-level folders, as a walk of the tree finds them: what a copy
+// needs to split the tree into parts that run at once.
+
+#include <QByteArray>
+#include <map>
+#include <utility>
+#include <vector>
+
+struct Dagilim {
+    // Each folder directly in the tree's root (no symbolic link), by its name as stored, with the
+    // number of items it holds, itself included.
+    std::map<QByteArray, qint64> klasorler;
+    // Pairs of top-level names (a folder, or any other item directly in the root) below which the
+    // same file is reached by two hard links: a copy that keeps the links copies both in one part.
+    std::vector<std::pair<QByteArray, QByteArray>> baglar;
+    bool operator==(const Dagilim&) const = default;
+};
