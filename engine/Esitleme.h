@@ -1,7 +1,8 @@
 #pragma once
 // The copy stage of a backup run: the unfinished copy ".devam" prepared, the large files copied by
-// our own copier, then one rsync per source into it with hard links to the last copy, all ended as
-// soon as the image's attachment goes away.
+// our own copier, then each source by rsync into it with hard links to the last copy (several rsyncs
+// side by side over parts of the source, see Bolme), all ended as soon as the image's attachment goes
+// away.
 
 #include "engine/BuyukDosyalar.h"
 #include "engine/Kosu.h"

@@ -421,3 +421,36 @@ TEST_P(YedeklemeOzellikTest, ASourceCopiedInPartsSideBySideHoldsEveryItemAndHard
     EXPECT_EQ(ikinciDugum, ilkDugum);
     ombrel({"--kapat"});
 }
+
+// rsync takes two times of one second for the same when it compares folders: an unfinished copy
+// that holds every item of its source already, its folders' times less than a second from their
+// sources' (the before-backup command leaves it so, as a copy whose folders were made in the second
+// their sources last changed has them), gets each folder's time to the nanosecond, the top one's too.
+TEST_P(YedeklemeOzellikTest, AFolderWhoseTimeDiffersWithinTheSecondGetsItsSourcesTime) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ortam.dosya("ev/Belgeler/alt/b.txt", "b\n");
+    const struct timespec kaynakta[2] = {{1600000000, 500000000}, {1600000000, 500000000}};
+    for (const QString& k : {kaynak + "/alt", kaynak})
+        ASSERT_EQ(::utimensat(AT_FDCWD, yol8(k).constData(), kaynakta, AT_SYMLINK_NOFOLLOW), 0);
+    const QString betik = ortam.dosya(
+        "once.sh", QStringLiteral("#!/bin/sh\nset -e\nmkdir -p '%1/Belgeler'\ncp -a '%2/.' '%1/Belgeler'\n"
+                                  "touch -d @1600000000.1 '%1/Belgeler/alt' '%1/Belgeler'\n")
+                       .arg(Yol::devam(), kaynak)
+                       .toUtf8());
+    ASSERT_EQ(::chmod(yol8(betik).constData(), 0755), 0);
+    depo->ayarlar().onceKomut = betik;
+    depo->ayarlariKaydet();
+
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_TRUE(gunluk().contains("Before-backup command done")) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    for (const char* k : {"/alt", ""}) {
+        const struct stat st = durum(Yol::yedekler() + "/" + l[0] + "/Belgeler" + k);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1600000000) << k;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 500000000) << k;
+    }
+    ombrel({"--kapat"});
+}
