@@ -89,7 +89,8 @@ void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopy
 }
 
 // One rsync run over a part of a source: what it selects (the rest's exclusions of the parts, or
-// "-R" for a part) and the paths it copies, the last one the copy's folder.
+// "-R" for a part), given ahead of every other option so that no pattern of the user's comes before
+// them, and the paths it copies, the last one the copy's folder.
 struct Secim {
     QStringList secenekler;
     QStringList yollar;
@@ -168,9 +169,9 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, con
     for (const Secim& c : secim) {
         // rsync takes a folder's time for its own when the second is the same, and a copy's folder
         // whose time moved within that second would keep it: nanoseconds count here.
-        QStringList a{QStringLiteral("-8"), QStringLiteral("--modify-window=-1"), haricSecenegi()};
-        a << haric << c.secenekler << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << temel
-          << c.yollar;
+        QStringList a = c.secenekler;
+        a << QStringLiteral("-8") << QStringLiteral("--modify-window=-1") << haricSecenegi();
+        a << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << temel << c.yollar;
         argumanlar.push_back(a);
     }
     const auto dosya = [k](const QString& bicim) {
@@ -207,7 +208,7 @@ Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, co
                         const std::vector<Secim>& secim, const QStringList& klasorSecenekleri) {
     std::vector<QStringList> argumanlar;
     for (const Secim& c : secim)
-        argumanlar.push_back(QStringList(temel) << c.secenekler << c.yollar);
+        argumanlar.push_back(QStringList(c.secenekler) << temel << c.yollar);
     const auto liste = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.txt"), k).arg(i); };
     const auto hata = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.err"), k).arg(i); };
     // A part whose folder is made while the rest's rsync runs changes the top folder's time; the
