@@ -145,7 +145,7 @@ Sonuc birlesik(const std::vector<Sonuc>& sonuclar) {
     return r;
 }
 
-// Appends the files `parcalar` to the file `hedef` in order, and removes them.
+// Appends the files `parca(0)` to `parca(adet - 1)` to the file `hedef` in order, and removes them.
 void ekle(const QString& hedef, const std::function<QString(size_t)>& parca, size_t adet) {
     QFile f(hedef);
     const bool acik = f.open(QIODevice::Append);
