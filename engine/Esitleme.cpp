@@ -174,17 +174,15 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, con
         a << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << temel << c.yollar;
         argumanlar.push_back(a);
     }
-    const auto dosya = [k](const QString& bicim) {
-        return [k, bicim](size_t i) { return isDosyasi(bicim, k).arg(i); };
+    const auto liste = [k](size_t i) { return isDosyasi(QStringLiteral("klasorler-%1-%2.txt"), k).arg(i); };
+    const auto kendiHatasi = [k](size_t i) {
+        return isDosyasi(QStringLiteral("klasorler-%1-%2.err"), k).arg(i);
     };
-    const std::vector<Sonuc> sonuclar =
-        hepsiniCalistir(argumanlar, dosya(QStringLiteral("klasorler-%1-%2.txt")),
-                        dosya(QStringLiteral("klasorler-%1-%2.err")));
+    const std::vector<Sonuc> sonuclar = hepsiniCalistir(argumanlar, liste, kendiHatasi);
     for (size_t i = 0; i < sonuclar.size(); ++i) {
-        const QString kendiHatasi = dosya(QStringLiteral("klasorler-%1-%2.err"))(i);
         const Sonuc& g = sonuclar[i];
         if (g.kod == 0) continue;
-        const QString hata = metinVeyaBos(kendiHatasi);
+        const QString hata = metinVeyaBos(kendiHatasi(i));
         if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) continue;
         QFile f(hataDosyasi);
         if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
@@ -217,10 +215,10 @@ Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, co
     ekle(isDosyasi(QStringLiteral("esitle-%1.txt"), k), liste, secim.size());
     ekle(esitleHatalari(), hata, secim.size());
     // Folders are made anew in every copy, never linked, so a run without the attribute options
-    // gives them none, and rsync with -H can leave a folder's time as the making of a hard link in
-    // it set it: a second pass over the folders alone, with the options, sets theirs, also after a run
-    // that passed over items it could not read. It calls into the image once per folder, not once per
-    // item.
+    // gives them none, and rsync leaves a folder whose time is within a second of its source's as it
+    // is: a second pass over the folders alone, with the options and to the nanosecond, sets theirs,
+    // also after a run that passed over items it could not read. It calls into the image once per
+    // folder, not once per item.
     if (s.kod == 0 || s.kod == 23 || s.kod == 24)
         klasorOzellikleri(kosu, k, klasorSecenekleri, haric, secim, esitleHatalari(), s);
     return s;

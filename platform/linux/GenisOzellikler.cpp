@@ -5,7 +5,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ftw.h>
 #include <map>
 #include <sys/stat.h>
@@ -50,6 +49,10 @@ struct Yuruyus {
     const std::function<bool()>* durdu = nullptr;
     qsizetype kok = 0; // length of the root's path, cut from the paths added to the digest
     Dagilim* dagilim = nullptr;
+    // The top-level entry the walk is below: nftw visits an entry before what it holds, so every
+    // deeper item belongs to the last one met at depth 1. Its count when it is a folder, else none.
+    QByteArray ust;
+    qint64* ustAdedi = nullptr;
     // The top-level name below which each file with more than one link was first met.
     std::map<std::pair<dev_t, ino_t>, QByteArray> baglilar;
 };
@@ -57,19 +60,16 @@ struct Yuruyus {
 // Enters the item `yol` (at depth `derinlik` below the root) in the walk's distribution.
 void dagilimaEkle(Yuruyus& y, const char* yol, const struct stat* st, int tur, int derinlik) {
     if (derinlik < 1) return;
-    const char* ad = yol + y.kok + 1;
-    const char* son = std::strchr(ad, '/');
-    const QByteArray ust = son ? QByteArray(ad, son - ad) : QByteArray(ad);
-    if (derinlik == 1 && tur == FTW_D)
-        y.dagilim->klasorler[ust] = 1;
-    else if (derinlik > 1) {
-        const auto k = y.dagilim->klasorler.find(ust);
-        if (k != y.dagilim->klasorler.end()) ++k->second;
+    if (derinlik == 1) {
+        y.ust = QByteArray(yol + y.kok + 1);
+        y.ustAdedi = tur == FTW_D ? &(y.dagilim->klasorler[y.ust] = 1) : nullptr;
+    } else if (y.ustAdedi) {
+        ++*y.ustAdedi;
     }
     if (tur != FTW_F && tur != FTW_SL) return;
     if (!st || S_ISDIR(st->st_mode) || st->st_nlink < 2) return;
-    const auto [b, yeni] = y.baglilar.try_emplace({st->st_dev, st->st_ino}, ust);
-    if (!yeni && b->second != ust) y.dagilim->baglar.emplace_back(b->second, ust);
+    const auto [b, yeni] = y.baglilar.try_emplace({st->st_dev, st->st_ino}, y.ust);
+    if (!yeni && b->second != y.ust) y.dagilim->baglar.emplace_back(b->second, y.ust);
 }
 thread_local Yuruyus* yuruyus = nullptr;
 
