@@ -263,10 +263,12 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     if (baglanan)
         argumanlar << QStringLiteral("--link-dest=") + kosu.tabanYedekler + QLatin1Char('/') +
                           kosu.tabanlar.at(ad) + QLatin1Char('/') + ad;
-    // The runs side by side make the folder they all fill once it is there.
-    QDir().mkpath(kopyaKlasoru);
+    // The runs side by side fill one folder, made first. Where it cannot be made one rsync runs, as it
+    // would without parts, and says why once.
+    const bool yerVar = QDir().mkpath(kopyaKlasoru);
     const std::vector<Secim> secim =
-        secimler(yol, hedef, Bolme::parcalar(ozellik.dagilim, Bolme::esZamanli()));
+        secimler(yol, hedef,
+                 yerVar ? Bolme::parcalar(ozellik.dagilim, Bolme::esZamanli()) : std::vector<QStringList>{});
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.
     const QString hataDosyasi = esitleHatalari();

@@ -454,3 +454,25 @@ TEST_P(YedeklemeOzellikTest, AFolderWhoseTimeDiffersWithinTheSecondGetsItsSource
     }
     ombrel({"--kapat"});
 }
+
+// A copy whose folder cannot be made (the before-backup command leaves a file in its place) fails
+// once, saying why once, however many runs the source's folders would have been copied by.
+TEST_P(YedeklemeOzellikTest, ACopyWhoseFolderCannotBeMadeSaysWhyOnce) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    for (int i = 0; i < 8; ++i)
+        ortam.dosya(QStringLiteral("ev/Belgeler/k%1/f.txt").arg(i), "f\n");
+    const QString betik = ortam.dosya(
+        "once.sh",
+        QStringLiteral("#!/bin/sh\nset -e\nmkdir -p '%1'\nrm -rf '%1/Belgeler'\necho > '%1/Belgeler'\n")
+            .arg(Yol::devam())
+            .toUtf8());
+    ASSERT_EQ(::chmod(yol8(betik).constData(), 0755), 0);
+    depo->ayarlar().onceKomut = betik;
+    depo->ayarlariKaydet();
+
+    EXPECT_NE(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QString teknik = jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("teknik").toString();
+    EXPECT_EQ(teknik.count("Not a directory"), 1) << teknik.toStdString();
+    ombrel({"--kapat"});
+}
