@@ -5,6 +5,7 @@
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
+#include "core/KlasorKipleri.h"
 #include "core/Komut.h"
 #include "core/Kopyalar.h"
 #include "core/ParalelKopya.h"
@@ -403,6 +404,10 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
         damgali = damgaliAd(ust, h->ad, simdiki->klasor);
         is.yarim.kayit.damgali = ust.yolu(*damgali);
     }
+    // Once the carried-over entries are in: a folder may get a mode that shuts its owner out.
+    if (!kaynakYol)
+        if (auto hata = KlasorKipleri::uygula(ust, gecici, kopya, rel))
+            return vazgec(sorun(Hata::sistem, *hata));
     is.yarim.asama = YarimGeriYukleme::yerlesiyor;
     if (auto hata = surenYaz(is)) return vazgec(sorun(Hata::sistem, *hata));
     if (auto hata = yerlestir(ust, gecici, h->ad, damgali)) return vazgec(*hata);
@@ -530,7 +535,9 @@ std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QStri
     Suren is;
     if (auto hata = geciciyeKopyala(is, yarim, kaynakUst, kaynak, klasor, ad)) return *hata;
     const QString gecici = ayir(is.yarim.gecici).second;
-    auto hata = yerlestir(klasor, gecici, ad, std::nullopt);
+    std::optional<Sorun> hata;
+    if (auto kip = KlasorKipleri::uygula(klasor, gecici, kopya, rel)) hata = sorun(Hata::sistem, *kip);
+    if (!hata) hata = yerlestir(klasor, gecici, ad, std::nullopt);
     if (hata) (void)klasor.sil(gecici);
     surenBitir(is);
     if (hata) return *hata;

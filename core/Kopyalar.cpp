@@ -3,6 +3,7 @@
 #include "core/Bayt.h"
 #include "core/Gunluk.h"
 #include "core/Json.h"
+#include "core/KlasorKipleri.h"
 #include "core/Yol.h"
 #include "platform/YolKodu.h"
 
@@ -548,6 +549,7 @@ std::optional<OmbrelHatasi> sil(const QString& ad, const QString& kok) {
     if (silici.ilkHata) return silici.ilkHata;
     const QByteArray meta = YolKodu::bayt(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json"));
     (void)::unlink(meta.constData());
+    KlasorKipleri::sil(ad);
     return std::nullopt;
 }
 

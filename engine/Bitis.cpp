@@ -10,6 +10,7 @@
 #include "core/DiskImaj.h"
 #include "core/Dosya.h"
 #include "core/Gunluk.h"
+#include "core/KlasorKipleri.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLocale>
 #include <map>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -189,6 +191,12 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     r.bitti = true;
     kopya.kayit.kopya = ad;
     Ozellikler::kayitYaz(kopya.kayit);
+    // An ordinary user's copy keeps the modes of the folders it opened for him; its record, empty
+    // too, also tells that every folder of it is open (KlasorKipleri).
+    if (::geteuid() != 0)
+        if (auto hata = KlasorKipleri::yaz(ad, kopya.kipler))
+            Gunluk::yaz(
+                QStringLiteral("WARNING: the folder modes of %1 were not recorded: %2").arg(ad, *hata));
     derinYollariYaz(kosu, ad, adaylar);
     Dosya::atomikYaz(Yol::sonYedek(),
                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());

@@ -19,6 +19,7 @@
 #include "engine/ImajBekcisi.h"
 #include "engine/OzetCikar.h"
 #include "engine/YedeklemeCalistir.h"
+#include "platform/YolKodu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -282,6 +283,9 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
         ayniOzellikler ? onceki->eksik : Ozellikler::dosyadakiEksikler(liste, yol, kopyaKlasoru, yonetici);
     kopya.eksikOzellik.insert(kopya.eksikOzellik.end(), bunda.begin(), bunda.end());
     kopya.kayit.kaynaklar[ad] = Ozellikler::KaynakKaydi{ozellik.ozet, bunda};
+    if (!yonetici)
+        for (const auto& [goreli, kip] : ozellik.dagilim.kapali)
+            kopya.kipler[ad + QLatin1Char('/') + YolKodu::metin(goreli)] = kip;
     if (s.kod == 23 || s.kod == 24) {
         const QString eklenenHata = eklenen(hataDosyasi, hataBasi);
         const QString hata = Siniflama::okunamayanKopyalariCikar(eklenenHata, yol, hedef);

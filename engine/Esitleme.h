@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 namespace Yedekleme {
@@ -43,6 +44,8 @@ struct Kopya {
     BuyukDosyalar::Sonuc buyuk; // the large-file copier's figures
     std::vector<Ozellikler::Eksik> eksikOzellik;
     Ozellikler::KopyaKaydi kayit; // what this copy is made with, source by source
+    // The own modes of its folders that the copy opens for their owner (an ordinary user's run only).
+    std::map<QString, unsigned> kipler;
 };
 
 // The large files, then every source in order while none failed and no stop came, all ended as soon

@@ -11,6 +11,7 @@
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
+#include "core/KlasorKipleri.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <set>
+#include <unistd.h>
 
 namespace Yedekleme {
 
@@ -152,6 +155,32 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
     return ProvaSonu::basarisiz;
 }
 
+// A store written before every copy opened its folders for their owner may hold, in the copy a
+// source compares with and links to, or in the unfinished copy, a folder as closed to him as its
+// source was then: the check and the copy, which look into it, would fail on the store's own folder.
+// Such folders are opened once, their own modes kept in their copy's record; a copy with a record
+// has none. Root reads every folder whatever its mode.
+void kapaliKlasorleriAc(const Kosu& kosu) {
+    if (::geteuid() == 0) return;
+    std::set<QString> kopyalar;
+    for (const auto& [ad, kopya] : kosu.tabanlar)
+        kopyalar.insert(kopya);
+    for (const QString& kopya : kopyalar) {
+        if (KlasorKipleri::oku(kopya)) continue;
+        KlasorKipleri::Kipler kipler;
+        for (const auto& [goreli, kip] : KlasorKipleri::ac(kosu.yedekler + QLatin1Char('/') + kopya))
+            if (!goreli.isEmpty()) kipler[goreli] = kip;
+        if (!kipler.empty())
+            Gunluk::yaz(QStringLiteral("NOTE: %1 folders of %2 opened for their owner, their modes kept: %3")
+                            .arg(kipler.size())
+                            .arg(kopya, kipler.begin()->first));
+        if (auto hata = KlasorKipleri::yaz(kopya, kipler))
+            Gunluk::yaz(
+                QStringLiteral("WARNING: the folder modes of %1 were not recorded: %2").arg(kopya, *hata));
+    }
+    if (QFileInfo(Yol::devam()).isDir()) (void)KlasorKipleri::ac(kosu.yedekler + QStringLiteral("/.devam"));
+}
+
 } // namespace
 
 bool imajBagla(const Kosu& kosu) {
@@ -214,6 +243,7 @@ std::optional<YedekSonucu> kaynakReddi(const Ayarlar& ayarlar, const QString& bi
 }
 
 bool provalar(const Kosu& kosu) {
+    kapaliKlasorleriAc(kosu);
     for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
         if (Durdurma::durduruldu()) return false;
         const ProvaSonu sonu = kaynakProvasi(kosu, k);

@@ -78,14 +78,24 @@ std::optional<Siniflama::HataSatiri> yeniBicim(const QString& s, const QStringLi
     }
     const bool kayboldu = s.startsWith(QLatin1String("file has vanished: "));
 
-    // The path lies between the first and the last double quote; rsync's own words never hold one.
+    // The path lies between the first and the last double quote; rsync's own words never hold one,
+    // but for the calls on an attribute, which quote its name after the path:
+    // "lgetxattr("<path>","<name>",0) failed".
     const qsizetype bas = s.indexOf(QLatin1Char('"'));
-    const qsizetype son = s.lastIndexOf(QLatin1Char('"'));
+    qsizetype son = s.lastIndexOf(QLatin1Char('"'));
+    if (bas > 0 && s.mid(0, bas).endsWith(QLatin1String("xattr("))) {
+        const qsizetype ad = s.lastIndexOf(QLatin1String("\",\""), son - 1);
+        if (ad > bas) son = ad;
+    }
     QString yol;
     QString mesaj = s;
     if (bas >= 0 && son > bas) {
         yol = Yedekleme::adCoz(s.mid(bas + 1, son - bas - 1));
         mesaj = s.left(bas) + s.mid(son + 1);
+        // rsync names an item below the transfer's root as "<root>/./<path>".
+        if (yol.startsWith(QLatin1Char('/')))
+            while (yol.contains(QLatin1String("/./")))
+                yol.replace(QLatin1String("/./"), QLatin1String("/"));
     }
     const bool gonderen = kayboldu || mesaj.startsWith(QLatin1String("rsync: [sender] "));
     QString oge = yol;

@@ -14,5 +14,8 @@ struct Dagilim {
     // Pairs of top-level names (a folder, or any other item directly in the root) below which the
     // same file is reached by two hard links: a copy that keeps the links copies both in one part.
     std::vector<std::pair<QByteArray, QByteArray>> baglar;
+    // The folders below the root (by their paths relative to it) whose mode denies their owner reading
+    // or searching them, with that mode (07777): a copy that opens them for its owner keeps it.
+    std::map<QByteArray, unsigned> kapali;
     bool operator==(const Dagilim&) const = default;
 };

@@ -42,7 +42,8 @@ struct Bulunan {
 // count with their values (a tree whose items and attributes stay the same gives the same digest).
 // `durdu`, asked before each item, ends the walk early when it is true: what was found so far is
 // returned, its digest partial. With `dagilim`, the walk also goes to the end and fills it: the
-// folders directly in `kok` with their item counts, and the hard links between them.
+// folders directly in `kok` with their item counts, the hard links between them, and the folders
+// whose mode denies their owner reading or searching them.
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
             const QStringList& atla = {}, QCryptographicHash* ozet = nullptr,
             const std::function<bool()>& durdu = {}, Dagilim* dagilim = nullptr);

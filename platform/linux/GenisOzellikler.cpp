@@ -60,6 +60,8 @@ struct Yuruyus {
 // Enters the item `yol` (at depth `derinlik` below the root) in the walk's distribution.
 void dagilimaEkle(Yuruyus& y, const char* yol, const struct stat* st, int tur, int derinlik) {
     if (derinlik < 1) return;
+    if ((tur == FTW_D || tur == FTW_DNR) && st && (st->st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR))
+        y.dagilim->kapali[QByteArray(yol + y.kok + 1)] = st->st_mode & 07777;
     if (derinlik == 1) {
         y.ust = QByteArray(yol + y.kok + 1);
         y.ustAdedi = tur == FTW_D ? &(y.dagilim->klasorler[y.ust] = 1) : nullptr;

@@ -8,6 +8,7 @@
 #include "platform/DosyaSistemi.h"
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
+#include "core/KlasorKipleri.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/DerinDosya.h"
 
@@ -386,6 +387,45 @@ TEST_F(GeriYukleTest, FolderRestoreCarriesOverWhatWasAddedLater) {
     EXPECT_EQ(icerik(*r.damgali + "/new.txt"), "added");
     EXPECT_TRUE(GeriYukle::isDirectory(*r.damgali));
     EXPECT_FALSE(GeriYukle::isDirectory(R + "/link"));
+}
+
+// A copy keeps open for its owner the folders its source closed to him; its record keeps their modes,
+// and a restore, in place or elsewhere, gives them back, deepest first, once the carried-over entries
+// are in. A record's path that leads out of the restored folder is passed over.
+TEST_F(GeriYukleTest, FoldersComeBackWithTheModesTheCopysRecordKeeps) {
+    yedekDosya(A, "Documents/Reports/Sub/old.txt", "backup");
+    QDir().mkpath(kopyada(A, "Documents/Reports/Kapali"));
+    o.dosya("ev/Documents/Reports/new.txt", "added");
+    ASSERT_FALSE(KlasorKipleri::yaz(A, {{"Documents/Reports", 0750},
+                                        {"Documents/Reports/Kapali", 0},
+                                        {"Documents/Reports/Sub", 0300},
+                                        {"Documents/Reports/../..", 0}}));
+    const auto kip = [](const QString& yol) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(yol).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const int ev = kip(o.yol("ev"));
+
+    yerineKoy(A, "Documents/Reports");
+    const QString R = belgeler + "/Reports";
+    EXPECT_EQ(kip(R), 0750);
+    EXPECT_EQ(kip(R + "/Kapali"), 0);
+    EXPECT_EQ(kip(R + "/Sub"), 0300);
+    EXPECT_EQ(icerik(R + "/Sub/old.txt"), "backup");
+    EXPECT_EQ(icerik(R + "/new.txt"), "added");
+    EXPECT_EQ(kip(o.yol("ev")), ev);
+
+    const QString secilen = o.yol("secilen");
+    QDir().mkpath(secilen);
+    auto r = GeriYukle::farkliKaydet(A, "Documents/Reports/Sub", secilen);
+    ASSERT_TRUE(std::holds_alternative<QString>(r));
+    EXPECT_EQ(kip(secilen + "/Sub"), 0300);
+    // A copy without a record keeps the modes its folders have in it.
+    yedekDosya(B, "Documents/Reports/x.txt", "b");
+    ASSERT_EQ(::chmod(QFile::encodeName(kopyada(B, "Documents/Reports")).constData(), 0710), 0);
+    r = GeriYukle::farkliKaydet(B, "Documents/Reports", secilen);
+    ASSERT_TRUE(std::holds_alternative<QString>(r));
+    EXPECT_EQ(kip(std::get<QString>(r)), 0710);
 }
 
 TEST_F(GeriYukleTest, RestoreRefusesBadPathsAndMissingVersions) {

@@ -57,6 +57,12 @@ TEST(SiniflamaTest, LineTable) {
          "/k"},
         {"rsync: [sender] opendir \"/k/Input/output error\" failed: Permission denied (13)", HataTuru::izin,
          "/k/Input/output error"},
+        // A call on an attribute quotes its name after the path; rsync names the item below the
+        // transfer's root through "/./".
+        {"rsync: [sender] get_xattr_data: lgetxattr(\"/k/./kapali\",\"user.not\",0) failed: Permission "
+         "denied "
+         "(13)",
+         HataTuru::izin, "/k/kapali"},
         {"rsync: [sender] write error: Broken pipe (32)", HataTuru::bilinmeyen,
          "write error: Broken pipe (32)"},
         {"rsync error: some files/attrs were not transferred (see previous errors) (code 23)", std::nullopt,
@@ -163,6 +169,8 @@ TEST(SiniflamaTest, UnreadableFoldersAndLongPathsAreNamedForWhatTheyAre) {
         "rsync: [sender] send_files failed to open \"" + kok.path() + "/p\": Permission denied (13)\n";
     const QString izinOnerisi = "Check the permissions and the owner of these files (Properties in Files, or "
                                 "ls -l) so that your user can read them, then back up again.";
+    const QString ozellikli = "rsync: [sender] get_xattr_data: lgetxattr(\"" + kok.path() +
+                              "/./kapali\",\"user.not\",0) failed: Permission denied (13)\n";
     const QString uzun = "filename overflows max-path len by 7: derin/yol\n";
     const QString uzun2 = "filename overflows max-path len by 9: derin/yol2\n";
     struct Durum {
@@ -172,6 +180,8 @@ TEST(SiniflamaTest, UnreadableFoldersAndLongPathsAreNamedForWhatTheyAre) {
         QString oneri;
     } const durumlar[] = {
         {"a folder", klasor, "Backup incomplete: 1 folder could not be read", nullptr, izinOnerisi},
+        {"a folder whose attribute cannot be read", ozellikli,
+         "Backup incomplete: 1 folder could not be read", nullptr, izinOnerisi},
         {"a folder and a long path", klasor + uzun,
          "Backup incomplete: 2 files and folders could not be read",
          "1 of them lies at a path longer than 4096 bytes",
