@@ -5,7 +5,7 @@
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/UygulamaBilgisi.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/CalisanKosu.h"
 #include "platform/Paket.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/Karar.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/CalisanKosu.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
