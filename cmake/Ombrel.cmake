@@ -8,12 +8,16 @@ foreach(sablon ajan-sablonu.service ajan-sablonu.path ajan-sablonu.timer)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${sablon} ${CMAKE_BINARY_DIR}/share/dravik-ombrel/${sablon} COPYONLY)
 endforeach()
 
-# ombrel_library(NAME SOURCES... [LINKS ...]): a static library whose includes start at the repository root.
+# ombrel_library(NAME SOURCES... [PUBLIC ...] [PRIVATE ...]): a static library whose includes start at
+# the repository root, linked by others through its alias Ombrel::<NAME without "ombrel_">
+# (ombrel_core: Ombrel::core). PUBLIC holds what its headers include, PRIVATE what only its sources do.
 function(ombrel_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  string(REGEX REPLACE "^ombrel_" "" kisa ${name})
+  add_library(Ombrel::${kisa} ALIAS ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
 endfunction()
 
 # ombrel_test(NAME SOURCES... LINKS... [GUI] [ROOT tests...] [SLOW tests...]): one GoogleTest
@@ -38,13 +42,13 @@ function(ombrel_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_GUI)
-    set(ana ombrel_test_main_gui)
+    set(ana Ombrel::test_main_gui)
     set(gui --ombrel-gui)
   else()
-    set(ana ombrel_test_main)
+    set(ana Ombrel::test_main)
     set(gui "")
   endif()
-  target_link_libraries(${name} PRIVATE ${A_LINKS} ${ana} ombrel_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LINKS} ${ana} Ombrel::test_support GTest::gtest GTest::gmock)
   # The printers of Qt's texts, seen by every source, so that any failing comparison of texts
   # prints them as text.
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/Yazdirma.h)
