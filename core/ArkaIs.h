@@ -48,6 +48,12 @@ public:
         gonder(QThreadPool::globalInstance(), sahip, std::move(is), std::move(son));
     }
 
+    // Work whose answer no one takes: `is` (no arguments) runs on Qt's global pool and whatever it
+    // gives is dropped, a failure too. `is` must hold copies of what it reads.
+    template <class Is> static void cevapsizCalistir(Is is) {
+        QThreadPool::globalInstance()->start([is = std::move(is)]() mutable { (void)is(); });
+    }
+
 private:
     template <class Is, class Son> static void gonder(QThreadPool* havuz, QObject* sahip, Is is, Son son) {
         using Sonuc = std::invoke_result_t<Is>;

@@ -8,9 +8,9 @@
 #include "core/DiskImaj.h"
 #include "core/Gunluk.h"
 #include "engine/Asama.h"
+#include "engine/CalisanKosu.h"
 #include "engine/Kurtulus.h"
 #include "engine/YedekSonucu.h"
-#include "engine/YedeklemeCalistir.h"
 
 namespace Yedekleme {
 

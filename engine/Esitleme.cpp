@@ -17,8 +17,9 @@
 #include "engine/DerinYollar.h"
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
+#include "engine/IsKlasoru.h"
 #include "engine/OzetCikar.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/RsyncTemel.h"
 #include "platform/YolKodu.h"
 
 #include <QDir>

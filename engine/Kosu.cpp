@@ -8,7 +8,7 @@
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "core/Yol.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/IsKlasoru.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,9 @@
 // restore-first list and the program lists. On the backup disk's root, outside the image: a README
 // that explains how to restore with and without the application, the application's own archive and
 // its checksum file, so that any Linux computer can start over from the disk.
-// Namespace Kurtulus has three parts: this header (the recovery files), engine/Tarif.h (the recipe)
-// and engine/ArsivHazirligi.h (the archive a run builds ahead).
+// Namespace Kurtulus has three parts: this header (the recovery files; the README's text is built in
+// engine/KurtulusMetni.cpp), engine/Tarif.h (the recipe) and engine/ArsivHazirligi.h (the archive a
+// run builds ahead).
 
 #include "core/Ayarlar.h"
 #include "core/Yol.h"
@@ -57,6 +58,8 @@ std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan
 
 // The application's archive on the disk ("Dravik-Ombrel-linux-<arch>.tar.gz").
 QString dmgAdi();
+// The archive's one top folder, which it unpacks into the home folder ("Dravik-Ombrel").
+QString arsivKlasoru();
 // "KURTULUS-OKU.txt" in Turkish, else "RESTORE-README.txt".
 QString okuAdi();
 // Version and build, "1.2(57)".

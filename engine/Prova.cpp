@@ -18,9 +18,10 @@
 #include "engine/EskiDuzen.h"
 #include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
+#include "engine/IsKlasoru.h"
 #include "engine/OzetCikar.h"
 #include "engine/RsyncCiktisi.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/RsyncTemel.h"
 #include "platform/YolKodu.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "engine/YedeklemeCalistir.h"
 
+#include "core/Ayarlar.h"
 #include "core/Bildirim.h"
 #include "core/Ceviri.h"
 #include "core/Disk.h"
@@ -13,7 +14,6 @@
 #include "engine/Asama.h"
 #include "engine/Iz.h"
 #include "engine/Karar.h"
-#include "engine/Ozet.h"
 #include "engine/YedekSonucu.h"
 
 #include <QDateTime>
@@ -78,24 +78,6 @@ void birimUygunDegil(const QString& sorun) {
 
 } // namespace
 
-const QStringList& rsyncTemel() {
-    // An ordinary user's copy gives each folder read and search for its owner whatever its source's
-    // mode (the mode itself is kept in the copy's record, KlasorKipleri): a folder closed to him
-    // would stop the next check and copy, which look into it. Root reads every folder.
-    static const QStringList t =
-        ::geteuid() == 0 ? QStringList{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H")}
-                         : QStringList{QStringLiteral("-rlptgo"), QStringLiteral("-D"), QStringLiteral("-H"),
-                                       QStringLiteral("--chmod=Du+rx")};
-    return t;
-}
-
-QString isK() {
-    return Yol::isKlasoru();
-}
-QString ozetYolu() {
-    return Ozet::yol();
-}
-
 void ertelemeYaz(const Erteleme& e) {
     Dosya::atomikYaz(Yol::ertelendi(),
                      (e.takilis + QLatin1Char('\t') + QString::number(e.zaman) + QLatin1Char('\n')).toUtf8());
@@ -110,20 +92,6 @@ std::optional<Erteleme> ertelemeOku() {
     const qint64 zaman = parcalar[1].trimmed().toLongLong(&tamam, 10);
     if (!tamam) return std::nullopt;
     return Erteleme{parcalar[0], zaman};
-}
-
-void baslangicYaz(double bayt) {
-    Dosya::atomikYaz(isK() + QStringLiteral("/baslangic"),
-                     QByteArray::number(static_cast<qint64>(bayt)) + '\n');
-}
-
-std::optional<double> baslangicOku() {
-    const auto metin = Dosya::oku(isK() + QStringLiteral("/baslangic"));
-    if (!metin) return std::nullopt;
-    bool tamam = false;
-    const qint64 bayt = metin->trimmed().toLongLong(&tamam, 10);
-    if (!tamam) return std::nullopt;
-    return static_cast<double>(bayt);
 }
 
 std::optional<QString> durumKlasoruSorunu() {
@@ -146,10 +114,6 @@ std::optional<QString> durumKlasoruSorunu() {
     ::close(fd);
     ::unlink(sablon.constData());
     return std::nullopt;
-}
-
-std::optional<pid_t> calisanPid() {
-    return Kilit::sahibi();
 }
 
 int calistir(bool elleArg) {

@@ -2,6 +2,7 @@
 // Starting, signalling and reaping child processes with a clean inheritance: every signal at its
 // default disposition, an empty signal mask, and no descriptor but the three standard ones.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,11 @@ bool grupVar(pid_t grup);
 // process group and of the session that it led, this process never among them. Empty while a
 // process `sahip` exists, whose group and session are then its own.
 std::vector<pid_t> kalanlar(pid_t sahip);
+
+// The processes whose command line `uyar` accepts: its arguments, the program first, without the
+// empty piece after the last NUL (a kernel thread's is empty). A process whose line cannot be read
+// (gone meanwhile) is passed over.
+std::vector<pid_t> komutSatiriyla(const std::function<bool(const QList<QByteArray>& argv)>& uyar);
 
 // True when the process is stopped (paused by SIGSTOP or a terminal stop: state "T" or "t"); false
 // while it runs or sleeps, and when it does not exist. Reads one small kernel file; starts nothing.

@@ -38,12 +38,12 @@
 #include <cstdio>
 #include <thread>
 
-namespace Deneme {
+namespace DenemeKancalari {
 
 namespace {
 
 std::optional<double> sayi(const QString& ad) {
-    auto d = ayar(ad);
+    auto d = Deneme::ayar(ad);
     if (!d) return std::nullopt;
     bool tamam = false;
     const double v = d->trimmed().toDouble(&tamam);
@@ -89,16 +89,16 @@ void agacYaz(QWidget* w, int derinlik, QString& cikti) {
         if (auto* a = qobject_cast<QAbstractScrollArea*>(w)) {
             s += QStringLiteral(" stil=%1 gizle=%2 dik=%3")
                      .arg(static_cast<int>(a->verticalScrollBarPolicy()))
-                     .arg(dogru(a->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded))
-                     .arg(dogru(a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff));
+                     .arg(Deneme::dogru(a->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded))
+                     .arg(Deneme::dogru(a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff));
         }
         if (auto* c = qobject_cast<QScrollBar*>(w)) {
             const int aralik = c->maximum() - c->minimum() + c->pageStep();
             const double topuz = aralik > 0 ? static_cast<double>(c->pageStep()) / aralik : 1.0;
             s += QStringLiteral(" gizli=%1 alfa=%2 en=%3 topuz=%4 etkin=%5")
-                     .arg(dogru(c->isHidden()), ondalik(c->windowOpacity()))
+                     .arg(Deneme::dogru(c->isHidden()), Deneme::ondalik(c->windowOpacity()))
                      .arg(c->width())
-                     .arg(QString::asprintf("%.2f", topuz), dogru(c->isEnabled()));
+                     .arg(QString::asprintf("%.2f", topuz), Deneme::dogru(c->isEnabled()));
         }
         cikti += s + QLatin1Char('\n');
     }
@@ -178,7 +178,7 @@ const Sekme& sekme(const QString& ad) {
 void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat) {
     const double stres = std::max(0.0, sayi(QStringLiteral("OMBREL_EKRAN_STRES_SN")).value_or(0));
     const int boy = static_cast<int>(sayi(QStringLiteral("OMBREL_EKRAN_BOY")).value_or(980));
-    const QString ad = ayar(QStringLiteral("OMBREL_EKRAN_SEKME")).value_or(QString());
+    const QString ad = Deneme::ayar(QStringLiteral("OMBREL_EKRAN_SEKME")).value_or(QString());
     auto* pencere = new QWidget(nullptr, Qt::FramelessWindowHint);
     pencere->setObjectName(QStringLiteral("ekranGoruntusu"));
     pencere->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -206,7 +206,7 @@ void ekranGoruntusu(const QString& yol, const std::function<void()>& kapat) {
     QTimer::singleShot(bekle, pencere, [pencere, yol, kapat] {
         const QPixmap resim = pencere->grab();
         if (!resim.isNull()) resim.save(yol, "PNG");
-        if (e().contains(QStringLiteral("OMBREL_EKRAN_AGAC"))) {
+        if (Deneme::e().contains(QStringLiteral("OMBREL_EKRAN_AGAC"))) {
             const QByteArray metin = agac(pencere).toUtf8();
             std::fwrite(metin.constData(), 1, static_cast<std::size_t>(metin.size()), stdout);
             std::fflush(stdout);
@@ -228,10 +228,11 @@ void sutunlariIzle() {
         for (int k = 0; k < i.s->count() && k < static_cast<int>(i.enAz.size()); ++k) {
             const int yeni = i.s->widget(k)->minimumWidth();
             if (yeni != i.enAz[static_cast<std::size_t>(k)]) {
-                yaz(QStringLiteral("minimumThickness %1/%2 %3 → %4")
+                Deneme::yaz(
+                    QStringLiteral("minimumThickness %1/%2 %3 → %4")
                         .arg(i.no)
                         .arg(k)
-                        .arg(ondalik(i.enAz[static_cast<std::size_t>(k)]), ondalik(yeni)));
+                        .arg(Deneme::ondalik(i.enAz[static_cast<std::size_t>(k)]), Deneme::ondalik(yeni)));
                 i.enAz[static_cast<std::size_t>(k)] = yeni;
             }
         }
@@ -249,11 +250,12 @@ void sutunlariIzle() {
                     for (int k = 0; k < s->count(); ++k) {
                         QWidget* c = s->widget(k);
                         yeni.enAz.push_back(c->minimumWidth());
-                        yaz(QStringLiteral("sutun %1/%2 %3 çerçeve=(%4, %5) min=%6 kısıt=0")
-                                .arg(yeni.no)
-                                .arg(k)
-                                .arg(QString::fromLatin1(c->metaObject()->className()), ondalik(c->width()),
-                                     ondalik(c->height()), ondalik(c->minimumWidth())));
+                        Deneme::yaz(QStringLiteral("sutun %1/%2 %3 çerçeve=(%4, %5) min=%6 kısıt=0")
+                                        .arg(yeni.no)
+                                        .arg(k)
+                                        .arg(QString::fromLatin1(c->metaObject()->className()),
+                                             Deneme::ondalik(c->width()), Deneme::ondalik(c->height()),
+                                             Deneme::ondalik(c->minimumWidth())));
                     }
                     l.push_back(std::move(yeni));
                 }
@@ -265,54 +267,55 @@ void sutunlariIzle() {
 }
 
 void baslat(const std::function<void()>& kapat) {
-    if (!etkin()) return;
+    if (!Deneme::etkin()) return;
     QObject* uygulama = QCoreApplication::instance();
-    if (auto sn = ayar(QStringLiteral("OMBREL_KAPAT_SN"))) {
+    if (auto sn = Deneme::ayar(QStringLiteral("OMBREL_KAPAT_SN"))) {
         bool tamam = false;
         const double s = sn->trimmed().toDouble(&tamam);
         if (tamam && std::isfinite(s)) {
             QTimer::singleShot(static_cast<int>(std::clamp(s * 1000, 0.0, 2e9)), uygulama, [kapat] {
-                yaz(QStringLiteral("kapanis"));
+                Deneme::yaz(QStringLiteral("kapanis"));
                 kapat();
             });
         }
     }
-    if (e().contains(QStringLiteral("OMBREL_GORUNMEZ"))) uygulama->installEventFilter(new Gorunmez(uygulama));
-    if (auto yol = ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat);
-    if (e().contains(QStringLiteral("OMBREL_SALT_AC"))) {
+    if (Deneme::e().contains(QStringLiteral("OMBREL_GORUNMEZ")))
+        uygulama->installEventFilter(new Gorunmez(uygulama));
+    if (auto yol = Deneme::ayar(QStringLiteral("OMBREL_EKRAN"))) ekranGoruntusu(*yol, kapat);
+    if (Deneme::e().contains(QStringLiteral("OMBREL_SALT_AC"))) {
         std::thread([] {
             const Ayarlar ayarlar = Ayarlar::yukle();
             const auto birim = Disk::birim(ayarlar.diskUUID);
             if (!ayarlar.diskUUID || !birim) {
-                yaz(QStringLiteral("salt-ac: disk yok"));
+                Deneme::yaz(QStringLiteral("salt-ac: disk yok"));
                 return;
             }
             const auto hata = Disk::imajiBagla(*birim + QLatin1Char('/') + ayarlar.imajAdi, ayarlar, true);
-            yaz(QStringLiteral("salt-ac: ") + hata.value_or(QStringLiteral("tamam")));
+            Deneme::yaz(QStringLiteral("salt-ac: ") + hata.value_or(QStringLiteral("tamam")));
         }).detach();
     }
-    if (auto arguman = ayar(QStringLiteral("OMBREL_UZUN_KOMUT"))) {
+    if (auto arguman = Deneme::ayar(QStringLiteral("OMBREL_UZUN_KOMUT"))) {
         const QString a = *arguman;
         std::thread([a] {
-            yaz(QStringLiteral("uzun komut"));
+            Deneme::yaz(QStringLiteral("uzun komut"));
             komut(QStringLiteral("/bin/sleep"), {a});
         }).detach();
     }
-    if (ayar(QStringLiteral("OMBREL_MODAL")) == QStringLiteral("uyari")) {
+    if (Deneme::ayar(QStringLiteral("OMBREL_MODAL")) == QStringLiteral("uyari")) {
         QTimer::singleShot(1000, uygulama, [] {
             QMessageBox kutu;
             kutu.setObjectName(QStringLiteral("denemeUyarisi"));
             kutu.setText(QStringLiteral("Ombrel deneme"));
-            yaz(QStringLiteral("modal acik"));
+            Deneme::yaz(QStringLiteral("modal acik"));
             kutu.exec();
-            yaz(QStringLiteral("modal kapandi"));
+            Deneme::yaz(QStringLiteral("modal kapandi"));
         });
     }
-    if (e().contains(QStringLiteral("OMBREL_DUZEN_GUNLUGU"))) {
+    if (Deneme::e().contains(QStringLiteral("OMBREL_DUZEN_GUNLUGU"))) {
         auto* t = new QTimer(uygulama);
         QObject::connect(t, &QTimer::timeout, uygulama, [] { sutunlariIzle(); });
         t->start(200);
     }
 }
 
-} // namespace Deneme
+} // namespace DenemeKancalari

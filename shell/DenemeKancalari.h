@@ -11,7 +11,7 @@
 
 class Model;
 
-namespace Deneme {
+namespace DenemeKancalari {
 
 // Installs the hooks whose variables are set; returns at once. Outside test mode it does nothing.
 // `kapat` is the application's ordinary quit.
@@ -46,4 +46,4 @@ QString agac(QWidget* kok);
 // minimum width ("minimumThickness c/k old → new"). The layout log's timer calls it every 0.2 s.
 void sutunlariIzle();
 
-} // namespace Deneme
+} // namespace DenemeKancalari

@@ -13,7 +13,7 @@ namespace Temsilci {
 
 void acilis(const Adimlar& a) {
     const bool deneme = Deneme::etkin();
-    Deneme::baslat(a.kapat);
+    DenemeKancalari::baslat(a.kapat);
     Gorunum::izle();
     if (Gorunum::gizliBasladi()) {
         Gunluk::sistem(QStringLiteral("Oturum açılışında gizli başladı"));

@@ -44,7 +44,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QtConcurrent>
 #include <cstdio>
 #include <vector>
 #include <unistd.h>
@@ -177,21 +176,24 @@ IzinEkrani::Eylemler izinKomutlari(Model& model) {
             [] { Izinler::bildirimAyari(); });
     };
     eylemler.arkaPlan = [&model] {
-        // The service manager is asked on a worker; the message and the settings come back here.
-        QPointer<Model> m = &model;
-        auto anaya = [](std::function<void()> is) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(is), Qt::QueuedConnection);
-        };
-        IzinEkrani::Ajan a;
-        a.kurulu = [] { return Kurulum::ajanKurulu(); };
-        a.kur = [] { return Kurulum::ajaniKur(); };
-        a.mesaj = [m, anaya](const QString& metin) {
-            anaya([m, metin] {
-                if (m) m->mesajAta(metin);
+        // The service manager is asked on a worker; its message and the settings come back here,
+        // the message only while the model lives.
+        ArkaIs::calistir(
+            qApp,
+            [] {
+                IzinEkrani::Ajan a;
+                a.kurulu = [] { return Kurulum::ajanKurulu(); };
+                a.kur = [] { return Kurulum::ajaniKur(); };
+                std::optional<QString> mesaj;
+                a.mesaj = [&mesaj](const QString& metin) { mesaj = metin; };
+                a.ayarlariAc = [] {}; // at the end of every way, so here once the answer is back
+                IzinEkrani::arkaPlanEylemi(a);
+                return mesaj;
+            },
+            [m = QPointer<Model>(&model)](const std::optional<QString>& mesaj) {
+                if (mesaj && m) m->mesajAta(*mesaj);
+                Izinler::arkaPlanAyari();
             });
-        };
-        a.ayarlariAc = [anaya] { anaya([] { Izinler::arkaPlanAyari(); }); };
-        (void)QtConcurrent::run([a] { IzinEkrani::arkaPlanEylemi(a); });
     };
     return eylemler;
 }
@@ -232,7 +234,7 @@ Temsilci::Adimlar acilisAdimlari(GuncellemeBaglantisi& guncelleme) {
     adimlar.ajanaDokunulur = [] { return Kurulum::ajanaDokunulur(); };
     adimlar.ajaniKur = [] {
         // It waits on the service manager: on a worker; its error is dropped as at every launch.
-        (void)QtConcurrent::run([] { (void)Kurulum::ajaniKur(); });
+        ArkaIs::cevapsizCalistir([] { return Kurulum::ajaniKur(); });
         return std::optional<QString>();
     };
     adimlar.hazir = [] { Kurulum::hazir = true; };

@@ -5,7 +5,7 @@
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/Yol.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/CalisanKosu.h"
 #include "platform/CopKutusu.h"
 #include "platform/Paket.h"
 #include "platform/Surec.h"

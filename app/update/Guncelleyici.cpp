@@ -5,15 +5,13 @@
 #include "core/Gunluk.h"
 #include "core/Komut.h"
 #include "core/UygulamaBilgisi.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/CalisanKosu.h"
 #include "platform/Paket.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 bool Guncelleyici::etkin() {
     if (!Paket::paketten()) return false;
@@ -58,7 +56,7 @@ Guncelleyici::~Guncelleyici() {
         cevap_->abort();
     }
     // A half-done exchange must finish (or be undone) before its folder goes.
-    is_.waitForFinished();
+    havuz_.waitForDone();
 }
 
 void Guncelleyici::asamaYap(Asama a) {
@@ -238,11 +236,5 @@ void Guncelleyici::yerlestir() {
 
 void Guncelleyici::arkada(std::function<std::optional<QString>()> is,
                           std::function<void(std::optional<QString>)> sonra) {
-    auto* izleyici = new QFutureWatcher<std::optional<QString>>(this);
-    connect(izleyici, &QFutureWatcherBase::finished, this, [izleyici, sonra = std::move(sonra)] {
-        izleyici->deleteLater();
-        sonra(izleyici->result());
-    });
-    is_ = QtConcurrent::run(std::move(is));
-    izleyici->setFuture(is_);
+    arka_.baslat(std::move(is), std::move(sonra));
 }

@@ -7,14 +7,15 @@
 
 #include "app/update/GuncellemeAkisi.h"
 #include "app/update/GuncellemeArsivi.h"
+#include "core/ArkaIs.h"
 #include "platform/Calistirici.h"
 
 #include <QFile>
-#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -96,7 +97,7 @@ private:
     void hata(const QString& neden);
     void indirmeBitti();
     void yerlestir();
-    // Runs `is` on a worker and gives its outcome to `sonra` on this object's thread.
+    // Runs `is` on the engine's worker and gives its outcome to `sonra` on this object's thread.
     void arkada(std::function<std::optional<QString>()> is,
                 std::function<void(std::optional<QString>)> sonra);
 
@@ -110,5 +111,8 @@ private:
     qint64 alinan_ = 0;
     QTimer erteleme_;
     bool ertelemeYazildi_ = false;
-    QFuture<std::optional<QString>> is_; // the worker's step; waited for before the engine goes
+    // The worker's steps run on a pool of the engine's own, waited for before the engine goes;
+    // their answers are dropped with `arka_`, which goes first.
+    QThreadPool havuz_;
+    ArkaIs arka_{&havuz_};
 };

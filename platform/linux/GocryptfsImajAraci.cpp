@@ -3,9 +3,9 @@
 #include "platform/ImajAraci.h"
 
 #include "platform/Baglamalar.h"
+#include "platform/Surec.h"
 #include "platform/linux/ImajYollari.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -33,15 +33,10 @@ using ImajYollari::kanonikImaj;
 std::vector<int> daemonlariTut(const QString& hedef) {
     std::vector<int> r;
     const QByteArray h = QFile::encodeName(hedef);
-    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool sayi = false;
-        const pid_t pid = ad.toInt(&sayi);
-        if (!sayi) continue;
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(ad));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        QList<QByteArray> argv = f.readAll().split('\0');
-        if (!argv.isEmpty() && argv.last().isEmpty()) argv.removeLast();
-        if (argv.size() < 3 || !argv.first().endsWith("gocryptfs") || argv.last() != h) continue;
+    const std::vector<pid_t> daemonlar = Surec::komutSatiriyla([&h](const QList<QByteArray>& argv) {
+        return argv.size() >= 3 && argv.first().endsWith("gocryptfs") && argv.last() == h;
+    });
+    for (const pid_t pid : daemonlar) {
         const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         if (fd >= 0) r.push_back(fd);
     }

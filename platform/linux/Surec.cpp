@@ -257,6 +257,21 @@ std::vector<pid_t> kalanlar(pid_t sahip) {
     return r;
 }
 
+std::vector<pid_t> komutSatiriyla(const std::function<bool(const QList<QByteArray>& argv)>& uyar) {
+    std::vector<pid_t> r;
+    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const pid_t pid = ad.toInt(&sayi);
+        if (!sayi) continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(ad));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QList<QByteArray> argv = f.readAll().split('\0');
+        if (!argv.isEmpty() && argv.last().isEmpty()) argv.removeLast();
+        if (uyar(argv)) r.push_back(pid);
+    }
+    return r;
+}
+
 bool durdurulmus(pid_t pid) {
     if (pid <= 0) return false;
     auto alanlar = statAlanlari(pid);

@@ -7,6 +7,7 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,7 @@ protected:
             .arg(etiket, b(kurulu), b(baslatilamiyor), kimlik, b(acik));
     }
 };
+OMBREL_TEST_GRUBU(AjanKomutlariTest, "slow");
 
 } // namespace
 
@@ -318,6 +320,7 @@ private:
 
 } // namespace
 
+OMBREL_TEST_GRUBU(AjanKomutlariTest.RealUserManagerStartsTheAgentWhenAVolumeIsMounted, "root;slow");
 TEST_F(AjanKomutlariTest, RealUserManagerStartsTheAgentWhenAVolumeIsMounted) {
     if (::geteuid() != 0) GTEST_SKIP() << "a private mount namespace for the user manager needs root";
     for (const char* p :

@@ -10,6 +10,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,14 @@ class DepoKomutlariTest : public DepoKomutlariTaban, public ::testing::WithParam
 protected:
     void SetUp() override { kur(GetParam()); }
 };
+OMBREL_TEST_GRUBU(DepoKomutlariTest, "root;slow");
 
 // The refusals, which never reach the image.
 class DepoReddiTest : public DepoKomutlariTaban {
 protected:
     void SetUp() override { kur(ImajTuru::gocryptfs); }
 };
+OMBREL_TEST_GRUBU(DepoReddiTest, "root");
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -84,6 +85,7 @@ protected:
     QString ad() const { return QFileInfo(depo->imaj()).fileName(); }
     QStringList ayar() const { return {QStringLiteral("FSCRYPT_CONF=") + TestImaji::ucuzAyarDosyasi()}; }
 };
+OMBREL_TEST_GRUBU(DepoTakasiTest, "root;slow");
 
 } // namespace
 

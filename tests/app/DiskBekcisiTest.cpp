@@ -1,6 +1,7 @@
 #include "app/agent/DiskBekcisi.h"
 
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,6 +29,7 @@ QString kimlik(const QString& nokta) {
 
 } // namespace
 
+OMBREL_TEST_GRUBU(DiskBekcisiTest.AMountOfTheBackupVolumeStartsTheAgentOnceAndOtherChangesDoNot, "root");
 TEST(DiskBekcisiTest, AMountOfTheBackupVolumeStartsTheAgentOnceAndOtherChangesDoNot) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     GeciciOrtam o;

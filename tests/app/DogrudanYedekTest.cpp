@@ -8,11 +8,12 @@
 #include "core/Yol.h"
 #include "engine/Asama.h"
 #include "engine/Karar.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/CalisanKosu.h"
 #include "tests/support/AnahtarlikOturumu.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,7 @@ QList<pid_t> canliAjanlar(const QString& durum) {
 
 } // namespace
 
+OMBREL_TEST_GRUBU(DogrudanYedekTest, "root;slow");
 TEST(DogrudanYedekTest, MountingTheBackupDiskMakesTheHiddenApplicationBackUpThroughTheAgent) {
     for (const char* p : {"Xvfb", "secret-tool", "setsid"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())

@@ -9,6 +9,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,7 @@ protected:
         depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::gocryptfs);
     }
 };
+OMBREL_TEST_GRUBU(KurtulusDepoTest, "root;slow");
 
 } // namespace
 

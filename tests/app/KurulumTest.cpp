@@ -12,6 +12,7 @@
 #include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestImaji.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -336,6 +337,7 @@ TEST(KurulumMetinTest, ARemountRefusedAfterAFailedFeatureIsNeverToldAsMountedAga
 // a prefix a user owns (which the updater keeps writable) would let that user swap the file the
 // administrator lets run as root. Such a program is never run; the administrator's commands are
 // shown instead.
+OMBREL_TEST_GRUBU(KurulumMetinTest.OnlyAProgramThatIsRootsAloneIsRunThroughPkexec, "root");
 TEST(KurulumMetinTest, OnlyAProgramThatIsRootsAloneIsRunThroughPkexec) {
     if (::geteuid() != 0) GTEST_SKIP() << "making files of root's and of another user needs root";
     // Beside the build, outside the world-writable temporary folder.
@@ -433,6 +435,7 @@ TEST_F(KurulumTest, AdministratorIsNeededOnlyForAnUnpreparedNativeVolumeWithoutR
 
 // ---- With a real keyring and real gocryptfs ----
 
+OMBREL_TEST_GRUBU(KurulumGercekTest, "root");
 TEST(KurulumGercekTest, KeyringRoundTrip) {
     GeciciOrtam ortam;
     AnahtarlikOturumu anahtarlik;
@@ -590,6 +593,7 @@ TEST(KurulumGercekTest, ImageCommandRefusesAFolderBelowTheMountPointAndAShortPas
 }
 
 // A FAT volume cannot hold backups: the setup refuses it before a password is stored or an image made.
+OMBREL_TEST_GRUBU(KurulumTest.AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated, "root");
 TEST_F(KurulumTest, AFatVolumeIsRefusedBeforeAnythingIsStoredOrCreated) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"));
@@ -758,6 +762,7 @@ class KurulumKatilmaTest : public ::testing::TestWithParam<ImajTuru> {};
 
 INSTANTIATE_TEST_SUITE_P(Turler, KurulumKatilmaTest, imajTurleri(), imajTuruAdi);
 
+OMBREL_TEST_GRUBU(KurulumKatilmaTest, "root");
 TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPassword) {
     GeciciOrtam ortam;
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();

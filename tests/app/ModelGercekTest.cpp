@@ -15,12 +15,14 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+OMBREL_TEST_GRUBU(ModelGercekTest, "root;slow");
 TEST(ModelGercekTest, BackUpNowMakesACopyThroughTheAgent) {
     GeciciOrtam ortam;
     ortam.dosya("ev/Belgeler/a.txt", "a\n");

@@ -19,6 +19,7 @@
 #include "tests/support/SunucuDeposu.h"
 #include "platform/Surec.h"
 #include "tests/support/DosyaUret.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -163,6 +164,7 @@ protected:
     Ayarlar ayarlar;
     QString kaynak = o.kok() + "/ev/Belgeler";
 };
+OMBREL_TEST_GRUBU(SunucuKomutlariTest, "slow");
 
 TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     ProgramSonucu s = ombrel({"--sunucu-olustur"});

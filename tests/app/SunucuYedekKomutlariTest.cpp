@@ -12,6 +12,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/SunucuDeposu.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,6 +82,7 @@ protected:
     GeciciOrtam o;
     Ayarlar ayarlar;
 };
+OMBREL_TEST_GRUBU(SunucuYedekKomutlariTest, "slow");
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/SshfsBaglama.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,8 @@ TEST(YedeklemeGirisTest, AnUnwritableStateFolderIsSaidOnStandardErrorAndInTheSys
 // prefix is a small one of the test's (the build's resources beside a stub executable): the
 // recovery archive, built in the state folder, is then a few kilobytes over sshfs, not the build's
 // whole executable.
+OMBREL_TEST_GRUBU(YedeklemeGirisTest.AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockAndBacksUp,
+                  "slow");
 TEST(YedeklemeGirisTest, AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockAndBacksUp) {
     GeciciOrtam o;
     SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("durum-sshfs"));
@@ -286,6 +289,7 @@ TEST(YedeklemeGirisTest, AStateFolderWithoutTheNoReplaceRenameStillTakesTheLockA
 
 // A file system that lets files be made but refuses folders (an SFTP server that denies mkdir): the
 // lock can be made in no form, and no run holds it. The run says so instead of ending with 0.
+OMBREL_TEST_GRUBU(YedeklemeGirisTest.ALockThatCannotBeMadeIsAnErrorWithAResult, "slow");
 TEST(YedeklemeGirisTest, ALockThatCannotBeMadeIsAnErrorWithAResult) {
     GeciciOrtam o;
     SshfsBaglama sshfs(o.yol("sunucu"), o.yol("uzak"), o.yol("durum-sshfs"), "internal-sftp -P mkdir");
@@ -309,6 +313,7 @@ TEST(YedeklemeGirisTest, ALockThatCannotBeMadeIsAnErrorWithAResult) {
 // A backup disk on NTFS (made before the setup refused such disks, or named by hand in the
 // settings): the run refuses it at the start, before an image is attached or anything is written on
 // the disk. NTFS through ntfs-3g is a FUSE block file system, so the device probe names it.
+OMBREL_TEST_GRUBU(YedeklemeGirisTest.ABackupDiskOnNtfsIsRefusedAtTheStart, "root");
 TEST(YedeklemeGirisTest, ABackupDiskOnNtfsIsRefusedAtTheStart) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     GeciciOrtam o;

@@ -11,6 +11,7 @@
 #include "tests/support/KullaniciDeposu.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,7 @@ protected:
         EXPECT_EQ(kaydedilenKip(kapaliKopya), kapaliKip);
     }
 };
+OMBREL_TEST_GRUBU(YedeklemeKapaliTest, "root;slow");
 
 INSTANTIATE_TEST_SUITE_P(Turler, YedeklemeKapaliTest, imajTurleri(), imajTuruAdi);
 

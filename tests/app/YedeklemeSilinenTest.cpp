@@ -12,6 +12,7 @@
 #include "tests/support/KullaniciDeposu.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ protected:
         return s.kod == 0 ? s.cikti : QByteArray("<missing>");
     }
 };
+OMBREL_TEST_GRUBU(YedeklemeSilinenTest, "root;slow");
 
 } // namespace
 

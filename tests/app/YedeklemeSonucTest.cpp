@@ -11,6 +11,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,6 +217,7 @@ protected:
         return l;
     }
 };
+OMBREL_TEST_GRUBU(YedeklemeSonucTest, "root;slow");
 
 } // namespace
 

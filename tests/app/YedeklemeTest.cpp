@@ -16,6 +16,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ protected:
         }
     }
 };
+OMBREL_TEST_GRUBU(YedeklemeTest, "root;slow");
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
 #include "tests/support/DerinDosya.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -76,6 +77,7 @@ protected:
     QString kaynak = ortam.yol("ev/Belgeler");
     std::unique_ptr<TestDepo> depo;
 };
+OMBREL_TEST_GRUBU(ZorAdlarTest, "root");
 
 } // namespace
 

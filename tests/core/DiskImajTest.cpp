@@ -401,6 +401,7 @@ TEST_F(DiskImajTest, TestPasswordNeverReachesAChild) {
     EXPECT_FALSE(s.cikti.contains(QStringLiteral("cok-gizli")));
 }
 
+OMBREL_TEST_GRUBU(DiskImajTest.CompactionMeasuresTheVolumesFreeSpaceAndLogs, "root");
 TEST_F(DiskImajTest, CompactionMeasuresTheVolumesFreeSpaceAndLogs) {
     struct Satir {
         const char* ad;
@@ -510,6 +511,7 @@ class GercekImajTest : public GercekImajTaban, public ::testing::WithParamInterf
 protected:
     void SetUp() override { kur(GetParam().tur); }
 };
+OMBREL_TEST_GRUBU(GercekImajTest, "root");
 
 class GocryptfsImajTest : public GercekImajTaban {
 protected:
@@ -521,6 +523,7 @@ class FscryptImajTest : public GercekImajTaban {
 protected:
     void SetUp() override { kur(ImajTuru::fscrypt); }
 };
+OMBREL_TEST_GRUBU(FscryptImajTest, "root");
 
 bool yazilabilir(const QString& klasor) {
     QFile f(klasor + QStringLiteral("/deneme.txt"));
@@ -1283,6 +1286,7 @@ TEST_F(FscryptImajTest, ALinkToALockedFolderIsNoAttachmentAndTheNextAttachReplac
 
 // The volume under the image can be unmounted the moment a detach returns: the daemon, which holds
 // the cipher files a little longer, is gone by then. Several rounds, since it often leaves in time.
+OMBREL_TEST_GRUBU(GercekImajBirimTest, "root");
 TEST(GercekImajBirimTest, VolumeIsFreeTheMomentTheDetachReturns) {
     if (auto n = LoopBirim::olmazsa()) GTEST_SKIP() << n->toStdString();
     GeciciOrtam ortam;

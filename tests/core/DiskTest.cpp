@@ -7,6 +7,7 @@
 #include "platform/fake/SahteBirimler.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QThread>
 #include <QElapsedTimer>
@@ -459,6 +460,7 @@ TEST(DiskDosyaSistemiTest, VolumesWithoutHardLinksOrOwnersAreRefusedByName) {
 
 // The same on real volumes, with the type read from the live mount table (FAT through the kernel or
 // fusefat, NTFS through ntfs-3g, whose "fuseblk" only the device probe names).
+OMBREL_TEST_GRUBU(DiskLoopTest, "root");
 TEST(DiskLoopTest, RealFatAndNtfsVolumesAreRefusedForBackups) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     std::unique_ptr<Birimler> b = linuxBirimleri(sistemCalistiricisi());

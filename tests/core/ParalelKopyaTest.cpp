@@ -8,6 +8,7 @@
 #include "core/GeriYukle.h"
 #include "core/Komut.h"
 #include "tests/support/LoopBirim.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -239,6 +240,7 @@ protected:
     std::unique_ptr<LoopBirim> birim;
     QString kok;
 };
+OMBREL_TEST_GRUBU(ParalelKopyaTest, "root");
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestImaji.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -196,6 +197,7 @@ TEST_F(KurtulusTest, TheArchivedExecutableLeavesOutDebugInformationAndStillRuns)
     EXPECT_TRUE(QFileInfo(arsivdeki).isExecutable());
 }
 
+OMBREL_TEST_GRUBU(KurtulusTest.ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees, "root");
 TEST_F(KurtulusTest, ArchiveIsBuiltAgainWhenTheDiskOrRecordDisagrees) {
     struct Durum {
         const char* ad;
@@ -465,6 +467,7 @@ TEST_F(KurtulusTest, LinksPlantedInASharedTopFolderAreNeverFollowed) {
 // A second local user who can write the disk's top folder plants links to a file of the user's at
 // every name the recovery files are written under, over and over while they are written again and
 // again: a write may fail (the name was taken again), but the user's file is never reached.
+OMBREL_TEST_GRUBU(KurtulusTest.AnotherUserRacingLinksIntoTheTopFolderNeverReachesTheUsersFile, "root");
 TEST_F(KurtulusTest, AnotherUserRacingLinksIntoTheTopFolderNeverReachesTheUsersFile) {
     DenemeKullanici baskasi;
     if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
@@ -804,6 +807,7 @@ INSTANTIATE_TEST_SUITE_P(Turler, KurtulusImajTest, imajTurleri(), imajTuruAdi);
 // the password's and the daily key's), brings a folder back beside the original without touching
 // the newer file there, and closes the image again. Only starting the app and the machine's one-time
 // fscrypt setup (done here already) are left out.
+OMBREL_TEST_GRUBU(KurtulusImajTest, "root");
 TEST_P(KurtulusImajTest, EveryReadmeCommandRunAsAScriptRestoresBesideTheOriginal) {
     const ImajTuru tur = GetParam();
     const QString parola = QStringLiteral("deneme parolasi");

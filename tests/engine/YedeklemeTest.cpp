@@ -2,7 +2,7 @@
 
 #include "engine/Yedekleme.h"
 #include "engine/Esitleme.h"
-#include "engine/YedeklemeCalistir.h"
+#include "engine/IsKlasoru.h"
 #include "engine/Kosu.h"
 #include "engine/Bitis.h"
 #include "core/Ayarlar.h"

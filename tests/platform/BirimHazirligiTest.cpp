@@ -9,6 +9,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,7 @@ protected:
     GeciciOrtam ortam;
     std::unique_ptr<ImajAraci> arac;
 };
+OMBREL_TEST_GRUBU(BirimHazirligiTest, "root");
 
 } // namespace
 
@@ -491,6 +493,7 @@ TEST_F(BirimHazirligiTest, OnlyTheUserAVolumeWasMountedForHasItPrepared) {
 // namespace, so the machine's own configuration is never touched.
 class KoksuzMakineTest : public BirimHazirligiTest, public ::testing::WithParamInterface<bool> {};
 
+OMBREL_TEST_GRUBU(KoksuzMakineTest, "root");
 TEST_P(KoksuzMakineTest, TheFirstRunSetsUpTheMachineWhereTheRootIsNoMountPoint) {
     const bool betikle = GetParam(); // the setup script; else the program's step
     if (!QFileInfo(QStringLiteral("/usr/bin/unshare")).isExecutable() ||

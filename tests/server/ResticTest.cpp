@@ -12,6 +12,7 @@
 #include "server/SunucuOge.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/SunucuDeposu.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,6 +318,7 @@ TEST(ResticTest, AFilesNameInAnErrorLineIsNoLostConnection) {
     EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
 }
 
+OMBREL_TEST_GRUBU(ResticTest.StopEscalatesWhenSigintIsIgnored, "slow");
 TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
     GeciciOrtam o;
     const QString p = betik(o, "inatci",
@@ -384,6 +386,7 @@ protected:
     QString parolaProgrami;
     std::optional<Restic::Surum> surum;
 };
+OMBREL_TEST_GRUBU(ResticDepoTest, "slow");
 
 TEST_F(ResticDepoTest, BackupListBrowseAndRestoreOneItem) {
     olustur();

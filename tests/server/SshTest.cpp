@@ -10,6 +10,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/YerelSshd.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,6 +299,7 @@ protected:
     std::unique_ptr<YerelSshd> sshd_;
     SunucuAyari ayar_;
 };
+OMBREL_TEST_GRUBU(SshSunucuTest, "slow");
 
 TEST_F(SshSunucuTest, ScanShowsAndKeepsOnlyTheEd25519KeyOfThreeOffered) {
     auto k = Ssh::sunucuAnahtari(ayar_);
@@ -310,6 +312,7 @@ TEST_F(SshSunucuTest, ScanShowsAndKeepsOnlyTheEd25519KeyOfThreeOffered) {
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"ombrel-hk-*"}).isEmpty());
 }
 
+OMBREL_TEST_GRUBU(SshSunucuTekTest, "slow");
 TEST(SshSunucuTekTest, ARsaOnlyServerShowsItsRsaKey) {
     GeciciOrtam ortam;
     YerelSshd::Secenekler s;
@@ -680,6 +683,7 @@ TEST_F(SshSunucuTest, UploadToAKeyOnlyServerSaysItTakesNoPassword) {
 // An account that offers SFTP alone (every login runs the SFTP server, no command) on a volume of
 // its own: how full it is comes from the SFTP server itself, with the blocks reserved for the
 // administrator counted as neither used nor free, so a refused write on it reads as a full server.
+OMBREL_TEST_GRUBU(SftpHesabiTest, "root");
 TEST(SftpHesabiTest, AnSftpOnlyAccountTellsTheSpaceOfItsFolderThroughSftp) {
     GeciciOrtam ortam;
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();

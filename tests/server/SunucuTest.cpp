@@ -15,6 +15,7 @@
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/Program.h"
 #include "tests/support/SunucuDeposu.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -172,6 +173,7 @@ protected:
     Ayarlar ayarlar;
     QString kaynak = o.kok() + "/ev/Belgeler";
 };
+OMBREL_TEST_GRUBU(SunucuTest, "slow");
 
 TEST_F(SunucuTest, CreateListBrowseAndRestoreInPlaceKeepingTheReplacedItem) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);

@@ -16,6 +16,7 @@
 #include "tests/support/SunucuDeposu.h"
 #include "tests/support/OzelVeriYolu.h"
 #include "tests/support/DosyaUret.h"
+#include "tests/support/TestGrubu.h"
 
 #include <QDBusConnection>
 #include <QLoggingCategory>
@@ -197,6 +198,7 @@ protected:
     QList<bool> kalpAtislari;
     std::function<void(const QStringList&, const QString&)> satirArasi;
 };
+OMBREL_TEST_GRUBU(SunucuYedekDepoTest, "slow");
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -27,13 +26,6 @@ std::vector<std::string> bol(const std::string& metin, char ayrac) {
     for (std::string p; std::getline(s, p, ayrac);)
         if (!p.empty()) parcalar.push_back(p);
     return parcalar;
-}
-
-// A GoogleTest filter pattern: '*' any run of characters, '?' one.
-bool uyar(const char* desen, const char* ad) {
-    if (*desen == '\0') return *ad == '\0';
-    if (*desen == '*') return uyar(desen + 1, ad) || (*ad != '\0' && uyar(desen, ad + 1));
-    return *ad != '\0' && (*desen == '?' || *desen == *ad) && uyar(desen + 1, ad + 1);
 }
 
 // A suite of fixture `fikstur`: the fixture's own, an instance of it ("Turler/F") or a type of it ("F/0").
@@ -97,17 +89,12 @@ bool testGrubuKaydet(const char* ad, const char* etiketler) {
 
 namespace TestGrubu {
 
-std::string etiketler(const std::string& suite, const std::string& test, const std::string& kok,
-                      const std::string& uzun) {
+std::string etiketler(const std::string& suite, const std::string& test) {
     std::vector<std::string> sonuc;
-    const std::string tam = suite + "." + test;
     for (const Kayit& k : kayitlar())
         if (kayitli(k, suite, test))
             for (const std::string& e : bol(k.etiketler, ';'))
                 ekle(sonuc, e);
-    for (const auto& [desenler, etiket] : {std::pair{kok, "root"}, std::pair{uzun, "slow"}})
-        for (const std::string& d : bol(desenler, ':'))
-            if (uyar(d.c_str(), tam.c_str())) ekle(sonuc, etiket);
     // In the order the labels are always written.
     std::vector<std::string> sirali;
     for (const char* e : {"root", "slow"})
@@ -123,8 +110,6 @@ std::optional<int> listeKipi(int argc, char** argv) {
     if (!dosya) return std::nullopt;
     const std::string yurut = secenek(argc, argv, "ombrel-yurut").value_or(argv[0]);
     const std::string dizin = secenek(argc, argv, "ombrel-dizin").value_or(".");
-    const std::string kok = secenek(argc, argv, "ombrel-kok").value_or("");
-    const std::string uzun = secenek(argc, argv, "ombrel-uzun").value_or("");
     const std::vector<std::string> sureler =
         bol(secenek(argc, argv, "ombrel-sure").value_or("60:60:180"), ':');
     const bool gui = bayrak(argc, argv, "ombrel-gui");
@@ -141,7 +126,7 @@ std::optional<int> listeKipi(int argc, char** argv) {
             const std::string s = t.test_suite_name(), ad = t.name();
             if (s.rfind("DISABLED_", 0) == 0 || ad.rfind("DISABLED_", 0) == 0) continue;
             const std::string tam = s + "." + ad;
-            std::string etiket = etiketler(s, ad, kok, uzun);
+            std::string etiket = etiketler(s, ad);
             const std::string& sure = etiket.empty() ? sureler[gui ? 1 : 0] : sureler[2];
             if (etiket.empty()) etiket = gui ? "gui" : "unit";
             std::string ortam = "OMBREL_TEST_GRUBU=" + birlestir(bol(etiket, ';'), ',');

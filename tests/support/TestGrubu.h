@@ -31,16 +31,16 @@ bool testGrubuKaydet(const char* ad, const char* etiketler);
 
 namespace TestGrubu {
 
-// The labels a test carries by registration and by the patterns `kok` and `uzun` (GoogleTest
-// positive filters joined by ':', as the build names them), ";"-separated; empty for none.
-std::string etiketler(const std::string& suite, const std::string& test, const std::string& kok,
-                      const std::string& uzun);
+// The labels a test carries by the registrations made so far, ";"-separated in the order "root",
+// "slow", then any other; empty for none. `suite` and `test` are GoogleTest's names ("Turler/F",
+// "Test/0").
+std::string etiketler(const std::string& suite, const std::string& test);
 
 // Handles the build's listing mode when `argv` asks for it: writes, for every test of this
 // executable, its CTest registration with its label, time limit and environment, and returns the
 // exit status to end with; none when this is an ordinary run. Call after InitGoogleTest.
 //   --ombrel-ctest=FILE --ombrel-yurut=EXECUTABLE --ombrel-dizin=WORKING_DIR
-//   --ombrel-kok=PATTERNS --ombrel-uzun=PATTERNS --ombrel-sure=UNIT:GUI:LONG (seconds) [--ombrel-gui]
+//   --ombrel-sure=UNIT:GUI:LONG (seconds) [--ombrel-gui]
 std::optional<int> listeKipi(int argc, char** argv);
 
 } // namespace TestGrubu

@@ -3,6 +3,7 @@
 
 #include "core/Komut.h"
 #include "platform/Baglamalar.h"
+#include "platform/Surec.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -126,17 +127,11 @@ TestImaji::~TestImaji() {
 pid_t TestImaji::daemonPid() const {
     if (yol_.isEmpty()) return -1;
     const QByteArray hedef = QFile::encodeName(yol_);
-    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool sayi = false;
-        const pid_t pid = ad.toInt(&sayi);
-        if (!sayi) continue;
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(ad));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> argv = f.readAll().split('\0');
-        if (argv.isEmpty() || !argv.first().endsWith("gocryptfs")) continue;
-        if (argv.contains(hedef) && !argv.contains("-init")) return pid;
-    }
-    return -1;
+    const std::vector<pid_t> daemonlar = Surec::komutSatiriyla([&hedef](const QList<QByteArray>& argv) {
+        return !argv.isEmpty() && argv.first().endsWith("gocryptfs") && argv.contains(hedef) &&
+               !argv.contains("-init");
+    });
+    return daemonlar.empty() ? -1 : daemonlar.front();
 }
 
 bool TestImaji::anahtarVar() const {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace Deneme {
+namespace DenemeStresi {
 
 namespace {
 
@@ -54,8 +54,9 @@ public:
         // readers that any thread may use.
         arka_.baslat(
             [kopya = kopya_] {
-                return stresSecimleri(idler(Dugum::oku(kopya, QString())),
-                                      [&kopya](const QString& id) { return idler(Dugum::oku(kopya, id)); });
+                return Deneme::stresSecimleri(
+                    idler(Dugum::oku(kopya, QString())),
+                    [&kopya](const QString& id) { return idler(Dugum::oku(kopya, id)); });
             },
             [this](std::vector<std::optional<QString>> liste) {
                 liste_ = std::move(liste);
@@ -65,24 +66,24 @@ public:
 
 private:
     void adim() {
-        const StresAdimi a = stresAdimi(adimSayisi_, liste_.size());
+        const Deneme::StresAdimi a = Deneme::stresAdimi(adimSayisi_, liste_.size());
         const std::optional<QString>& secim = liste_[a.secim];
-        yaz(QStringLiteral("sec ") + secim.value_or(QStringLiteral("-")));
+        Deneme::yaz(QStringLiteral("sec ") + secim.value_or(QStringLiteral("-")));
         sec_(secim);
         if (a.genislik) {
             if (QWidget* w = pencere()) {
                 w->resize(*a.genislik, w->height());
                 w->repaint();
                 const QSize enAz = w->minimumSizeHint().expandedTo(w->minimumSize());
-                yaz(QStringLiteral("genislik %1 → %2 (pencere en küçük %3x%4)")
-                        .arg(ondalik(*a.genislik), ondalik(w->width()), ondalik(enAz.width()),
-                             ondalik(enAz.height())));
+                Deneme::yaz(QStringLiteral("genislik %1 → %2 (pencere en küçük %3x%4)")
+                                .arg(Deneme::ondalik(*a.genislik), Deneme::ondalik(w->width()),
+                                     Deneme::ondalik(enAz.width()), Deneme::ondalik(enAz.height())));
             }
         }
         // Each step reports its own largest gap (since the step before, its own work included),
         // so that a late stall does not hide behind an earlier one.
         enUzun_ = std::max(enUzun_, sonTik_.restart());
-        yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
+        Deneme::yaz(QStringLiteral("ana iş parçacığı en uzun ara %1 ms").arg(enUzun_));
         enUzun_ = 0;
         ++adimSayisi_;
         adim_->start();
@@ -102,9 +103,9 @@ private:
 } // namespace
 
 QObject* stres(const QString& kopya, Secici sec, QObject* sahip) {
-    const auto bekleme = stresBeklemesi();
+    const auto bekleme = Deneme::stresBeklemesi();
     if (!bekleme || kopya.isEmpty()) return nullptr;
     return new Kosucu(kopya, std::move(sec), *bekleme, sahip);
 }
 
-} // namespace Deneme
+} // namespace DenemeStresi

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace Deneme {
+namespace DenemeStresi {
 
 // Sets the browser's selection (none clears it).
 using Secici = std::function<void(const std::optional<QString>&)>;
@@ -21,4 +21,4 @@ using Secici = std::function<void(const std::optional<QString>&)>;
 // step runs on the main thread.
 QObject* stres(const QString& kopya, Secici sec, QObject* sahip);
 
-} // namespace Deneme
+} // namespace DenemeStresi

@@ -342,7 +342,7 @@ void GeriYukleGorunumu::kopyaDegisti() {
     if (!kirp(arama_->text()).isEmpty()) ara();
     // The test harness's stress run follows the browsed copy (nothing outside its mode).
     delete stres_;
-    stres_ = Deneme::stres(
+    stres_ = DenemeStresi::stres(
         gosterilenKopya_, [this](const std::optional<QString>& s) { secimAta(s); }, this);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/GunlukGorunumu.h"
 
 #include "app/model/Model.h"
+#include "core/ArkaIs.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
 #include "platform/Masaustu.h"
@@ -18,7 +19,6 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 bool GunlukGorunumu::teknik(const QString& satir) {
     return Gunluk::teknik(satir);
@@ -129,9 +129,8 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
     connect(grup, &QButtonGroup::buttonToggled, this, [this] { yenile(); });
     connect(teknikGoster_, &QToolButton::toggled, this, [this] { yenile(); });
     connect(dosyaGoster_, &QToolButton::clicked, this, [this] {
-        // The file manager is asked over the session bus, which may take its time.
-        [[maybe_unused]] auto is =
-            QtConcurrent::run([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
+        // The file manager is asked over the session bus, which may take its time; nothing comes back.
+        ArkaIs::cevapsizCalistir([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
     });
     connect(&m_, &Model::aDegisti, this, &GunlukGorunumu::yenile);
     yenile();

@@ -37,7 +37,7 @@ struct Kancalar {
             o.ayarla(it.key().toUtf8().constData(), it.value());
     }
     void baslat() {
-        Deneme::baslat([] {});
+        DenemeKancalari::baslat([] {});
     }
     QStringList satirlar() const { return duzenSatirlari(o.yol(QStringLiteral("duzen.log"))); }
     bool bekle(const QString& satir, int ms = 10000) const {
@@ -163,7 +163,7 @@ TEST(AcilisKancalariTest, TheColumnWatchLogsNewSplittersAndChangedMinimumWidths)
     pencere.resize(600, 300);
     pencere.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pencere));
-    Deneme::sutunlariIzle();
+    DenemeKancalari::sutunlariIzle();
     QStringList l1 = h.satirlar();
     ASSERT_EQ(l1.size(), 2) << l1.join('|').toStdString();
     const QRegularExpression sutun(
@@ -181,11 +181,11 @@ TEST(AcilisKancalariTest, TheColumnWatchLogsNewSplittersAndChangedMinimumWidths)
     EXPECT_EQ(m0.captured(5), "120");
     EXPECT_EQ(m1.captured(5), "200");
 
-    Deneme::sutunlariIzle();
+    DenemeKancalari::sutunlariIzle();
     EXPECT_EQ(h.satirlar().size(), 2) << "nothing changed, nothing logged";
     sag->setMinimumWidth(260);
-    Deneme::sutunlariIzle();
-    Deneme::sutunlariIzle();
+    DenemeKancalari::sutunlariIzle();
+    DenemeKancalari::sutunlariIzle();
     const QStringList l2 = h.satirlar();
     ASSERT_EQ(l2.size(), 3) << l2.join('|').toStdString();
     EXPECT_EQ(l2[2], QStringLiteral("minimumThickness %1/1 200.0 → 260.0").arg(no));
@@ -210,7 +210,7 @@ TEST(AcilisKancalariTest, TheViewTreeNamesEachWidgetWithItsPlaceAndScrollState) 
     kok.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&kok));
 
-    const QStringList satirlar = Deneme::agac(&kok).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList satirlar = DenemeKancalari::agac(&kok).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(satirlar.isEmpty());
     EXPECT_EQ(satirlar[0], QStringLiteral("QWidget 0 300"));
     EXPECT_TRUE(satirlar.contains(QStringLiteral(" QScrollArea 40 200 stil=0 gizle=true dik=true")))

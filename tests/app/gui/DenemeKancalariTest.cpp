@@ -30,7 +30,7 @@ TEST(DenemeKancalariTest, TheScreenshotsStressFlipsTheBusyFlagOfAModelOfItsOwn) 
     o.ayarla("OMBREL_EKRAN_BOY", "600");
     const QString png = o.yol("ekran.png");
     bool kapandi = false;
-    Deneme::ekranGoruntusu(png, [&] { kapandi = true; });
+    DenemeKancalari::ekranGoruntusu(png, [&] { kapandi = true; });
     QWidget* pencere = ekranPenceresi();
     ASSERT_NE(pencere, nullptr);
     // The view's model is the window's own, not one the application shows elsewhere.

@@ -605,7 +605,7 @@ TEST_F(GeriYukleTest, EachStressStepReportsItsOwnLongestStall) {
     {
         QObject sahip;
         int adim = 0;
-        ASSERT_NE(Deneme::stres(
+        ASSERT_NE(DenemeStresi::stres(
                       d.kopyalar().back(),
                       [&](const std::optional<QString>&) {
                           if (adim++ != 1) return;

@@ -402,6 +402,7 @@ TEST_F(ImajOlusturTest, CancelClosesAndAWorkThatEndsLaterStillRefreshesTheModel)
 }
 
 // The real thing: a loop volume, the keyring, the system's image tool.
+OMBREL_TEST_GRUBU(ImajOlusturTest.CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredPassword, "root");
 TEST_F(ImajOlusturTest, CreatingOnALoopVolumeMakesAnImageThatOpensWithTheStoredPassword) {
     if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
     if (auto neden = TestImaji::kullanilamaz()) GTEST_SKIP() << neden->toStdString();
