@@ -173,7 +173,10 @@ bool imajBagla(const Kosu& kosu) {
                                    "Settings)."),
                                 *hata);
     // A folder in the store's place that is not the user's own is no matter of the keyring.
-    if (const std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj))
+    const bool yerinde = *hata == Disk::yerindeDegilMetni(kosu.imaj);
+    if (const std::optional<QString> yabanci = okumada   ? std::nullopt
+                                               : yerinde ? hata
+                                                         : Disk::yabanciImaj(kosu.imaj))
         r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
                      tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
                      tr("Check who can write the disk's top folder: another user may have moved your "
