@@ -287,11 +287,10 @@ QString yerindeDegilMetni(const QString& imaj) {
 namespace {
 
 // The refusal of the tool `s` of an attach of `imaj`, as a sentence for the user when what stood at
-// the store's name was not the store; none for any other failure.
+// the store's name was not the store, with the tool's words after it; none for any other failure.
 std::optional<QString> yerindeDegil(const QString& imaj, const Sonuc& s) {
     if (s.kod != imajYerindeDegil) return std::nullopt;
-    qCDebug(izCore) << "attach refused:" << s.cikti.trimmed();
-    return yerindeDegilMetni(imaj);
+    return yerindeDegilMetni(imaj) + QStringLiteral(" (") + s.cikti.trimmed() + QLatin1Char(')');
 }
 
 // A store attached just now but refused when it was taken (another user's folder under its name by

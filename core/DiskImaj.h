@@ -77,7 +77,8 @@ bool anahtarlikSorunu(const QString& metin);
 std::optional<QString> yabanciImaj(const QString& imaj);
 
 // The sentence of an attach refused because what stood at the store's name `imaj` (another user's
-// folder, a link, a folder swapped in while it was opened) was not the user's store.
+// folder, a link, a folder swapped in while it was opened) was not the user's store. imajiBagla's
+// error then starts with it, the tool's words following in parentheses.
 QString yerindeDegilMetni(const QString& imaj);
 
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment

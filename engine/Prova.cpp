@@ -173,10 +173,11 @@ bool imajBagla(const Kosu& kosu) {
                                    "Settings)."),
                                 *hata);
     // A folder in the store's place that is not the user's own is no matter of the keyring.
-    const bool yerinde = *hata == Disk::yerindeDegilMetni(kosu.imaj);
-    if (const std::optional<QString> yabanci = okumada   ? std::nullopt
-                                               : yerinde ? hata
-                                                         : Disk::yabanciImaj(kosu.imaj))
+    // What stands at the name now says it best; one swapped back meanwhile left the attach's words.
+    std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj);
+    if (!okumada && !yabanci && hata->startsWith(Disk::yerindeDegilMetni(kosu.imaj)))
+        yabanci = Disk::yerindeDegilMetni(kosu.imaj);
+    if (yabanci)
         r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
                      tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
                      tr("Check who can write the disk's top folder: another user may have moved your "
