@@ -181,7 +181,8 @@ bool imajBagla(const Kosu& kosu) {
         r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
                      tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
                      tr("Check who can write the disk's top folder: another user may have moved your "
-                        "backup folder aside."),
+                        "backup folder aside. A top folder only you can write (chmod 755), or one with "
+                        "the sticky bit (chmod +t), keeps others from moving it."),
                      *hata);
     yazVeBildir(r);
     Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);
