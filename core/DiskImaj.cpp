@@ -276,7 +276,22 @@ std::optional<QString> yabanciImaj(const QString& imaj) {
     return std::nullopt;
 }
 
+QString yerindeDegilMetni(const QString& imaj) {
+    return QCoreApplication::translate("Disk",
+                                       "The folder at the name of your backup, %1, is not your backup, so "
+                                       "nothing is written into it. Another user of this computer who can "
+                                       "write the disk's top folder may have put it there.")
+        .arg(imaj);
+}
+
 namespace {
+
+// The refusal of the tool `s` of an attach of `imaj`, as a sentence for the user when what stood at
+// the store's name was not the store, with the tool's words after it; none for any other failure.
+std::optional<QString> yerindeDegil(const QString& imaj, const Sonuc& s) {
+    if (s.kod != imajYerindeDegil) return std::nullopt;
+    return yerindeDegilMetni(imaj) + QStringLiteral(" (") + s.cikti.trimmed() + QLatin1Char(')');
+}
 
 // A store attached just now but refused when it was taken (another user's folder under its name by
 // then): detached again, and the reason given.
@@ -320,6 +335,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
     const std::optional<QByteArray> anahtar = baska ? std::nullopt : anahtarOku(ayarlar, o.depo);
     if (anahtar) {
         const Sonuc k = o.arac.anahtarlaBagla(imaj, Yol::mnt(), *anahtar, salt);
+        if (auto red = yerindeDegil(imaj, k)) return red;
         if (k.kod == 0) {
             qCDebug(izCore) << "attach: opened by the daily key";
             if (auto hata = tutVeKaydet(imaj, ayarlar, salt, o)) return tutulamadi(*hata, o);
@@ -337,6 +353,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
         return parolaYokMetni(o.depo);
     }
     Sonuc s = o.arac.bagla(imaj, Yol::mnt(), *p, salt);
+    if (auto red = yerindeDegil(imaj, s)) return red;
     if (s.kod != 0) {
         const QString metin = hataMetni(s, "attach failed (%1)");
         qCDebug(izCore) << "attach failed: the password did not attach it, status" << s.kod << ":" << metin;

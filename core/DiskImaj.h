@@ -76,6 +76,11 @@ bool anahtarlikSorunu(const QString& metin);
 // name without following it.
 std::optional<QString> yabanciImaj(const QString& imaj);
 
+// The sentence of an attach refused because what stood at the store's name `imaj` (another user's
+// folder, a link, a folder swapped in while it was opened) was not the user's store. imajiBagla's
+// error then starts with it, the tool's words following in parentheses.
+QString yerindeDegilMetni(const QString& imaj);
+
 // True while the image is attached writable at Yol::mnt() and can be written: the attachment
 // answers (its daemon lives, an fscrypt folder's key is in the kernel) and the store is writable to
 // this process. Reads the mount table, and looks at the mount point only when something is there.

@@ -60,7 +60,11 @@ int cikar(const Ayarlar& ayarlar, const QString& birim, const QString& imaj, boo
                                               "the backup itself is complete.");
                     r->teknik += (r->teknik.isEmpty() ? QString() : QStringLiteral("\n")) + *hata;
                 }
-                if (paylasim) r->aciklama += QLatin1Char(' ') + *paylasim;
+                // A warning, said wherever the result is told (the command line too), not a clean pass.
+                if (paylasim) {
+                    r->aciklama += QLatin1Char(' ') + *paylasim;
+                    if (r->tur == SonucTuru::tamam) r->tur = SonucTuru::dikkat;
+                }
                 r->yaz();
             }
         }

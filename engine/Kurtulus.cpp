@@ -517,7 +517,15 @@ std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
         const QString eski = bayt ? utf8.decode(*bayt) : QString();
         const bool bizim =
             bayt && !utf8.hasError() && (ilkDoluSatir(eski).isEmpty() || bizimMi(ilkDoluSatir(eski)));
-        if (!bizim) {
+        // Another user's file (one who can write the top folder planted it, his words beside the
+        // user's commands) is not the user's to keep: its name is taken away.
+        const bool baskasinin = !bizim && !S_ISDIR(st.st_mode) && st.st_uid != ::geteuid();
+        if (baskasinin) {
+            if (::unlinkat(kok.fd, ad8(ad).constData(), 0) != 0 && errno != ENOENT)
+                return ad + QStringLiteral(": ") + adimHatasi("unlink", errno);
+            Gunluk::yaz(QStringLiteral("Recovery: a ") + ad +
+                        QStringLiteral(" of another user (uid %1) was removed").arg(st.st_uid));
+        } else if (!bizim) {
             const std::optional<QString> yeni = kenaraKoy(kok);
             if (!yeni) return ad + QStringLiteral(": elle konmuş dosya ayrılamadı");
             Gunluk::yaz(QStringLiteral("Recovery: a hand-placed ") + ad + QStringLiteral(" was kept as ") +

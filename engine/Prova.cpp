@@ -203,11 +203,16 @@ bool imajBagla(const Kosu& kosu) {
                                    "Settings)."),
                                 *hata);
     // A folder in the store's place that is not the user's own is no matter of the keyring.
-    if (const std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj))
+    // What stands at the name now says it best; one swapped back meanwhile left the attach's words.
+    std::optional<QString> yabanci = okumada ? std::nullopt : Disk::yabanciImaj(kosu.imaj);
+    if (!okumada && !yabanci && hata->startsWith(Disk::yerindeDegilMetni(kosu.imaj)))
+        yabanci = Disk::yerindeDegilMetni(kosu.imaj);
+    if (yabanci)
         r = sonucYap(SonucTuru::sorun, tr("The backup folder on the disk is not yours"),
                      tr("No backup was made.") + QLatin1Char(' ') + *yabanci,
                      tr("Check who can write the disk's top folder: another user may have moved your "
-                        "backup folder aside."),
+                        "backup folder aside. A top folder only you can write (chmod 755), or one with "
+                        "the sticky bit (chmod +t), keeps others from moving it."),
                      *hata);
     yazVeBildir(r);
     Gunluk::yaz(QStringLiteral("ERROR: attach: ") + *hata);

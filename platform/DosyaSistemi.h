@@ -3,6 +3,7 @@
 // status read that never follows a symbolic link below a base folder, a containment test through
 // symbolic links, and a rename that never replaces what stands at the new name.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -83,6 +84,10 @@ QString suankiAd(int fd);
 // others, or is sticky and the entry is this user's or root's). None otherwise. Walking such a name
 // costs no descent through /proc, which a child that resolves a path for each of its items pays for
 // every item.
+// Nor is a name that crosses a mount another user may unmount and mount again (by the system's
+// record of who may mount what: /etc/fstab and /run/mount/utab).
 std::optional<QString> degismezAd(const QString& yol);
+// The same with the texts of /etc/fstab and /run/mount/utab given.
+std::optional<QString> degismezAd(const QString& yol, const QByteArray& fstab, const QByteArray& utab);
 
 } // namespace DosyaSistemi

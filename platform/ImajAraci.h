@@ -44,8 +44,17 @@ struct BirimDestegi {
 struct ImajKimligi {
     QString politika;
     qint64 sahip = -1;
+    // Where a held store lies for as long as it is attached ("device:inode" of the folder that a
+    // gocryptfs daemon reaches its cipher files through); empty for fscrypt. Never recorded: it tells
+    // the store written into from any other during one attachment only.
+    QString yer;
     bool operator==(const ImajKimligi&) const = default;
 };
+
+// The exit status of an attach (bagla, anahtarlaBagla) refused because what stands at the image's
+// name is not this user's store: a symbolic link, another user's folder, or a folder other than the
+// one checked a moment before. Its output says what stands there.
+inline constexpr int imajYerindeDegil = 200;
 
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
@@ -60,7 +69,10 @@ public:
     virtual Sonuc olustur(const QString& imaj, const QString& parola) = 0;
 
     // Attaches the image at the folder `hedef`, read-only when `salt`. The password goes on standard
-    // input; the tool's daemon runs in a session of its own, outside the caller's process group.
+    // input; the tool's daemon runs in a session of its own, outside the caller's process group. The
+    // image's own name is never followed; what stands there must be this user's folder (else
+    // `imajYerindeDegil`). A gocryptfs daemon gets the folder found there as a descriptor of its own
+    // and never looks the name up again.
     virtual Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) = 0;
 
     // The same with the image's random key (anahtarEkle) in place of the password: no password
@@ -119,7 +131,9 @@ public:
     // Opens the store attached writable at `hedef` for writing through it, so that no name on the disk
     // is looked up again while a run writes: fscrypt the folder the link at `hedef` names, opened
     // without following a link and taken only when it is this user's own (mode 0700), encrypted and
-    // with the key this user added in the kernel; gocryptfs the mount point itself. The descriptor
+    // with the key this user added in the kernel; gocryptfs the mount point itself, taken only while
+    // every daemon serving it holds its cipher folder as a descriptor (never by name) and that folder
+    // is this user's. The descriptor
     // (close-on-exec, the caller closes it), -1 for a tool with nothing to hold (every writer then
     // goes by the mount point's name), or why the store there is refused.
     virtual std::variant<int, QString> tut(const QString& hedef) {
@@ -128,7 +142,8 @@ public:
     }
 
     // The identity of the store held open as `fd` (by tut at `hedef`) while it can still be written
-    // (fscrypt: its key in the kernel; gocryptfs: its mount answers), or why it cannot.
+    // (fscrypt: its key in the kernel; gocryptfs: its mount answers, and `yer` names the cipher folder
+    // its daemon holds), or why it cannot.
     virtual std::variant<ImajKimligi, QString> tutulanKimlik(const QString& hedef, int fd) {
         (void)hedef, (void)fd;
         return ImajKimligi{};
@@ -152,7 +167,9 @@ public:
     // volume is unmounted, its feature turned on and mounted again on the same folder with the options
     // it had, then it is set up like a `hazirlik` one. No link is followed at any step. Stops at the
     // first step that fails; its output then starts with "STEP: " naming it (check: refused before
-    // anything changed; unmount, encrypt, mount, setup). 0 with nothing done for any other state.
+    // anything changed; unmount, encrypt, mount, setup). A volume ready already passes the same
+    // checks (its mount point, who it was mounted for) and is then left as it is; 0 with nothing done
+    // for a volume that cannot encrypt.
     virtual Sonuc hazirla(const QString& birim) = 0;
 };
 

@@ -89,6 +89,9 @@ std::vector<pid_t> kalanlar(pid_t sahip);
 // (gone meanwhile) is passed over.
 std::vector<pid_t> komutSatiriyla(const std::function<bool(const QList<QByteArray>& argv)>& uyar);
 
+// The live processes (zombies left out) whose parent is one of `ebeveynler`.
+std::vector<pid_t> cocuklari(const std::vector<pid_t>& ebeveynler);
+
 // True when the process is stopped (paused by SIGSTOP or a terminal stop: state "T" or "t"); false
 // while it runs or sleeps, and when it does not exist. Reads one small kernel file; starts nothing.
 bool durdurulmus(pid_t pid);

@@ -145,6 +145,21 @@ std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, cons
         .arg(b.hedef);
 }
 
+bool baskasiAyirabilir(const QString& hedef, const QByteArray& fstab, const QByteArray& utab,
+                       const QString& ad) {
+    for (const QByteArray& satir : fstab.split('\n')) {
+        const QList<QByteArray> p = satir.simplified().split(' ');
+        if (p.size() < 4 || p[0].startsWith('#') || kacisCoz(p[1]) != hedef) continue;
+        const QList<QByteArray> s = p[3].split(',');
+        if (s.contains("users") || s.contains("owner") || s.contains("group")) return true;
+        if (s.contains("user")) {
+            const QString baglayan = kimBagladi(utab, hedef);
+            if (!baglayan.isEmpty() && baglayan != ad) return true;
+        }
+    }
+    return false;
+}
+
 std::variant<Nokta, QString> sabitle(const QString& yol) {
     if (!yol.startsWith(QLatin1Char('/'))) return QStringLiteral("%1 is not an absolute path").arg(yol);
     const QStringList parcalar = yol.split(QLatin1Char('/'), Qt::SkipEmptyParts);

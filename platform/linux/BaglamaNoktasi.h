@@ -40,6 +40,13 @@ struct Satir {
 std::optional<QString> izinsiz(const Satir& satir, const QByteArray& fstab, const QByteArray& utab,
                                const QByteArrayList& udisks, const Cagiran& cagiran);
 
+// Whether a user other than this one (named `ad`) and root may unmount what is mounted at `hedef` and
+// mount something there again, by /etc/fstab (`fstab`, its text): its entry lets any user
+// (`users`), the device's owner or group (`owner`, `group`) do so, or it is a `user` entry that
+// another user mounted (the user /run/mount/utab, `utab`, records). Reads nothing.
+bool baskasiAyirabilir(const QString& hedef, const QByteArray& fstab, const QByteArray& utab,
+                       const QString& ad);
+
 // A mount point, held.
 struct Nokta {
     Klasor ust;         // the folder that holds it

@@ -2,8 +2,10 @@
 
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
+#include "platform/linux/BaglamaNoktasi.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -187,6 +190,22 @@ bool baskasiDegistirebilir(const struct stat& ust, const struct stat& alt) {
 } // namespace
 
 std::optional<QString> degismezAd(const QString& yol) {
+    const auto oku = [](const char* yol) {
+        QFile f(QString::fromLatin1(yol));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    return degismezAd(yol, oku("/etc/fstab"), oku("/run/mount/utab"));
+}
+
+std::optional<QString> degismezAd(const QString& yol, const QByteArray& fstab, const QByteArray& utab) {
+    const passwd* kullanici = ::getpwuid(::geteuid());
+    const QString ben = kullanici ? QString::fromLocal8Bit(kullanici->pw_name) : QString();
+    const auto baglamaKimligi = [](int fd) -> std::optional<quint64> {
+        struct statx st {};
+        if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) != 0 || !(st.stx_mask & STATX_MNT_ID))
+            return std::nullopt;
+        return st.stx_mnt_id;
+    };
     const int hedef = ::open(YolKodu::bayt(yol).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (hedef < 0) return std::nullopt;
     struct stat aranan {};
@@ -201,6 +220,8 @@ std::optional<QString> degismezAd(const QString& yol) {
         return std::nullopt;
     }
     bool guvenli = true;
+    std::optional<quint64> baglama = baglamaKimligi(klasor);
+    QString yolu;
     for (const QString& parca : ad.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         struct stat alt {};
         const QByteArray b = YolKodu::bayt(parca);
@@ -215,6 +236,16 @@ std::optional<QString> degismezAd(const QString& yol) {
             guvenli = false;
             break;
         }
+        // A mount on the way that another user may take down and put up again (an fstab entry any
+        // user may mount) can make the name lead elsewhere.
+        yolu += QLatin1Char('/') + parca;
+        const std::optional<quint64> altBaglama = baglamaKimligi(klasor);
+        if (!altBaglama || !baglama ||
+            (*altBaglama != *baglama && BaglamaNoktasi::baskasiAyirabilir(yolu, fstab, utab, ben))) {
+            guvenli = false;
+            break;
+        }
+        baglama = altBaglama;
         ust = alt;
     }
     if (klasor >= 0) ::close(klasor);

@@ -1,8 +1,8 @@
 #include "platform/linux/FscryptImajAraci.h"
 
 #include "platform/Baglamalar.h"
-#include "platform/Surec.h"
 #include "platform/linux/BaglamaNoktasi.h"
+#include "platform/linux/BellekliSurec.h"
 #include "platform/linux/UdisksKayitlari.h"
 #include "platform/linux/FscryptHazirligi.h"
 #include "platform/linux/FscryptKimlik.h"
@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <linux/fscrypt.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -128,58 +127,20 @@ void baglantiyiKaldir(const QString& hedef) {
     ::mkdir(h.constData(), 0700);
 }
 
-// A descriptor of this process only, holding `veri`, read from its start: what the tool is given in
-// place of a key file or a typed password.
-int bellekDosyasi(const QByteArray& veri) {
-    const int fd = ::memfd_create("ombrel", MFD_CLOEXEC);
-    if (fd < 0) return -1;
-    qsizetype yazilan = 0;
-    while (yazilan < veri.size()) {
-        const ssize_t n = ::write(fd, veri.constData() + yazilan, static_cast<size_t>(veri.size() - yazilan));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        yazilan += n;
-    }
-    ::lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
 // Runs the tool with `anahtar` readable at /proc/self/fd/3 (its `--key` file) and `girdi` as its
 // standard input, both from memory: no file on any disk ever holds them. Output and errors captured.
 Sonuc anahtarla(QStringList argumanlar, const QByteArray& anahtar, const QString& girdi = {}) {
-    const int anahtarFd = bellekDosyasi(anahtar);
-    const int girdiFd = bellekDosyasi(girdi.toUtf8());
-    int boru[2] = {-1, -1};
-    if (anahtarFd < 0 || girdiFd < 0 || ::pipe2(boru, O_CLOEXEC) != 0) {
-        for (int fd : {anahtarFd, girdiFd})
-            if (fd >= 0) ::close(fd);
-        return {127, QStringLiteral("could not pass the key to fscrypt")};
-    }
-    SurecIstegi istek;
+    const int anahtarFd = BellekliSurec::bellekDosyasi(anahtar);
+    if (anahtarFd < 0) return {127, QStringLiteral("could not pass the key to fscrypt")};
+    BellekliSurec::Istek istek;
     istek.program = fscrypt;
     istek.argumanlar = argumanlar << QStringLiteral("--key=/proc/self/fd/3");
-    istek.girdi = girdiFd;
-    istek.cikti = boru[1];
-    istek.hata = boru[1];
+    istek.girdi = girdi.toUtf8();
     istek.ekler = {anahtarFd};
     istek.olumSinyali = SIGTERM;
-    const auto r = Surec::baslat(istek);
-    ::close(boru[1]);
+    Sonuc s = BellekliSurec::calistir(istek);
     ::close(anahtarFd);
-    ::close(girdiFd);
-    QByteArray cikti;
-    char t[4096];
-    ssize_t n;
-    while ((n = ::read(boru[0], t, sizeof t)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) cikti.append(t, n);
-    ::close(boru[0]);
-    if (const QString* hata = std::get_if<QString>(&r)) return {127, *hata};
-    const pid_t pid = std::get<pid_t>(r);
-    Surec::bitisiBekle(pid);
-    return {Surec::topla(pid), QString::fromUtf8(cikti)};
+    return s;
 }
 
 // What `fscrypt status` says of a folder: its policy and its protectors.
@@ -292,7 +253,12 @@ Sonuc FscryptImajAraci::olustur(const QString& imaj, const QString& parola) {
 Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool salt, bool parolayla,
                            const std::function<Sonuc()>& kilitAc) {
     const FscryptKlasoru once = FscryptKimlik::oku(klasor);
-    if (auto neden = FscryptKimlik::guvenilmezlik(once, klasor)) return {1, *neden};
+    if (auto neden = FscryptKimlik::guvenilmezlik(once, klasor))
+        return {FscryptKimlik::yabanci(once) ? imajYerindeDegil : 1, *neden};
+    const auto degisti = [&](const FscryptKlasoru& k) {
+        return k.hata != 0 || k.aygit != once.aygit || k.dugum != once.dugum || k.politika != once.politika;
+    };
+    const QString yerinde = QStringLiteral("%1 was replaced while it was being opened").arg(klasor);
     // A key this user added (another attachment of ours, a lock still owed) opens the folder as it
     // is. One that only another user added proves nothing: the unlock adds this user's own claim.
     const bool benim = once.anahtar == FSCRYPT_KEY_STATUS_PRESENT && once.benimEkledigim;
@@ -306,14 +272,13 @@ Sonuc FscryptImajAraci::ac(const QString& klasor, const QString& hedef, bool sal
             return {1, QStringLiteral("the password could not be checked: the key of %1 stays in the kernel "
                                       "while a file inside is open")
                            .arg(klasor)};
-        if (s.kod != 0) return s;
+        // The unlock went by name: a refusal while another folder stands there is about that one.
+        if (s.kod != 0) return degisti(FscryptKimlik::oku(klasor)) ? Sonuc{imajYerindeDegil, yerinde} : s;
     }
-    // The unlock went by name: the folder there must still be the one checked above.
-    const FscryptKlasoru sonra = FscryptKimlik::oku(klasor);
-    if (sonra.hata != 0 || sonra.aygit != once.aygit || sonra.dugum != once.dugum ||
-        sonra.politika != once.politika) {
+    // The folder there must still be the one checked above.
+    if (degisti(FscryptKimlik::oku(klasor))) {
         if (!zatenAcik) kilidiKaldir(klasor);
-        return {1, QStringLiteral("%1 was replaced while it was being opened").arg(klasor)};
+        return {imajYerindeDegil, yerinde};
     }
     Sonuc l = baglantiKur(klasor, kanonikHedef(hedef), salt);
     if (l.kod != 0 && !zatenAcik) kilidiKaldir(klasor);
@@ -604,7 +569,7 @@ BirimDestegi FscryptImajAraci::destek(const QString& birim) {
 
 Sonuc FscryptImajAraci::hazirla(const QString& birim) {
     const BirimDestegi d = destek(birim);
-    if (d.hal != BirimDestegi::Hal::hazirlik && d.hal != BirimDestegi::Hal::kapali) return {};
+    if (d.hal == BirimDestegi::Hal::gocryptfs) return {};
     // Everything below goes through the held mount point, never its name again: the folder above it
     // may be the user's, who can swap the name for a link the moment the volume is unmounted.
     std::variant<BaglamaNoktasi::Nokta, QString> tutulan = BaglamaNoktasi::sabitle(birim);
@@ -621,6 +586,9 @@ Sonuc FscryptImajAraci::hazirla(const QString& birim) {
                                          oku(QStringLiteral("/run/mount/utab")), udisks,
                                          BaglamaNoktasi::cagiran()))
         return {1, QStringLiteral("check: ") + *h};
+    // A volume ready already is so for this caller only once the checks above held: a link to another
+    // user's volume is not answered as this one.
+    if (d.hal == BirimDestegi::Hal::fscrypt) return {};
     if (n.satir.secenekler.contains(QStringLiteral("ro")))
         return {1, QStringLiteral("check: %1 is mounted read-only").arg(n.yol)};
     // What is on the volume is checked before anything changes.

@@ -61,11 +61,15 @@ FscryptKlasoru oku(int fd) {
     return k;
 }
 
+bool yabanci(const FscryptKlasoru& k) {
+    return k.hata == ELOOP || (k.dugum != 0 && k.sahip != ::geteuid());
+}
+
 std::optional<QString> guvenilmezlik(const FscryptKlasoru& k, const QString& yol) {
     if (k.hata == ELOOP)
         return QStringLiteral("%1 is a symbolic link, not the backup folder itself; it is not opened")
             .arg(yol);
-    if (k.hata != 0) return QStringLiteral("%1 is not an encrypted folder").arg(yol);
+    if (k.hata != 0 && !yabanci(k)) return QStringLiteral("%1 is not an encrypted folder").arg(yol);
     if (k.sahip != ::geteuid())
         return QStringLiteral("%1 belongs to another user (uid %2): a backup is written only into a folder "
                               "of your own, so it is not opened")

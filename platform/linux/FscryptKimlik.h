@@ -26,6 +26,9 @@ FscryptKlasoru oku(const QString& yol);
 // The same of the folder open as `fd` (the caller keeps it).
 FscryptKlasoru oku(int fd);
 
+// True when what `k` read is no folder of this user's: a symbolic link, or another user's item.
+bool yabanci(const FscryptKlasoru& k);
+
 // Why the folder `k` at `yol` is not to be trusted as this user's store: not a v2 fscrypt folder, not
 // owned by this process's user, or open to anyone else (its mode is not 0700). None when it may be.
 std::optional<QString> guvenilmezlik(const FscryptKlasoru& k, const QString& yol);

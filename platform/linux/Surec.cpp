@@ -3,6 +3,7 @@
 #include "platform/YolKodu.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 
 #include <cerrno>
@@ -268,6 +269,22 @@ std::vector<pid_t> komutSatiriyla(const std::function<bool(const QList<QByteArra
         QList<QByteArray> argv = f.readAll().split('\0');
         if (!argv.isEmpty() && argv.last().isEmpty()) argv.removeLast();
         if (uyar(argv)) r.push_back(pid);
+    }
+    return r;
+}
+
+std::vector<pid_t> cocuklari(const std::vector<pid_t>& ebeveynler) {
+    std::vector<pid_t> r;
+    if (ebeveynler.empty()) return r;
+    for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const pid_t pid = ad.toInt(&sayi);
+        if (!sayi) continue;
+        auto alanlar = statAlanlari(pid);
+        // state, ppid
+        if (!alanlar || alanlar->size() < 2 || alanlar->at(0) == "Z" || alanlar->at(0) == "X") continue;
+        const pid_t ebeveyn = static_cast<pid_t>(alanlar->at(1).toInt());
+        if (std::find(ebeveynler.begin(), ebeveynler.end(), ebeveyn) != ebeveynler.end()) r.push_back(pid);
     }
     return r;
 }

@@ -1,7 +1,7 @@
 // Another user of the computer who can write the backup disk's top folder (mode 0777) swaps the
-// store for a folder of his own while a real backup runs on a real fscrypt volume: the user's files
-// never land in his folder, the run writes into her real store or stops with a clear error, and the
-// store recorded as proved for the disk is never his.
+// store for a folder of his own while a real backup runs on a real volume (an fscrypt store, and a
+// gocryptfs one): the user's files never land in his folder, the run writes into her real store or
+// stops with a clear error, and the store recorded as proved for the disk is never his.
 
 #include "core/Dosya.h"
 #include "core/Json.h"
@@ -19,10 +19,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +64,67 @@ QStringList sizanlar(const QString& klasor) {
     }
     return r;
 }
+
+// The files below `klasor` but `birak` (read as root).
+QStringList dosyalar(const QString& klasor, const QStringList& birak = {}) {
+    QStringList r;
+    for (QDirIterator it(klasor, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString yol = it.next();
+        if (!birak.contains(QFileInfo(yol).fileName())) r << yol;
+    }
+    return r;
+}
+
+// Another user exchanging two names of one folder (RENAME_EXCHANGE, atomic: neither name is ever
+// missing) every few milliseconds, from a process of his own, until told to stop; he leaves both
+// names as he found them.
+class AdTakasi {
+public:
+    AdTakasi(const QString& klasor, const QString& a, const QString& b, uid_t uid, gid_t gid) {
+        const QByteArray k = QFile::encodeName(klasor), ya = QFile::encodeName(a), yb = QFile::encodeName(b);
+        dur_ = k + "/dur-" + QByteArray::number(::getpid());
+        ::unlink(dur_.constData());
+        const QByteArray dur = dur_;
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        // The child: only system calls from here on (the test process has threads).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0 || ::chdir(k.constData()) != 0)
+            ::_exit(3);
+        bool takasli = false;
+        const timespec bekle{0, 2'000'000};
+        while (::access(dur.constData(), F_OK) != 0) {
+            if (::syscall(SYS_renameat2, AT_FDCWD, ya.constData(), AT_FDCWD, yb.constData(),
+                          RENAME_EXCHANGE) == 0)
+                takasli = !takasli;
+            ::nanosleep(&bekle, nullptr);
+        }
+        if (takasli)
+            ::syscall(SYS_renameat2, AT_FDCWD, ya.constData(), AT_FDCWD, yb.constData(), RENAME_EXCHANGE);
+        ::_exit(0);
+    }
+    ~AdTakasi() { durdur(); }
+
+    // Tells him to stop and waits until he has given the names back. True when he ran to the end.
+    bool durdur() {
+        if (pid_ <= 0) return bitti_;
+        QFile f(QFile::decodeName(dur_));
+        (void)f.open(QIODevice::WriteOnly);
+        f.close();
+        int durum = 0;
+        bitti_ = ::waitpid(pid_, &durum, 0) == pid_ && WIFEXITED(durum) && WEXITSTATUS(durum) == 0;
+        pid_ = -1;
+        ::unlink(dur_.constData());
+        return bitti_;
+    }
+
+private:
+    QByteArray dur_;
+    pid_t pid_ = -1;
+    bool bitti_ = false;
+};
 
 class DepoTakasiTest : public ::testing::Test {
 protected:
@@ -191,4 +259,107 @@ TEST_F(DepoTakasiTest, ARacingSwapOfTheStoresNameNeverMakesHisFolderTheProvedSto
     ASSERT_EQ(ombrel({"--ac"}).kod, 0) << gunluk().toStdString();
     EXPECT_FALSE(gunluk().contains("another store than before")) << gunluk().toStdString();
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+}
+
+namespace {
+
+// The same disk with a gocryptfs store: its daemon would look the cipher folder up by name again
+// for every operation.
+class GocryptfsDepoTakasiTest : public ::testing::Test {
+protected:
+    GeciciOrtam ortam;
+    QString kaynak = ortam.yol("ev/Belgeler");
+    std::unique_ptr<TestDepo> depo;
+    DenemeKullanici baskasi;
+
+    void SetUp() override {
+        if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+        ortam.dosya("ev/Belgeler/a.txt", "a\n");
+        Ayarlar a;
+        a.kaynaklar = {kaynak};
+        a.otomatikCikar = false;
+        a.seyrelt = false;
+        depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::gocryptfs);
+        TEST_DEPOSU_YOKSA_ATLA(*depo);
+        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(depo->loop().gecici()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(depo->birim()).constData(), 0777), 0);
+    }
+};
+OMBREL_TEST_GRUBU(GocryptfsDepoTakasiTest, "root;slow");
+
+} // namespace
+
+// He swaps a folder of his own holding a gocryptfs.diriv with the store, atomically and over and
+// over: through whole runs (whose attach may meet his folder at the name and refuse it), and from
+// the moment a run that already opened the store asks its question. Every run that says it is done
+// has its copy in her store, and nothing of hers is ever written into his folder.
+TEST_F(GocryptfsDepoTakasiTest, ASwapLoopNeverGetsHisFolderAnythingAndADoneRunHasItsCopy) {
+    const QString onun = depo->birim() + "/onun";
+    const QString kabuk = QStringLiteral("cd %1 && ").arg(kelime(depo->birim()));
+    const Sonuc hazir =
+        baskasi.calistir(kabuk + "mkdir onun && head -c 16 /dev/urandom > onun/gocryptfs.diriv && "
+                                 "chmod 0777 onun && chmod 0444 onun/gocryptfs.diriv");
+    ASSERT_EQ(hazir.kod, 0) << hazir.cikti.toStdString();
+    for (int tur = 1; tur <= 4; ++tur) {
+        SCOPED_TRACE(tur);
+        const bool soruda = tur > 2; // the swap starts once the store is open
+        const QString ad = QStringLiteral("gizli-%1.txt").arg(tur);
+        if (soruda) {
+            // A file deleted since the last copy makes the manual run ask.
+            ortam.dosya("ev/Belgeler/silinecek.txt", "s\n");
+            ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+            QFile::remove(kaynak + "/silinecek.txt");
+        }
+        ortam.dosya("ev/Belgeler/" + ad, gizli);
+        QFile::remove(Yol::gunluk());
+        std::unique_ptr<AdTakasi> takas;
+        const auto takasBaslat = [&] {
+            takas = std::make_unique<AdTakasi>(depo->birim(), "onun", QFileInfo(depo->imaj()).fileName(),
+                                               baskasi.uid(), baskasi.gid());
+        };
+        int kod = -1;
+        if (soruda) {
+            const pid_t pid = arkadaBaslat({"--yedekle"});
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(bekleVeyaBitsin(pid, [] {
+                const auto a = Yedekleme::asamaOku();
+                return a && a->asama == Yedekleme::Asama::soru;
+            })) << gunluk().toStdString();
+            takasBaslat();
+            ASSERT_EQ(Yedekleme::kararYaz(Karar{KararIslemi::yedekle, {}}), std::nullopt);
+            int durum = 0;
+            ASSERT_EQ(::waitpid(pid, &durum, 0), pid);
+            kod = WIFEXITED(durum) ? WEXITSTATUS(durum) : -1;
+        } else {
+            takasBaslat();
+            kod = ombrel({"--yedekle"}).kod;
+        }
+        ASSERT_TRUE(takas->durdur());
+        EXPECT_EQ(dosyalar(onun, {"gocryptfs.diriv"}), QStringList()) << gunluk().toStdString();
+        const auto son = Yedekleme::asamaOku();
+        ASSERT_TRUE(son);
+        const bool bitti = son->sonuc == Yedekleme::KosuSonucu::bitti;
+        const QString sonuc = Dosya::oku(Yol::durum() + "/sonuc.json").value_or(QString());
+        // A store already open is written through, whatever stands at its name meanwhile.
+        if (soruda) {
+            EXPECT_TRUE(bitti) << sonuc.toStdString() << gunluk().toStdString();
+        }
+        if (bitti) {
+            EXPECT_EQ(kod, 0);
+        } else {
+            // A refusal says why: the folder at the store's name is not hers.
+            EXPECT_TRUE(sonuc.contains("is not your backup")) << sonuc.toStdString();
+            EXPECT_FALSE(gunluk().contains("DONE: ")) << gunluk().toStdString();
+        }
+        ASSERT_EQ(ombrel({"--ac"}).kod, 0) << gunluk().toStdString();
+        const QStringList kopyalar = Kopyalar::liste();
+        ASSERT_FALSE(kopyalar.isEmpty());
+        const QString kopyada = Yol::yedekler() + "/" + kopyalar.last() + "/Belgeler/" + ad;
+        EXPECT_EQ(QFileInfo::exists(kopyada), bitti) << gunluk().toStdString();
+        if (bitti) {
+            EXPECT_EQ(Dosya::oku(kopyada), QString::fromUtf8(gizli));
+        }
+        EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+    }
 }

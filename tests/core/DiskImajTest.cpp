@@ -612,6 +612,51 @@ TEST_F(GocryptfsImajTest, TheCipherFolderIsTheUsersAloneNewOrAtItsNextAttach) {
     }
 }
 
+namespace {
+
+// A text as one word of the POSIX shell.
+QString kabukKelimesi(const QString& metin) {
+    QString ic = metin;
+    ic.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + ic + QLatin1Char('\'');
+}
+
+} // namespace
+
+// Another user who can write the disk's top folder puts a folder of his own (with a gocryptfs.diriv,
+// as a cipher folder's top has) in the store's place: the attach says that the folder at the store's
+// name is not the store, not that the password failed, and writes nothing into it.
+TEST_F(GocryptfsImajTest, AnotherUsersFolderInTheStoresPlaceIsNamedAsNotTheStore) {
+    DenemeKullanici baskasi;
+    if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
+    if (!birim) GTEST_SKIP() << "needs a loop volume";
+    const QString nokta = birim->baglamaNoktasi();
+    ASSERT_EQ(::chmod(QFile::encodeName(birim->gecici()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(nokta).constData(), 0777), 0);
+    const QString ad = kabukKelimesi(QFileInfo(imaj->yol()).fileName());
+    const Sonuc koy = baskasi.calistir(
+        QStringLiteral(
+            "cd %1 && mv %2 %2.eski && mkdir %2 && head -c 16 /dev/urandom > %2/gocryptfs.diriv && "
+            "chmod 0777 %2")
+            .arg(kabukKelimesi(nokta), ad));
+    ASSERT_EQ(koy.kod, 0) << koy.cikti.toStdString();
+    for (bool salt : {false, true}) {
+        const std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, salt, o);
+        ASSERT_TRUE(hata.has_value()) << salt;
+        EXPECT_TRUE(hata->startsWith(Disk::yerindeDegilMetni(imaj->yol()))) << hata->toStdString();
+        EXPECT_TRUE(hata->contains(QLatin1String("belongs to another user"))) << hata->toStdString();
+        EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok) << salt;
+    }
+    EXPECT_EQ(QDir(imaj->yol()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("gocryptfs.diriv")});
+    const Sonuc geri =
+        baskasi.calistir(QStringLiteral("cd %1 && rm -rf %2 && mv %2.eski %2").arg(kabukKelimesi(nokta), ad));
+    ASSERT_EQ(geri.kod, 0) << geri.cikti.toStdString();
+    ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
+    EXPECT_TRUE(yazilabilir(Yol::mnt()));
+    ASSERT_EQ(Disk::imajiAyir(o), std::nullopt);
+}
+
 TEST_F(GocryptfsImajTest, StaleMountOfKilledDaemonIsDetachedBeforeAttach) {
     ASSERT_EQ(Disk::imajiBagla(imaj->yol(), ayarlar, false, o), std::nullopt);
     ASSERT_TRUE(yazilabilir(Yol::mnt()));
@@ -872,13 +917,6 @@ const QString fscryptYolu = QStringLiteral("/usr/bin/fscrypt");
 int koruyucuSayisi(const QString& yol, const QString& tur) {
     const Sonuc s = komut(fscryptYolu, {QStringLiteral("status"), yol});
     return static_cast<int>(s.cikti.count(tur + QStringLiteral(" protector")));
-}
-
-// A text as one word of the POSIX shell.
-QString kabukKelimesi(const QString& metin) {
-    QString ic = metin;
-    ic.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + ic + QLatin1Char('\'');
 }
 
 } // namespace

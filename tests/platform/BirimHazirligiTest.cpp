@@ -629,27 +629,38 @@ TEST(BaglamaIzniTest, OnlyTheCallersOwnVolumeAtItsMountPointAndNeverTheSystemsOr
 }
 
 // The step says what it did, names a path that is not there as such, and refuses at its check a
-// volume no step can bring to encrypted folders.
+// volume no step can bring to encrypted folders. A volume ready already is answered so only after
+// the checks: not through a link to it, not for a user it was not mounted for.
 TEST_F(BirimHazirligiTest, TheStepSaysWhatItDidAndNamesAMissingFolder) {
     LoopBirim birim;
     ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
     LoopBirim fat(LoopBirim::rastgeleUuid(), QStringLiteral("OMBRELFAT"), 32, QStringLiteral("vfat"), false);
     ASSERT_TRUE(fat.hazir()) << fat.hata().toStdString();
+    const QString bag = ortam.yol("bag");
+    ASSERT_TRUE(QFile::link(birim.baglamaNoktasi(), bag));
+    const QHash<QString, std::optional<QString>> kendisi;
+    const QHash<QString, std::optional<QString>> baskasiIcin{
+        {QStringLiteral("PKEXEC_UID"), QString::number(baskasi)}};
     const struct {
         const char* ad;
         QString yol;
+        const QHash<QString, std::optional<QString>>& ortam;
         bool basarili;
         const char* metin;
     } durumlar[] = {
-        {"a volume not prepared yet", birim.baglamaNoktasi(), true, "was prepared for encrypted folders"},
-        {"the same volume again", birim.baglamaNoktasi(), true, "already; nothing was changed"},
-        {"a path that does not exist", birim.baglamaNoktasi() + QStringLiteral("/yok"), false,
+        {"a volume not prepared yet", birim.baglamaNoktasi(), kendisi, true,
+         "was prepared for encrypted folders"},
+        {"the same volume again", birim.baglamaNoktasi(), kendisi, true, "already; nothing was changed"},
+        {"a link to the ready volume", bag, kendisi, false, "check: "},
+        {"the ready volume for a user it was not mounted for", birim.baglamaNoktasi(), baskasiIcin, false,
+         "check: "},
+        {"a path that does not exist", birim.baglamaNoktasi() + QStringLiteral("/yok"), kendisi, false,
          "there is no folder at"},
-        {"a volume that cannot encrypt", fat.baglamaNoktasi(), false, "check: the volume at"},
+        {"a volume that cannot encrypt", fat.baglamaNoktasi(), kendisi, false, "check: the volume at"},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
-        const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), d.yol});
+        const ProgramSonucu s = ombrel({QStringLiteral("--birim-hazirla"), d.yol}, d.ortam);
         EXPECT_EQ(s.kod == 0, d.basarili) << s.cikti.toStdString() << s.hata.toStdString();
         EXPECT_TRUE((s.cikti + s.hata).contains(d.metin)) << s.cikti.toStdString() << s.hata.toStdString();
         if (d.basarili) {

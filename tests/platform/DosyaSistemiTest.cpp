@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -164,4 +165,45 @@ TEST(DosyaSistemiTest, AFoldersNameIsGivenOnlyWhereNoOtherUserCanRenameOnTheWay)
     EXPECT_EQ(DosyaSistemi::degismezAd(kok + QStringLiteral("/bag/depo")),
               kok + QStringLiteral("/gercek/depo"));
     EXPECT_EQ(DosyaSistemi::degismezAd(kok + QStringLiteral("/yok")), std::nullopt);
+}
+
+OMBREL_TEST_GRUBU(DosyaSistemiTest.ANameAcrossAMountAnotherUserMayUnmountIsNotGiven, "root");
+
+// A name that crosses a mount another user may unmount and mount again (an fstab entry any user may
+// mount, or one another user mounted) is not given: that user can make it lead elsewhere.
+TEST(DosyaSistemiTest, ANameAcrossAMountAnotherUserMayUnmountIsNotGiven) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    GeciciOrtam o;
+    const QString kok = QFileInfo(o.kok()).canonicalFilePath();
+    if (!DosyaSistemi::degismezAd(kok, {}, {}))
+        GTEST_SKIP() << "other users can change the temporary folder's own path here: " << kok.toStdString();
+    const QString nokta = kok + QStringLiteral("/nokta");
+    ASSERT_TRUE(QDir().mkpath(nokta));
+    ASSERT_EQ(::chmod(QFile::encodeName(kok).constData(), 0755), 0);
+    if (::mount("ombrel", QFile::encodeName(nokta).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") !=
+        0)
+        GTEST_SKIP() << "no tmpfs mount here: " << std::strerror(errno);
+    struct Ayir {
+        QByteArray n;
+        ~Ayir() { ::umount2(n.constData(), MNT_DETACH); }
+    } ayir{QFile::encodeName(nokta)};
+    const QString hedef = nokta + QStringLiteral("/depo");
+    ASSERT_TRUE(QDir().mkpath(hedef));
+    const QByteArray satir = "/dev/sdz1 " + QFile::encodeName(nokta) + " ext4 ";
+    const QByteArray utab = "SRC=/dev/sdz1 TARGET=" + QFile::encodeName(nokta) + " OPTS=user=baskasi\n";
+    const struct {
+        const char* ad;
+        QByteArray fstab, utab;
+        bool verilir;
+    } durumlar[] = {
+        {"a mount of the system's", satir + "defaults 0 0\n", {}, true},
+        {"an entry any user may mount", satir + "users,noauto 0 0\n", {}, false},
+        {"an entry the device's owner may mount", satir + "owner,noauto 0 0\n", {}, false},
+        {"a user entry another user mounted", satir + "user,noauto 0 0\n", utab, false},
+        {"a user entry root mounted", satir + "user,noauto 0 0\n", {}, true},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        EXPECT_EQ(DosyaSistemi::degismezAd(hedef, d.fstab, d.utab).has_value(), d.verilir);
+    }
 }

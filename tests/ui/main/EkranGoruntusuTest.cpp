@@ -201,6 +201,19 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
         cek(*m, QStringLiteral("GenelBakis-sonuc-uzunYol"), true,
             [](AnaPencere& p) { ac(&p, "ayrintilar"); });
     }
+    // A complete backup on a disk whose top folder other users can write: the warning, whole.
+    {
+        YedekSonucu r = sonuc(SonucTuru::tamam);
+        r.tur = SonucTuru::dikkat;
+        r.aciklama =
+            QStringLiteral("36 bytes copied in 0 min. Everything is in the backup. Other users of this "
+                           "computer can write the disk's top folder /media/kullanici/YEDEK DISKI 2: "
+                           "they could change the recovery files there.");
+        sonucYaz(r);
+        bosta("bitti");
+        auto m = kur();
+        cek(*m, QStringLiteral("GenelBakis-sonuc-paylasilanDisk"), true);
+    }
     QFile::remove(YedekSonucu::yol());
     bosta("bitti");
     // A postponed backup, the USB 2 link.
