@@ -18,7 +18,10 @@
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
 #include "engine/OzetCikar.h"
+#include "engine/Iz.h"
 #include "engine/YedeklemeCalistir.h"
+#include "platform/Baglamalar.h"
+#include "platform/Dagilim.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +29,10 @@
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <numeric>
 #include <unistd.h>
 
 namespace Yedekleme {
@@ -50,21 +56,6 @@ QString desen(const QString& goreli) {
         kacisli += c;
     }
     return kacisli;
-}
-
-// Ends the copy's running rsync once the image's attachment is gone: SIGTERM (with SIGCONT, so that
-// a paused one ends too), SIGKILL for one still running 5 s later.
-void koptugundaDurdur() {
-    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
-    std::vector<std::shared_ptr<Cocuk>> rsynclar;
-    for (const auto& c : Cocuklar::calisanlar())
-        if (c->istek().program == rsyncYolu()) rsynclar.push_back(c);
-    for (const auto& c : rsynclar) {
-        c->sinyal(SIGTERM);
-        c->sinyal(SIGCONT);
-    }
-    for (const auto& c : rsynclar)
-        if (!c->bekle(5000)) c->sinyal(SIGKILL);
 }
 
 // The large files go first; a failure of theirs becomes the copy's error line and status 11.
@@ -105,7 +96,9 @@ std::vector<Secim> secimler(const QString& yol, const QString& hedef,
     for (const QStringList& parca : parcalar) {
         Secim s{{QStringLiteral("-R")}, {}};
         for (const QString& ad : parca) {
-            r[0].secenekler << QStringLiteral("--exclude=/") + desen(ad) + QLatin1Char('/');
+            // The name, whatever it is by the time the rest's rsync meets it: a folder the walk saw may
+            // be a file or a link by then, which the part copies, and the rest must not copy as well.
+            r[0].secenekler << QStringLiteral("--exclude=/") + desen(ad);
             s.yollar << yol + QStringLiteral("/./") + ad;
         }
         s.yollar << hedef;
@@ -115,31 +108,96 @@ std::vector<Secim> secimler(const QString& yol, const QString& hedef,
     return r;
 }
 
-// Runs rsync once for each argument list, all at once, each to its end, its output into `cikti(i)`
-// and its errors into `hata(i)` (both emptied first); gives their results in order.
-std::vector<Sonuc> hepsiniCalistir(const std::vector<QStringList>& argumanlar,
-                                   const std::function<QString(size_t)>& cikti,
-                                   const std::function<QString(size_t)>& hata) {
+// A status that ends a copy: anything but 0 and rsync's 23 and 24 (items passed over).
+bool sert(int kod) {
+    return kod != 0 && kod != 23 && kod != 24;
+}
+
+// The runs of one source side by side: their results in order, and the run whose hard failure came
+// first (the others are ended then, and end with the status of that).
+struct Kosular {
+    std::vector<Sonuc> sonuclar;
+    std::optional<size_t> ilkHata;
+};
+
+// Ends the rsyncs still running of this copy: SIGTERM (with SIGCONT, so that a paused one ends
+// too), SIGKILL for one still running 5 s later.
+void rsynclariBitir() {
+    std::vector<std::shared_ptr<Cocuk>> rsynclar;
+    for (const auto& c : Cocuklar::calisanlar())
+        if (c->istek().program == rsyncYolu()) rsynclar.push_back(c);
+    for (const auto& c : rsynclar) {
+        c->sinyal(SIGTERM);
+        c->sinyal(SIGCONT);
+    }
+    for (const auto& c : rsynclar)
+        if (!c->bekle(5000)) c->sinyal(SIGKILL);
+}
+
+// Ends the copy's running rsync once the image's attachment is gone.
+void koptugundaDurdur() {
+    Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    rsynclariBitir();
+}
+
+// Runs rsync once for each argument list, all at once, its output into `cikti(i)` and its errors into
+// `hata(i)` (both emptied first). The first run that fails hard ends the others: what they would
+// still copy goes into a copy that will not be kept.
+Kosular hepsiniCalistir(const std::vector<QStringList>& argumanlar,
+                        const std::function<QString(size_t)>& cikti,
+                        const std::function<QString(size_t)>& hata) {
+    std::mutex kilit;
+    std::condition_variable bitti;
+    std::vector<size_t> bitenler; // in the order they ended
     std::vector<std::future<Sonuc>> calisan;
     for (size_t i = 0; i < argumanlar.size(); ++i) {
         QFile::remove(cikti(i));
         QFile::remove(hata(i));
-        calisan.push_back(std::async(std::launch::async, [a = argumanlar[i], c = cikti(i), h = hata(i)] {
-            return komut(rsyncYolu(), a, std::nullopt, c, h);
-        }));
+        calisan.push_back(
+            std::async(std::launch::async, [&, i, a = argumanlar[i], c = cikti(i), h = hata(i)] {
+                const Sonuc s = komut(rsyncYolu(), a, std::nullopt, c, h);
+                {
+                    std::lock_guard l(kilit);
+                    bitenler.push_back(i);
+                }
+                bitti.notify_all();
+                return s;
+            }));
     }
-    std::vector<Sonuc> r;
-    for (auto& c : calisan)
-        r.push_back(c.get());
+    Kosular r;
+    r.sonuclar.resize(calisan.size());
+    size_t bakilan = 0;
+    while (bakilan < calisan.size()) {
+        size_t i = 0;
+        {
+            std::unique_lock l(kilit);
+            bitti.wait(l, [&] { return bitenler.size() > bakilan; });
+            i = bitenler[bakilan++];
+        }
+        r.sonuclar[i] = calisan[i].get();
+        qCDebug(izEngine) << "copy run" << i << "of" << calisan.size() << "ended with status"
+                          << r.sonuclar[i].kod;
+        if (r.ilkHata || !sert(r.sonuclar[i].kod)) continue;
+        r.ilkHata = i;
+        // A stop ends them all at once, and says so itself.
+        if (bakilan < calisan.size() && !Durdurma::durduruldu()) {
+            Gunluk::yaz(QStringLiteral("ERROR: copy run %1 of %2 failed (status %3); the others are ended")
+                            .arg(i + 1)
+                            .arg(calisan.size())
+                            .arg(r.sonuclar[i].kod));
+            rsynclariBitir();
+        }
+    }
     return r;
 }
 
-// The status of runs that copied one source together: the first that ended it, else rsync's 23 or
-// 24 (items passed over) when a run gave it, else 0.
-Sonuc birlesik(const std::vector<Sonuc>& sonuclar) {
+// The status of runs that copied one source together: the first hard failure (by the time it came),
+// else rsync's 23 or 24 (items passed over) when a run gave it, else 0.
+Sonuc birlesik(const Kosular& k) {
+    if (k.ilkHata) return k.sonuclar[*k.ilkHata];
     Sonuc r;
-    for (const Sonuc& s : sonuclar) {
-        if (s.kod != 0 && s.kod != 23 && s.kod != 24) return s;
+    for (const Sonuc& s : k.sonuclar) {
+        if (sert(s.kod)) return s;
         if (s.kod == 23 || (s.kod == 24 && r.kod == 0)) r = s;
     }
     return r;
@@ -178,7 +236,7 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, con
     const auto kendiHatasi = [k](size_t i) {
         return isDosyasi(QStringLiteral("klasorler-%1-%2.err"), k).arg(i);
     };
-    const std::vector<Sonuc> sonuclar = hepsiniCalistir(argumanlar, liste, kendiHatasi);
+    const std::vector<Sonuc> sonuclar = hepsiniCalistir(argumanlar, liste, kendiHatasi).sonuclar;
     for (size_t i = 0; i < sonuclar.size(); ++i) {
         const Sonuc& g = sonuclar[i];
         if (g.kod == 0) continue;
@@ -186,7 +244,7 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, con
         if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) continue;
         QFile f(hataDosyasi);
         if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
-        if (s.kod == 0 || s.kod == 23 || s.kod == 24) s = g;
+        if (!sert(s.kod)) s = g;
     }
 }
 
@@ -212,6 +270,7 @@ Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, co
     // A part whose folder is made while the rest's rsync runs changes the top folder's time; the
     // folder passes come after every run, and set it.
     Sonuc s = birlesik(hepsiniCalistir(argumanlar, liste, hata));
+    qCDebug(izEngine) << "copy of source" << k << "by" << secim.size() << "run(s) ended with status" << s.kod;
     ekle(isDosyasi(QStringLiteral("esitle-%1.txt"), k), liste, secim.size());
     ekle(esitleHatalari(), hata, secim.size());
     // Folders are made anew in every copy, never linked, so a run without the attribute options
@@ -219,9 +278,45 @@ Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, co
     // is: a second pass over the folders alone, with the options and to the nanosecond, sets theirs,
     // also after a run that passed over items it could not read. It calls into the image once per
     // folder, not once per item.
-    if (s.kod == 0 || s.kod == 23 || s.kod == 24)
-        klasorOzellikleri(kosu, k, klasorSecenekleri, haric, secim, esitleHatalari(), s);
+    if (!sert(s.kod)) klasorOzellikleri(kosu, k, klasorSecenekleri, haric, secim, esitleHatalari(), s);
     return s;
+}
+
+// The parts of source number k, from a walk of it now: the question before the copy can wait for
+// hours, and a hard link made meanwhile between two folders must not be split over two runs, nor a
+// folder made a file or renamed be copied by its part. Says in the log how it was split.
+std::vector<QStringList> bol(const Kosu& kosu, size_t k) {
+    const QString& yol = kosu.kaynaklar[k].yol;
+    const QString kok = QFileInfo(yol).canonicalFilePath();
+    if (kok.isEmpty()) return {};
+    QStringList atla;
+    for (const QString& y : kendiYerlerimiz(kosu.birim)) {
+        const QString c = QFileInfo(y).canonicalFilePath();
+        if (!c.isEmpty()) atla << c;
+    }
+    QElapsedTimer sure;
+    sure.start();
+    const size_t enCok = Bolme::esZamanli();
+    const Dagilim dagilim =
+        enCok < 2 ? Dagilim{} : Dagilimlar::oku(kok, atla, [] { return Durdurma::durduruldu(); });
+    const std::vector<QStringList> parcalar = Bolme::parcalar(dagilim, enCok);
+    QStringList boy;
+    for (const QStringList& p : parcalar)
+        boy << QString::number(p.size());
+    Gunluk::yaz(QStringLiteral("Copy of %1: %2 run(s) side by side (up to %3), %4 of %5 top-level folders in "
+                               "parts [%6], %7 hard link(s) between them, walked in %8 ms")
+                    .arg(kosu.kaynaklar[k].ad)
+                    .arg(parcalar.size() + 1)
+                    .arg(enCok)
+                    .arg(std::accumulate(parcalar.begin(), parcalar.end(), qsizetype(0),
+                                         [](qsizetype n, const QStringList& p) { return n + p.size(); }))
+                    .arg(dagilim.klasorler.size())
+                    .arg(boy.join(QLatin1Char(' ')))
+                    .arg(dagilim.baglar.size())
+                    .arg(sure.elapsed()));
+    for (size_t i = 0; i < parcalar.size(); ++i)
+        qCDebug(izEngine) << "copy of" << kosu.kaynaklar[k].ad << "run" << i + 1 << "copies" << parcalar[i];
+    return parcalar;
 }
 
 // The rsync copy of source number k into the unfinished copy, linked to the last copy. False when it
@@ -266,9 +361,8 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     // The runs side by side fill one folder, made first. Where it cannot be made one rsync runs, as it
     // would without parts, and says why once.
     const bool yerVar = QDir().mkpath(kopyaKlasoru);
-    const std::vector<Secim> secim =
-        secimler(yol, hedef,
-                 yerVar ? Bolme::parcalar(ozellik.dagilim, Bolme::esZamanli()) : std::vector<QStringList>{});
+    const std::vector<QStringList> parcalar = yerVar ? bol(kosu, k) : std::vector<QStringList>{};
+    const std::vector<Secim> secim = secimler(yol, hedef, parcalar);
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.
     const QString hataDosyasi = esitleHatalari();
@@ -359,7 +453,18 @@ Kopya kopyaCalistir(const Kosu& kosu, const BuyukAdaylar& adaylar) {
     const std::optional<Ozellikler::KopyaKaydi> oncekiKayit = Ozellikler::kayitOku();
     // A copy into an attachment that went away writes into nothing (or into the folder beneath the
     // mount point): it ends as soon as the attachment is gone.
-    ImajBekcisi bekci([] { return Disk::yazilabilirBagli(); }, koptugundaDurdur);
+    // The disk's own mount counts too: one detached lazily lives on for the descriptors into it, and
+    // the copy would write on into a disk no longer there.
+    const std::optional<Baglama> disk = Baglamalar::birimi(kosu.birim);
+    ImajBekcisi bekci(
+        [disk] {
+            if (!Disk::yazilabilirBagli()) return false;
+            if (!disk) return true;
+            for (const Baglama& b : Baglamalar::liste())
+                if (b.kimlik == disk->kimlik && b.hedef == disk->hedef) return true;
+            return false;
+        },
+        koptugundaDurdur);
     buyukleriAktar(adaylar, bekci, kopya);
     for (size_t k = 0; k < kosu.kaynaklar.size() && kopya.durum == 0; ++k) {
         if (Durdurma::durduruldu() || bekci.koptu()) break;
