@@ -471,11 +471,19 @@ TEST_P(YedeklemeOzellikTest, ChangesMadeBeforeTheCopyAreCopiedAsOneRsyncCopiesTh
         OgeAgaci::oku(Yol::yedekler() + "/" + l[0] + "/Belgeler", &bizimDugum);
     const std::map<std::string, std::string> dogrudanAgac = OgeAgaci::oku(dogrudan, &dogrudanDugum);
     const std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
-    EXPECT_EQ(bizim.size(), dogrudanAgac.size());
-    for (const auto& [yol, d] : dogrudanAgac)
-        EXPECT_EQ(bizim.count(yol) ? bizim.at(yol) : "missing", d) << yol;
-    for (const auto& [yol, d] : asil)
-        EXPECT_EQ(bizim.count(yol) ? bizim.at(yol) : "missing", d) << yol;
+    // rsync gives a symbolic link the time it makes it.
+    const auto bagZamansiz = [](std::string d) {
+        if (d.rfind("mode 12", 0) != 0) return d;
+        const size_t bas = d.find(" mtime "), son = d.find(' ', bas + 7);
+        return bas == std::string::npos ? d : d.erase(bas, son - bas);
+    };
+    const auto ayni = [&](const std::map<std::string, std::string>& agac) {
+        EXPECT_EQ(bizim.size(), agac.size());
+        for (const auto& [yol, d] : agac)
+            EXPECT_EQ(bizim.count(yol) ? bagZamansiz(bizim.at(yol)) : "missing", bagZamansiz(d)) << yol;
+    };
+    ayni(dogrudanAgac);
+    ayni(asil);
     EXPECT_EQ(bizimDugum.at("/k00/f.txt"), bizimDugum.at("/k07/bag.txt"));
     EXPECT_EQ(bizimDugum.at("/k01/f.txt"), bizimDugum.at("/ust-bag.txt"));
     EXPECT_EQ(dogrudanDugum.at("/k00/f.txt"), dogrudanDugum.at("/k07/bag.txt"));

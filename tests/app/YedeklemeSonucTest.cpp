@@ -752,3 +752,33 @@ TEST_P(ParcaYedeklemeTest, APartKilledFromOutsideEndsTheCopyAndSaysNoNewCopyWasM
     EXPECT_FALSE(gunluk().contains("DONE: "));
     EXPECT_EQ(kopyalar(), once);
 }
+
+// The backup disk is unmounted lazily (umount -l, as a forced eject does) while a run copies into it:
+// its mount lives on for the descriptors into it, and the copy would write on into a disk no longer
+// there. The run ends the copy at once, says that nothing new was saved, and names no folder of the
+// vanished disk as another one. Both store kinds.
+TEST_P(ParcaYedeklemeTest, TheDiskUnmountedLazilyDuringTheCopyEndsItAndSaysNothingNewWasSaved) {
+    kur(256, std::nullopt, GetParam());
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
+    rastgeleDosya(buyuk, 96 << 20);
+
+    QFile::remove(Yol::gunluk());
+    TutulanKopya kosu(buyuk);
+    ASSERT_GT(kosu.rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+    const ProgramSonucu cik = programCalistir({"/usr/bin/umount", {"-l", "--", depo->birim()}});
+    ASSERT_EQ(cik.kod, 0) << cik.hata.toStdString();
+
+    ASSERT_TRUE(kosu.p.waitForFinished(60000)) << "the copy ran on\n" << gunluk().toStdString();
+    EXPECT_EQ(kosu.p.exitCode(), 1) << gunluk().toStdString();
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "sorun");
+    EXPECT_EQ(r.baslik, Siniflama::imajKoptu(QString()).baslik) << r.baslik.toStdString();
+    EXPECT_TRUE(r.aciklama.contains("nothing new was saved")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.atlanan.isEmpty());
+    EXPECT_TRUE(gunluk().contains("ERROR: the image's mount went away during the copy"))
+        << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("another folder stands under its name")) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("DONE: "));
+}
