@@ -499,6 +499,33 @@ TEST_P(YedeklemeOzellikTest, ChangesMadeBeforeTheCopyAreCopiedAsOneRsyncCopiesTh
     EXPECT_EQ(bilgiler[0].dosyaSayisi, dosyalar);
 }
 
+// A computer that lets the run keep one processor busy (here the test setting) copies each source by
+// one rsync, which holds every item and hard link as the source has them.
+TEST_P(YedeklemeOzellikTest, WithOneProcessorASourceIsCopiedByOneRsync) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    for (int i = 0; i < 6; ++i)
+        ortam.dosya(QStringLiteral("ev/Belgeler/k%1/f.txt").arg(i), QByteArray::number(i));
+    ASSERT_EQ(::link(yol8(kaynak + "/k0/f.txt").constData(), yol8(kaynak + "/k4/bag.txt").constData()), 0);
+
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_PARCALAR", QStringLiteral("1")}}).kod, 0)
+        << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Copy of Belgeler: 1 run(s) side by side (up to 1), 0 of 0 top-level"))
+        << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    std::map<std::string, ino_t> dugum;
+    const std::map<std::string, std::string> kopya =
+        OgeAgaci::oku(Yol::yedekler() + "/" + l[0] + "/Belgeler", &dugum);
+    ombrel({"--kapat"});
+    const std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
+    EXPECT_EQ(kopya.size(), asil.size());
+    for (const auto& [yol, d] : asil)
+        EXPECT_EQ(kopya.count(yol) ? kopya.at(yol) : "missing", d) << yol;
+    EXPECT_EQ(dugum.at("/k0/f.txt"), dugum.at("/k4/bag.txt"));
+}
+
 // rsync takes two times of one second for the same when it compares folders: an unfinished copy
 // that holds every item of its source already, its folders' times less than a second from their
 // sources' (the before-backup command leaves it so, as a copy whose folders were made in the second
