@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -134,9 +135,13 @@ void rsynclariBitir() {
         if (!c->bekle(5000)) c->sinyal(SIGKILL);
 }
 
+// Set once the watch of the attachment ends the copy's runs: their failures then are its doing.
+std::atomic<bool> koptuguIcin{false};
+
 // Ends the copy's running rsync once the image's attachment is gone.
 void koptugundaDurdur() {
     Gunluk::yaz(QStringLiteral("ERROR: the image's mount went away during the copy: ") + Yol::mnt());
+    koptuguIcin = true;
     rsynclariBitir();
 }
 
@@ -179,8 +184,8 @@ Kosular hepsiniCalistir(const std::vector<QStringList>& argumanlar,
                           << r.sonuclar[i].kod;
         if (r.ilkHata || !sert(r.sonuclar[i].kod)) continue;
         r.ilkHata = i;
-        // A stop ends them all at once, and says so itself.
-        if (bakilan < calisan.size() && !Durdurma::durduruldu()) {
+        // A stop, or the attachment gone, ends them all at once, and says so itself.
+        if (bakilan < calisan.size() && !Durdurma::durduruldu() && !koptuguIcin) {
             Gunluk::yaz(QStringLiteral("ERROR: copy run %1 of %2 failed (status %3); the others are ended")
                             .arg(i + 1)
                             .arg(calisan.size())
@@ -448,6 +453,7 @@ Kopya kopyaCalistir(const Kosu& kosu, const BuyukAdaylar& adaylar) {
     QElapsedTimer kopyaSuresi;
     kopyaSuresi.start();
     Kopya kopya;
+    koptuguIcin = false;
     QFile::remove(esitleHatalari());
     // What the last copy was made with, and what this one is made with, source by source.
     const std::optional<Ozellikler::KopyaKaydi> oncekiKayit = Ozellikler::kayitOku();

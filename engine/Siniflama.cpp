@@ -132,8 +132,8 @@ QString yeniYok() {
 std::optional<QString> kesilmeNedeni(int kod) {
     if (kod > 128 && kod < 128 + 65) return tr("signal %1").arg(kod - 128);
     if (kod == 20) return tr("rsync received a signal to stop");
-    if (kod == 19 || kod == 21) return tr("a process of rsync's ended, status %1").arg(kod);
-    if (kod == 12) return tr("its connection to the other process of rsync's broke off, status 12");
+    if (kod == 19 || kod == 21) return tr("a process of rsync ended, status %1").arg(kod);
+    if (kod == 12) return tr("rsync lost the connection to its other process, status 12");
     return std::nullopt;
 }
 
