@@ -18,6 +18,7 @@
 #include "engine/Siniflama.h"
 #include "engine/ImajBekcisi.h"
 #include "engine/OzetCikar.h"
+#include "engine/ParcaliKopya.h"
 #include "engine/Iz.h"
 #include "engine/YedeklemeCalistir.h"
 #include "platform/Baglamalar.h"
@@ -40,24 +41,15 @@ namespace Yedekleme {
 
 namespace {
 
+using ParcaliKopya::birlesik;
+using ParcaliKopya::ekle;
+using ParcaliKopya::Kosular;
+using ParcaliKopya::Secim;
+using ParcaliKopya::secimler;
+using ParcaliKopya::sert;
+
 // The texts are the Mac's words; the table gives them in this system's words.
 constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
-
-// A path below a transfer's root as an rsync pattern that matches it alone: rsync reads a backslash
-// as an escape only in a pattern with wildcards, where each wildcard character and backslash is
-// escaped.
-QString desen(const QString& goreli) {
-    if (!goreli.contains(QLatin1Char('*')) && !goreli.contains(QLatin1Char('?')) &&
-        !goreli.contains(QLatin1Char('[')))
-        return goreli;
-    QString kacisli;
-    for (QChar c : goreli) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            kacisli += QLatin1Char('\\');
-        kacisli += c;
-    }
-    return kacisli;
-}
 
 // The large files go first; a failure of theirs becomes the copy's error line and status 11.
 void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopya) {
@@ -79,47 +71,6 @@ void buyukleriAktar(const BuyukAdaylar& adaylar, ImajBekcisi& bekci, Kopya& kopy
         kopya.durum = 11;
     }
 }
-
-// One rsync run over a part of a source: what it selects (the rest's exclusions of the parts, or
-// "-R" for a part), given ahead of every other option so that no pattern of the user's comes before
-// them, and the paths it copies, the last one the copy's folder.
-struct Secim {
-    QStringList secenekler;
-    QStringList yollar;
-};
-
-// The runs that copy the source at `yol` into `hedef` together: the rest (the top folder and every
-// item no part takes) first, then each part of Bolme::parcalar, whose folders land at their own paths
-// below `hedef` ("-R" from the source's "/./").
-std::vector<Secim> secimler(const QString& yol, const QString& hedef,
-                            const std::vector<QStringList>& parcalar) {
-    std::vector<Secim> r(1);
-    for (const QStringList& parca : parcalar) {
-        Secim s{{QStringLiteral("-R")}, {}};
-        for (const QString& ad : parca) {
-            // The name, whatever it is by the time the rest's rsync meets it: a folder the walk saw may
-            // be a file or a link by then, which the part copies, and the rest must not copy as well.
-            r[0].secenekler << QStringLiteral("--exclude=/") + desen(ad);
-            s.yollar << yol + QStringLiteral("/./") + ad;
-        }
-        s.yollar << hedef;
-        r.push_back(s);
-    }
-    r[0].yollar << yol + QLatin1Char('/') << hedef;
-    return r;
-}
-
-// A status that ends a copy: anything but 0 and rsync's 23 and 24 (items passed over).
-bool sert(int kod) {
-    return kod != 0 && kod != 23 && kod != 24;
-}
-
-// The runs of one source side by side: their results in order, and the run whose hard failure came
-// first (the others are ended then, and end with the status of that).
-struct Kosular {
-    std::vector<Sonuc> sonuclar;
-    std::optional<size_t> ilkHata;
-};
 
 // Ends the rsyncs still running of this copy: SIGTERM (with SIGCONT, so that a paused one ends
 // too), SIGKILL for one still running 5 s later.
@@ -196,47 +147,32 @@ Kosular hepsiniCalistir(const std::vector<QStringList>& argumanlar,
     return r;
 }
 
-// The status of runs that copied one source together: the first hard failure (by the time it came),
-// else rsync's 23 or 24 (items passed over) when a run gave it, else 0.
-Sonuc birlesik(const Kosular& k) {
-    if (k.ilkHata) return k.sonuclar[*k.ilkHata];
-    Sonuc r;
-    for (const Sonuc& s : k.sonuclar) {
-        if (sert(s.kod)) return s;
-        if (s.kod == 23 || (s.kod == 24 && r.kod == 0)) r = s;
-    }
-    return r;
-}
+// One source's rsync copy, as its runs make it.
+struct KaynakKopyasi {
+    const Kosu& kosu;
+    size_t k = 0;                  // the source's number in Kosu::kaynaklar
+    QStringList temel;             // the options of each run of the copy, its paths aside
+    QStringList haric;             // the places inside the source that no copy carries (kaynakIciHaric)
+    QStringList klasorSecenekleri; // the attribute options of the passes over its folders
+    std::vector<Secim> secim;      // its runs: the rest, then each part
+};
 
-// Appends the files `parca(0)` to `parca(adet - 1)` to the file `hedef` in order, and removes them.
-void ekle(const QString& hedef, const std::function<QString(size_t)>& parca, size_t adet) {
-    QFile f(hedef);
-    const bool acik = f.open(QIODevice::Append);
-    for (size_t i = 0; i < adet; ++i) {
-        QFile p(parca(i));
-        if (acik && p.open(QIODevice::ReadOnly))
-            while (!p.atEnd())
-                f.write(p.read(1 << 20));
-        p.close();
-        QFile::remove(parca(i));
-    }
-}
-
-// The passes over the folders alone of source number k (`temel` the options of each, the runs'
-// `secim`) that give them their attributes and times. They meet the same unreadable folders as the
-// copy before them, which named them already: a pass's own error output joins the copy's
-// (`hataDosyasi`) only when it fails for another reason, whose status then becomes the copy's (`s`).
-void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, const QStringList& haric,
-                       const std::vector<Secim>& secim, const QString& hataDosyasi, Sonuc& s) {
+// The passes over the folders alone of the copy `c` that give them their attributes and times, after
+// its runs ended with `s`. They meet the same unreadable folders as the copy before them, which named
+// them already: a pass's own error output joins the copy's only when it fails for another reason,
+// whose status then is the copy's; otherwise the copy's status stays `s`.
+Sonuc klasorOzellikleri(const KaynakKopyasi& c, Sonuc s) {
     std::vector<QStringList> argumanlar;
-    for (const Secim& c : secim) {
+    for (const Secim& secim : c.secim) {
         // rsync takes a folder's time for its own when the second is the same, and a copy's folder
         // whose time moved within that second would keep it: nanoseconds count here.
-        QStringList a = c.secenekler;
+        QStringList a = secim.secenekler;
         a << QStringLiteral("-8") << QStringLiteral("--modify-window=-1") << haricSecenegi();
-        a << haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << temel << c.yollar;
+        a << c.haric << QStringLiteral("--include=*/") << QStringLiteral("--exclude=*") << c.klasorSecenekleri
+          << secim.yollar;
         argumanlar.push_back(a);
     }
+    const size_t k = c.k;
     const auto liste = [k](size_t i) { return isDosyasi(QStringLiteral("klasorler-%1-%2.txt"), k).arg(i); };
     const auto kendiHatasi = [k](size_t i) {
         return isDosyasi(QStringLiteral("klasorler-%1-%2.err"), k).arg(i);
@@ -246,11 +182,12 @@ void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, con
         const Sonuc& g = sonuclar[i];
         if (g.kod == 0) continue;
         const QString hata = metinVeyaBos(kendiHatasi(i));
-        if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, kosu.yollar)) continue;
-        QFile f(hataDosyasi);
+        if ((g.kod == 23 || g.kod == 24) && Siniflama::atlananlar(hata, c.kosu.yollar)) continue;
+        QFile f(esitleHatalari());
         if (f.open(QIODevice::Append)) f.write(hata.toUtf8());
         if (!sert(s.kod)) s = g;
     }
+    return s;
 }
 
 // Rewrites what a run appended to the error file `dosya` after its first `bas` bytes as `yeni`.
@@ -262,29 +199,29 @@ void ekiYenile(const QString& dosya, qint64 bas, const QString& yeni) {
     (void)Dosya::atomikYaz(dosya, once + yeni.toUtf8());
 }
 
-// The rsync copy of source number k (`temel` its options, `secim` its runs) into `hedef`: the runs
-// side by side, their lists joined into "esitle-<k>.txt" and their errors, in order, appended to the
-// copy's error file; then the folders' attributes and times (klasorOzellikleri).
-Sonuc parcalarlaKopyala(const Kosu& kosu, size_t k, const QStringList& temel, const QStringList& haric,
-                        const std::vector<Secim>& secim, const QStringList& klasorSecenekleri) {
+// The rsync copy `c`: the runs side by side, their lists joined into "esitle-<k>.txt" and their
+// errors, in order, appended to the copy's error file; then the folders' attributes and times
+// (klasorOzellikleri).
+Sonuc parcalarlaKopyala(const KaynakKopyasi& c) {
     std::vector<QStringList> argumanlar;
-    for (const Secim& c : secim)
-        argumanlar.push_back(QStringList(c.secenekler) << temel << c.yollar);
+    for (const Secim& secim : c.secim)
+        argumanlar.push_back(QStringList(secim.secenekler) << c.temel << secim.yollar);
+    const size_t k = c.k;
     const auto liste = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.txt"), k).arg(i); };
     const auto hata = [k](size_t i) { return isDosyasi(QStringLiteral("esitle-%1-%2.err"), k).arg(i); };
     // A part whose folder is made while the rest's rsync runs changes the top folder's time; the
     // folder passes come after every run, and set it.
-    Sonuc s = birlesik(hepsiniCalistir(argumanlar, liste, hata));
-    qCDebug(izEngine) << "copy of source" << k << "by" << secim.size() << "run(s) ended with status" << s.kod;
-    ekle(isDosyasi(QStringLiteral("esitle-%1.txt"), k), liste, secim.size());
-    ekle(esitleHatalari(), hata, secim.size());
+    const Sonuc s = birlesik(hepsiniCalistir(argumanlar, liste, hata));
+    qCDebug(izEngine) << "copy of source" << k << "by" << c.secim.size() << "run(s) ended with status"
+                      << s.kod;
+    ekle(isDosyasi(QStringLiteral("esitle-%1.txt"), k), liste, c.secim.size());
+    ekle(esitleHatalari(), hata, c.secim.size());
     // Folders are made anew in every copy, never linked, so a run without the attribute options
     // gives them none, and rsync leaves a folder whose time is within a second of its source's as it
     // is: a second pass over the folders alone, with the options and to the nanosecond, sets theirs,
     // also after a run that passed over items it could not read. It calls into the image once per
     // folder, not once per item.
-    if (!sert(s.kod)) klasorOzellikleri(kosu, k, klasorSecenekleri, haric, secim, esitleHatalari(), s);
-    return s;
+    return sert(s.kod) ? s : klasorOzellikleri(c, s);
 }
 
 // The parts of source number k, from a walk of it now: the question before the copy can wait for
@@ -367,14 +304,18 @@ bool kaynakKopyala(const Kosu& kosu, size_t k, const std::optional<Ozellikler::K
     // would without parts, and says why once.
     const bool yerVar = QDir().mkpath(kopyaKlasoru);
     const std::vector<QStringList> parcalar = yerVar ? bol(kosu, k) : std::vector<QStringList>{};
-    const std::vector<Secim> secim = secimler(yol, hedef, parcalar);
+    const KaynakKopyasi kopyasi{kosu,
+                                k,
+                                argumanlar,
+                                haric,
+                                QStringList(rsyncTemel()) << ozellik.secenekler,
+                                secimler(yol, hedef, parcalar)};
     // The error file collects every source's run; this run's verdict rests on its own lines only,
     // or the vanished files of earlier sources would be listed again.
     const QString hataDosyasi = esitleHatalari();
     const qint64 hataBasi = QFileInfo(hataDosyasi).size();
     const QString liste = isDosyasi(QStringLiteral("esitle-%1.txt"), k);
-    Sonuc s =
-        parcalarlaKopyala(kosu, k, argumanlar, haric, secim, QStringList(rsyncTemel()) << ozellik.secenekler);
+    const Sonuc s = parcalarlaKopyala(kopyasi);
     // What rsync set but the image cannot give back; it lists such an item again in every run with
     // the options, and without them the items linked to the last copy lack what they lacked there.
     const std::vector<Ozellikler::Eksik> bunda =
@@ -406,7 +347,8 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
         const QString y = QFileInfo(yer).canonicalFilePath();
         if (y.isEmpty() || y == kok || !icinde(y, kok)) continue;
         const QString goreli = y.mid(kok.endsWith(QLatin1Char('/')) ? kok.size() : kok.size() + 1);
-        const QString arguman = QStringLiteral("--exclude=/") + desen(goreli) + QLatin1Char('/');
+        const QString arguman =
+            QStringLiteral("--exclude=/") + ParcaliKopya::desen(goreli) + QLatin1Char('/');
         if (!r.contains(arguman)) r << arguman;
     }
     return r;
