@@ -8,6 +8,7 @@
 #include "core/Komut.h"
 #include "core/Makine.h"
 #include "core/Yol.h"
+#include "platform/Baglamalar.h"
 #include "platform/DosyaSistemi.h"
 
 #include <QCoreApplication>
@@ -409,9 +410,11 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
     // user may have moved it away and put his own folder under that name.
     QString tutulanYol;
     bool yabanciBag = false; // the mount point's link names another folder than the one held
+    bool diskGitti = false;  // the disk under the held store was unmounted (lazily) meanwhile
     {
         std::lock_guard l(tutulanKilidi);
-        if (tutulan.fd >= 0) {
+        diskGitti = tutulan.fd >= 0 && !Baglamalar::ekliMi(tutulan.fd);
+        if (tutulan.fd >= 0 && !diskGitti) {
             tutulanYol = DosyaSistemi::suankiAd(tutulan.fd);
             struct stat tutulanSt {
             }, bagSt{};
@@ -422,6 +425,14 @@ std::optional<QString> imajiAyir(ImajOrtami& o) {
         }
     }
     birak();
+    if (diskGitti) {
+        // Its name now is one within a mount no path leads to: nothing there can be locked or named.
+        // Letting go of it is all there is; the kernel drops the mount with its last descriptor.
+        Gunluk::yaz(QStringLiteral("WARNING: the backup disk was unmounted while the backup was open; the "
+                                   "backup folder was closed with it"));
+        o.arac.ayir(Yol::mnt(), true);
+        return std::nullopt;
+    }
     if (yabanciBag) {
         // Nothing of what stands under the store's old name is locked or touched: the link goes, and
         // the held store is locked by its own name.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <cstdint>
 #include <unordered_map>
 #include <sys/stat.h>
@@ -440,9 +441,22 @@ QString gecmisYolu() {
 
 void gecmisEsitle() {
     if (Disk::imajDurumu() == Disk::Baglanti::yok) return;
+    // A copy whose record cannot be read now (a store half closed, its files no longer readable)
+    // keeps the figures the history holds for it: a name alone would drop them for good.
+    std::map<QString, KopyaBilgisi> onceki;
+    for (KopyaBilgisi& k : gecmis())
+        onceki.emplace(k.ad, std::move(k));
     QJsonArray dizi;
-    for (const KopyaBilgisi& k : bilgiler())
-        dizi.append(k.toJson());
+    for (const QString& ad : liste(Yol::yedekler())) {
+        std::optional<KopyaBilgisi> k =
+            jsonOku<KopyaBilgisi>(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json"));
+        if (!k) {
+            const auto o = onceki.find(ad);
+            k = o != onceki.end() ? o->second : KopyaBilgisi{ad};
+        }
+        k->ad = ad;
+        dizi.append(k->toJson());
+    }
     (void)jsonDegerYaz(dizi, gecmisYolu());
 }
 

@@ -1,11 +1,12 @@
 #include "engine/Bolme.h"
 
+#include "core/Deneme.h"
+#include "platform/Bilgisayar.h"
 #include "platform/YolKodu.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace Bolme {
 
@@ -90,7 +91,12 @@ std::vector<QStringList> parcalar(const Dagilim& dagilim, size_t enCok) {
 }
 
 size_t esZamanli() {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (const std::optional<QString> d = Deneme::ayar(QStringLiteral("OMBREL_PARCALAR"))) {
+        bool tamam = false;
+        const uint n = d->trimmed().toUInt(&tamam);
+        if (tamam && n >= 1) return std::min<size_t>(n, 8);
+    }
+    return std::clamp<size_t>(Bilgisayar::islemciler(), 1, 8);
 }
 
 } // namespace Bolme

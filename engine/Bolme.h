@@ -4,6 +4,15 @@
 // rsyncs over disjoint parts of the source make them side by side, several times faster on a disk
 // that takes calls from several processes. rsync keeps hard links only between the items of one run,
 // so the items a hard link ties go to one part.
+//
+// The split is decided from a walk of the source just before its copy starts (Dagilimlar::oku), and
+// the copy's runs hold each top-level name in exactly one of them (the rest excludes a part's names
+// whatever they are by then). What remains: a hard link made between two parts' folders in the moment
+// between that walk and the end of the copy is two files in the copy, as a file changed during any
+// copy may be copied half old; the next copy walks again and holds it as one. A part whose folder is
+// renamed or deleted in that moment reports it as a file that vanished. One run of the rest keeps
+// every hard link to a top-level file, so a source whose folders are all tied to its top level copies
+// in one run.
 
 #include "platform/Dagilim.h"
 
@@ -19,8 +28,9 @@ namespace Bolme {
 // to each other together. Empty when `enCok` is below 2 or no folder is worth a part.
 std::vector<QStringList> parcalar(const Dagilim& dagilim, size_t enCok);
 
-// How many parts a copy runs at once on this computer: its processors, at most 8 (more adds little
-// on a disk, and each part is three processes).
+// How many runs a copy makes at once: the processors this process can keep busy
+// (Bilgisayar::islemciler, which heeds its affinity mask and its cgroup's CPU quota), at most 8 (more
+// adds little on a disk, and each run is three processes). In test mode OMBREL_PARCALAR sets it.
 size_t esZamanli();
 
 } // namespace Bolme

@@ -23,10 +23,12 @@ QString kaldiMetni(const QString& neden) {
     return tr("The disk could not be ejected: %1 Do not unplug it yet.").arg(neden);
 }
 
-// The run's result learns that the disk stays: what it says of the backup holds all the same.
+// The run's result learns that the disk stays: what it says of the backup holds all the same, and a
+// good one asks for attention, as the run's exit status does.
 void diskKaldi(const QString& onek, const QString& neden) {
     Gunluk::yaz(QStringLiteral("WARNING: disk could not be ejected: ") + neden);
     if (auto r = YedekSonucu::oku()) {
+        if (SonucTurleri::basarili(r->tur)) r->tur = SonucTuru::dikkat;
         r->aciklama += QLatin1Char(' ') + kaldiMetni(neden);
         r->yaz();
     }

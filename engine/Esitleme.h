@@ -2,7 +2,10 @@
 // The copy stage of a backup run: the unfinished copy ".devam" prepared, the large files copied by
 // our own copier, then each source by rsync into it with hard links to the last copy (several rsyncs
 // side by side over parts of the source, see Bolme), all ended as soon as the image's attachment goes
-// away.
+// away. Who fills what: the attribute walk started beside the dry runs (Kosu::ozellikler) gives each
+// source's attribute options; the split into parts comes from a walk of the source made here, just
+// before its copy (Dagilimlar::oku), so that it follows the source as it is then; engine/ParcaliKopya
+// builds the runs' arguments and folds their ends into the source's.
 
 #include "engine/BuyukDosyalar.h"
 #include "engine/Kosu.h"

@@ -49,7 +49,7 @@ KaynakDurumu yuru(const QString& kaynak, const QStringList& atla, bool yonetici,
     KaynakDurumu r;
     const GenisOzellikler::Bulunan b = GenisOzellikler::ara(
         kok, [yonetici](const QByteArray& ad) { return kopyalanirMi(ad, yonetici); }, yerler,
-        ozetle ? &ozet : nullptr, durdu, ozetle ? &r.dagilim : nullptr);
+        ozetle ? &ozet : nullptr, durdu);
     if (b.erisimListesi) r.secenekler << QStringLiteral("-A");
     if (b.ozellik) r.secenekler << QStringLiteral("-X");
     if (ozetle) r.ozet = QString::fromLatin1(ozet.result().toHex());

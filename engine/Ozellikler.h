@@ -3,8 +3,6 @@
 // sets them and, where the backup image takes a value but cannot give it back (file capabilities in
 // an encrypted FUSE image), reports nothing; reading the copy back is what tells.
 
-#include "platform/Dagilim.h"
-
 #include <QString>
 #include <QStringList>
 #include <QByteArray>
@@ -68,7 +66,6 @@ void kayitYaz(const KopyaKaydi& kayit);
 struct KaynakDurumu {
     QStringList secenekler;
     QString ozet;
-    Dagilim dagilim; // the source's top-level folders and the hard links between them
 };
 // `durdu` (the run's stop test) ends the walk early; what it then gives is only good for a run that
 // stops.

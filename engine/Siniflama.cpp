@@ -127,6 +127,37 @@ QString dosyaBasligi(int n) {
                   : tr("Backup incomplete: %1 files could not be read").arg(n);
 }
 
+// The groups of the source's own items, which a result may list as skipped.
+bool kaynaginMi(HataTuru t) {
+    return t == HataTuru::kaybolan || t == HataTuru::izin || t == HataTuru::uzun;
+}
+
+// What a copy that made no dated copy says of it.
+QString yeniYok() {
+    return tr("This backup did not finish and nothing new was saved; your earlier backups are untouched.");
+}
+
+// What ended a copy process, from rsync's final status: a signal (128 + its number) or rsync's own
+// words for one; none for another status.
+std::optional<QString> kesilmeNedeni(int kod) {
+    if (kod > 128 && kod < 128 + 65) return tr("signal %1").arg(kod - 128);
+    if (kod == 20) return tr("rsync received a signal to stop");
+    if (kod == 19 || kod == 21) return tr("a process of rsync ended, status %1").arg(kod);
+    if (kod == 12) return tr("rsync lost the connection to its other process, status 12");
+    return std::nullopt;
+}
+
+// The sentence a copy that made no dated copy adds for the items it could not read, with a blank
+// ahead; empty when there are none.
+QString okunamayanCumlesi(const std::map<HataTuru, QStringList>& g) {
+    qsizetype n = 0;
+    for (HataTuru t : {HataTuru::izin, HataTuru::uzun})
+        if (g.count(t)) n += g.at(t).size();
+    if (n == 0) return QString();
+    return QLatin1Char(' ') + (n == 1 ? tr("Besides, 1 item could not be read.")
+                                      : tr("Besides, %1 items could not be read.").arg(n));
+}
+
 } // namespace
 
 namespace Siniflama {
@@ -220,9 +251,11 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     (void)dosya;
     const auto g = sinifla(hata, kaynaklar);
     const QString kopyalandi = tr("%1 copied in %2.").arg(Bayt::metin(aktarilan), sure);
+    // Only the source's own items are skipped ones: rsync's messages and the paths it could not
+    // write in the backup are no items of the source.
     QStringList atlanan;
     for (const auto& [tur, ogeler] : g)
-        atlanan += ogeler;
+        if (kaynaginMi(tur)) atlanan += ogeler;
     // The items without some attributes are in the copy, so they come after the skipped ones.
     QStringList adlar, eksikOgeler;
     for (const Ozellikler::Eksik& e : eksik) {
@@ -231,7 +264,6 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
         eksikOgeler << e.yol + QStringLiteral(" (") + e.adlar.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     adlar.sort();
-    const qsizetype hataOgesi = std::min<qsizetype>(atlanan.size(), 200);
     atlanan += eksikOgeler;
     if (atlanan.size() > 200) atlanan = atlanan.mid(0, 200);
     const QString ozellik =
@@ -280,28 +312,33 @@ YedekSonucu esitlemeSonucu(int kod, const QString& hata, const QString& sure, do
     } else if (g.count(HataTuru::disk)) {
         r.tur = SonucTuru::sorun;
         r.baslik = tr("Backup stopped: the backup disk stopped responding");
-        r.aciklama = tr("Files that were already copied are safe in the backup.");
+        r.aciklama =
+            tr("Files that were already copied are safe in the backup.") + QLatin1Char(' ') + yeniYok();
         r.oneri =
             tr("Check the cable and connect the disk directly to the Mac, not through a hub. The next backup "
                "continues where it stopped.");
         r.atlanan = atlanan;
         r.teknik = teknik;
-    } else if (g.count(HataTuru::izin)) {
-        r.tur = SonucTuru::dikkat;
-        r.baslik = dosyaBasligi(sayi(g.at(HataTuru::izin).size()));
-        r.aciklama = tr("macOS did not allow Ombrel to read them. Everything else is in the backup.");
+    } else if (g.count(HataTuru::yer)) {
+        // What ended the copy comes first; the items it could not read are in the technical text.
+        return yerYok(hata);
+    } else if (const std::optional<QString> neden = kesilmeNedeni(kod)) {
+        r.tur = SonucTuru::sorun;
+        r.baslik = tr("Backup stopped: a copy process was ended");
+        r.aciklama =
+            tr("One of the processes copying the files was ended before it was done (%1).").arg(*neden) +
+            QLatin1Char(' ') + yeniYok() + okunamayanCumlesi(g);
         r.oneri =
-            tr("Turn on Full Disk Access for Dravik Ombrel in System Settings, then back up again. The next "
-               "backup continues where it stopped.");
+            tr("Back up again; the next backup continues where it stopped. If it happens again, another "
+               "program may be ending it, such as the system when memory runs short: the technical "
+               "details below help find the cause.");
         r.atlanan = atlanan;
         r.teknik = teknik;
-    } else if (g.count(HataTuru::yer)) {
-        return yerYok(hata);
     } else {
         r.tur = SonucTuru::dikkat;
         r.baslik = tr("Backup incomplete");
-        r.aciklama = tr("%1 files could not be copied. Everything else is in the backup.")
-                         .arg(hataOgesi == 0 ? 1 : sayi(hataOgesi));
+        r.aciklama =
+            tr("rsync ended with status %1.").arg(kod) + QLatin1Char(' ') + yeniYok() + okunamayanCumlesi(g);
         r.oneri =
             tr("The next backup tries them again. If it happens again, the technical details below help find "
                "the cause.");

@@ -34,6 +34,10 @@ std::optional<Baglama> birimi(const QString& yol);
 // (the mount table's own, which the kernel hands out again once a mount is gone); else none.
 std::optional<quint64> tekilKimlik(const QString& noktasi, int kimlik);
 
+// Whether the mount that holds the open item `fd` is still in this process's mount table. A mount
+// detached lazily (umount -l) lives on for the descriptors into it, but is gone from every path.
+bool ekliMi(int fd);
+
 // The same from the text of a mountinfo file (for tests and fixtures).
 std::vector<Baglama> coz(const QByteArray& mountinfo);
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <optional>
 
 namespace Bilgisayar {
@@ -15,5 +16,14 @@ std::optional<QString> ad();
 // The identity the system gave this installation once (the machine id, 32 hexadecimal digits); it
 // stays when the computer is renamed. None when the system has none.
 std::optional<QByteArray> kimlik();
+
+// How many processors this process can keep busy at once: those its affinity mask lets it run on
+// (sched_getaffinity), limited by the CPU quota of its control group and of each group above it
+// (cgroup v2 "cpu.max", a quota of 1.5 processors counting as 2); at least 1.
+size_t islemciler();
+
+// The processors a cgroup v2 "cpu.max" text allows ("<quota> <period>" in microseconds, rounded
+// up); none for "max" (no limit) or a text of another shape.
+std::optional<size_t> kotaIslemcisi(const QByteArray& cpuMax);
 
 } // namespace Bilgisayar

@@ -1,8 +1,13 @@
 #pragma once
 // How a tree's items fall below its top-level folders, as a walk of the tree finds them: what a copy
-// needs to split the tree into parts that run at once.
+// needs to split the tree into parts that run at once. The copy stage fills it (Dagilimlar::oku) just
+// before it copies the tree, so that the parts follow the tree as it is then, not as it was when the
+// run began (the question before the copy can wait for hours); engine/Bolme reads it.
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -19,3 +24,14 @@ struct Dagilim {
     std::map<QByteArray, unsigned> kapali;
     bool operator==(const Dagilim&) const = default;
 };
+
+namespace Dagilimlar {
+
+// Walks the tree at `kok` (no symbolic link followed, mount points crossed as rsync crosses them),
+// leaving out the folders `atla` (canonical paths) and what they hold, and gives its distribution.
+// A top-level folder that cannot be read is no folder of the distribution (its rsync errors stay with
+// the rest's run). `durdu`, asked before each item, ends the walk
+// early; what it then gives is only good for a run that stops.
+Dagilim oku(const QString& kok, const QStringList& atla = {}, const std::function<bool()>& durdu = {});
+
+} // namespace Dagilimlar

@@ -3,8 +3,6 @@
 // capabilities, ...), read without following a symbolic link at its own name, so that a copy can be
 // compared with its original.
 
-#include "platform/Dagilim.h"
-
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
@@ -41,11 +39,9 @@ struct Bulunan {
 // the walk goes to the end and adds every such item to it: its path below `kok`, and the names that
 // count with their values (a tree whose items and attributes stay the same gives the same digest).
 // `durdu`, asked before each item, ends the walk early when it is true: what was found so far is
-// returned, its digest partial. With `dagilim`, the walk also goes to the end and fills it: the
-// folders directly in `kok` with their item counts, the hard links between them, and the folders
-// whose mode denies their owner reading or searching them.
+// returned, its digest partial.
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
             const QStringList& atla = {}, QCryptographicHash* ozet = nullptr,
-            const std::function<bool()>& durdu = {}, Dagilim* dagilim = nullptr);
+            const std::function<bool()>& durdu = {});
 
 } // namespace GenisOzellikler

@@ -112,7 +112,9 @@ void Model::yenile() {
         // A progress file with no run holding the lock is what a dead run left behind.
         if (!a.calisiyor) o.sunucuIlerleme.reset();
 
-        if (diskOlc && o.okuma.birimYolu) {
+        // Not while a run holds the lock: du walks the store, and a folder it holds open keeps the
+        // run from closing the store at its end (fscrypt locks a folder only once nothing has it open).
+        if (diskOlc && o.okuma.birimYolu && !a.calisiyor) {
             const QString imaj = *o.okuma.birimYolu + QLatin1Char('/') + ayarlar.imajAdi;
             Calistirici& c = ortam_.calistirici ? *ortam_.calistirici : sistemCalistiricisi();
             const Sonuc du = c.calistir(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), imaj});

@@ -55,6 +55,21 @@ std::vector<Baglama> coz(const QByteArray& mountinfo) {
     return r;
 }
 
+bool ekliMi(int fd) {
+    QFile f(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    if (!f.open(QIODevice::ReadOnly)) return true; // no word of it: nothing to say it is gone
+    for (const QByteArray& satir : f.readAll().split('\n')) {
+        if (!satir.startsWith("mnt_id:")) continue;
+        bool tamam = false;
+        const int kimlik = satir.mid(7).trimmed().toInt(&tamam);
+        if (!tamam) return true;
+        for (const Baglama& b : liste())
+            if (b.kimlik == kimlik) return true;
+        return false;
+    }
+    return true;
+}
+
 std::optional<Baglama> birimi(const QString& yol) {
     struct stat st {};
     if (::stat(QFile::encodeName(yol).constData(), &st) != 0) return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <climits>
+#include <sched.h>
 #include <unistd.h>
 
 namespace Bilgisayar {
@@ -47,6 +49,38 @@ std::optional<QByteArray> kimlik() {
         if (onaltilik) return id;
     }
     return std::nullopt;
+}
+
+std::optional<size_t> kotaIslemcisi(const QByteArray& cpuMax) {
+    const QList<QByteArray> p = cpuMax.trimmed().split(' ');
+    if (p.size() != 2) return std::nullopt;
+    bool kotaTamam = false, donemTamam = false;
+    const qint64 kota = p[0].toLongLong(&kotaTamam), donem = p[1].toLongLong(&donemTamam);
+    if (!kotaTamam || !donemTamam || kota <= 0 || donem <= 0) return std::nullopt;
+    return static_cast<size_t>(std::max<qint64>(1, (kota + donem - 1) / donem));
+}
+
+size_t islemciler() {
+    size_t n = 0;
+    cpu_set_t kume;
+    CPU_ZERO(&kume);
+    if (::sched_getaffinity(0, sizeof kume, &kume) == 0) n = static_cast<size_t>(CPU_COUNT(&kume));
+    if (n == 0) n = static_cast<size_t>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    // The unified hierarchy's line "0::<path>"; a quota set on any group above counts as well.
+    QFile c(QStringLiteral("/proc/self/cgroup"));
+    if (!c.open(QIODevice::ReadOnly)) return n;
+    for (const QByteArray& satir : c.readAll().split('\n')) {
+        if (!satir.startsWith("0::")) continue;
+        QString grup = QString::fromUtf8(satir.mid(3));
+        while (true) {
+            QFile m(QStringLiteral("/sys/fs/cgroup") + grup + QStringLiteral("/cpu.max"));
+            if (m.open(QIODevice::ReadOnly))
+                if (auto k = kotaIslemcisi(m.read(256))) n = std::min(n, *k);
+            if (grup.isEmpty() || grup == QLatin1String("/")) break;
+            grup = grup.left(std::max<qsizetype>(0, grup.lastIndexOf(QLatin1Char('/'))));
+        }
+    }
+    return std::max<size_t>(1, n);
 }
 
 } // namespace Bilgisayar

@@ -523,6 +523,8 @@ std::variant<int, QString> FscryptImajAraci::tut(const QString& hedef) {
 
 std::variant<ImajKimligi, QString> FscryptImajAraci::tutulanKimlik(const QString& hedef, int fd) {
     (void)hedef;
+    // A disk unmounted lazily still answers through the descriptor, but no longer is the disk.
+    if (!Baglamalar::ekliMi(fd)) return QStringLiteral("the backup disk's mount is gone");
     const FscryptKlasoru k = FscryptKimlik::oku(fd);
     if (auto neden = tutulamaz(k, QStringLiteral("the backup folder"))) return *neden;
     return ImajKimligi{k.politika, static_cast<qint64>(k.sahip)};

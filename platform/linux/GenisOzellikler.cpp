@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ftw.h>
-#include <map>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -48,38 +47,14 @@ struct Yuruyus {
     QCryptographicHash* ozet = nullptr;
     const std::function<bool()>* durdu = nullptr;
     qsizetype kok = 0; // length of the root's path, cut from the paths added to the digest
-    Dagilim* dagilim = nullptr;
-    // The top-level entry the walk is below: nftw visits an entry before what it holds, so every
-    // deeper item belongs to the last one met at depth 1. Its count when it is a folder, else none.
-    QByteArray ust;
-    qint64* ustAdedi = nullptr;
-    // The top-level name below which each file with more than one link was first met.
-    std::map<std::pair<dev_t, ino_t>, QByteArray> baglilar;
 };
 
-// Enters the item `yol` (at depth `derinlik` below the root) in the walk's distribution.
-void dagilimaEkle(Yuruyus& y, const char* yol, const struct stat* st, int tur, int derinlik) {
-    if (derinlik < 1) return;
-    if ((tur == FTW_D || tur == FTW_DNR) && st && (st->st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR))
-        y.dagilim->kapali[QByteArray(yol + y.kok + 1)] = st->st_mode & 07777;
-    if (derinlik == 1) {
-        y.ust = QByteArray(yol + y.kok + 1);
-        y.ustAdedi = tur == FTW_D ? &(y.dagilim->klasorler[y.ust] = 1) : nullptr;
-    } else if (y.ustAdedi) {
-        ++*y.ustAdedi;
-    }
-    if (tur != FTW_F && tur != FTW_SL) return;
-    if (!st || S_ISDIR(st->st_mode) || st->st_nlink < 2) return;
-    const auto [b, yeni] = y.baglilar.try_emplace({st->st_dev, st->st_ino}, y.ust);
-    if (!yeni && b->second != y.ust) y.dagilim->baglar.emplace_back(b->second, y.ust);
-}
 thread_local Yuruyus* yuruyus = nullptr;
 
-int ziyaret(const char* yol, const struct stat* st, int tur, struct FTW* ftw) {
+int ziyaret(const char* yol, const struct stat*, int tur, struct FTW*) {
     Yuruyus& y = *yuruyus;
     if (*y.durdu && (*y.durdu)()) return FTW_STOP;
     if (tur == FTW_D && y.atla.contains(QByteArray(yol))) return FTW_SKIP_SUBTREE;
-    if (y.dagilim) dagilimaEkle(y, yol, st, tur, ftw->level);
     const std::optional<QByteArray> liste = adlar(QByteArray(yol));
     if (!liste || liste->isEmpty()) return FTW_CONTINUE;
     QList<QByteArray> sayilan;
@@ -106,18 +81,16 @@ int ziyaret(const char* yol, const struct stat* st, int tur, struct FTW* ftw) {
         y.ozet->addData(QByteArrayView("\n", 1));
         return FTW_CONTINUE;
     }
-    return y.bulunan.ozellik && y.bulunan.erisimListesi && !y.dagilim ? FTW_STOP : FTW_CONTINUE;
+    return y.bulunan.ozellik && y.bulunan.erisimListesi ? FTW_STOP : FTW_CONTINUE;
 }
 
 } // namespace
 
 Bulunan ara(const QString& kok, const std::function<bool(const QByteArray&)>& sayilir,
-            const QStringList& atla, QCryptographicHash* ozet, const std::function<bool()>& durdu,
-            Dagilim* dagilim) {
+            const QStringList& atla, QCryptographicHash* ozet, const std::function<bool()>& durdu) {
     Yuruyus y;
     y.sayilir = &sayilir;
     y.ozet = ozet;
-    y.dagilim = dagilim;
     y.durdu = &durdu;
     for (const QString& a : atla)
         y.atla.insert(YolKodu::bayt(a));

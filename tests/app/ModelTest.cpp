@@ -130,6 +130,17 @@ TEST_F(ModelTest, TicksRunTheirJobsByTheCounter) {
     EXPECT_EQ(duCagrisi(), du + 1);
     EXPECT_TRUE(m->disk());
 
+    // While a run holds the lock the store is not walked: the run has to close it at its end.
+    pid = ::getpid();
+    for (int i = 0; i < 20; ++i)
+        tik(*m);
+    EXPECT_TRUE(m->a().calisiyor);
+    EXPECT_EQ(duCagrisi(), du + 1);
+    pid.reset();
+    for (int i = 0; i < 20; ++i)
+        tik(*m);
+    EXPECT_EQ(duCagrisi(), du + 2);
+
     // A process that may not touch the agent never installs it.
     ajan.dokun = false;
     const int once = ajan.kurulumlar;

@@ -14,7 +14,9 @@
 #include "tests/support/TestDepo.h"
 #include "tests/support/TestGrubu.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -420,6 +422,108 @@ TEST_P(YedeklemeOzellikTest, ASourceCopiedInPartsSideBySideHoldsEveryItemAndHard
     }
     EXPECT_EQ(ikinciDugum, ilkDugum);
     ombrel({"--kapat"});
+}
+
+// The source changes after the run's walk and before its copy, as it may while the question waits
+// for hours (here the before-backup command, which runs in that span, changes it): a hard link made
+// between folders that different runs would copy, and one between a folder and a new top-level file,
+// a folder made a file and another a symbolic link, one renamed and one deleted. The copy holds every
+// item as one rsync of the source makes it, each link one file, each name copied once, and the result
+// says nothing of files deleted during the backup.
+TEST_P(YedeklemeOzellikTest, ChangesMadeBeforeTheCopyAreCopiedAsOneRsyncCopiesThem) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    for (int i = 0; i < 8; ++i) {
+        const QString k = QStringLiteral("ev/Belgeler/k%1").arg(i, 2, 10, QChar('0'));
+        ortam.dosya(k + "/f.txt", QByteArray::number(i));
+        ortam.dosya(k + "/alt/g.txt", "g");
+    }
+    const QString betik =
+        ortam.dosya("once.sh", QStringLiteral("#!/bin/sh\nset -e\ncd '%1'\nln k00/f.txt k07/bag.txt\n"
+                                              "ln k01/f.txt ust-bag.txt\nrm -rf k03\necho dosya > k03\n"
+                                              "rm -rf k04\nln -s k02 k04\nmv k05 k05-yeni\nrm -rf k06\n")
+                                   .arg(kaynak)
+                                   .toUtf8());
+    ASSERT_EQ(::chmod(yol8(betik).constData(), 0755), 0);
+    depo->ayarlar().onceKomut = betik;
+    depo->ayarlariKaydet();
+
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_PARCALAR", QStringLiteral("4")}}).kod, 0)
+        << gunluk().toStdString();
+    const QJsonObject sonuc = jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject();
+    EXPECT_EQ(sonuc.value("tur").toString(), "tamam") << sonuc.value("aciklama").toString().toStdString();
+    EXPECT_FALSE(sonuc.value("aciklama").toString().contains("deleted"));
+    EXPECT_FALSE(gunluk().contains("link_stat")) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Copy of Belgeler: ")) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac", "--yaz"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    const QString dogrudan = Yol::mnt() + "/dogrudan/Belgeler";
+    ASSERT_TRUE(QDir().mkpath(Yol::mnt() + "/dogrudan"));
+    ProgramIstegi istek;
+    istek.program = "/usr/bin/rsync";
+    istek.argumanlar = {"-rlptgo", "-D", "-H", "--sparse", "-A", "-X", kaynak + "/", dogrudan + "/"};
+    const ProgramSonucu r = programCalistir(istek);
+    ASSERT_EQ(r.kod, 0) << r.hata.toStdString();
+
+    std::map<std::string, ino_t> bizimDugum, dogrudanDugum;
+    const std::map<std::string, std::string> bizim =
+        OgeAgaci::oku(Yol::yedekler() + "/" + l[0] + "/Belgeler", &bizimDugum);
+    const std::map<std::string, std::string> dogrudanAgac = OgeAgaci::oku(dogrudan, &dogrudanDugum);
+    const std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
+    // rsync gives a symbolic link the time it makes it.
+    const auto bagZamansiz = [](std::string d) {
+        if (d.rfind("mode 12", 0) != 0) return d;
+        const size_t bas = d.find(" mtime "), son = d.find(' ', bas + 7);
+        return bas == std::string::npos ? d : d.erase(bas, son - bas);
+    };
+    const auto ayni = [&](const std::map<std::string, std::string>& agac) {
+        EXPECT_EQ(bizim.size(), agac.size());
+        for (const auto& [yol, d] : agac)
+            EXPECT_EQ(bizim.count(yol) ? bagZamansiz(bizim.at(yol)) : "missing", bagZamansiz(d)) << yol;
+    };
+    ayni(dogrudanAgac);
+    ayni(asil);
+    EXPECT_EQ(bizimDugum.at("/k00/f.txt"), bizimDugum.at("/k07/bag.txt"));
+    EXPECT_EQ(bizimDugum.at("/k01/f.txt"), bizimDugum.at("/ust-bag.txt"));
+    EXPECT_EQ(dogrudanDugum.at("/k00/f.txt"), dogrudanDugum.at("/k07/bag.txt"));
+    // Each name once: the figures count the files one rsync counts (the regular files and links).
+    const std::vector<KopyaBilgisi> bilgiler = Kopyalar::bilgiler();
+    ombrel({"--kapat"});
+    ASSERT_EQ(bilgiler.size(), 1u);
+    qint64 dosyalar = 0;
+    for (const auto& [yol, d] : asil) {
+        const QFileInfo f(kaynak + QString::fromStdString(yol));
+        if (f.isSymLink() || f.isFile()) ++dosyalar;
+    }
+    EXPECT_EQ(bilgiler[0].dosyaSayisi, dosyalar);
+}
+
+// A computer that lets the run keep one processor busy (here the test setting) copies each source by
+// one rsync, which holds every item and hard link as the source has them.
+TEST_P(YedeklemeOzellikTest, WithOneProcessorASourceIsCopiedByOneRsync) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    for (int i = 0; i < 6; ++i)
+        ortam.dosya(QStringLiteral("ev/Belgeler/k%1/f.txt").arg(i), QByteArray::number(i));
+    ASSERT_EQ(::link(yol8(kaynak + "/k0/f.txt").constData(), yol8(kaynak + "/k4/bag.txt").constData()), 0);
+
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_PARCALAR", QStringLiteral("1")}}).kod, 0)
+        << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Copy of Belgeler: 1 run(s) side by side (up to 1), 0 of 0 top-level"))
+        << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 1);
+    std::map<std::string, ino_t> dugum;
+    const std::map<std::string, std::string> kopya =
+        OgeAgaci::oku(Yol::yedekler() + "/" + l[0] + "/Belgeler", &dugum);
+    ombrel({"--kapat"});
+    const std::map<std::string, std::string> asil = OgeAgaci::oku(kaynak);
+    EXPECT_EQ(kopya.size(), asil.size());
+    for (const auto& [yol, d] : asil)
+        EXPECT_EQ(kopya.count(yol) ? kopya.at(yol) : "missing", d) << yol;
+    EXPECT_EQ(dugum.at("/k0/f.txt"), dugum.at("/k4/bag.txt"));
 }
 
 // rsync takes two times of one second for the same when it compares folders: an unfinished copy

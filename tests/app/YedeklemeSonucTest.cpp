@@ -9,6 +9,7 @@
 #include "engine/Siniflama.h"
 #include "tests/support/DerinDosya.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/KullaniciDeposu.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestDepo.h"
 #include "tests/support/TestGrubu.h"
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -82,6 +84,25 @@ QList<pid_t> grubunSurecleri(pid_t grup) {
         if (sayi && ::getpgid(pid) == grup) r << pid;
     }
     return r;
+}
+
+// The member of the group that holds `yol` open (any process when `grup` is 0), or 0.
+pid_t tutanSurec(pid_t grup, const QString& yol) {
+    QList<pid_t> surecler;
+    if (grup != 0)
+        surecler = grubunSurecleri(grup);
+    else
+        for (const QString& ad : QDir("/proc").entryList(QDir::Dirs))
+            if (const int pid = ad.toInt(); pid > 0) surecler << pid;
+    for (pid_t pid : surecler) {
+        const QString fd = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& ad : QDir(fd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char hedef[4096];
+            const ssize_t n = ::readlink((fd + "/" + ad).toLocal8Bit().constData(), hedef, sizeof hedef);
+            if (n > 0 && QString::fromLocal8Bit(hedef, n) == yol) return pid;
+        }
+    }
+    return 0;
 }
 
 // Whether a member of the group holds `yol` open.
@@ -678,4 +699,106 @@ TEST_F(YedeklemeSonucTest, FscryptFolderLockedDuringTheCopyEndsItAndSaysNothingN
     EXPECT_EQ(Kopyalar::liste(), once);
     EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + once.first() + "/Belgeler/a.txt"), QStringLiteral("a\n"));
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+}
+
+// One of the runs that copy a source side by side is killed from outside (as the out-of-memory
+// killer does) while it reads a large file, in a run of root's and in one of an ordinary user's: no
+// dated copy is made, the run fails, and the result says that nothing new was saved and what ended
+// it; none of rsync's own lines is listed as skipped. Both store kinds.
+class ParcaYedeklemeTest : public YedeklemeSonucTest, public ::testing::WithParamInterface<ImajTuru> {};
+OMBREL_TEST_GRUBU(ParcaYedeklemeTest, "root;slow");
+INSTANTIATE_TEST_SUITE_P(Turler, ParcaYedeklemeTest, imajTurleri(), imajTuruAdi);
+
+TEST_P(ParcaYedeklemeTest, APartKilledFromOutsideEndsTheCopyAndSaysNoNewCopyWasMade) {
+    kur(512, std::nullopt, GetParam());
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    // The heaviest folder goes to a part of its own.
+    for (int i = 0; i < 40; ++i)
+        ortam.dosya(QStringLiteral("ev/Belgeler/agir/f%1.txt").arg(i), "f\n");
+    for (const char* k : {"ev/Belgeler/k1/f.txt", "ev/Belgeler/k2/f.txt", "ev/Belgeler/k3/f.txt"})
+        ortam.dosya(k, "f\n");
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QStringList once = kopyalar();
+    ASSERT_EQ(once.size(), 1);
+
+    std::unique_ptr<KullaniciDeposu> kullanici;
+    for (const bool yonetici : {true, false}) {
+        SCOPED_TRACE(yonetici ? "root" : "an ordinary user");
+        const QString buyuk =
+            QFileInfo(kaynak).canonicalFilePath() +
+            (yonetici ? QStringLiteral("/agir/0-buyuk.bin") : QStringLiteral("/agir/1-buyuk.bin"));
+        rastgeleDosya(buyuk, 96 << 20);
+        if (!yonetici) {
+            kullanici = std::make_unique<KullaniciDeposu>(ortam, *depo);
+            if (kullanici->neden()) GTEST_SKIP() << kullanici->neden()->toStdString();
+        }
+        QFile::remove(Yol::gunluk());
+        const QHash<QString, std::optional<QString>> degisken{{"OMBREL_PARCALAR", QStringLiteral("4")}};
+        std::future<ProgramSonucu> kosu = std::async(std::launch::async, [&] {
+            return yonetici ? ombrel({"--yedekle"}, degisken) : kullanici->ombrel({"--yedekle"}, degisken);
+        });
+        QElapsedTimer t;
+        t.start();
+        pid_t okuyan = 0;
+        while ((okuyan = tutanSurec(0, buyuk)) == 0 && t.elapsed() < 120000 &&
+               kosu.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        }
+        ASSERT_GT(okuyan, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+        ASSERT_EQ(::kill(okuyan, SIGKILL), 0);
+        ASSERT_EQ(kosu.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "the copy ran on\n"
+            << gunluk().toStdString();
+
+        EXPECT_EQ(kosu.get().kod, 1) << gunluk().toStdString();
+        EXPECT_EQ(sonAsamaDetayi(), "hata");
+        const KayitliSonuc r = sonuc();
+        EXPECT_EQ(r.tur, "sorun") << r.baslik.toStdString();
+        EXPECT_EQ(r.baslik, "Backup stopped: a copy process was ended") << r.aciklama.toStdString();
+        EXPECT_TRUE(r.aciklama.contains("nothing new was saved")) << r.aciklama.toStdString();
+        EXPECT_FALSE(r.aciklama.contains("Everything else is in the backup")) << r.aciklama.toStdString();
+        for (const QString& a : r.atlanan) {
+            EXPECT_FALSE(a.contains("rsync")) << a.toStdString();
+            EXPECT_FALSE(a.startsWith("/proc/")) << a.toStdString();
+        }
+        EXPECT_TRUE(gunluk().contains("Copy of Belgeler: 4 run(s) side by side")) << gunluk().toStdString();
+        EXPECT_FALSE(gunluk().contains("DONE: "));
+        if (yonetici) {
+            EXPECT_EQ(kopyalar(), once);
+        } else {
+            ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
+            const ProgramSonucu liste = kullanici->ombrel({"--kopyalar"});
+            kullanici->ombrel({"--kapat"});
+            EXPECT_EQ(QJsonDocument::fromJson(liste.cikti).array().size(), 1) << liste.cikti.toStdString();
+        }
+    }
+}
+
+// The backup disk is unmounted lazily (umount -l, as a forced eject does) while a run copies into it:
+// its mount lives on for the descriptors into it, and the copy would write on into a disk no longer
+// there. The run ends the copy at once, says that nothing new was saved, and names no folder of the
+// vanished disk as another one. Both store kinds.
+TEST_P(ParcaYedeklemeTest, TheDiskUnmountedLazilyDuringTheCopyEndsItAndSaysNothingNewWasSaved) {
+    kur(256, std::nullopt, GetParam());
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    const QString buyuk = QFileInfo(kaynak).canonicalFilePath() + "/0-buyuk.bin";
+    rastgeleDosya(buyuk, 96 << 20);
+
+    QFile::remove(Yol::gunluk());
+    TutulanKopya kosu(buyuk);
+    ASSERT_GT(kosu.rsync, 0) << "the copy was not caught in the large file\n" << gunluk().toStdString();
+    const ProgramSonucu cik = programCalistir({"/usr/bin/umount", {"-l", "--", depo->birim()}});
+    ASSERT_EQ(cik.kod, 0) << cik.hata.toStdString();
+
+    ASSERT_TRUE(kosu.p.waitForFinished(60000)) << "the copy ran on\n" << gunluk().toStdString();
+    EXPECT_EQ(kosu.p.exitCode(), 1) << gunluk().toStdString();
+    const KayitliSonuc r = sonuc();
+    EXPECT_EQ(r.tur, "sorun");
+    EXPECT_EQ(r.baslik, Siniflama::imajKoptu(QString()).baslik) << r.baslik.toStdString();
+    EXPECT_TRUE(r.aciklama.contains("nothing new was saved")) << r.aciklama.toStdString();
+    EXPECT_TRUE(r.atlanan.isEmpty());
+    EXPECT_TRUE(gunluk().contains("ERROR: the image's mount went away during the copy"))
+        << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("another folder stands under its name")) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("DONE: "));
 }

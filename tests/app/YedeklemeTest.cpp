@@ -510,6 +510,8 @@ TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAnd
     ASSERT_TRUE(sonuc);
     const QJsonObject o = sonuc->toObject();
     EXPECT_EQ(o.value("baslik").toString().toStdString(), "Backup complete");
+    // The run ends with 1: its result asks for attention too.
+    EXPECT_EQ(o.value("tur").toString(), "dikkat");
     EXPECT_TRUE(o.value("aciklama").toString().endsWith(" " + kaldi))
         << o.value("aciklama").toString().toStdString();
     EXPECT_TRUE(s.cikti.startsWith("Backup complete: ")) << s.cikti.toStdString();

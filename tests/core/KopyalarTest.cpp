@@ -287,6 +287,13 @@ TEST(KopyalarTest, HistoryIsRewrittenFromAReadOnlyImage) {
     Kopyalar::gecmisEsitle();
     EXPECT_EQ(Kopyalar::gecmis(),
               (std::vector<KopyaBilgisi>{ilk, KopyaBilgisi{QStringLiteral("2024-03-05_150000")}}));
+
+    // A copy whose record cannot be read keeps the figures the history holds for it.
+    KopyaBilgisi sonraki{QStringLiteral("2024-03-05_150000")};
+    sonraki.dosyaSayisi = 30;
+    ASSERT_FALSE(jsonDegerYaz(QJsonArray{ilk.toJson(), sonraki.toJson()}, Kopyalar::gecmisYolu()));
+    Kopyalar::gecmisEsitle();
+    EXPECT_EQ(Kopyalar::gecmis(), (std::vector<KopyaBilgisi>{ilk, sonraki}));
 }
 
 TEST(KopyalarTest, RetentionTable) {

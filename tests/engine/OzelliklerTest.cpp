@@ -1,6 +1,7 @@
 // Reading a copy back for the extended attributes rsync was to keep, on real files.
 
 #include "engine/Ozellikler.h"
+#include "platform/Dagilim.h"
 #include "platform/YolKodu.h"
 
 #include "tests/support/GeciciOrtam.h"
@@ -273,10 +274,10 @@ TEST(OzelliklerTest, TheWalkCountsTheTopLevelFoldersAndTheHardLinksBetweenThem) 
     ASSERT_TRUE(bagla("/disari/5", "/b/bes")); // into a folder the walk leaves out: not seen
     ASSERT_EQ(::symlink("a", QFile::encodeName(k + "/bag").constData()), 0);
 
-    const Ozellikler::KaynakDurumu d = Ozellikler::durum(k, {k + "/disari"}, false);
+    const Dagilim d = Dagilimlar::oku(k, {k + "/disari"});
     const std::map<QByteArray, qint64> klasorler{{"a", 5}, {"b", 4}, {"c", 3}};
-    EXPECT_EQ(d.dagilim.klasorler, klasorler);
-    std::vector<std::pair<QByteArray, QByteArray>> baglar = d.dagilim.baglar;
+    EXPECT_EQ(d.klasorler, klasorler);
+    std::vector<std::pair<QByteArray, QByteArray>> baglar = d.baglar;
     for (auto& [x, y] : baglar)
         if (y < x) std::swap(x, y);
     std::sort(baglar.begin(), baglar.end());

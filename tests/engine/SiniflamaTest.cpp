@@ -252,13 +252,17 @@ TEST(SiniflamaTest, CopyResultRows) {
         {0, izin, "tamam", "Backup complete", 0}, // status 0 ignores other groups
         {0, QString(kayip) + kayip + izin, "bilgi", "Backup complete", 3},
         {23, QString(kayip) + fikstur("kaybolan-24.err"), "bilgi", "Backup complete", 3},
-        {12, kayip, "dikkat", "Backup incomplete", 1},
+        // rsync's two processes lost each other: one of them was ended.
+        {12, kayip, "sorun", "Backup stopped: a copy process was ended", 1},
         {24, "", "dikkat", "Backup incomplete", 0},
-        {23, izin + io, "sorun", "Backup stopped: the backup disk stopped responding", 2},
-        {23, fikstur("izin-23.err"), "dikkat", "Backup incomplete: 2 files could not be read", 3},
+        // The path the backup could not write is no item of the source.
+        {23, izin + io, "sorun", "Backup stopped: the backup disk stopped responding", 1},
+        // A refusal in the backup ends the copy: what ended it comes first, and only the two source
+        // items are skipped ones.
+        {23, fikstur("izin-23.err"), "dikkat", "Backup incomplete", 2},
         {11, fikstur("yer-11.err"), "dikkat", "Not enough space on the backup disk", 0},
         // A missing source folder is never a complete backup.
-        {23, fikstur("kaynak-yok-23.err"), "dikkat", "Backup incomplete", 1},
+        {23, fikstur("kaynak-yok-23.err"), "dikkat", "Backup incomplete", 0},
     };
     for (const Durum& d : durumlar) {
         YedekSonucu r =
@@ -274,8 +278,10 @@ TEST(SiniflamaTest, CopyResultRows) {
               "running, so they were skipped. That is normal; nothing is missing.");
     EXPECT_EQ(b.teknik, QString(kayip) + kayip + izin);
     EXPECT_FALSE(b.oneri);
+    // No dated copy was made: the result says so, never that everything else is in the backup.
     YedekSonucu e = Siniflama::esitlemeSonucu(24, "", "1 s", 0, 0);
-    EXPECT_EQ(e.aciklama, "1 files could not be copied. Everything else is in the backup.");
+    EXPECT_EQ(e.aciklama, "rsync ended with status 24. This backup did not finish and nothing new was saved; "
+                          "your earlier backups are untouched.");
     YedekSonucu f = Siniflama::esitlemeSonucu(11, fikstur("yer-11.err"), "1 s", 0, 0);
     EXPECT_EQ(f, [&] {
         auto y = Siniflama::yerYok(fikstur("yer-11.err"));
@@ -317,7 +323,10 @@ TEST(SiniflamaTest, ItemsWithoutTheirAttributesAreNamedInEveryRow) {
              Yol::okunamayanlar() + "). Every other file is in this backup and can be restored. " + cumle,
          3},
         {24, "", "dikkat", "Backup incomplete",
-         "1 files could not be copied. Everything else is in the backup. " + cumle, 2},
+         "rsync ended with status 24. This backup did not finish and nothing new was saved; your earlier "
+         "backups are untouched. " +
+             cumle,
+         2},
     };
     for (const Durum& d : durumlar) {
         const YedekSonucu r = Siniflama::esitlemeSonucu(d.kod, d.hata, "1 s", 1500000, 1, {"/k"}, eksik);
@@ -334,6 +343,59 @@ TEST(SiniflamaTest, ItemsWithoutTheirAttributesAreNamedInEveryRow) {
     // No room stays the no-room row.
     EXPECT_EQ(Siniflama::esitlemeSonucu(11, fikstur("yer-11.err"), "1 s", 0, 0, {"/k"}, eksik).baslik,
               Siniflama::yerYok(QString()).baslik);
+}
+
+// A copy that made no dated copy says so and names what ended it ahead of any item it could not read,
+// and lists only the source's own items as skipped: never rsync's own lines, nor the paths in the
+// backup (the store's descriptor paths) it could not write.
+TEST(SiniflamaTest, ACopyThatMadeNoCopySaysSoAndWhatEndedItAheadOfUnreadableItems) {
+    const QString izin = "rsync: [sender] send_files failed to open \"/k/p\": Permission denied (13)\n";
+    const QString protokol = "rsync: [sender] write error: Broken pipe (32)\n"
+                             "rsync error: error in rsync protocol data stream (code 12) at io.c(848) "
+                             "[sender=3.2.7]\n";
+    const QString sinyal = "rsync error: received SIGINT, SIGTERM, or SIGHUP (code 20) at rsync.c(713) "
+                           "[sender=3.2.7]\n";
+    const QString dolu = "rsync: [receiver] write failed on \"/proc/4242/fd/3/yedekler/.devam/Belgeler/b\": "
+                         "No space left on device (28)\n";
+    const QString secim = "rsync error: errors selecting input/output files, dirs (code 3) at main.c(772) "
+                          "[Receiver=3.2.7]\n";
+    struct Durum {
+        const char* ad;
+        int kod;
+        QString hata;
+        const char* tur;
+        QString baslik;
+        const char* neden; // in the text, ahead of the unreadable items
+    } const durumlar[] = {
+        {"killed by SIGKILL", 137, izin + protokol, "sorun", "Backup stopped: a copy process was ended",
+         "(signal 9)"},
+        {"ended by SIGTERM", 20, izin + sinyal, "sorun", "Backup stopped: a copy process was ended",
+         "rsync received a signal to stop"},
+        {"its other process killed", 12, izin + protokol, "sorun", "Backup stopped: a copy process was ended",
+         "status 12"},
+        {"the disk filled", 11, izin + dolu, "dikkat", Siniflama::yerYok(QString()).baslik, nullptr},
+        {"another failure", 3, izin + secim, "dikkat", "Backup incomplete", "rsync ended with status 3."},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const YedekSonucu r = Siniflama::esitlemeSonucu(d.kod, d.hata, "1 s", 0, 0, {"/k"});
+        EXPECT_EQ(SonucTurleri::metin(r.tur), d.tur);
+        EXPECT_EQ(r.baslik, d.baslik);
+        EXPECT_FALSE(r.aciklama.contains("Everything else is in the backup")) << r.aciklama.toStdString();
+        EXPECT_FALSE(r.baslik.contains("could not be read"));
+        if (d.neden) {
+            EXPECT_TRUE(r.aciklama.contains("nothing new was saved")) << r.aciklama.toStdString();
+            const qsizetype neden = r.aciklama.indexOf(d.neden);
+            EXPECT_GE(neden, 0) << r.aciklama.toStdString();
+            EXPECT_GT(r.aciklama.indexOf("1 item could not be read"), neden) << r.aciklama.toStdString();
+            EXPECT_EQ(r.atlanan, QStringList{"/k/p"});
+        }
+        EXPECT_EQ(r.teknik.isEmpty(), false);
+        for (const QString& a : r.atlanan) {
+            EXPECT_FALSE(a.contains("rsync")) << a.toStdString();
+            EXPECT_FALSE(a.startsWith("/proc/")) << a.toStdString();
+        }
+    }
 }
 
 TEST(SiniflamaTest, ManyRefusedFilesKeepTheirCountButListTwoHundred) {
