@@ -471,7 +471,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     const SunucuAyari& ayar = ayarlar.sunucu;
     // The file as it is now: the fields in which `durum` differs from it are this run's to write;
     // the others keep what another process (connecting to a repository) writes meanwhile.
-    SunucuDurum esas = SunucuDurum::oku();
+    SunucuDurum esas = SunucuDurum::oku(ayar.depo());
     durum.sonDeneme = saniye(simdiAn(g));
     durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
@@ -573,7 +573,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 int calistir(bool elle, const Gerekler& g) {
     const Ayarlar ayarlar = Ayarlar::yukle();
     const SunucuAyari& ayar = ayarlar.sunucu;
-    SunucuDurum durum = SunucuDurum::oku();
+    SunucuDurum durum = SunucuDurum::oku(ayar.depo());
     SunucuDurum esas = durum;
     if (g.kosullar.uzunSuredirYok) {
         g.kosullar.uzunSuredirYok(ayar, durum);
@@ -614,7 +614,7 @@ int calistir(bool elle, const Gerekler& g) {
 
     // What another process wrote since the record was read (connecting to a repository) counts for
     // this run too.
-    durum = SunucuDurum::birlestir(esas, durum, SunucuDurum::oku());
+    durum = SunucuDurum::birlestir(esas, durum, SunucuDurum::oku(ayar.depo()));
     UykuEngeli uyanik(QStringLiteral("Server backup"));
     const int sonuc = kos(ayarlar, durum, g);
     uyanik.birak();

@@ -70,6 +70,12 @@ public:
     const std::optional<QString>& hata() const { return hata_; }
     // The server's key the identity sheet asked for (sunucuAnahtariDegisti).
     const std::optional<Ssh::SunucuAnahtari>& sunucuAnahtari() const { return sunucuAnahtari_; }
+    // The identity trusted for this server until now, when the key the sheet asked for is another
+    // one: the server's identity has changed (sunucuAnahtariDegisti).
+    const std::optional<Ssh::SunucuAnahtari>& oncekiAnahtar() const { return oncekiAnahtar_; }
+    // The server showed another key than the one trusted for it, as last checked by kimlikDenetle
+    // or the Test (kimlikDegisti).
+    bool kimlikDegisti() const { return kimlikDegisti_; }
     // The snapshots an existing repository holds, oldest first, once its password opened it
     // (bulunanDegisti).
     const std::optional<QList<Snapshot>>& bulunan() const { return bulunan_; }
@@ -91,6 +97,9 @@ public:
     void bilgiTazele();
     // Asks the keyring only whether the current repository has a password (parolaVar).
     void parolaSor();
+    // Compares the key the server shows with the one trusted for it (ssh-keyscan, off the main
+    // thread); an unreachable server or none trusted changes nothing.
+    void kimlikDenetle();
     // Makes Ombrel's own SSH key (ssh-keygen); a failure becomes the result line.
     void anahtarOlustur();
     // Uses the private key at `yol` once ssh-keygen accepts it, stored as an absolute path; else the
@@ -157,6 +166,7 @@ signals:
     void calismaDegisti();
     void hataDegisti();
     void sunucuAnahtariDegisti();
+    void kimlikDegistiDegisti();
     void bulunanDegisti();
     void listeDegisti();
     void icerikDegisti();
@@ -193,6 +203,9 @@ private:
     bool calisiyor_ = false;
     std::optional<QString> hata_;
     std::optional<Ssh::SunucuAnahtari> sunucuAnahtari_;
+    std::optional<Ssh::SunucuAnahtari> oncekiAnahtar_;
+    bool kimlikDegisti_ = false;
+    void kimlikDegistiAta(bool degisti);
     std::optional<QList<Snapshot>> bulunan_;
 
     std::optional<QList<Snapshot>> liste_;

@@ -47,6 +47,22 @@ QString ustKlasor(const QString& yol) {
     return y.left(i);
 }
 
+// The deepest folder that holds every path of a snapshot ("/" for paths on different branches, the
+// path itself for one path): restic keeps the folders above the backed-up paths, so listing it
+// offers each of them.
+QString ortakUst(const QStringList& yollar) {
+    if (yollar.isEmpty()) return QString();
+    QStringList ortak = yollar.first().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& y : yollar) {
+        const QStringList p = y.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        qsizetype n = 0;
+        while (n < ortak.size() && n < p.size() && ortak[n] == p[n])
+            ++n;
+        ortak = ortak.mid(0, n);
+    }
+    return QLatin1Char('/') + ortak.join(QLatin1Char('/'));
+}
+
 // The hidden "yazan:" and "makine:" tags say which program and which computer wrote a snapshot;
 // the rest are the user's.
 QString snapshotAltSatiri(const Snapshot& s) {
@@ -238,7 +254,11 @@ std::optional<QString> SunucuGeriYukle::rel(const QString& yol) const {
 
 std::optional<QString> SunucuGeriYukle::ust() const {
     const Snapshot* s = snapshot();
-    if (!s || s->paths.contains(klasor())) return std::nullopt;
+    if (!s) return std::nullopt;
+    // Above the first path as far as the folder that holds every path, so that each backed-up
+    // folder can be reached, not the first one alone.
+    const QString tepe = ortakUst(s->paths);
+    if (tepe.isEmpty() || klasor() == tepe || !klasor().startsWith(tepe)) return std::nullopt;
     return ustKlasor(klasor());
 }
 

@@ -40,8 +40,8 @@ public:
     // folder that is a prefix of it followed by "/"; none when no source holds it (a source folder
     // itself included).
     std::optional<QString> rel(const QString& yol) const;
-    // The folder the up button opens: none when no snapshot is open or the folder is one of the
-    // snapshot's own paths.
+    // The folder the up button opens: none when no snapshot is open or the folder is the deepest one
+    // that holds all of the snapshot's paths (the path itself when it has one).
     std::optional<QString> ust() const;
 
     const std::optional<QList<Snapshot>>& liste() const { return istekler_.liste(); }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -151,7 +152,36 @@ void SunucuSayfasiGorunumu::kimlikKur(const SunucuAyari& s) {
     bilgiEtiketi_->setFont(sabit);
     bilgiEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bilgiEtiketi_->hide();
+    // A changed identity: what was trusted, what the server shows now, and why that matters. Trusting
+    // it takes a tick of its own; Return only cancels.
+    degisiklikKutusu_ = new QWidget(this);
+    degisiklikKutusu_->setObjectName(QStringLiteral("kimlikDegisti"));
+    auto* dk = new QVBoxLayout(degisiklikKutusu_);
+    dk->setContentsMargins(0, 0, 0, 0);
+    dk->setSpacing(6);
+    QLabel* uyari = metin(degisiklikKutusu_, tr("The server's identity has changed since you trusted it."),
+                          "kimlikDegistiBaslik");
+    uyari->setStyleSheet(QStringLiteral("color: #d73027; font-weight: 600;"));
+    dk->addWidget(uyari);
+    dk->addWidget(metin(degisiklikKutusu_,
+                        tr("An unexpected change may mean that someone is between this computer and the "
+                           "server, reading or changing what it sends. Do not trust the new identity unless "
+                           "you know why it changed."),
+                        "kimlikUyarisi"));
+    dk->addWidget(ikincil(degisiklikKutusu_, tr("Trusted until now:"), "oncekiBaslik"));
+    oncekiIz_ = metin(degisiklikKutusu_, QString(), "oncekiParmakIzi");
+    oncekiIz_->setFont(sabit);
+    oncekiIz_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dk->addWidget(oncekiIz_);
+    dk->addWidget(ikincil(degisiklikKutusu_, tr("The server shows now:"), "yeniBaslik"));
+    blok_->addWidget(degisiklikKutusu_);
+    degisiklikKutusu_->hide();
     blok_->addWidget(bilgiEtiketi_);
+    degisiklikOnayi_ = new QCheckBox(tr("I checked the new fingerprint and trust it"), this);
+    degisiklikOnayi_->setObjectName(QStringLiteral("degisiklikOnayi"));
+    degisiklikOnayi_->hide();
+    blok_->addWidget(degisiklikOnayi_);
+    connect(degisiklikOnayi_, &QCheckBox::toggled, this, &SunucuSayfasiGorunumu::durumGuncelle);
     if (s.storageBox())
         blok_->addWidget(ikincil(
             this, tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
@@ -259,7 +289,7 @@ SunucuSayfasiGorunumu::~SunucuSayfasiGorunumu() {
 QString SunucuSayfasiGorunumu::tamamAdi() const {
     switch (sayfa_) {
     case SunucuSayfasi::kimlik:
-        return tr("Trust This Server");
+        return istekler_.oncekiAnahtar() ? tr("Trust the New Identity") : tr("Trust This Server");
     case SunucuSayfasi::anahtar:
         return tr("Upload");
     case SunucuSayfasi::yeni:
@@ -273,7 +303,8 @@ QString SunucuSayfasiGorunumu::tamamAdi() const {
 bool SunucuSayfasiGorunumu::tamamKapali() const {
     switch (sayfa_) {
     case SunucuSayfasi::kimlik:
-        return !istekler_.sunucuAnahtari();
+        return !istekler_.sunucuAnahtari() ||
+               (istekler_.oncekiAnahtar() && !(degisiklikOnayi_ && degisiklikOnayi_->isChecked()));
     case SunucuSayfasi::yeni:
         return false;
     case SunucuSayfasi::anahtar:
@@ -295,6 +326,18 @@ void SunucuSayfasiGorunumu::anahtarGoster() {
     const auto& k = istekler_.sunucuAnahtari();
     bilgiEtiketi_->setText(k ? k->parmakIzi : QString());
     bilgiEtiketi_->setVisible(k.has_value());
+    const auto& onceki = istekler_.oncekiAnahtar();
+    if (degisiklikKutusu_) {
+        oncekiIz_->setText(onceki ? onceki->parmakIzi : QString());
+        degisiklikKutusu_->setVisible(onceki.has_value());
+        degisiklikOnayi_->setVisible(onceki.has_value());
+        degisiklikOnayi_->setChecked(false);
+        // Return cancels; the new identity is trusted only by its own click after the tick.
+        tamam_->setDefault(!onceki);
+        tamam_->setAutoDefault(!onceki);
+        iptal_->setDefault(onceki.has_value());
+        iptal_->setAutoDefault(onceki.has_value());
+    }
     durumGuncelle();
 }
 

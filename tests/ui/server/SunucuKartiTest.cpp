@@ -4,7 +4,9 @@
 // repository keeps no lock.
 
 #include "core/Dosya.h"
+#include "server/DepoParola.h"
 #include "server/Restic.h"
+#include "server/Sunucu.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
@@ -268,6 +270,39 @@ TEST_F(SunucuKartiYedekTest, BackUpNowUploadsAndTheCardChanges) {
     resimCek(&kart, "SunucuKarti-yedeklendi");
     const auto liste = Restic::json(ayarlar.sunucu, {QStringLiteral("snapshots")});
     EXPECT_EQ(QJsonDocument::fromJson(liste.json.toUtf8()).array().size(), 1) << liste.hata.toStdString();
+}
+
+TEST_F(SunucuKartiYedekTest, ANewRepositoryShowsItsOwnStatusNotTheOldOnes) {
+    kur();
+    ayarlar.sunucu.etkin = true;
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    auto m = modelKur(ajan);
+    SunucuKarti kart(*m);
+    kart.resize(640, 120);
+    kart.show();
+    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
+    BEKLE(dugme->isEnabled());
+    QTest::mouseClick(dugme, Qt::LeftButton);
+    BEKLE(m->sunucuDurum().sonBasari.has_value() && m->sunucuDurum().depoBoyutu.has_value());
+    ajan.bitir();
+    auto* baslik = bul<QLabel>(&kart, "sunucuBaslik");
+    EXPECT_EQ(baslik->text(), "Server: last backup now");
+
+    // Another folder on the same server, created as "Create New Repository…" does.
+    Ayarlar yeni = m->ayarlar();
+    yeni.sunucu.depoYolu = "yeni-depo";
+    ASSERT_TRUE(DepoParola::kaydet(yeni.sunucu.depo(), parola));
+    ASSERT_EQ(Sunucu::olustur(yeni.sunucu), std::nullopt);
+    ASSERT_EQ(yeni.kaydet(), std::nullopt);
+    m->ayarlarAta(yeni);
+    BEKLE(baslik->text() == "Server: no backup yet");
+    EXPECT_FALSE(bul<QLabel>(&kart, "sunucuDepo")->isVisible()) << "the old repository's size";
+    EXPECT_EQ(bul<QLabel>(&kart, "sunucuKartiIkon")->property("renk").toString(), "ikincil");
+    EXPECT_FALSE(m->sunucuDurum().sonBasari);
+    // What the agent's next pass counts the 48-hour warning from: this repository's success, none yet.
+    EXPECT_FALSE(SunucuDurum::oku(yeni.sunucu.depo()).sonBasari);
+    EXPECT_FALSE(SunucuDurum::oku(yeni.sunucu.depo()).depoBoyutu);
 }
 
 TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
