@@ -296,9 +296,19 @@ void GenelBakis::yenile() {
     }
     kurulumBolmesi_->setVisible(!kurulu);
     kuruluIcerik_->setVisible(kurulu);
+    if (sunucuBolmesi_) {
+        // A setup with a server and no disk still has its server card and its button: above the
+        // disk's setup prompt, as the disk's content is not shown.
+        auto* sayfaDuzeni = static_cast<QVBoxLayout*>(kurulumBolmesi_->parentWidget()->layout());
+        auto* icerikDuzeni = static_cast<QVBoxLayout*>(kuruluIcerik_->layout());
+        if (kurulu && sunucuBolmesi_->parentWidget() != kuruluIcerik_)
+            icerikDuzeni->insertWidget(1, sunucuBolmesi_);
+        else if (!kurulu && sunucuBolmesi_->parentWidget() == kuruluIcerik_)
+            sayfaDuzeni->insertWidget(sayfaDuzeni->indexOf(kurulumBolmesi_), sunucuBolmesi_);
+        sunucuBolmesi_->setVisible(m_.ayarlar().sunucu.tanimli());
+    }
     if (!kurulu) return;
 
-    if (sunucuBolmesi_) sunucuBolmesi_->setVisible(m_.ayarlar().sunucu.tanimli());
     const bool grafik = a.asama == Yedekleme::Asama::esitleme && m_.hizGecmisi().size() >= 3;
     hizGrafigi_->setVisible(grafik);
     if (grafik) hizGrafigi_->ata(m_.hizGecmisi());

@@ -218,7 +218,17 @@ void SunucuKarti::yenile() {
     durum_->setVisible(!il.has_value());
     if (il) {
         asama_->setText(asamaAdi(il->asama));
-        if (il->toplam > 0) {
+        // restic counts what it has read, which runs ahead of what reached the server (the packs
+        // wait in line for the upload, the more so with an upload limit): once everything is read,
+        // a full bar and its time left would say done while the upload goes on.
+        const bool okundu = il->toplam > 0 && il->yuzde >= 1;
+        if (okundu) {
+            cubuk_->setRange(0, 0);
+            cubuk_->setMaximumWidth(60);
+            baytlar_->setText(
+                tr("All %1 read; the upload to the server goes on…").arg(Bayt::metin(il->toplam)));
+            baytlar_->show();
+        } else if (il->toplam > 0) {
             cubuk_->setRange(0, 1000);
             cubuk_->setValue(int(std::clamp(il->yuzde, 0.0, 1.0) * 1000));
             cubuk_->setMaximumWidth(QWIDGETSIZE_MAX);

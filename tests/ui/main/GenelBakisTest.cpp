@@ -238,6 +238,34 @@ TEST_F(GenelBakisTest, NotSetUpShowsOnlyTheStatusRowAndTheSetupPrompt) {
     EXPECT_EQ(acilan, 1);
 }
 
+TEST_F(GenelBakisTest, AServerWithoutADiskHasItsCard) {
+    Ayarlar a;
+    a.kaynaklar = {ortam.yol("ev/Belgeler")};
+    a.sunucu.adres = "u@h";
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    GenelBakis::Parcalar p;
+    p.sunucuKarti = [](Model&, QWidget* ust) {
+        auto* w = new QWidget(ust);
+        w->setObjectName(QStringLiteral("sunucuKartiYeri"));
+        return w;
+    };
+    auto m = kur();
+    GenelBakis g(*m, p);
+    g.show();
+    EXPECT_FALSE(gorunur(g, "kuruluIcerik"));
+    EXPECT_TRUE(gorunur(g, "sunucuBolmesi")) << "a server-only setup without its card and button";
+    EXPECT_TRUE(gorunur(g, "sunucuKartiYeri"));
+    EXPECT_TRUE(gorunur(g, "kurulumBolmesi")) << "the disk can still be set up";
+
+    // Set up with a disk too: the card sits among the disk's sections again.
+    a.diskUUID = diskKimligi;
+    m->ayarlarAta(a);
+    EXPECT_TRUE(gorunur(g, "kuruluIcerik"));
+    EXPECT_TRUE(gorunur(g, "sunucuBolmesi"));
+    EXPECT_EQ(g.findChild<QWidget*>(QStringLiteral("sunucuBolmesi"))->parentWidget()->objectName(),
+              "kuruluIcerik");
+}
+
 TEST_F(GenelBakisTest, PostponedRowOffersBackUpNow) {
     diskTak();
     const double an = saat.simdi() - 600;
