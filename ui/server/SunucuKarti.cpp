@@ -134,7 +134,11 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
         connect(&m_, sinyal, this, &SunucuKarti::yenile);
     connect(&m_, &Model::ayarlarDegisti, this, [this] {
-        if (istekler_.parolaSorulan() != m_.ayarlar().sunucu.depo()) istekler_.parolaSor();
+        // Asked again while none is stored too: a repository made or joined in the settings stores its
+        // password and saves the settings, and the button follows at once.
+        const QString depo = m_.ayarlar().sunucu.depo();
+        if (istekler_.parolaSorulan() != depo || !istekler_.parolaVar(depo).value_or(false))
+            istekler_.parolaSor();
         yenile();
     });
     // A run that just ended may have been the first with a password stored meanwhile.
