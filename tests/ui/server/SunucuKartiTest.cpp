@@ -259,6 +259,23 @@ TEST_F(SunucuKartiGorunumTest, NoPasswordOrARunningBackupHoldsTheButton) {
     }
 }
 
+TEST_F(SunucuKartiGorunumTest, APasswordStoredBySettingsEnablesTheButtonAtOnce) {
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    auto m = model(false);
+    SunucuKarti kart(*m);
+    kart.show();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
+    EXPECT_FALSE(dugme->isEnabled());
+    // A repository created in the settings: its password stored, the backups switched on and saved.
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("p"));
+    Ayarlar a = m->ayarlar();
+    a.sunucu.etkin = !a.sunucu.etkin;
+    m->ayarlarAta(a);
+    BEKLE(dugme->isEnabled());
+}
+
 // Through the real agent pass and restic: the card's button starts the server run, the card shows
 // it and then the new state.
 // A loopback sshd and a restic repository behind it.
