@@ -312,7 +312,7 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
     }
 }
 
-// The weekly prune, with the repository's size measured after it.
+// The weekly prune.
 void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g, double simdi) {
     // Prune uploads the packs it repacks: the hour's upload limit holds for it as for a backup.
     QStringList arg{QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")};
@@ -324,7 +324,11 @@ void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
         durum.sonPrune = simdi;
     else
         Gunluk::yaz(QStringLiteral("WARNING: prune: ") + son(s.cikti, 200));
+}
 
+// The repository's size, measured after every run's upload and thinning (an index read, no lock):
+// the figure the card shows is this run's, not the last prune's.
+void boyutOlc(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g) {
     QStringList satirlar;
     restic(g, ayar,
            {QStringLiteral("stats"), QStringLiteral("--no-lock"), QStringLiteral("--mode"),
@@ -413,6 +417,8 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const bool checkZamani = !durum.sonCheck || simdi - *durum.sonCheck > hafta;
     if (pruneZamani) haftalikPrune(ayar, durum, g, simdi);
     if (checkZamani) haftalikCheck(ayar, durum, g, sayac, simdi);
+    if (durduysa()) return Bitis::tamamlandi;
+    boyutOlc(ayar, durum, g);
 
     dolulukSor(g, ayar, durum);
     return Bitis::tamamlandi;

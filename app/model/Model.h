@@ -183,6 +183,8 @@ public:
     void isleriBekle();
 
 signals:
+    // A stop was sent to the running pass (sinyal with SIGTERM); it ends a moment later.
+    void durdurmaIstendi();
     void aDegisti();
     void ayarlarDegisti();
     void ozetDegisti();

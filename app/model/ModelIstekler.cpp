@@ -150,7 +150,10 @@ void Model::sinyal(int sinyalNo) {
     const auto sahibi = [this, pid] { return Anliklar::calisan(ortam_.anlik) == pid; };
     Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
-    if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
+    if (sinyalNo == SIGTERM) {
+        Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
+        emit durdurmaIstendi();
+    }
     ortam_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 

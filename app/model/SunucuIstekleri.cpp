@@ -535,8 +535,12 @@ void SunucuIstekleri::farkliKaydet(const Snapshot& snapshot, const QString& rel,
             calisiyor_ = false;
             if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&sonuc))
                 hataAta(sorun->mesaj());
-            else
+            else {
+                // Said here, whatever the file manager does with the request to show it.
+                const QFileInfo kayit(std::get<QString>(sonuc));
+                m_.mesajAta(tr("“%1” was saved in %2.").arg(kayit.fileName(), kayit.absolutePath()));
                 emit kaydedildi(std::get<QString>(sonuc));
+            }
             emit calismaDegisti();
             bitti();
         });

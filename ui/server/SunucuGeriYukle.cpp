@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,6 +99,14 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     bolucu->addWidget(sag_);
     bolucu->setStretchFactor(1, 1);
     bolucu->setSizes({240, 520});
+    // A list that could not be read is asked again while the page is shown, as its text promises.
+    yenidenDene_ = new QTimer(this);
+    yenidenDene_->setObjectName(QStringLiteral("yenidenDene"));
+    yenidenDene_->setSingleShot(true);
+    yenidenDene_->setInterval(30'000);
+    connect(yenidenDene_, &QTimer::timeout, this, [this] {
+        if (isVisible()) yukle();
+    });
     baglan();
 }
 
@@ -353,6 +362,8 @@ void SunucuGeriYukle::durumGuncelle() {
     else if (liste() && liste()->isEmpty())
         aciklama = tr("There are no backups on the server yet.");
     bosAciklama_->setText(aciklama);
+    if (listeHatasi && !istekler_.calisiyor() && isVisible() && !yenidenDene_->isActive())
+        yenidenDene_->start();
     bosAciklama_->setStyleSheet(listeHatasi ? QStringLiteral("color: #d73027;") : QString());
     yukari_->setEnabled(ust().has_value());
     hataEtiketi_->setVisible(hata.has_value());

@@ -20,6 +20,7 @@ class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 class SunucuGeriYukle final : public QWidget {
@@ -86,4 +87,5 @@ private:
     QProgressBar* donen_;
     QPushButton* farkliKaydet_;
     QPushButton* yerineKoy_;
+    QTimer* yenidenDene_;
 };

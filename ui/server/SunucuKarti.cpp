@@ -144,6 +144,11 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     // A run that just ended may have been the first with a password stored meanwhile.
     connect(&m_, &Model::sunucuDurumDegisti, &istekler_, &SunucuIstekleri::parolaSor);
     connect(&istekler_, &SunucuIstekleri::bilgiDegisti, this, &SunucuKarti::yenile);
+    // restic takes a few seconds to end cleanly (it removes its lock): the card says so meanwhile.
+    connect(&m_, &Model::durdurmaIstendi, this, [this] {
+        durduruluyor_ = m_.sunucuIlerleme().has_value();
+        yenile();
+    });
     yenile();
     istekler_.parolaSor();
 }
@@ -220,7 +225,13 @@ void SunucuKarti::yenile() {
     const std::optional<SunucuIlerleme>& il = m_.sunucuIlerleme();
     ilerleme_->setVisible(il.has_value());
     durum_->setVisible(!il.has_value());
-    if (il) {
+    if (!il) durduruluyor_ = false;
+    if (il && durduruluyor_) {
+        asama_->setText(tr("Stopping the server backup…"));
+        cubuk_->setRange(0, 0);
+        cubuk_->setMaximumWidth(60);
+        baytlar_->hide();
+    } else if (il) {
         asama_->setText(asamaAdi(il->asama));
         // restic counts what it has read, which runs ahead of what reached the server (the packs
         // wait in line for the upload, the more so with an upload limit): once everything is read,

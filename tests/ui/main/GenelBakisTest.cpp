@@ -8,6 +8,7 @@
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
 #include "platform/Surec.h"
+#include "server/SunucuIlerleme.h"
 #include "tests/support/Program.h"
 #include "tests/ui/main/PencereDuzenegi.h"
 #include "ui/main/HizGrafigi.h"
@@ -177,6 +178,35 @@ TEST_F(GenelBakisTest, PauseResumeAndStopReachTheEngineAndStopAsksFirst) {
     const int d = motor.bekle(0).value_or(0);
     EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
     motor.pid = -1;
+}
+
+TEST_F(GenelBakisTest, StoppingAServerBackupAsksNothingOfTheDisk) {
+    o.anlik.calisanPid = nullptr; // the lock as it stands
+    o.anlik.durdurulmus = nullptr;
+    diskTak();
+    Motor motor;
+    SunucuIlerleme il;
+    il.asama = SunucuAsamasi::tam;
+    il.yaz();
+    auto m = kur();
+    ASSERT_TRUE(m->a().calisiyor);
+    ASSERT_TRUE(m->sunucuIlerleme());
+    GenelBakis g(*m);
+    g.show();
+    // The disk is not in use: it can be ejected meanwhile.
+    EXPECT_TRUE(g.findChild<QAction*>(QStringLiteral("diskiCikar"))->isEnabled());
+
+    tikla(g, "durdur");
+    ASSERT_TRUE(g.durdurmaOnayi() && g.durdurmaOnayi()->isVisible());
+    EXPECT_EQ(g.durdurmaOnayi()->text(), QStringLiteral("Stop the server backup?"));
+    EXPECT_FALSE(g.durdurmaOnayi()->informativeText().contains("disk"));
+    EXPECT_EQ(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("durdurVeCikar")), nullptr);
+    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("yalnizDurdur")),
+                      Qt::LeftButton);
+    const int d = motor.bekle(0).value_or(0);
+    EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
+    motor.pid = -1;
+    SunucuIlerleme::sil();
 }
 
 TEST_F(GenelBakisTest, StopAndEjectStopsTheEngineThenEjectsAndTellsTheOutcome) {

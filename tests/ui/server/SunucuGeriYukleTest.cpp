@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -118,6 +119,8 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     BEKLE(!sayfa.calisiyor());
     EXPECT_EQ(sayfa.hata(), std::nullopt);
     EXPECT_EQ(gosterilen, QStringList{hedefKlasor + "/mektup.txt"});
+    // Said in the window too: a desktop without a file manager shows nothing of it.
+    EXPECT_EQ(m->mesaj(), "“mektup.txt” was saved in " + hedefKlasor + ".");
     EXPECT_EQ(Dosya::oku(hedefKlasor + "/mektup.txt"), "ilk\n");
     EXPECT_TRUE(m->kayitlar().isEmpty()) << "a copy elsewhere is no replacement";
 
@@ -195,6 +198,19 @@ TEST_F(SunucuGeriYukleTest, AnUnreachableServerSaysWhyInThePlaceholder) {
     EXPECT_EQ(bul<QLabel>(&sayfa, "secimYokAciklama")->text(),
               "The server could not be reached. Ombrel tries again later.");
     resimCek(&sayfa, "SunucuGeriYukle-ulasilamaz");
+
+    // It does: once the server answers, the list comes by itself.
+    auto* tekrar = sayfa.findChild<QTimer*>("yenidenDene");
+    ASSERT_NE(tekrar, nullptr);
+    EXPECT_TRUE(tekrar->isActive()) << "the list is never asked again";
+    depo.doldur(ayarlar.sunucu);
+    kur();
+    Ayarlar a = m->ayarlar();
+    a.sunucu = ayarlar.sunucu;
+    m->ayarlarAta(a);
+    tekrar->start(10);
+    BEKLE(sayfa.liste().has_value() && !sayfa.calisiyor() &&
+          bul<QLabel>(&sayfa, "secimYokAciklama")->text() == "There are no backups on the server yet.");
 }
 
 TEST_F(SunucuGeriYukleTest, EveryBackedUpFolderOfASnapshotCanBeReached) {

@@ -389,8 +389,11 @@ TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->bayt > 0);
     resimCek(&kart, "SunucuKarti-durdurulacak");
-    // The stop that the window's Stop sends to the running pass.
+    // The stop that the window's Stop sends to the running pass; the card says so at once.
     m->sinyal(SIGTERM);
+    if (m->sunucuIlerleme()) {
+        EXPECT_EQ(bul<QLabel>(&kart, "sunucuAsama")->text(), "Stopping the server backup…");
+    }
     ajan.bitir();
     BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
     const auto kilitler = Restic::json(
