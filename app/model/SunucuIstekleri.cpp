@@ -287,6 +287,17 @@ void SunucuIstekleri::kimlikDegistiAta(bool degisti) {
     emit kimlikDegistiDegisti();
 }
 
+void SunucuIstekleri::acikAnahtarSor() {
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    arkada(
+        this, [s] { return Ssh::acikAnahtar(s); },
+        [this](const std::optional<QString>& anahtar) {
+            acikAnahtar_ = anahtar ? std::optional<QString>(anahtar->trimmed()) : std::nullopt;
+            emit acikAnahtarDegisti();
+            bitti();
+        });
+}
+
 void SunucuIstekleri::kimlikDenetle() {
     const SunucuAyari s = m_.ayarlar().sunucu;
     arkada(

@@ -76,6 +76,9 @@ public:
     // The server showed another key than the one trusted for it, as last checked by kimlikDenetle
     // or the Test (kimlikDegisti).
     bool kimlikDegisti() const { return kimlikDegisti_; }
+    // The public key in use, for the key sheet to show and copy (acikAnahtarDegisti); none until
+    // read, or when there is none.
+    const std::optional<QString>& acikAnahtar() const { return acikAnahtar_; }
     // The snapshots an existing repository holds, oldest first, once its password opened it
     // (bulunanDegisti).
     const std::optional<QList<Snapshot>>& bulunan() const { return bulunan_; }
@@ -100,6 +103,8 @@ public:
     // Compares the key the server shows with the one trusted for it (ssh-keyscan, off the main
     // thread); an unreachable server or none trusted changes nothing.
     void kimlikDenetle();
+    // Reads the public key in use off the main thread (ssh-keygen may derive it).
+    void acikAnahtarSor();
     // Makes Ombrel's own SSH key (ssh-keygen); a failure becomes the result line.
     void anahtarOlustur();
     // Uses the private key at `yol` once ssh-keygen accepts it, stored as an absolute path; else the
@@ -167,6 +172,7 @@ signals:
     void hataDegisti();
     void sunucuAnahtariDegisti();
     void kimlikDegistiDegisti();
+    void acikAnahtarDegisti();
     void bulunanDegisti();
     void listeDegisti();
     void icerikDegisti();
@@ -205,6 +211,7 @@ private:
     std::optional<Ssh::SunucuAnahtari> sunucuAnahtari_;
     std::optional<Ssh::SunucuAnahtari> oncekiAnahtar_;
     bool kimlikDegisti_ = false;
+    std::optional<QString> acikAnahtar_;
     void kimlikDegistiAta(bool degisti);
     std::optional<QList<Snapshot>> bulunan_;
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +72,7 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSa
         blok_->addWidget(
             metin(this, tr("The password of %1 is used once and not stored.").arg(s.adres), "sayfaMetni"));
         parolaAlaniKur(tr("Server password"));
+        acikAnahtarKur();
         break;
     case SunucuSayfasi::yeni:
         yeniKur();
@@ -186,6 +188,42 @@ void SunucuSayfasiGorunumu::kimlikKur(const SunucuAyari& s) {
         blok_->addWidget(ikincil(
             this, tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
             "storageBoxNotu"));
+}
+
+// The public key itself, for an account that takes no key this way (SFTP only, no password): the
+// user can copy it into the provider's settings or the account's ~/.ssh/authorized_keys.
+void SunucuSayfasiGorunumu::acikAnahtarKur() {
+    blok_->addWidget(ikincil(this,
+                             tr("If the upload is refused, add this public key to the account's "
+                                "~/.ssh/authorized_keys another way:"),
+                             "acikAnahtarAciklama"));
+    auto* satir = new QHBoxLayout;
+    // A key line has no blank to break at: a read-only text box wraps it anywhere, and what is
+    // selected in it copies as it stands.
+    auto* anahtar = new QPlainTextEdit(this);
+    anahtar->setObjectName(QStringLiteral("acikAnahtar"));
+    anahtar->setReadOnly(true);
+    anahtar->setWordWrapMode(QTextOption::WrapAnywhere);
+    anahtar->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    anahtar->setFixedHeight(anahtar->fontMetrics().lineSpacing() * 3 + 12);
+    anahtar->setAccessibleName(tr("Public key"));
+    auto* kopyala = new QPushButton(tr("Copy"), this);
+    kopyala->setObjectName(QStringLiteral("acikAnahtariKopyala"));
+    kopyala->setAutoDefault(false);
+    kopyala->setEnabled(false);
+    connect(kopyala, &QPushButton::clicked, this, [this] {
+        if (const auto& a = istekler_.acikAnahtar()) QApplication::clipboard()->setText(*a);
+    });
+    satir->addWidget(anahtar, 1);
+    satir->addWidget(kopyala, 0, Qt::AlignTop);
+    blok_->addLayout(satir);
+    connect(&istekler_, &SunucuIstekleri::acikAnahtarDegisti, this, [this, anahtar, kopyala] {
+        const auto& a = istekler_.acikAnahtar();
+        anahtar->setPlainText(a.value_or(QString()));
+        kopyala->setEnabled(a.has_value());
+        boyutla();
+    });
+    istekler_.acikAnahtarSor();
 }
 
 // A new repository: its generated password, copied only through gizliKopyala.

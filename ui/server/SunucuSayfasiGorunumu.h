@@ -47,6 +47,7 @@ private:
     void parolaAlaniKur(const QString& etiket);
     void kimlikKur(const SunucuAyari& s);
     void yeniKur();
+    void acikAnahtarKur();
     void baglaKur();
     void dugmelerKur(QVBoxLayout* dikey);
     void hataGoster();

@@ -15,7 +15,10 @@
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
@@ -158,6 +161,12 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     ASSERT_NE(sayfa, nullptr);
     tamam = bul<QPushButton>(sayfa, "tamam");
     EXPECT_EQ(tamam->text(), "Upload");
+    // The public key itself, shown and copied as it stands, for an account that takes it another way.
+    auto* acik = bul<QPlainTextEdit>(sayfa, "acikAnahtar");
+    BEKLE(!acik->toPlainText().isEmpty());
+    EXPECT_EQ(acik->toPlainText(), Dosya::oku(Ssh::kendiAnahtari() + ".pub").value_or(QString()).trimmed());
+    QTest::mouseClick(bul<QPushButton>(sayfa, "acikAnahtariKopyala"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), acik->toPlainText());
     EXPECT_FALSE(tamam->isEnabled());
     auto* alan = bul<QLineEdit>(sayfa, "parolaAlani");
     EXPECT_EQ(alan->echoMode(), QLineEdit::Password);
