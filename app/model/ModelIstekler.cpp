@@ -12,6 +12,7 @@
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
+#include "engine/Programlar.h"
 #include "engine/Yedekleme.h"
 #include "platform/Karsiliklar.h"
 #include "platform/Masaustu.h"
@@ -175,6 +176,15 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
 }
 
 // --- Requests to the disk and the image ---
+
+std::vector<Program> Model::programlariBul() {
+    return Programlar::bul();
+}
+
+std::vector<Program> Model::seciliProgramlar(const Ayarlar& a,
+                                             const std::optional<std::vector<Program>>& bulunan) {
+    return Programlar::secili(a, bulunan);
+}
 
 void Model::diskiCikar(bool durdurup) {
     mesgulAta(true);

@@ -287,6 +287,14 @@ void SunucuIstekleri::kimlikDegistiAta(bool degisti) {
     emit kimlikDegistiDegisti();
 }
 
+bool SunucuIstekleri::sunucuOnayli() {
+    return Ssh::sunucuOnayli();
+}
+
+QString SunucuIstekleri::yeniParola() {
+    return DepoParola::uret();
+}
+
 void SunucuIstekleri::acikAnahtarSor() {
     const SunucuAyari s = m_.ayarlar().sunucu;
     arkada(
@@ -373,7 +381,10 @@ void SunucuIstekleri::anahtarYukle(const QString& parola, AnahtarYukleme yukle) 
     // Bound to the model: an upload that ends after its sheet (or the tab) went away still ends
     // on its success path.
     arkada(
-        &m_, [s, parola, yukle = std::move(yukle)] { return yukle(s, parola); },
+        &m_,
+        [s, parola, yukle = std::move(yukle)] {
+            return yukle ? yukle(s, parola) : Ssh::anahtarYukle(s, parola);
+        },
         [kendi, no](const std::optional<QString>& hata) {
             if (kendi) kendi->sayfaSonu(no, hata, tr("Key uploaded."));
         });

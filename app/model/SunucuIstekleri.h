@@ -90,6 +90,12 @@ public:
     const QString& acikSnapshot() const { return acikSnapshot_; }
     const std::optional<QList<SunucuOge>>& icerik() const { return icerik_; }
 
+    // Whether a server identity was confirmed (the known-hosts file exists); a stat on the calling
+    // thread, cheap enough for every redraw.
+    static bool sunucuOnayli();
+    // A new repository password (DepoParola::uret).
+    static QString yeniParola();
+
     // --- Requests of the tab and the card ---
 
     // Asks the keyring, the key file and its public key again; an answer overtaken by a newer
@@ -124,7 +130,7 @@ public:
     void sunucuAnahtariSor();
     // Trusts the key asked for and saves; sayfaBitti, or the reason as `hata`.
     void sunucuyuOnayla();
-    // Uploads the public key with the account password through `yukle`.
+    // Uploads the public key with the account password through `yukle` (empty: the system's upload).
     void anahtarYukle(const QString& parola, AnahtarYukleme yukle);
     // Stores `parola` and creates a new repository with it; on success the server backups are
     // switched on and saved.

@@ -1,7 +1,6 @@
 #include "ui/server/SunucuAyarlari.h"
 
 #include "app/model/Model.h"
-#include "server/Ssh.h"
 #include "ui/server/SunucuBicim.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 #include "ui/settings/Adimlayici.h"
@@ -408,7 +407,7 @@ void SunucuAyarlari::yenile() {
     const std::optional<SunucuBilgisi>& bilgi = istekler_.bilgi();
     const std::optional<QString>& durum = istekler_.durum();
     const bool calisiyor = istekler_.deneniyor();
-    const bool onayli = Ssh::sunucuOnayli();
+    const bool onayli = SunucuIstekleri::sunucuOnayli();
     const bool anahtarDosyasi = QFileInfo::exists(s.anahtarYolu());
 
     {

@@ -2,7 +2,6 @@
 
 #include "app/model/Model.h"
 #include "app/model/SunucuIstekleri.h"
-#include "server/DepoParola.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QAction>
@@ -234,7 +233,7 @@ void SunucuSayfasiGorunumu::yeniKur() {
                               "keep it in a password manager: if this computer is lost, only this password "
                               "opens the backup."),
                            "sayfaMetni"));
-    uretilen_ = DepoParola::uret();
+    uretilen_ = SunucuIstekleri::yeniParola();
     auto* satir = new QHBoxLayout;
     QLabel* p = metin(this, uretilen_, "uretilenParola");
     p->setWordWrap(false);
