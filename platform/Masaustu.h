@@ -8,7 +8,8 @@ class QDBusConnection;
 
 namespace Masaustu {
 
-// Opens a web or mail address, or a path, with the desktop's default program; the result is ignored.
+// Opens a web or mail address, or a path, with the desktop's default program; the result is ignored
+// and nothing is waited for.
 void ac(const QString& adres);
 
 // Opens a file with the desktop's default program for its kind (xdg-open). False when none took it

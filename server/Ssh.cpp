@@ -195,10 +195,47 @@ std::optional<QString> anahtarUygun(const QString& yol) {
     return tr("This file is not an SSH private key.");
 }
 
+namespace {
+
+// How ssh-keyscan and the known-hosts file name the server of `ayar`: "host", or "[host]:port" for
+// a port other than 22.
+QString hostIsareti(const SunucuAyari& ayar) {
+    const QString host = ayar.sunucu();
+    return ayar.port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(ayar.port);
+}
+
+// ssh-keygen's fingerprint line of the one key line `satir`, read from standard input.
+std::optional<QString> parmakIzi(const QString& satir) {
+    Sonuc p = komut(sshKeygen, {QStringLiteral("-l"), QStringLiteral("-f"), QStringLiteral("-")},
+                    satir + QLatin1Char('\n'), std::nullopt, QStringLiteral("/dev/null"));
+    const QStringList satirlar = p.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (p.kod != 0 || satirlar.size() != 1) return std::nullopt;
+    return satirlar.first().trimmed();
+}
+
+} // namespace
+
+std::optional<SunucuAnahtari> onayliAnahtar(const SunucuAyari& ayar) {
+    if (ayarHatasi(ayar)) return std::nullopt;
+    const QString isaret = hostIsareti(ayar);
+    const std::optional<QString> metin = Dosya::oku(bilinenler());
+    if (!metin) return std::nullopt;
+    for (const QString& satir : metin->split(QLatin1Char('\n'))) {
+        const QString t = satir.trimmed();
+        if (!anahtarSatiri(t, isaret)) continue;
+        if (auto iz = parmakIzi(t)) return SunucuAnahtari{t, *iz};
+    }
+    return std::nullopt;
+}
+
+bool ayniAnahtar(const SunucuAnahtari& a, const SunucuAnahtari& b) {
+    return a.satirlar.section(QLatin1Char(' '), 1, 2) == b.satirlar.section(QLatin1Char(' '), 1, 2);
+}
+
 std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar) {
     if (ayarHatasi(ayar)) return std::nullopt;
     const QString host = ayar.sunucu();
-    const QString isaret = ayar.port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(ayar.port);
+    const QString isaret = hostIsareti(ayar);
     // Standard output only: ssh-keyscan's errors go to standard error and must never pass for keys.
     Sonuc s =
         komut(sshKeyscan,
@@ -218,11 +255,9 @@ std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar) {
             break;
         }
     // The fingerprint of exactly the chosen key, read from standard input: no scratch file to race on.
-    Sonuc p = komut(sshKeygen, {QStringLiteral("-l"), QStringLiteral("-f"), QStringLiteral("-")},
-                    secilen + QLatin1Char('\n'), std::nullopt, QStringLiteral("/dev/null"));
-    const QStringList satirlar = p.cikti.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (p.kod != 0 || satirlar.size() != 1) return std::nullopt;
-    return SunucuAnahtari{secilen, satirlar.first().trimmed()};
+    const std::optional<QString> iz = parmakIzi(secilen);
+    if (!iz) return std::nullopt;
+    return SunucuAnahtari{secilen, *iz};
 }
 
 std::optional<QString> sunucuyuOnayla(const QString& satirlar) {

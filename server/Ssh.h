@@ -50,6 +50,12 @@ struct SunucuAnahtari {
 // fingerprint, or none when the server gave no usable key or the settings are refused.
 std::optional<SunucuAnahtari> sunucuAnahtari(const SunucuAyari& ayar);
 
+// The identity trusted for the server of `ayar` (its host and port) as the known-hosts file holds it,
+// with its fingerprint; none when the file holds none for that server. Runs ssh-keygen.
+std::optional<SunucuAnahtari> onayliAnahtar(const SunucuAyari& ayar);
+// True when both lines carry the same key (type and key blob), whatever host they name.
+bool ayniAnahtar(const SunucuAnahtari& a, const SunucuAnahtari& b);
+
 // Records the key line that the user confirmed as the only trusted server identity, replacing the
 // known-hosts file atomically (owner-only). Refuses, and leaves the file alone, unless the text is
 // exactly one well-formed host-key line. None on success, else the reason.

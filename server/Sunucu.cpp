@@ -151,6 +151,7 @@ std::optional<QString> olustur(const SunucuAyari& ayar) {
         ayar, {QStringLiteral("init"), QStringLiteral("--repository-version"), QStringLiteral("2")});
     if (s.kod == 0) {
         Gunluk::yaz(QStringLiteral("Server: new repository at ") + ayar.depo());
+        SunucuDurum::sifirla(ayar.depo());
         return std::nullopt;
     }
     Gunluk::yaz(QStringLiteral("ERROR: Server: creating repository at ") + ayar.depo() +
@@ -223,7 +224,8 @@ Sahiplenme sahiplen(const Ayarlar& ayarlar, const QList<Snapshot>& liste) {
             }
     r.host = bizim;
 
-    SunucuDurum durum = SunucuDurum::oku(); // read as late as possible: an agent may have written it
+    SunucuDurum durum =
+        SunucuDurum::oku(ayarlar.sunucu.depo()); // read as late as possible: an agent may have written it
     durum.ilkKosuHizli = true;
     durum.yaz();
 

@@ -34,6 +34,7 @@ std::optional<SunucuDurum> SunucuDurum::fromJson(const QJsonValue& v) {
     SunucuDurum d;
     QString tur;
     const bool tamam =
+        Json::metin(o, QStringLiteral("depo"), d.depo) &&
         Json::sayi(o, QStringLiteral("sonDeneme"), d.sonDeneme) &&
         Json::sayi(o, QStringLiteral("sonBasari"), d.sonBasari) &&
         Json::metin(o, QStringLiteral("tur"), tur) && Json::metin(o, QStringLiteral("baslik"), d.baslik) &&
@@ -62,6 +63,7 @@ QJsonValue SunucuDurum::toJson() const {
         {QStringLiteral("aciklama"), aciklama},
         {QStringLiteral("ilkKosuHizli"), ilkKosuHizli},
     };
+    if (depo) o.insert(QStringLiteral("depo"), *depo);
     ekle(o, QStringLiteral("sonDeneme"), sonDeneme);
     ekle(o, QStringLiteral("sonBasari"), sonBasari);
     ekle(o, QStringLiteral("eklenen"), eklenen);
@@ -87,6 +89,19 @@ SunucuDurum SunucuDurum::oku() {
     return jsonOku<SunucuDurum>(yol()).value_or(SunucuDurum{});
 }
 
+SunucuDurum SunucuDurum::oku(const QString& depo) {
+    SunucuDurum d = oku();
+    if (d.depo && *d.depo != depo) d = SunucuDurum{};
+    d.depo = depo;
+    return d;
+}
+
+void SunucuDurum::sifirla(const QString& depo) {
+    SunucuDurum d;
+    d.depo = depo;
+    d.yaz();
+}
+
 void SunucuDurum::yaz() const {
     (void)jsonYaz(*this, yol());
 }
@@ -107,7 +122,7 @@ SunucuDurum SunucuDurum::birlestir(const SunucuDurum& esas, const SunucuDurum& y
 }
 
 void SunucuDurum::birlestirYaz(SunucuDurum& esas) {
-    *this = birlestir(esas, *this, oku());
+    *this = birlestir(esas, *this, depo ? oku(*depo) : oku());
     yaz();
     esas = *this;
 }

@@ -10,6 +10,9 @@
 
 // Times are seconds since 1970-01-01 00:00 UTC; sizes are bytes.
 struct SunucuDurum {
+    // The repository the record describes, as restic names it; none in a record of an older version,
+    // which is taken for the repository set up now.
+    std::optional<QString> depo;
     std::optional<double> sonDeneme;
     std::optional<double> sonBasari;
     SonucTuru tur = SonucTuru::bilgi; // stored as its word
@@ -43,14 +46,21 @@ struct SunucuDurum {
     static QString yol();
     // The decoded file, or the default record when it is missing or does not decode. Never fails.
     static SunucuDurum oku();
+    // The record of the repository `depo`: the file's when it describes that repository (or names
+    // none), else a new record of it, so that another server's last backup, sizes and dates never
+    // show or count for this one. The record's `depo` is `depo`.
+    static SunucuDurum oku(const QString& depo);
+    // A new record of the repository `depo`, written over the file: a repository just created has no
+    // backup, whatever the file said of a repository at the same address before.
+    static void sifirla(const QString& depo);
     // Writes the whole record atomically; a failure is ignored by design (the file is advisory).
     void yaz() const;
 
     // The fields in which `yeni` differs from `esas` put over `dosya`: what another writer changed
     // in the file meanwhile stays, unless this one changed the same field.
     static SunucuDurum birlestir(const SunucuDurum& esas, const SunucuDurum& yeni, const SunucuDurum& dosya);
-    // Writes this record merged with the file as it is now (birlestir with `esas`, the record as
-    // this writer last read or wrote it), so that a change another process made since, such as
-    // connecting to a repository, is not undone. This record and `esas` become what was written.
+    // Writes this record merged with the file as it is now, read for this record's repository (birlestir with
+    // `esas`, the record as this writer last read or wrote it), so that a change another process made since,
+    // such as connecting to a repository, is not undone. This record and `esas` become what was written.
     void birlestirYaz(SunucuDurum& esas);
 };

@@ -312,7 +312,7 @@ void eskileriUnut(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g,
     }
 }
 
-// The weekly prune, with the repository's size measured after it.
+// The weekly prune.
 void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g, double simdi) {
     // Prune uploads the packs it repacks: the hour's upload limit holds for it as for a backup.
     QStringList arg{QStringLiteral("prune"), QStringLiteral("--max-repack-size"), QStringLiteral("20G")};
@@ -324,7 +324,11 @@ void haftalikPrune(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& 
         durum.sonPrune = simdi;
     else
         Gunluk::yaz(QStringLiteral("WARNING: prune: ") + son(s.cikti, 200));
+}
 
+// The repository's size, measured after every run's upload and thinning (an index read, no lock):
+// the figure the card shows is this run's, not the last prune's.
+void boyutOlc(const SunucuAyari& ayar, SunucuDurum& durum, const Gerekler& g) {
     QStringList satirlar;
     restic(g, ayar,
            {QStringLiteral("stats"), QStringLiteral("--no-lock"), QStringLiteral("--mode"),
@@ -413,6 +417,8 @@ Bitis asamalar(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g, Sa
     const bool checkZamani = !durum.sonCheck || simdi - *durum.sonCheck > hafta;
     if (pruneZamani) haftalikPrune(ayar, durum, g, simdi);
     if (checkZamani) haftalikCheck(ayar, durum, g, sayac, simdi);
+    if (durduysa()) return Bitis::tamamlandi;
+    boyutOlc(ayar, durum, g);
 
     dolulukSor(g, ayar, durum);
     return Bitis::tamamlandi;
@@ -471,7 +477,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
     const SunucuAyari& ayar = ayarlar.sunucu;
     // The file as it is now: the fields in which `durum` differs from it are this run's to write;
     // the others keep what another process (connecting to a repository) writes meanwhile.
-    SunucuDurum esas = SunucuDurum::oku();
+    SunucuDurum esas = SunucuDurum::oku(ayar.depo());
     durum.sonDeneme = saniye(simdiAn(g));
     durum.birlestirYaz(esas);
     Gunluk::yaz(QStringLiteral("Server backup started (") + ayar.adres + QLatin1Char(':') + ayar.depoYolu +
@@ -573,7 +579,7 @@ int kos(const Ayarlar& ayarlar, SunucuDurum& durum, const Gerekler& g) {
 int calistir(bool elle, const Gerekler& g) {
     const Ayarlar ayarlar = Ayarlar::yukle();
     const SunucuAyari& ayar = ayarlar.sunucu;
-    SunucuDurum durum = SunucuDurum::oku();
+    SunucuDurum durum = SunucuDurum::oku(ayar.depo());
     SunucuDurum esas = durum;
     if (g.kosullar.uzunSuredirYok) {
         g.kosullar.uzunSuredirYok(ayar, durum);
@@ -614,7 +620,7 @@ int calistir(bool elle, const Gerekler& g) {
 
     // What another process wrote since the record was read (connecting to a repository) counts for
     // this run too.
-    durum = SunucuDurum::birlestir(esas, durum, SunucuDurum::oku());
+    durum = SunucuDurum::birlestir(esas, durum, SunucuDurum::oku(ayar.depo()));
     UykuEngeli uyanik(QStringLiteral("Server backup"));
     const int sonuc = kos(ayarlar, durum, g);
     uyanik.birak();

@@ -55,12 +55,12 @@ int sunucuYedekle(Baglam&) {
 }
 
 int sunucuDurum(Baglam& b) {
-    b.json(SunucuDurum::oku().toJson());
+    b.json(SunucuDurum::oku(b.ayarlar.sunucu.depo()).toJson());
     return Basari;
 }
 
 int sunucuZamani(Baglam& b) {
-    const SunucuDurum d = SunucuDurum::oku();
+    const SunucuDurum d = SunucuDurum::oku(b.ayarlar.sunucu.depo());
     auto tarih = [](const std::optional<double>& sn) -> std::optional<QDateTime> {
         if (!sn) return std::nullopt;
         return QDateTime::fromMSecsSinceEpoch(qint64(*sn * 1000));

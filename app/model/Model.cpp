@@ -62,7 +62,7 @@ Model::Model(ModelOrtami ortam, QObject* ust) : QObject(ust), ortam_(std::move(o
     olcek_ = Bolumler::olcekCoz(qEnvironmentVariable("OMBREL_OLCEK")).value_or(Olcek::ay);
     sonuc_ = YedekSonucu::oku();
     bolum_ = Bolumler::bolumCoz(qEnvironmentVariable("OMBREL_BOLUM")).value_or(Bolum::genel);
-    sunucuDurum_ = SunucuDurum::oku();
+    sunucuDurum_ = SunucuDurum::oku(ayarlar_.sunucu.depo());
     acilisTeklif_ = ortam_.acilis.ilkAcilis();
     acilis_ = ortam_.acilis.acik();
     acilisIzinli_ = true;

@@ -19,6 +19,7 @@
 #include "core/KopyaBilgisi.h"
 #include "engine/Karar.h"
 #include "engine/Ozet.h"
+#include "engine/Program.h"
 #include "engine/YedekSonucu.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
@@ -145,6 +146,12 @@ public:
     // The answer to the backup question with the numbers of the chosen deleted files.
     void karar(KararIslemi islem, const QSet<qint64>& secilen);
 
+    // The installed programs found on this computer (blocking: off the main thread), and the list
+    // a backup writes of them for the settings `a` with the found ones `bulunan`.
+    static std::vector<Program> programlariBul();
+    static std::vector<Program> seciliProgramlar(const Ayarlar& a,
+                                                 const std::optional<std::vector<Program>>& bulunan);
+
     // --- Requests to the disk and the image ---
 
     void diskiCikar(bool durdurup);
@@ -183,6 +190,8 @@ public:
     void isleriBekle();
 
 signals:
+    // A stop was sent to the running pass (sinyal with SIGTERM); it ends a moment later.
+    void durdurmaIstendi();
     void aDegisti();
     void ayarlarDegisti();
     void ozetDegisti();

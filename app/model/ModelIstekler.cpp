@@ -12,6 +12,7 @@
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
 #include "core/Yol.h"
+#include "engine/Programlar.h"
 #include "engine/Yedekleme.h"
 #include "platform/Karsiliklar.h"
 #include "platform/Masaustu.h"
@@ -150,7 +151,10 @@ void Model::sinyal(int sinyalNo) {
     const auto sahibi = [this, pid] { return Anliklar::calisan(ortam_.anlik) == pid; };
     Surec::dogrulayipSinyal(pid, sinyalNo, grupla, sahibi);
     // A paused engine must wake to handle the stop.
-    if (sinyalNo == SIGTERM) Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
+    if (sinyalNo == SIGTERM) {
+        Surec::dogrulayipSinyal(pid, SIGCONT, grupla, sahibi);
+        emit durdurmaIstendi();
+    }
     ortam_.saat->sonra(0.5, this, [this] { yenile(); });
 }
 
@@ -172,6 +176,15 @@ void Model::karar(KararIslemi islem, const QSet<qint64>& secilen) {
 }
 
 // --- Requests to the disk and the image ---
+
+std::vector<Program> Model::programlariBul() {
+    return Programlar::bul();
+}
+
+std::vector<Program> Model::seciliProgramlar(const Ayarlar& a,
+                                             const std::optional<std::vector<Program>>& bulunan) {
+    return Programlar::secili(a, bulunan);
+}
 
 void Model::diskiCikar(bool durdurup) {
     mesgulAta(true);

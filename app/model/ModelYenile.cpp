@@ -98,7 +98,7 @@ void Model::yenile() {
             this, [this, b] { baglantiYayinla(b); }, Qt::QueuedConnection);
 
         Olcum o;
-        o.sunucuDurum = SunucuDurum::oku();
+        o.sunucuDurum = SunucuDurum::oku(ayarlar.sunucu.depo());
         o.sunucuIlerleme = SunucuIlerleme::oku();
         o.okuma = Anliklar::oku(ayarlar, ortam_.anlik);
         // Compared here, off the window's thread: an unchanged summary is not handed over at all.

@@ -4,6 +4,7 @@
 #include "core/ArkaIs.h"
 #include "core/GeriYukle.h"
 #include "core/Gunluk.h"
+#include "core/Komut.h"
 #include "platform/Karsiliklar.h"
 #include "server/DepoParola.h"
 #include "server/Sunucu.h"
@@ -199,21 +200,45 @@ void SunucuIstekleri::dene(TarihBicimi tarih) {
     emit calismaDegisti();
     emit durumDegisti();
     const SunucuAyari kopya = m_.ayarlar().sunucu;
+    ParolaDeposu* gizli = gizli_;
     arkada(
         this,
-        [kopya, tarih = std::move(tarih)]() -> QString {
-            if (auto hata = Ssh::dene(kopya)) return *hata;
+        [kopya, gizli, tarih = std::move(tarih)]() -> std::pair<QString, std::optional<bool>> {
+            if (auto hata = Ssh::dene(kopya)) {
+                // A refused login may be a changed identity: only the keys tell, and the tab then
+                // says where to compare them.
+                const auto onayli = Ssh::onayliAnahtar(kopya);
+                const auto simdiki = onayli ? Ssh::sunucuAnahtari(kopya) : std::nullopt;
+                if (onayli && simdiki && !Ssh::ayniAnahtar(*onayli, *simdiki))
+                    return {tr("The server's identity has changed. Backups are stopped until you click "
+                               "“Check Server…” and compare it with the one you trusted."),
+                            true};
+                return {*hata, std::nullopt};
+            }
+            if (!parolaOku(kopya.depo(), gizli)) {
+                // No password of this repository in a keyring that answers: no repository was made
+                // or joined from this computer yet, and nothing has to be entered again.
+                std::unique_ptr<ParolaDeposu> sistem;
+                if (!gizli) sistem = ParolaDepolari::sistem(sistemCalistiricisi(), 10);
+                if ((gizli ? gizli : sistem.get())->durum() == ParolaDepoDurumu::acik)
+                    return {tr("The connection works, but no repository is set up for this server yet. Click "
+                               "“Create New Repository…” to make one, or “Connect to Existing…” to use one "
+                               "that is already on the server."),
+                            false};
+            }
             const auto [liste, hata] = denetleVeListele(kopya);
-            if (hata) return *hata;
+            if (hata) return {*hata, false};
             QString sonuc = tr("Connected. %1 backups in the repository.").arg(liste->size());
             if (!liste->isEmpty())
                 if (const auto t = liste->last().tarih())
                     sonuc += QLatin1Char(' ') + tr("Newest: %1.").arg(tarih(*t));
-            return sonuc;
+            // The login worked: the identity trusted is the server's.
+            return {sonuc, false};
         },
-        [this](const QString& sonuc) {
+        [this](const std::pair<QString, std::optional<bool>>& c) {
             deneniyor_ = false;
-            durum_ = sonuc;
+            durum_ = c.first;
+            if (c.second) kimlikDegistiAta(*c.second);
             emit calismaDegisti();
             emit durumDegisti();
             bitti();
@@ -227,6 +252,7 @@ void SunucuIstekleri::sayfaBasla() {
     calisiyor_ = false;
     hata_.reset();
     sunucuAnahtari_.reset();
+    oncekiAnahtar_.reset();
     bulunan_.reset();
     emit calismaDegisti();
     emit hataDegisti();
@@ -255,17 +281,72 @@ void SunucuIstekleri::sayfaSonu(int no, const std::optional<QString>& hata,
     bitti();
 }
 
+void SunucuIstekleri::kimlikDegistiAta(bool degisti) {
+    if (kimlikDegisti_ == degisti) return;
+    kimlikDegisti_ = degisti;
+    emit kimlikDegistiDegisti();
+}
+
+bool SunucuIstekleri::sunucuOnayli() {
+    return Ssh::sunucuOnayli();
+}
+
+QString SunucuIstekleri::yeniParola() {
+    return DepoParola::uret();
+}
+
+void SunucuIstekleri::acikAnahtarSor() {
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    arkada(
+        this, [s] { return Ssh::acikAnahtar(s); },
+        [this](const std::optional<QString>& anahtar) {
+            acikAnahtar_ = anahtar ? std::optional<QString>(anahtar->trimmed()) : std::nullopt;
+            emit acikAnahtarDegisti();
+            bitti();
+        });
+}
+
+void SunucuIstekleri::kimlikDenetle() {
+    const SunucuAyari s = m_.ayarlar().sunucu;
+    arkada(
+        this,
+        [s]() -> std::optional<bool> {
+            const auto onayli = Ssh::onayliAnahtar(s);
+            if (!onayli) return false;
+            const auto simdiki = Ssh::sunucuAnahtari(s);
+            if (!simdiki) return std::nullopt; // unreachable: nothing is known
+            return !Ssh::ayniAnahtar(*onayli, *simdiki);
+        },
+        [this, s](const std::optional<bool>& degisti) {
+            // An answer for a server no longer set up says nothing of the current one.
+            if (degisti && m_.ayarlar().sunucu.adres == s.adres && m_.ayarlar().sunucu.port == s.port)
+                kimlikDegistiAta(*degisti);
+            bitti();
+        });
+}
+
 void SunucuIstekleri::sunucuAnahtariSor() {
     const SunucuAyari s = m_.ayarlar().sunucu;
     const int no = sayfaNo_;
     sayfaIsi();
     arkada(
-        this, [s] { return Ssh::sunucuAnahtari(s); },
-        [this, no](const std::optional<Ssh::SunucuAnahtari>& k) {
+        this,
+        [s] {
+            const std::optional<Ssh::SunucuAnahtari> k = Ssh::sunucuAnahtari(s);
+            std::optional<Ssh::SunucuAnahtari> onceki;
+            if (k)
+                if (auto o = Ssh::onayliAnahtar(s); o && !Ssh::ayniAnahtar(*o, *k)) onceki = o;
+            return std::make_pair(k, onceki);
+        },
+        [this,
+         no](const std::pair<std::optional<Ssh::SunucuAnahtari>, std::optional<Ssh::SunucuAnahtari>>& c) {
+            const auto& [k, onceki] = c;
             if (no == sayfaNo_) {
                 calismaAta(calisiyor_, false);
                 if (k) {
                     sunucuAnahtari_ = k;
+                    oncekiAnahtar_ = onceki;
+                    if (onceki) kimlikDegistiAta(true);
                     emit sunucuAnahtariDegisti();
                 } else {
                     hataAta(tr("The server could not be reached."));
@@ -281,7 +362,12 @@ void SunucuIstekleri::sunucuyuOnayla() {
         hataAta(*hata);
         return;
     }
-    Gunluk::yaz(QStringLiteral("Server identity confirmed: ") + sunucuAnahtari_->parmakIzi);
+    if (oncekiAnahtar_)
+        Gunluk::yaz(QStringLiteral("Server identity changed and confirmed: ") + sunucuAnahtari_->parmakIzi +
+                    QStringLiteral(" (was ") + oncekiAnahtar_->parmakIzi + QLatin1Char(')'));
+    else
+        Gunluk::yaz(QStringLiteral("Server identity confirmed: ") + sunucuAnahtari_->parmakIzi);
+    kimlikDegistiAta(false);
     durumAta(std::nullopt);
     m_.kaydet();
     emit sayfaBitti();
@@ -295,7 +381,10 @@ void SunucuIstekleri::anahtarYukle(const QString& parola, AnahtarYukleme yukle) 
     // Bound to the model: an upload that ends after its sheet (or the tab) went away still ends
     // on its success path.
     arkada(
-        &m_, [s, parola, yukle = std::move(yukle)] { return yukle(s, parola); },
+        &m_,
+        [s, parola, yukle = std::move(yukle)] {
+            return yukle ? yukle(s, parola) : Ssh::anahtarYukle(s, parola);
+        },
         [kendi, no](const std::optional<QString>& hata) {
             if (kendi) kendi->sayfaSonu(no, hata, tr("Key uploaded."));
         });
@@ -468,8 +557,12 @@ void SunucuIstekleri::farkliKaydet(const Snapshot& snapshot, const QString& rel,
             calisiyor_ = false;
             if (const auto* sorun = std::get_if<GeriYukle::Sorun>(&sonuc))
                 hataAta(sorun->mesaj());
-            else
+            else {
+                // Said here, whatever the file manager does with the request to show it.
+                const QFileInfo kayit(std::get<QString>(sonuc));
+                m_.mesajAta(tr("“%1” was saved in %2.").arg(kayit.fileName(), kayit.absolutePath()));
                 emit kaydedildi(std::get<QString>(sonuc));
+            }
             emit calismaDegisti();
             bitti();
         });

@@ -70,6 +70,15 @@ public:
     const std::optional<QString>& hata() const { return hata_; }
     // The server's key the identity sheet asked for (sunucuAnahtariDegisti).
     const std::optional<Ssh::SunucuAnahtari>& sunucuAnahtari() const { return sunucuAnahtari_; }
+    // The identity trusted for this server until now, when the key the sheet asked for is another
+    // one: the server's identity has changed (sunucuAnahtariDegisti).
+    const std::optional<Ssh::SunucuAnahtari>& oncekiAnahtar() const { return oncekiAnahtar_; }
+    // The server showed another key than the one trusted for it, as last checked by kimlikDenetle
+    // or the Test (kimlikDegisti).
+    bool kimlikDegisti() const { return kimlikDegisti_; }
+    // The public key in use, for the key sheet to show and copy (acikAnahtarDegisti); none until
+    // read, or when there is none.
+    const std::optional<QString>& acikAnahtar() const { return acikAnahtar_; }
     // The snapshots an existing repository holds, oldest first, once its password opened it
     // (bulunanDegisti).
     const std::optional<QList<Snapshot>>& bulunan() const { return bulunan_; }
@@ -81,6 +90,12 @@ public:
     const QString& acikSnapshot() const { return acikSnapshot_; }
     const std::optional<QList<SunucuOge>>& icerik() const { return icerik_; }
 
+    // Whether a server identity was confirmed (the known-hosts file exists); a stat on the calling
+    // thread, cheap enough for every redraw.
+    static bool sunucuOnayli();
+    // A new repository password (DepoParola::uret).
+    static QString yeniParola();
+
     // --- Requests of the tab and the card ---
 
     // Asks the keyring, the key file and its public key again; an answer overtaken by a newer
@@ -91,6 +106,11 @@ public:
     void bilgiTazele();
     // Asks the keyring only whether the current repository has a password (parolaVar).
     void parolaSor();
+    // Compares the key the server shows with the one trusted for it (ssh-keyscan, off the main
+    // thread); an unreachable server or none trusted changes nothing.
+    void kimlikDenetle();
+    // Reads the public key in use off the main thread (ssh-keygen may derive it).
+    void acikAnahtarSor();
     // Makes Ombrel's own SSH key (ssh-keygen); a failure becomes the result line.
     void anahtarOlustur();
     // Uses the private key at `yol` once ssh-keygen accepts it, stored as an absolute path; else the
@@ -110,7 +130,7 @@ public:
     void sunucuAnahtariSor();
     // Trusts the key asked for and saves; sayfaBitti, or the reason as `hata`.
     void sunucuyuOnayla();
-    // Uploads the public key with the account password through `yukle`.
+    // Uploads the public key with the account password through `yukle` (empty: the system's upload).
     void anahtarYukle(const QString& parola, AnahtarYukleme yukle);
     // Stores `parola` and creates a new repository with it; on success the server backups are
     // switched on and saved.
@@ -157,6 +177,8 @@ signals:
     void calismaDegisti();
     void hataDegisti();
     void sunucuAnahtariDegisti();
+    void kimlikDegistiDegisti();
+    void acikAnahtarDegisti();
     void bulunanDegisti();
     void listeDegisti();
     void icerikDegisti();
@@ -193,6 +215,10 @@ private:
     bool calisiyor_ = false;
     std::optional<QString> hata_;
     std::optional<Ssh::SunucuAnahtari> sunucuAnahtari_;
+    std::optional<Ssh::SunucuAnahtari> oncekiAnahtar_;
+    bool kimlikDegisti_ = false;
+    std::optional<QString> acikAnahtar_;
+    void kimlikDegistiAta(bool degisti);
     std::optional<QList<Snapshot>> bulunan_;
 
     std::optional<QList<Snapshot>> liste_;

@@ -54,7 +54,9 @@ std::optional<int> yardimci(const QString& program, const QStringList& argumanla
 } // namespace
 
 void ac(const QString& adres) {
-    yardimci(QStringLiteral("/usr/bin/xdg-open"), {adres});
+    // Never waited for: xdg-open may take its time or wait for the program it starts, and this is
+    // called on the window's thread; a thread of its own reaps it.
+    yardimci(QStringLiteral("/usr/bin/xdg-open"), {adres}, 0);
 }
 
 bool dosyaAc(const QString& yol) {

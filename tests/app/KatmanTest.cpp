@@ -52,6 +52,20 @@ TEST(KatmanTest, LowerLibrariesIncludeNoHigherOne) {
             ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
 }
 
+// The windows show the data types of server/ and engine/ (a snapshot, a status, a stage) but reach
+// their logic only through app/ (the model and its requests), where it runs off the main thread.
+TEST(KatmanTest, WindowsCallServerAndEngineOnlyThroughApp) {
+    const QRegularExpression baslik(
+        QStringLiteral(R"(#include\s+"(server/(?!(Snapshot|SunucuOge|SunucuDurum|SunucuIlerleme)\.h")|)") +
+        R"(engine/(?!(Asama|YedekSonucu|Ozet|Program|Karar)\.h")))");
+    const QRegularExpression cagri(
+        QStringLiteral(R"(\b(Ssh|DepoParola|Sunucu|Restic|SunucuYedek|AnahtarYukleme|)") +
+        R"(Programlar|Yedekleme|YedeklemeCalistir|Kurtulus|OnceKomut))" + "::[a-z]\\w*\\s*\\(");
+    for (const QRegularExpression* yasak : {&baslik, &cagri})
+        for (const Ihlal& i : tara(QStringLiteral("ui"), *yasak))
+            ADD_FAILURE() << i.dosya.toStdString() << ": " << i.satir.toStdString();
+}
+
 TEST(KatmanTest, OperatingSystemChecksOnlyInPlatform) {
     // Spelled in pieces so that this file does not match itself.
     QRegularExpression yasak(QStringLiteral("Q_") + "OS_|__" + "linux__|__" + "APPLE__");

@@ -16,6 +16,20 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+namespace {
+
+// Processes events until `kosul` holds or `ms` pass; whether it held.
+bool bekle(const std::function<bool()>& kosul, int ms = 20000) {
+    QDeadlineTimer son(ms);
+    while (!kosul()) {
+        if (son.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
 // The desktop hand-offs through the real xdg-utils, on a desktop-less environment where the only
 // way to a mail program or a file manager is $BROWSER: a script that records what it was given.
 class MasaustuTest : public ::testing::Test {
@@ -66,7 +80,9 @@ TEST_F(MasaustuTest, NoMailProgramIsReportedAndTheFolderIsShownInstead) {
     // Without a session bus the file manager is reached through its folder.
     ortam.ayarla("BROWSER", ortam.yol("tarayici"));
     Masaustu::dosyayiGoster(ek);
-    EXPECT_EQ(kaydedilen(), ortam.yol("destek") + "\n");
+    // Not waited for by the caller: the folder opens a moment later.
+    EXPECT_TRUE(bekle([&] { return kaydedilen() == ortam.yol("destek") + "\n"; }))
+        << kaydedilen().toStdString();
 }
 
 namespace {
@@ -98,16 +114,6 @@ private:
     QMutex& kilit_;
     std::atomic<bool>* birak_;
 };
-
-// Processes events until `kosul` holds or `ms` pass; whether it held.
-bool bekle(const std::function<bool()>& kosul, int ms = 20000) {
-    QDeadlineTimer son(ms);
-    while (!kosul()) {
-        if (son.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -178,5 +184,6 @@ TEST_F(MasaustuTest, WithoutAFileManagerOnTheBusTheFolderOpens) {
     Masaustu::veriYolundaGoster(dosya, bos.istemci(), [sonuc](bool g) { *sonuc = g; });
     ASSERT_TRUE(bekle([&] { return sonuc->has_value(); }));
     EXPECT_EQ(*sonuc, false);
-    EXPECT_EQ(kaydedilen(), ortam.yol("hedef") + "\n");
+    EXPECT_TRUE(bekle([&] { return kaydedilen() == ortam.yol("hedef") + "\n"; }))
+        << kaydedilen().toStdString();
 }

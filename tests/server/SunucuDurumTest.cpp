@@ -82,3 +82,52 @@ TEST(SunucuDurumTest, FailedWriteIsIgnored) {
     SunucuDurum{}.yaz(); // must neither crash nor throw
     EXPECT_EQ(SunucuDurum::oku(), SunucuDurum{});
 }
+
+TEST(SunucuDurumTest, TheRecordOfOneRepositoryIsNotAnothersStatus) {
+    GeciciOrtam o;
+    const QString a = "sftp:u@h:ombrel", b = "sftp:u@yeni:ombrel";
+    SunucuDurum eski;
+    eski.sonBasari = 1.7e9;
+    eski.depoBoyutu = 73.4e6;
+    eski.baslik = "Server backup done";
+
+    struct Durum {
+        const char* ad;
+        std::optional<QString> dosyadaki; // the repository the file names; none: an older version's file
+        QString okunan;
+        bool eskisi; // the file's figures come back
+    } const durumlar[] = {
+        {"same repository", a, a, true},
+        {"another repository", a, b, false},
+        {"a file that names none", std::nullopt, b, true},
+    };
+    for (const Durum& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        SunucuDurum yazilan = eski;
+        yazilan.depo = d.dosyadaki;
+        yazilan.yaz();
+        const SunucuDurum okunan = SunucuDurum::oku(d.okunan);
+        EXPECT_EQ(okunan.depo, d.okunan);
+        EXPECT_EQ(okunan.sonBasari.has_value(), d.eskisi);
+        EXPECT_EQ(okunan.depoBoyutu.has_value(), d.eskisi);
+    }
+
+    // A merged write of the new repository's record keeps nothing of the old one's.
+
+    SunucuDurum dosyadaki = eski;
+    dosyadaki.depo = a;
+    dosyadaki.yaz();
+    SunucuDurum esas = SunucuDurum::oku(b);
+    SunucuDurum yeni = esas;
+    yeni.sonDeneme = 1.8e9;
+    yeni.birlestirYaz(esas);
+    EXPECT_EQ(SunucuDurum::oku().depo, b);
+    EXPECT_FALSE(SunucuDurum::oku().sonBasari);
+    EXPECT_EQ(SunucuDurum::oku().sonDeneme, 1.8e9);
+
+    // A repository created anew has no backup, whatever the file said of that address before.
+    dosyadaki.depo = b;
+    dosyadaki.yaz();
+    SunucuDurum::sifirla(b);
+    EXPECT_FALSE(SunucuDurum::oku(b).sonBasari);
+}

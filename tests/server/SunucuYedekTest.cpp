@@ -758,6 +758,17 @@ TEST_F(SunucuYedekSahteTest, UnreadableFilesInOneStageAreARemark) {
     EXPECT_EQ(cagri("check").value(0), (QStringList{"check", "--read-data-subset=3/4"}));
 }
 
+TEST_F(SunucuYedekSahteTest, TheRepositorySizeIsMeasuredAfterEveryRun) {
+    satirlar["stats"] = {R"({"total_size": 777})"};
+    SunucuDurum d;
+    d.depoBoyutu = 99;
+    // Neither the prune nor the check is due this run.
+    d.sonPrune = d.sonCheck = double(saat.toSecsSinceEpoch() - 60);
+    EXPECT_EQ(SunucuYedek::kos(ayarlar, d, g), 0);
+    EXPECT_TRUE(cagri("prune").isEmpty());
+    EXPECT_EQ(d.depoBoyutu, 777) << "the size of the last prune shown after this run's upload";
+}
+
 TEST_F(SunucuYedekSahteTest, FailedStageStopsEverythingAfterIt) {
     kodlar["backup calisma"] = 1;
     ciktilar["backup calisma"] = "\nFatal: unable to open repository: wrong password or no key found";

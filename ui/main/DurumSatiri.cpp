@@ -48,7 +48,7 @@ DurumSatiri::Gorunus DurumSatiri::turet(const Girdi& g) {
     const QString uyari = QStringLiteral("exclamationmark.triangle.fill");
     if (g.mesgul)
         s.cikarma = Satir{tr("Ejecting the disk: do not unplug it"), uyari, Renk::Rol::kirmizi};
-    else if (g.a.calisiyor)
+    else if (g.a.calisiyor && !g.sunucuCalisiyor)
         s.cikarma = Satir{tr("Backup in progress: do not unplug the disk"), uyari, Renk::Rol::kirmizi};
     else if (b == Durum::bagli)
         s.cikarma =
@@ -116,13 +116,14 @@ DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     connect(yenidenBagla_, &QPushButton::clicked, this, [this] { m_.yenidenBagla(); });
 
     for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::baglantiDegisti,
-                        &Model::mesgulDegisti, &Model::usbHizDegisti})
+                        &Model::mesgulDegisti, &Model::usbHizDegisti, &Model::sunucuIlerlemeDegisti})
         connect(&m_, sinyal, this, &DurumSatiri::yenile);
     yenile();
 }
 
 void DurumSatiri::yenile() {
-    const Gorunus g = turet({m_.a(), m_.kurulu(), m_.baglanti(), m_.mesgul(), m_.usbHiz()});
+    const Gorunus g = turet(
+        {m_.a(), m_.kurulu(), m_.baglanti(), m_.mesgul(), m_.usbHiz(), m_.sunucuIlerleme().has_value()});
     Simge::goster(simge_, g.diskSimgesi, Renk::renk(g.diskRengi, palette()), 32);
     baslik_->setText(g.baslik);
     sonYedek_->setText(g.sonYedek);

@@ -25,6 +25,7 @@ public:
         Disk::DiskBaglantisi baglanti;
         bool mesgul = false;
         std::optional<double> usbHiz; // bits per second
+        bool sunucuCalisiyor = false; // the run under way is the server backup, which leaves the disk alone
     };
     // One line with a symbol.
     struct Satir {

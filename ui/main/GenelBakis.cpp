@@ -164,9 +164,9 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     kaydirma->setWidget(sayfa);
     d->addWidget(kaydirma, 1);
 
-    for (auto sinyal :
-         {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti, &Model::gecmisDegisti,
-          &Model::seciliKopyaDegisti, &Model::kayitlarDegisti, &Model::mesgulDegisti})
+    for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti,
+                        &Model::gecmisDegisti, &Model::seciliKopyaDegisti, &Model::kayitlarDegisti,
+                        &Model::mesgulDegisti, &Model::sunucuIlerlemeDegisti})
         connect(&m_, sinyal, this, &GenelBakis::yenile);
     yenile();
 }
@@ -286,7 +286,9 @@ void GenelBakis::yenile() {
     devam_->setVisible(a.duraklatildi);
     devam_->setEnabled(true);
     durdur_->setEnabled(a.calisiyor);
-    cikar_->setEnabled(a.diskBagli && !a.calisiyor && !m_.mesgul());
+    // A server backup leaves the disk alone: it can be ejected meanwhile.
+    const bool sunucu = m_.sunucuIlerleme().has_value();
+    cikar_->setEnabled(a.diskBagli && (!a.calisiyor || sunucu) && !m_.mesgul());
 
     ertelemeBolmesi_->setVisible(a.erteleme && kurulu);
     if (a.erteleme) {
@@ -296,9 +298,19 @@ void GenelBakis::yenile() {
     }
     kurulumBolmesi_->setVisible(!kurulu);
     kuruluIcerik_->setVisible(kurulu);
+    if (sunucuBolmesi_) {
+        // A setup with a server and no disk still has its server card and its button: above the
+        // disk's setup prompt, as the disk's content is not shown.
+        auto* sayfaDuzeni = static_cast<QVBoxLayout*>(kurulumBolmesi_->parentWidget()->layout());
+        auto* icerikDuzeni = static_cast<QVBoxLayout*>(kuruluIcerik_->layout());
+        if (kurulu && sunucuBolmesi_->parentWidget() != kuruluIcerik_)
+            icerikDuzeni->insertWidget(1, sunucuBolmesi_);
+        else if (!kurulu && sunucuBolmesi_->parentWidget() == kuruluIcerik_)
+            sayfaDuzeni->insertWidget(sayfaDuzeni->indexOf(kurulumBolmesi_), sunucuBolmesi_);
+        sunucuBolmesi_->setVisible(m_.ayarlar().sunucu.tanimli());
+    }
     if (!kurulu) return;
 
-    if (sunucuBolmesi_) sunucuBolmesi_->setVisible(m_.ayarlar().sunucu.tanimli());
     const bool grafik = a.asama == Yedekleme::Asama::esitleme && m_.hizGecmisi().size() >= 3;
     hizGrafigi_->setVisible(grafik);
     if (grafik) hizGrafigi_->ata(m_.hizGecmisi());
@@ -326,6 +338,25 @@ void GenelBakis::durdurSor() {
     onay_->setAttribute(Qt::WA_DeleteOnClose);
     onay_->setWindowModality(Qt::WindowModal);
     onay_->setIcon(QMessageBox::Warning);
+    if (m_.sunucuIlerleme()) {
+        // The server backup uses no disk: nothing to eject, nothing to keep plugged in.
+        onay_->setWindowTitle(tr("Stop the server backup?"));
+        onay_->setText(tr("Stop the server backup?"));
+        onay_->setInformativeText(
+            tr("Earlier server backups are unchanged. What this run had uploaded is sent "
+               "again next time."));
+        QPushButton* durdur = onay_->addButton(tr("Stop"), QMessageBox::AcceptRole);
+        durdur->setObjectName(QStringLiteral("yalnizDurdur"));
+        QPushButton* vazgec = onay_->addButton(QMessageBox::Cancel);
+        vazgec->setObjectName(QStringLiteral("vazgec"));
+        onay_->setDefaultButton(vazgec);
+        onay_->setEscapeButton(vazgec);
+        connect(onay_, &QMessageBox::buttonClicked, this, [this, durdur](QAbstractButton* d) {
+            if (d == durdur) m_.sinyal(SIGTERM);
+        });
+        onay_->open();
+        return;
+    }
     onay_->setWindowTitle(tr("Stop the backup?"));
     onay_->setText(tr("Stop the backup?"));
     onay_->setInformativeText(tr("Files copied so far stay in the backup; the next backup continues where it "

@@ -1,7 +1,6 @@
 #include "ui/server/SunucuAyarlari.h"
 
 #include "app/model/Model.h"
-#include "server/Ssh.h"
 #include "ui/server/SunucuBicim.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 #include "ui/settings/Adimlayici.h"
@@ -90,8 +89,8 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
     baglantiBolumuKur(ana);
     yedekBolumuKur(ana);
     gelismisSatirlariKur(gelismisBolumuKur(ana));
-    for (auto degisti :
-         {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti, &SunucuIstekleri::calismaDegisti})
+    for (auto degisti : {&SunucuIstekleri::bilgiDegisti, &SunucuIstekleri::durumDegisti,
+                         &SunucuIstekleri::calismaDegisti, &SunucuIstekleri::kimlikDegistiDegisti})
         connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
     connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
     connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
@@ -164,9 +163,14 @@ void SunucuAyarlari::baglantiBolumuKur(QVBoxLayout* ana) {
     onayli_->setText(
         QStringLiteral("<span style=\"color:#2e9d44\">✔ %1</span>").arg(tr("Confirmed").toHtmlEscaped()));
     onayli_->setProperty("simge", QStringLiteral("checkmark.seal.fill"));
+    kimlikDegisti_ = new QLabel;
+    kimlikDegisti_->setObjectName(QStringLiteral("kimlikDegisti"));
+    kimlikDegisti_->setText(QStringLiteral("<span style=\"color:#d73027\">⚠ %1</span>")
+                                .arg(tr("Changed: check it before trusting it").toHtmlEscaped()));
     denetle_ = new QPushButton(tr("Check Server…"));
     denetle_->setObjectName(QStringLiteral("sunucuyuDenetle"));
     ks->addWidget(onayli_);
+    ks->addWidget(kimlikDegisti_);
     ks->addWidget(denetle_);
     ks->addStretch();
     f->addRow(tr("Server identity"), kimlikSatiri);
@@ -385,6 +389,8 @@ QWidget* SunucuAyarlari::adimSatiri(const char* ad, int enAz, int enCok, int adi
 void SunucuAyarlari::showEvent(QShowEvent* olay) {
     QWidget::showEvent(olay);
     istekler_.bilgiSor();
+    // A changed identity is seen here, where it is checked, and not only in a failed backup.
+    if (m_.ayarlar().sunucu.tanimli()) istekler_.kimlikDenetle();
 }
 
 void SunucuAyarlari::degistir(const std::function<void(SunucuAyari&)>& duzenle) {
@@ -401,7 +407,7 @@ void SunucuAyarlari::yenile() {
     const std::optional<SunucuBilgisi>& bilgi = istekler_.bilgi();
     const std::optional<QString>& durum = istekler_.durum();
     const bool calisiyor = istekler_.deneniyor();
-    const bool onayli = Ssh::sunucuOnayli();
+    const bool onayli = SunucuIstekleri::sunucuOnayli();
     const bool anahtarDosyasi = QFileInfo::exists(s.anahtarYolu());
 
     {
@@ -420,7 +426,8 @@ void SunucuAyarlari::yenile() {
 
     // The identity can always be checked again: after a change of address the stored one no longer
     // names this server, and only a new check lets backups run.
-    onayli_->setVisible(onayli);
+    onayli_->setVisible(onayli && !istekler_.kimlikDegisti());
+    kimlikDegisti_->setVisible(istekler_.kimlikDegisti());
     denetle_->setEnabled(s.tanimli());
     anahtarYukle_->setEnabled(s.tanimli() && onayli && bilgi && bilgi->acikAnahtarVar);
 

@@ -85,6 +85,7 @@ private:
     QPushButton* anahtarSecDugmesi_;
     QPushButton* kendiAnahtari_;
     QLabel* onayli_;
+    QLabel* kimlikDegisti_;
     QPushButton* denetle_;
     QPushButton* anahtarYukle_;
     QWidget* yedekSatiri_;

@@ -108,10 +108,19 @@ QIcon simge(const QString& ad, QWidget* hedef) {
 }
 
 QStringList etiketler(const QStringList& tags, bool yazanDa) {
+    // The two runs' own words, only in a snapshot that Ombrel wrote: another program's "tam" is its own.
+    const bool bizim = tags.contains(QLatin1String("yazan:ombrel"));
     QStringList r;
-    for (const QString& t : tags)
-        if (!t.startsWith(QLatin1String("makine:")) && (yazanDa || !t.startsWith(QLatin1String("yazan:"))))
+    for (const QString& t : tags) {
+        if (t.startsWith(QLatin1String("makine:")) || (!yazanDa && t.startsWith(QLatin1String("yazan:"))))
+            continue;
+        if (bizim && t == QLatin1String("tam"))
+            r << tr("Full backup");
+        else if (bizim && t == QLatin1String("calisma"))
+            r << tr("Priority folders");
+        else
             r << t;
+    }
     return r;
 }
 

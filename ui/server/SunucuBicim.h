@@ -27,7 +27,8 @@ QString goreli(double zaman, double simdi);
 QString sure(double saniye);
 
 // A snapshot's tags as the windows show them: without the "makine:" tag, which only tells this
-// computer's snapshots from others' for thinning, and with `yazanDa` false without "yazan:" too.
+// computer's snapshots from others' for thinning, and with `yazanDa` false without "yazan:" too. In a
+// snapshot Ombrel wrote, the runs' tags "tam" and "calisma" read "Full backup" and "Priority folders".
 QStringList etiketler(const QStringList& tags, bool yazanDa);
 
 // The freedesktop icon standing for a symbol name of the windows ("server.rack", "folder", ...);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +46,22 @@ QString ustKlasor(const QString& yol) {
     if (i < 0) return QString();
     if (i == 0) return QStringLiteral("/");
     return y.left(i);
+}
+
+// The deepest folder that holds every path of a snapshot ("/" for paths on different branches, the
+// path itself for one path): restic keeps the folders above the backed-up paths, so listing it
+// offers each of them.
+QString ortakUst(const QStringList& yollar) {
+    if (yollar.isEmpty()) return QString();
+    QStringList ortak = yollar.first().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& y : yollar) {
+        const QStringList p = y.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        qsizetype n = 0;
+        while (n < ortak.size() && n < p.size() && ortak[n] == p[n])
+            ++n;
+        ortak = ortak.mid(0, n);
+    }
+    return QLatin1Char('/') + ortak.join(QLatin1Char('/'));
 }
 
 // The hidden "yazan:" and "makine:" tags say which program and which computer wrote a snapshot;
@@ -82,6 +99,14 @@ SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* us
     bolucu->addWidget(sag_);
     bolucu->setStretchFactor(1, 1);
     bolucu->setSizes({240, 520});
+    // A list that could not be read is asked again while the page is shown, as its text promises.
+    yenidenDene_ = new QTimer(this);
+    yenidenDene_->setObjectName(QStringLiteral("yenidenDene"));
+    yenidenDene_->setSingleShot(true);
+    yenidenDene_->setInterval(30'000);
+    connect(yenidenDene_, &QTimer::timeout, this, [this] {
+        if (isVisible()) yukle();
+    });
     baglan();
 }
 
@@ -238,7 +263,11 @@ std::optional<QString> SunucuGeriYukle::rel(const QString& yol) const {
 
 std::optional<QString> SunucuGeriYukle::ust() const {
     const Snapshot* s = snapshot();
-    if (!s || s->paths.contains(klasor())) return std::nullopt;
+    if (!s) return std::nullopt;
+    // Above the first path as far as the folder that holds every path, so that each backed-up
+    // folder can be reached, not the first one alone.
+    const QString tepe = ortakUst(s->paths);
+    if (tepe.isEmpty() || klasor() == tepe || !klasor().startsWith(tepe)) return std::nullopt;
     return ustKlasor(klasor());
 }
 
@@ -333,6 +362,8 @@ void SunucuGeriYukle::durumGuncelle() {
     else if (liste() && liste()->isEmpty())
         aciklama = tr("There are no backups on the server yet.");
     bosAciklama_->setText(aciklama);
+    if (listeHatasi && !istekler_.calisiyor() && isVisible() && !yenidenDene_->isActive())
+        yenidenDene_->start();
     bosAciklama_->setStyleSheet(listeHatasi ? QStringLiteral("color: #d73027;") : QString());
     yukari_->setEnabled(ust().has_value());
     hataEtiketi_->setVisible(hata.has_value());

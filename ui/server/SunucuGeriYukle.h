@@ -20,6 +20,7 @@ class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 class SunucuGeriYukle final : public QWidget {
@@ -40,8 +41,8 @@ public:
     // folder that is a prefix of it followed by "/"; none when no source holds it (a source folder
     // itself included).
     std::optional<QString> rel(const QString& yol) const;
-    // The folder the up button opens: none when no snapshot is open or the folder is one of the
-    // snapshot's own paths.
+    // The folder the up button opens: none when no snapshot is open or the folder is the deepest one
+    // that holds all of the snapshot's paths (the path itself when it has one).
     std::optional<QString> ust() const;
 
     const std::optional<QList<Snapshot>>& liste() const { return istekler_.liste(); }
@@ -86,4 +87,5 @@ private:
     QProgressBar* donen_;
     QPushButton* farkliKaydet_;
     QPushButton* yerineKoy_;
+    QTimer* yenidenDene_;
 };

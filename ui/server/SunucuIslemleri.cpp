@@ -1,7 +1,6 @@
 #include "ui/server/SunucuIslemleri.h"
 
 #include "platform/Masaustu.h"
-#include "server/Ssh.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,8 +15,6 @@ std::optional<QString> secim(QFileDialog& d) {
 } // namespace
 
 SunucuIslemleri SunucuIslemleri::tamamla(SunucuIslemleri i) {
-    if (!i.anahtarYukle)
-        i.anahtarYukle = [](const SunucuAyari& a, const QString& p) { return Ssh::anahtarYukle(a, p); };
     if (!i.anahtarSec)
         i.anahtarSec = [](QWidget* ust) {
             QFileDialog d(ust, QObject::tr("Choose a Key"), QDir::homePath() + QStringLiteral("/.ssh"));

@@ -13,7 +13,8 @@ class QWidget;
 
 struct SunucuIslemleri {
     // Adds the public key to the server account with its password; none on success, else the
-    // user's message. Blocking; called off the main thread. Ssh::anahtarYukle.
+    // user's message. Blocking; called off the main thread. Empty: the requests' own
+    // (SunucuIstekleri::anahtarYukle), the system's upload.
     std::function<std::optional<QString>(const SunucuAyari&, const QString&)> anahtarYukle;
     // The "Choose…" panel of a private key file, starting in ~/.ssh with hidden files shown; the
     // chosen path or none when cancelled. Main thread, modal over `ust`.
@@ -23,6 +24,6 @@ struct SunucuIslemleri {
     // Shows a saved item in the file manager.
     std::function<void(const QString& yol)> goster;
 
-    // The same set with every empty function replaced by the system's own.
+    // The same set with every empty desktop function replaced by the system's own.
     static SunucuIslemleri tamamla(SunucuIslemleri islemler);
 };

@@ -134,12 +134,21 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
         connect(&m_, sinyal, this, &SunucuKarti::yenile);
     connect(&m_, &Model::ayarlarDegisti, this, [this] {
-        if (istekler_.parolaSorulan() != m_.ayarlar().sunucu.depo()) istekler_.parolaSor();
+        // Asked again while none is stored too: a repository made or joined in the settings stores its
+        // password and saves the settings, and the button follows at once.
+        const QString depo = m_.ayarlar().sunucu.depo();
+        if (istekler_.parolaSorulan() != depo || !istekler_.parolaVar(depo).value_or(false))
+            istekler_.parolaSor();
         yenile();
     });
     // A run that just ended may have been the first with a password stored meanwhile.
     connect(&m_, &Model::sunucuDurumDegisti, &istekler_, &SunucuIstekleri::parolaSor);
     connect(&istekler_, &SunucuIstekleri::bilgiDegisti, this, &SunucuKarti::yenile);
+    // restic takes a few seconds to end cleanly (it removes its lock): the card says so meanwhile.
+    connect(&m_, &Model::durdurmaIstendi, this, [this] {
+        durduruluyor_ = m_.sunucuIlerleme().has_value();
+        yenile();
+    });
     yenile();
     istekler_.parolaSor();
 }
@@ -216,9 +225,25 @@ void SunucuKarti::yenile() {
     const std::optional<SunucuIlerleme>& il = m_.sunucuIlerleme();
     ilerleme_->setVisible(il.has_value());
     durum_->setVisible(!il.has_value());
-    if (il) {
+    if (!il) durduruluyor_ = false;
+    if (il && durduruluyor_) {
+        asama_->setText(tr("Stopping the server backup…"));
+        cubuk_->setRange(0, 0);
+        cubuk_->setMaximumWidth(60);
+        baytlar_->hide();
+    } else if (il) {
         asama_->setText(asamaAdi(il->asama));
-        if (il->toplam > 0) {
+        // restic counts what it has read, which runs ahead of what reached the server (the packs
+        // wait in line for the upload, the more so with an upload limit): once everything is read,
+        // a full bar and its time left would say done while the upload goes on.
+        const bool okundu = il->toplam > 0 && il->yuzde >= 1;
+        if (okundu) {
+            cubuk_->setRange(0, 0);
+            cubuk_->setMaximumWidth(60);
+            baytlar_->setText(
+                tr("All %1 read; the upload to the server goes on…").arg(Bayt::metin(il->toplam)));
+            baytlar_->show();
+        } else if (il->toplam > 0) {
             cubuk_->setRange(0, 1000);
             cubuk_->setValue(int(std::clamp(il->yuzde, 0.0, 1.0) * 1000));
             cubuk_->setMaximumWidth(QWIDGETSIZE_MAX);

@@ -50,6 +50,7 @@ private:
     QLabel* ikon_;
     QWidget* ilerleme_;
     QLabel* asama_;
+    bool durduruluyor_ = false; // a stop was sent and the run still reports progress
     QProgressBar* cubuk_;
     QLabel* baytlar_;
     QWidget* durum_;

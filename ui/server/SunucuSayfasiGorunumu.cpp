@@ -2,17 +2,18 @@
 
 #include "app/model/Model.h"
 #include "app/model/SunucuIstekleri.h"
-#include "server/DepoParola.h"
 #include "ui/server/SunucuBicim.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,6 +71,7 @@ SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSa
         blok_->addWidget(
             metin(this, tr("The password of %1 is used once and not stored.").arg(s.adres), "sayfaMetni"));
         parolaAlaniKur(tr("Server password"));
+        acikAnahtarKur();
         break;
     case SunucuSayfasi::yeni:
         yeniKur();
@@ -151,11 +153,76 @@ void SunucuSayfasiGorunumu::kimlikKur(const SunucuAyari& s) {
     bilgiEtiketi_->setFont(sabit);
     bilgiEtiketi_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bilgiEtiketi_->hide();
+    // A changed identity: what was trusted, what the server shows now, and why that matters. Trusting
+    // it takes a tick of its own; Return only cancels.
+    degisiklikKutusu_ = new QWidget(this);
+    degisiklikKutusu_->setObjectName(QStringLiteral("kimlikDegisti"));
+    auto* dk = new QVBoxLayout(degisiklikKutusu_);
+    dk->setContentsMargins(0, 0, 0, 0);
+    dk->setSpacing(6);
+    QLabel* uyari = metin(degisiklikKutusu_, tr("The server's identity has changed since you trusted it."),
+                          "kimlikDegistiBaslik");
+    uyari->setStyleSheet(QStringLiteral("color: #d73027; font-weight: 600;"));
+    dk->addWidget(uyari);
+    dk->addWidget(metin(degisiklikKutusu_,
+                        tr("An unexpected change may mean that someone is between this computer and the "
+                           "server, reading or changing what it sends. Do not trust the new identity unless "
+                           "you know why it changed."),
+                        "kimlikUyarisi"));
+    dk->addWidget(ikincil(degisiklikKutusu_, tr("Trusted until now:"), "oncekiBaslik"));
+    oncekiIz_ = metin(degisiklikKutusu_, QString(), "oncekiParmakIzi");
+    oncekiIz_->setFont(sabit);
+    oncekiIz_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dk->addWidget(oncekiIz_);
+    dk->addWidget(ikincil(degisiklikKutusu_, tr("The server shows now:"), "yeniBaslik"));
+    blok_->addWidget(degisiklikKutusu_);
+    degisiklikKutusu_->hide();
     blok_->addWidget(bilgiEtiketi_);
+    degisiklikOnayi_ = new QCheckBox(tr("I checked the new fingerprint and trust it"), this);
+    degisiklikOnayi_->setObjectName(QStringLiteral("degisiklikOnayi"));
+    degisiklikOnayi_->hide();
+    blok_->addWidget(degisiklikOnayi_);
+    connect(degisiklikOnayi_, &QCheckBox::toggled, this, &SunucuSayfasiGorunumu::durumGuncelle);
     if (s.storageBox())
         blok_->addWidget(ikincil(
             this, tr("For a Hetzner Storage Box the fingerprints are listed in the Hetzner documentation."),
             "storageBoxNotu"));
+}
+
+// The public key itself, for an account that takes no key this way (SFTP only, no password): the
+// user can copy it into the provider's settings or the account's ~/.ssh/authorized_keys.
+void SunucuSayfasiGorunumu::acikAnahtarKur() {
+    blok_->addWidget(ikincil(this,
+                             tr("If the upload is refused, add this public key to the account's "
+                                "~/.ssh/authorized_keys another way:"),
+                             "acikAnahtarAciklama"));
+    auto* satir = new QHBoxLayout;
+    // A key line has no blank to break at: a read-only text box wraps it anywhere, and what is
+    // selected in it copies as it stands.
+    auto* anahtar = new QPlainTextEdit(this);
+    anahtar->setObjectName(QStringLiteral("acikAnahtar"));
+    anahtar->setReadOnly(true);
+    anahtar->setWordWrapMode(QTextOption::WrapAnywhere);
+    anahtar->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    anahtar->setFixedHeight(anahtar->fontMetrics().lineSpacing() * 3 + 12);
+    anahtar->setAccessibleName(tr("Public key"));
+    auto* kopyala = new QPushButton(tr("Copy"), this);
+    kopyala->setObjectName(QStringLiteral("acikAnahtariKopyala"));
+    kopyala->setAutoDefault(false);
+    kopyala->setEnabled(false);
+    connect(kopyala, &QPushButton::clicked, this, [this] {
+        if (const auto& a = istekler_.acikAnahtar()) QApplication::clipboard()->setText(*a);
+    });
+    satir->addWidget(anahtar, 1);
+    satir->addWidget(kopyala, 0, Qt::AlignTop);
+    blok_->addLayout(satir);
+    connect(&istekler_, &SunucuIstekleri::acikAnahtarDegisti, this, [this, anahtar, kopyala] {
+        const auto& a = istekler_.acikAnahtar();
+        anahtar->setPlainText(a.value_or(QString()));
+        kopyala->setEnabled(a.has_value());
+        boyutla();
+    });
+    istekler_.acikAnahtarSor();
 }
 
 // A new repository: its generated password, copied only through gizliKopyala.
@@ -166,7 +233,7 @@ void SunucuSayfasiGorunumu::yeniKur() {
                               "keep it in a password manager: if this computer is lost, only this password "
                               "opens the backup."),
                            "sayfaMetni"));
-    uretilen_ = DepoParola::uret();
+    uretilen_ = SunucuIstekleri::yeniParola();
     auto* satir = new QHBoxLayout;
     QLabel* p = metin(this, uretilen_, "uretilenParola");
     p->setWordWrap(false);
@@ -259,7 +326,7 @@ SunucuSayfasiGorunumu::~SunucuSayfasiGorunumu() {
 QString SunucuSayfasiGorunumu::tamamAdi() const {
     switch (sayfa_) {
     case SunucuSayfasi::kimlik:
-        return tr("Trust This Server");
+        return istekler_.oncekiAnahtar() ? tr("Trust the New Identity") : tr("Trust This Server");
     case SunucuSayfasi::anahtar:
         return tr("Upload");
     case SunucuSayfasi::yeni:
@@ -273,7 +340,8 @@ QString SunucuSayfasiGorunumu::tamamAdi() const {
 bool SunucuSayfasiGorunumu::tamamKapali() const {
     switch (sayfa_) {
     case SunucuSayfasi::kimlik:
-        return !istekler_.sunucuAnahtari();
+        return !istekler_.sunucuAnahtari() ||
+               (istekler_.oncekiAnahtar() && !(degisiklikOnayi_ && degisiklikOnayi_->isChecked()));
     case SunucuSayfasi::yeni:
         return false;
     case SunucuSayfasi::anahtar:
@@ -295,6 +363,18 @@ void SunucuSayfasiGorunumu::anahtarGoster() {
     const auto& k = istekler_.sunucuAnahtari();
     bilgiEtiketi_->setText(k ? k->parmakIzi : QString());
     bilgiEtiketi_->setVisible(k.has_value());
+    const auto& onceki = istekler_.oncekiAnahtar();
+    if (degisiklikKutusu_) {
+        oncekiIz_->setText(onceki ? onceki->parmakIzi : QString());
+        degisiklikKutusu_->setVisible(onceki.has_value());
+        degisiklikOnayi_->setVisible(onceki.has_value());
+        degisiklikOnayi_->setChecked(false);
+        // Return cancels; the new identity is trusted only by its own click after the tick.
+        tamam_->setDefault(!onceki);
+        tamam_->setAutoDefault(!onceki);
+        iptal_->setDefault(onceki.has_value());
+        iptal_->setAutoDefault(onceki.has_value());
+    }
     durumGuncelle();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 class Model;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -46,6 +47,7 @@ private:
     void parolaAlaniKur(const QString& etiket);
     void kimlikKur(const SunucuAyari& s);
     void yeniKur();
+    void acikAnahtarKur();
     void baglaKur();
     void dugmelerKur(QVBoxLayout* dikey);
     void hataGoster();
@@ -67,6 +69,9 @@ private:
 
     QVBoxLayout* blok_;
     QLabel* bilgiEtiketi_ = nullptr;
+    QWidget* degisiklikKutusu_ = nullptr; // the changed identity: the earlier key and the warning
+    QLabel* oncekiIz_ = nullptr;
+    QCheckBox* degisiklikOnayi_ = nullptr;
     QLineEdit* parola_ = nullptr;
     QWidget* bulunanKutusu_ = nullptr;
     QLabel* bulunanSayisi_ = nullptr;

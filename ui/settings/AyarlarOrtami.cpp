@@ -2,11 +2,12 @@
 
 #include "app/agent/Kaldirma.h"
 #include "app/model/Kurulum.h"
+#include "app/model/Model.h"
 #include "app/agent/KurulumAjan.h"
 #include "core/Disk.h"
 #include "core/Gunluk.h"
+#include "core/Komut.h"
 #include "core/Yol.h"
-#include "engine/Programlar.h"
 #include "platform/BaglamaBekcisi.h"
 #include "platform/Paket.h"
 
@@ -164,10 +165,10 @@ AyarlarOrtami sistemAyarlarOrtami(AyarlarOrtami o) {
         };
     if (!o.panel) o.panel = dosyaPaneli;
     if (!o.uyari) o.uyari = uyariKutusu;
-    if (!o.programBul) o.programBul = [] { return Programlar::bul(); };
+    if (!o.programBul) o.programBul = [] { return Model::programlariBul(); };
     if (!o.programSecili)
         o.programSecili = [](const Ayarlar& a, const std::optional<std::vector<Program>>& b) {
-            return Programlar::secili(a, b);
+            return Model::seciliProgramlar(a, b);
         };
     if (!o.gunluk) o.gunluk = [](const QString& metin) { Gunluk::yaz(metin); };
     return o;

@@ -47,6 +47,7 @@ AyarlarPenceresi::AyarlarPenceresi(Model& m, AyarlarOrtami o, QWidget* ust)
         const int i = sekmeler_->addTab(s.gorunum, Form::simge(s.simge), s.baslik);
         sekmeler_->tabBar()->setTabData(i, s.simge);
     }
+    Form::tekerlegiOdagaBagla(this);
     // Escape closes the window, as it closes a preferences window elsewhere; an open popup or sheet
     // takes its own Escape first.
     auto* kapat = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -1,5 +1,8 @@
 #include "ui/settings/Form.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -14,10 +17,27 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace Form {
 
 namespace {
+
+// Lets a wheel over an unfocused control pass on to its parents (the tab's scroll area): a filter
+// that consumes the event unaccepted ends the control's part and the event goes up.
+class TekerlekSuzgeci final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* nesne, QEvent* olay) override {
+        if (olay->type() != QEvent::Wheel) return false;
+        auto* w = qobject_cast<QWidget*>(nesne);
+        if (!w || w->hasFocus()) return false;
+        olay->ignore();
+        return true;
+    }
+};
 
 // The Parts' symbol names and the freedesktop icon names that stand for them.
 const QHash<QString, QString>& simgeTablosu() {
@@ -224,6 +244,19 @@ QWidget* dosyaSatiri(const QString& yol) {
     QString ad = bilgi.fileName();
     if (ad.isEmpty()) ad = yol;
     return ikonluSatir(ikon, ad, evKisalt(yol));
+}
+
+void tekerlegiOdagaBagla(QWidget* kok) {
+    auto* suzgec = new TekerlekSuzgeci(kok);
+    for (QWidget* w : kok->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QAbstractSlider*>(w))
+            continue;
+        // A scroll bar is the wheel's own place.
+        if (w->inherits("QScrollBar")) continue;
+        if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(suzgec);
+    }
 }
 
 } // namespace Form

@@ -58,4 +58,9 @@ QWidget* dosyaSatiri(const QString& yol);
 // The same with a given title, subtitle and icon.
 QWidget* ikonluSatir(const QIcon& ikon, const QString& baslik, const QString& altBaslik);
 
+// Every control under `kok` that a mouse wheel changes (spin and time boxes, combo boxes, sliders)
+// takes the wheel only while it has the keyboard focus, and a wheel gives it no focus: scrolling a
+// tab past it scrolls the tab and changes no setting. Controls added later are not covered.
+void tekerlegiOdagaBagla(QWidget* kok);
+
 } // namespace Form

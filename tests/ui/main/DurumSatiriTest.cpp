@@ -73,6 +73,14 @@ TEST(DurumSatiriTuretTest, TitleUnplugLineAndReconnectFollowTheDisk) {
         {"ejected while a server backup runs", girdi(false, false, true, true, cikti, false),
          "Backup disk ejected", "Backup in progress: do not unplug the disk", Renk::Rol::kirmizi,
          "externaldrive.badge.checkmark", false, false},
+        {"connected while a server backup runs",
+         [&] {
+             DurumSatiri::Girdi g = girdi(true, true, true, true, bagli, false);
+             g.sunucuCalisiyor = true;
+             return g;
+         }(),
+         "Yedek", "Eject the disk before unplugging it", Renk::Rol::turuncu,
+         "externaldrive.fill.badge.checkmark", false, false},
         {"cable in", girdi(false, false, false, true, Durum::kabloVar(), false), "Backup disk ejected",
          "Disk ejected; the cable is still plugged in. You can unplug it safely.", Renk::Rol::yesil,
          "externaldrive.badge.checkmark", false, false},

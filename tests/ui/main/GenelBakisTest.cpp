@@ -8,6 +8,7 @@
 #include "core/Yol.h"
 #include "engine/Yedekleme.h"
 #include "platform/Surec.h"
+#include "server/SunucuIlerleme.h"
 #include "tests/support/Program.h"
 #include "tests/ui/main/PencereDuzenegi.h"
 #include "ui/main/HizGrafigi.h"
@@ -179,6 +180,35 @@ TEST_F(GenelBakisTest, PauseResumeAndStopReachTheEngineAndStopAsksFirst) {
     motor.pid = -1;
 }
 
+TEST_F(GenelBakisTest, StoppingAServerBackupAsksNothingOfTheDisk) {
+    o.anlik.calisanPid = nullptr; // the lock as it stands
+    o.anlik.durdurulmus = nullptr;
+    diskTak();
+    Motor motor;
+    SunucuIlerleme il;
+    il.asama = SunucuAsamasi::tam;
+    il.yaz();
+    auto m = kur();
+    ASSERT_TRUE(m->a().calisiyor);
+    ASSERT_TRUE(m->sunucuIlerleme());
+    GenelBakis g(*m);
+    g.show();
+    // The disk is not in use: it can be ejected meanwhile.
+    EXPECT_TRUE(g.findChild<QAction*>(QStringLiteral("diskiCikar"))->isEnabled());
+
+    tikla(g, "durdur");
+    ASSERT_TRUE(g.durdurmaOnayi() && g.durdurmaOnayi()->isVisible());
+    EXPECT_EQ(g.durdurmaOnayi()->text(), QStringLiteral("Stop the server backup?"));
+    EXPECT_FALSE(g.durdurmaOnayi()->informativeText().contains("disk"));
+    EXPECT_EQ(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("durdurVeCikar")), nullptr);
+    QTest::mouseClick(g.durdurmaOnayi()->findChild<QPushButton*>(QStringLiteral("yalnizDurdur")),
+                      Qt::LeftButton);
+    const int d = motor.bekle(0).value_or(0);
+    EXPECT_TRUE(WIFSIGNALED(d) && WTERMSIG(d) == SIGTERM);
+    motor.pid = -1;
+    SunucuIlerleme::sil();
+}
+
 TEST_F(GenelBakisTest, StopAndEjectStopsTheEngineThenEjectsAndTellsTheOutcome) {
     o.anlik.calisanPid = nullptr;
     o.anlik.durdurulmus = nullptr;
@@ -236,6 +266,34 @@ TEST_F(GenelBakisTest, NotSetUpShowsOnlyTheStatusRowAndTheSetupPrompt) {
     EXPECT_FALSE(gorunur(g, "kuruluIcerik"));
     QTest::mouseClick(g.findChild<QPushButton*>(QStringLiteral("ayarlariAc")), Qt::LeftButton);
     EXPECT_EQ(acilan, 1);
+}
+
+TEST_F(GenelBakisTest, AServerWithoutADiskHasItsCard) {
+    Ayarlar a;
+    a.kaynaklar = {ortam.yol("ev/Belgeler")};
+    a.sunucu.adres = "u@h";
+    ASSERT_EQ(a.kaydet(), std::nullopt);
+    GenelBakis::Parcalar p;
+    p.sunucuKarti = [](Model&, QWidget* ust) {
+        auto* w = new QWidget(ust);
+        w->setObjectName(QStringLiteral("sunucuKartiYeri"));
+        return w;
+    };
+    auto m = kur();
+    GenelBakis g(*m, p);
+    g.show();
+    EXPECT_FALSE(gorunur(g, "kuruluIcerik"));
+    EXPECT_TRUE(gorunur(g, "sunucuBolmesi")) << "a server-only setup without its card and button";
+    EXPECT_TRUE(gorunur(g, "sunucuKartiYeri"));
+    EXPECT_TRUE(gorunur(g, "kurulumBolmesi")) << "the disk can still be set up";
+
+    // Set up with a disk too: the card sits among the disk's sections again.
+    a.diskUUID = diskKimligi;
+    m->ayarlarAta(a);
+    EXPECT_TRUE(gorunur(g, "kuruluIcerik"));
+    EXPECT_TRUE(gorunur(g, "sunucuBolmesi"));
+    EXPECT_EQ(g.findChild<QWidget*>(QStringLiteral("sunucuBolmesi"))->parentWidget()->objectName(),
+              "kuruluIcerik");
 }
 
 TEST_F(GenelBakisTest, PostponedRowOffersBackUpNow) {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -118,6 +119,8 @@ TEST_F(SunucuGeriYukleTest, SnapshotsFoldersAndReplaceInPlace) {
     BEKLE(!sayfa.calisiyor());
     EXPECT_EQ(sayfa.hata(), std::nullopt);
     EXPECT_EQ(gosterilen, QStringList{hedefKlasor + "/mektup.txt"});
+    // Said in the window too: a desktop without a file manager shows nothing of it.
+    EXPECT_EQ(m->mesaj(), "“mektup.txt” was saved in " + hedefKlasor + ".");
     EXPECT_EQ(Dosya::oku(hedefKlasor + "/mektup.txt"), "ilk\n");
     EXPECT_TRUE(m->kayitlar().isEmpty()) << "a copy elsewhere is no replacement";
 
@@ -195,4 +198,66 @@ TEST_F(SunucuGeriYukleTest, AnUnreachableServerSaysWhyInThePlaceholder) {
     EXPECT_EQ(bul<QLabel>(&sayfa, "secimYokAciklama")->text(),
               "The server could not be reached. Ombrel tries again later.");
     resimCek(&sayfa, "SunucuGeriYukle-ulasilamaz");
+
+    // It does: once the server answers, the list comes by itself.
+    auto* tekrar = sayfa.findChild<QTimer*>("yenidenDene");
+    ASSERT_NE(tekrar, nullptr);
+    EXPECT_TRUE(tekrar->isActive()) << "the list is never asked again";
+    depo.doldur(ayarlar.sunucu);
+    kur();
+    Ayarlar a = m->ayarlar();
+    a.sunucu = ayarlar.sunucu;
+    m->ayarlarAta(a);
+    tekrar->start(10);
+    BEKLE(sayfa.liste().has_value() && !sayfa.calisiyor() &&
+          bul<QLabel>(&sayfa, "secimYokAciklama")->text() == "There are no backups on the server yet.");
+}
+
+TEST_F(SunucuGeriYukleTest, EveryBackedUpFolderOfASnapshotCanBeReached) {
+    kur();
+    const QString resimler = o.ev() + "/Resimler";
+    o.dosya("ev/Belgeler/mektup.txt", "mektup\n");
+    o.dosya("ev/Resimler/tatil/deniz.jpg", "deniz\n");
+    ayarlar.kaynaklar = {kaynak, resimler};
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    const Sonuc s = Restic::calistir(ayarlar.sunucu, {"backup", "--host", ayarlar.sunucu.hostAdi(), "--tag",
+                                                      "yazan:ombrel", "--", kaynak, resimler});
+    ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
+
+    auto m = modelKur(ajan);
+    SunucuGeriYukle sayfa(*m);
+    sayfa.resize(900, 560);
+    sayfa.show();
+    auto* liste = bul<QListWidget>(&sayfa, "snapshotListesi");
+    BEKLE(liste->count() == 1);
+    sec(liste, liste->item(0));
+    auto* ogeler = bul<QListWidget>(&sayfa, "klasorListesi");
+    BEKLE(sayfa.icerik().has_value());
+    // Opened at its first path, from which the folder holding both paths is one step up.
+    EXPECT_EQ(sayfa.klasor(), kaynak);
+    auto* yukari = bul<QToolButton>(&sayfa, "yukari");
+    ASSERT_TRUE(yukari->isEnabled()) << "the second folder of the snapshot is out of reach";
+    QTest::mouseClick(yukari, Qt::LeftButton);
+    BEKLE(sayfa.klasor() == o.ev() && sayfa.icerik().has_value());
+    EXPECT_EQ(satirlar(ogeler), (QStringList{"Belgeler", "Resimler"}));
+    EXPECT_FALSE(yukari->isEnabled()) << "nothing above the folder that holds every path was backed up";
+
+    QListWidgetItem* r = satir(ogeler, "Resimler");
+    ASSERT_NE(r, nullptr);
+    sec(ogeler, r);
+    QTest::mouseDClick(ogeler->viewport(), Qt::LeftButton, {}, ogeler->visualItemRect(r).center());
+    BEKLE(sayfa.klasor() == resimler && sayfa.icerik().has_value());
+    QListWidgetItem* tatil = satir(ogeler, "tatil");
+    ASSERT_NE(tatil, nullptr);
+    sec(ogeler, tatil);
+    QTest::mouseDClick(ogeler->viewport(), Qt::LeftButton, {}, ogeler->visualItemRect(tatil).center());
+    BEKLE(sayfa.klasor() == resimler + "/tatil" && sayfa.icerik().has_value());
+    sec(ogeler, satir(ogeler, "deniz.jpg"));
+    auto* yerineKoy = bul<QPushButton>(&sayfa, "yerineKoy");
+    EXPECT_TRUE(yerineKoy->isEnabled());
+    o.dosya("ev/Resimler/tatil/deniz.jpg", "bozuk\n");
+    QTest::mouseClick(yerineKoy, Qt::LeftButton);
+    BEKLE(!sayfa.calisiyor());
+    EXPECT_EQ(sayfa.hata(), std::nullopt);
+    EXPECT_EQ(Dosya::oku(resimler + "/tatil/deniz.jpg"), "deniz\n");
 }

@@ -4,7 +4,9 @@
 // repository keeps no lock.
 
 #include "core/Dosya.h"
+#include "server/DepoParola.h"
 #include "server/Restic.h"
+#include "server/Sunucu.h"
 #include "server/SunucuDurum.h"
 #include "server/SunucuIlerleme.h"
 #include "tests/ui/server/SunucuPencereOrtami.h"
@@ -69,6 +71,22 @@ TEST(SunucuKartiKuraliTest, DurationsHaveAtMostTwoUnitsAndNoSecondsFromAnHourOn)
     };
     for (const auto& [sn, metin] : durumlar)
         EXPECT_EQ(SunucuBicim::sure(sn), QString::fromUtf8(metin)) << sn;
+}
+
+TEST(SunucuBicimTest, TheRunsTagsReadInTheUsersWords) {
+    struct Durum {
+        QStringList tags;
+        bool yazanDa;
+        QStringList gosterilen;
+    } const durumlar[] = {
+        {{"tam", "yazan:ombrel", "makine:0123"}, false, {"Full backup"}},
+        {{"calisma", "yazan:ombrel", "makine:0123"}, false, {"Priority folders"}},
+        {{"calisma", "yazan:ombrel"}, true, {"Priority folders", "yazan:ombrel"}},
+        {{"tam", "gunluk"}, false, {"tam", "gunluk"}}, // another program's words stay its own
+        {{}, false, {}},
+    };
+    for (const Durum& d : durumlar)
+        EXPECT_EQ(SunucuBicim::etiketler(d.tags, d.yazanDa), d.gosterilen) << d.tags.join(',').toStdString();
 }
 
 // The card over a model reading status and progress files of the state folder.
@@ -178,7 +196,7 @@ TEST_F(SunucuKartiGorunumTest, ProgressLinesShowTheStageBytesAndTimeLeft) {
         SunucuIlerleme il;
         const char* asama;
         const char* baytlar; // null: spinner only
-        int deger;           // of 1000
+        int deger;           // of 1000; 0: a spinner beside the bytes
     };
     SunucuIlerleme baglaniyor;
     SunucuIlerleme yukleme;
@@ -194,7 +212,9 @@ TEST_F(SunucuKartiGorunumTest, ProgressLinesShowTheStageBytesAndTimeLeft) {
     const Durum durumlar[] = {
         {"baglaniyor", baglaniyor, "Connecting to the server…", nullptr, 0},
         {"yukleniyor", yukleme, "Uploading to the server…", "250 MB / 1 GB · 1h 30m left", 250},
-        {"oncelikli", fazla, "Uploading the priority folders…", "250 MB / 1 GB", 1000},
+        // Everything read: no full bar while the upload goes on.
+        {"oncelikli", fazla, "Uploading the priority folders…",
+         "All 1 GB read; the upload to the server goes on…", 0},
     };
     for (const Durum& d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -211,8 +231,10 @@ TEST_F(SunucuKartiGorunumTest, ProgressLinesShowTheStageBytesAndTimeLeft) {
         EXPECT_EQ(baytlar->isVisible(), d.baytlar != nullptr);
         if (d.baytlar) {
             EXPECT_EQ(baytlar->text(), QString::fromUtf8(d.baytlar));
-            EXPECT_EQ(cubuk->maximum(), 1000);
-            EXPECT_EQ(cubuk->value(), d.deger);
+            EXPECT_EQ(cubuk->maximum(), d.deger ? 1000 : 0);
+            if (d.deger) {
+                EXPECT_EQ(cubuk->value(), d.deger);
+            }
         } else {
             EXPECT_EQ(cubuk->maximum(), 0) << "a spinner";
         }
@@ -235,6 +257,23 @@ TEST_F(SunucuKartiGorunumTest, NoPasswordOrARunningBackupHoldsTheButton) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(bul<QPushButton>(&kart, "sunucuyaYedekle")->isEnabled()) << parolaVar << calisiyor;
     }
+}
+
+TEST_F(SunucuKartiGorunumTest, APasswordStoredBySettingsEnablesTheButtonAtOnce) {
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", std::nullopt);
+    auto m = model(false);
+    SunucuKarti kart(*m);
+    kart.show();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
+    EXPECT_FALSE(dugme->isEnabled());
+    // A repository created in the settings: its password stored, the backups switched on and saved.
+    o.ayarla("OMBREL_TEST_DEPO_PAROLA", QStringLiteral("p"));
+    Ayarlar a = m->ayarlar();
+    a.sunucu.etkin = !a.sunucu.etkin;
+    m->ayarlarAta(a);
+    BEKLE(dugme->isEnabled());
 }
 
 // Through the real agent pass and restic: the card's button starts the server run, the card shows
@@ -270,6 +309,68 @@ TEST_F(SunucuKartiYedekTest, BackUpNowUploadsAndTheCardChanges) {
     EXPECT_EQ(QJsonDocument::fromJson(liste.json.toUtf8()).array().size(), 1) << liste.hata.toStdString();
 }
 
+TEST_F(SunucuKartiYedekTest, ANewRepositoryShowsItsOwnStatusNotTheOldOnes) {
+    kur();
+    ayarlar.sunucu.etkin = true;
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
+    auto m = modelKur(ajan);
+    SunucuKarti kart(*m);
+    kart.resize(640, 120);
+    kart.show();
+    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
+    BEKLE(dugme->isEnabled());
+    QTest::mouseClick(dugme, Qt::LeftButton);
+    BEKLE(m->sunucuDurum().sonBasari.has_value() && m->sunucuDurum().depoBoyutu.has_value());
+    ajan.bitir();
+    auto* baslik = bul<QLabel>(&kart, "sunucuBaslik");
+    EXPECT_EQ(baslik->text(), "Server: last backup now");
+
+    // Another folder on the same server, created as "Create New Repository…" does.
+    Ayarlar yeni = m->ayarlar();
+    yeni.sunucu.depoYolu = ayarlar.sunucu.depoYolu + "-yeni";
+    ASSERT_TRUE(DepoParola::kaydet(yeni.sunucu.depo(), parola));
+    ASSERT_EQ(Sunucu::olustur(yeni.sunucu), std::nullopt);
+    ASSERT_EQ(yeni.kaydet(), std::nullopt);
+    m->ayarlarAta(yeni);
+    BEKLE(baslik->text() == "Server: no backup yet");
+    EXPECT_FALSE(bul<QLabel>(&kart, "sunucuDepo")->isVisible()) << "the old repository's size";
+    EXPECT_EQ(bul<QLabel>(&kart, "sunucuKartiIkon")->property("renk").toString(), "ikincil");
+    EXPECT_FALSE(m->sunucuDurum().sonBasari);
+    // What the agent's next pass counts the 48-hour warning from: this repository's success, none yet.
+    EXPECT_FALSE(SunucuDurum::oku(yeni.sunucu.depo()).sonBasari);
+    EXPECT_FALSE(SunucuDurum::oku(yeni.sunucu.depo()).depoBoyutu);
+}
+
+TEST_F(SunucuKartiYedekTest, EverythingReadWhileTheUploadGoesOnShowsNoFullBar) {
+    kur();
+    ayarlar.sunucu.etkin = true;
+    // An upload limit far below the disk's speed: restic has read everything long before it is sent.
+    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 256;
+    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+    QByteArray veri(6 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(veri.data()), veri.size() / 4);
+    o.dosya("ev/Belgeler/buyuk.bin", veri);
+    auto m = modelKur(ajan);
+    SunucuKarti kart(*m);
+    kart.resize(640, 120);
+    kart.show();
+    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
+    BEKLE(dugme->isEnabled());
+    QTest::mouseClick(dugme, Qt::LeftButton);
+    BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->asama == SunucuAsamasi::tam &&
+          m->sunucuIlerleme()->yuzde >= 1);
+    EXPECT_FALSE(m->sunucuDurum().sonBasari) << "the run ended before the card was read";
+    auto* cubuk = bul<QProgressBar>(&kart, "sunucuCubuk");
+    EXPECT_EQ(cubuk->maximum(), 0) << "a full bar while the upload goes on";
+    EXPECT_TRUE(bul<QLabel>(&kart, "sunucuBaytlar")->text().endsWith("the upload to the server goes on…"))
+        << bul<QLabel>(&kart, "sunucuBaytlar")->text().toStdString();
+    resimCek(&kart, "SunucuKarti-okundu");
+    m->sinyal(SIGTERM);
+    ajan.bitir();
+    BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
+}
+
 TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
     kur();
     ayarlar.sunucu.etkin = true;
@@ -288,8 +389,11 @@ TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->bayt > 0);
     resimCek(&kart, "SunucuKarti-durdurulacak");
-    // The stop that the window's Stop sends to the running pass.
+    // The stop that the window's Stop sends to the running pass; the card says so at once.
     m->sinyal(SIGTERM);
+    if (m->sunucuIlerleme()) {
+        EXPECT_EQ(bul<QLabel>(&kart, "sunucuAsama")->text(), "Stopping the server backup…");
+    }
     ajan.bitir();
     BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
     const auto kilitler = Restic::json(

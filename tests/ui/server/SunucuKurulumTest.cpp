@@ -15,6 +15,10 @@
 #include "ui/server/SunucuAyarlari.h"
 #include "ui/server/SunucuSayfasiGorunumu.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
@@ -157,6 +161,12 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     ASSERT_NE(sayfa, nullptr);
     tamam = bul<QPushButton>(sayfa, "tamam");
     EXPECT_EQ(tamam->text(), "Upload");
+    // The public key itself, shown and copied as it stands, for an account that takes it another way.
+    auto* acik = bul<QPlainTextEdit>(sayfa, "acikAnahtar");
+    BEKLE(!acik->toPlainText().isEmpty());
+    EXPECT_EQ(acik->toPlainText(), Dosya::oku(Ssh::kendiAnahtari() + ".pub").value_or(QString()).trimmed());
+    QTest::mouseClick(bul<QPushButton>(sayfa, "acikAnahtariKopyala"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), acik->toPlainText());
     EXPECT_FALSE(tamam->isEnabled());
     auto* alan = bul<QLineEdit>(sayfa, "parolaAlani");
     EXPECT_EQ(alan->echoMode(), QLineEdit::Password);
@@ -182,8 +192,17 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     EXPECT_FALSE(Dosya::oku(Yol::gunluk()).value_or(QString()).contains(sunucuParolasi));
     EXPECT_FALSE(Dosya::oku(Yol::ayarlar()).value_or(QString()).contains(sunucuParolasi));
 
-    // A new repository with a generated password, stored in the keyring; backups switch on.
+    // The test before any repository: nothing to enter again, only a repository to make or join.
     BEKLE(yedekSatiri->isEnabled());
+    QTest::mouseClick(bul<QPushButton>(&tab, "dene"), Qt::LeftButton);
+    BEKLE(!tab.calisiyor());
+    EXPECT_EQ(tab.durum(),
+              "The connection works, but no repository is set up for this server yet. Click "
+              "“Create New Repository…” to make one, or “Connect to Existing…” to use one that is "
+              "already on the server.");
+    resimCek(&tab, "SunucuAyarlari-depoYok");
+
+    // A new repository with a generated password, stored in the keyring; backups switch on.
     EXPECT_FALSE(bul<QWidget>(&tab, "etkin")->isEnabled()) << "no repository password yet";
     QTest::mouseClick(bul<QPushButton>(&tab, "yeniDepo"), Qt::LeftButton);
     sayfa = tab.sayfa();
@@ -222,4 +241,71 @@ TEST_F(SunucuKurulumTest, TheServerIsSetUpFromTheSheetsAndTested) {
     EXPECT_EQ(DepoParola::oku(ayarlar.sunucu.depo()), uretilen);
     QTest::mouseClick(bul<QPushButton>(sayfa, "iptal"), Qt::LeftButton);
     BEKLE(tab.sayfa() == nullptr);
+}
+
+TEST_F(SunucuKurulumTest, AChangedIdentityIsShownWithBothFingerprintsAndTrustedOnlyOnPurpose) {
+    kur();
+    // The server now shows another key than the one trusted: the trusted line is replaced by one of
+    // a key the server never had, for the same host and port.
+    const QString baska = o.yol("baska-host");
+    ASSERT_EQ(komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", baska}).kod, 0);
+    const QString eskiSatir = Dosya::oku(Ssh::bilinenler()).value_or(QString()).trimmed();
+    const QString sahte = eskiSatir.section(' ', 0, 0) + ' ' +
+                          Dosya::oku(baska + ".pub").value_or(QString()).section(' ', 0, 1).trimmed();
+    ASSERT_EQ(Ssh::sunucuyuOnayla(sahte), std::nullopt);
+    const QString eskiIz = ozet(komut("/usr/bin/ssh-keygen", {"-l", "-f", baska + ".pub"}).cikti);
+    const QString yeniIz =
+        ozet(komut("/usr/bin/ssh-keygen", {"-l", "-f", depo.sshd().hostAnahtari("ed25519")}).cikti);
+    ASSERT_NE(eskiIz, yeniIz);
+
+    auto m = modelKur(ajan);
+    SunucuAyarlari tab(*m);
+    tab.resize(560, 900);
+    tab.show();
+    auto* degisti = bul<QLabel>(&tab, "kimlikDegisti");
+    BEKLE(degisti->isVisible());
+    EXPECT_FALSE(bul<QLabel>(&tab, "onayli")->isVisible()) << "a changed identity shown as confirmed";
+    QTest::mouseClick(bul<QPushButton>(&tab, "dene"), Qt::LeftButton);
+    BEKLE(!tab.calisiyor());
+    EXPECT_EQ(tab.durum(), "The server's identity has changed. Backups are stopped until you click “Check "
+                           "Server…” and compare it with the one you trusted.");
+
+    // The sheet: both fingerprints and the warning; Return cancels and trusts nothing.
+    QTest::mouseClick(bul<QPushButton>(&tab, "sunucuyuDenetle"), Qt::LeftButton);
+    SunucuSayfasiGorunumu* sayfa = tab.sayfa();
+    ASSERT_NE(sayfa, nullptr);
+    auto* parmakIzi = bul<QLabel>(sayfa, "parmakIzi");
+    BEKLE(parmakIzi->isVisible());
+    EXPECT_TRUE(bul<QWidget>(sayfa, "kimlikDegisti")->isVisible());
+    EXPECT_EQ(ozet(bul<QLabel>(sayfa, "oncekiParmakIzi")->text()), eskiIz);
+    EXPECT_EQ(ozet(parmakIzi->text()), yeniIz);
+    EXPECT_TRUE(bul<QLabel>(sayfa, "kimlikUyarisi")->text().contains("someone is between"));
+    auto* tamam = bul<QPushButton>(sayfa, "tamam");
+    EXPECT_EQ(tamam->text(), "Trust the New Identity");
+    EXPECT_FALSE(tamam->isEnabled());
+    EXPECT_FALSE(tamam->isDefault());
+    EXPECT_TRUE(bul<QPushButton>(sayfa, "iptal")->isDefault());
+    resimCek(sayfa, "SunucuSayfasi-kimlikDegisti");
+    auto* onay = bul<QCheckBox>(sayfa, "degisiklikOnayi");
+    onay->setChecked(true);
+    EXPECT_TRUE(tamam->isEnabled());
+    QTest::keyClick(sayfa, Qt::Key_Return);
+    BEKLE(tab.sayfa() == nullptr);
+    EXPECT_EQ(Dosya::oku(Ssh::bilinenler()).value_or(QString()).trimmed(), sahte) << "Return trusted it";
+
+    // Trusted by the tick and the click.
+    QTest::mouseClick(bul<QPushButton>(&tab, "sunucuyuDenetle"), Qt::LeftButton);
+    sayfa = tab.sayfa();
+    ASSERT_NE(sayfa, nullptr);
+    BEKLE(bul<QLabel>(sayfa, "parmakIzi")->isVisible());
+    bul<QCheckBox>(sayfa, "degisiklikOnayi")->setChecked(true);
+    QTest::mouseClick(bul<QPushButton>(sayfa, "tamam"), Qt::LeftButton);
+    BEKLE(tab.sayfa() == nullptr);
+    EXPECT_EQ(
+        Dosya::oku(Ssh::bilinenler()).value_or(QString()).trimmed().section(' ', 1, 2),
+        Dosya::oku(depo.sshd().hostAnahtari("ed25519")).value_or(QString()).section(' ', 0, 1).trimmed());
+    EXPECT_TRUE(bul<QLabel>(&tab, "onayli")->isVisible());
+    EXPECT_FALSE(degisti->isVisible());
+    EXPECT_TRUE(
+        Dosya::oku(Yol::gunluk()).value_or(QString()).contains("Server identity changed and confirmed"));
 }

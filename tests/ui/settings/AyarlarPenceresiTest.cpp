@@ -3,9 +3,14 @@
 #include "ui/settings/GenelAyarlar.h"
 #include "ui/settings/ImajOlustur.h"
 #include "ui/settings/KurtarmaAyarlari.h"
+#include "ui/server/SunucuAyarlari.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTimeEdit>
+#include <QWheelEvent>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -32,7 +37,60 @@ bool cizilmis(const QImage& resim) {
     return false;
 }
 
+// One notch of the mouse wheel over the middle of `w`.
+void tekerlek(QWidget* w) {
+    const QPointF orta = QRectF(w->rect()).center();
+    QWheelEvent olay(orta, w->mapToGlobal(orta), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &olay);
+}
+
+// What a wheel would change: a spin or time box's text, a combo box's choice.
+QString deger(QWidget* w) {
+    if (auto* k = qobject_cast<QComboBox*>(w)) return QString::number(k->currentIndex());
+    if (auto* a = qobject_cast<QAbstractSpinBox*>(w)) return a->text();
+    return QString();
+}
+
 } // namespace
+
+TEST_F(AyarlarPenceresiTest, TheWheelChangesOnlyAFocusedControl) {
+    AyarlarOrtami s = o;
+    s.sunucuSekmesi = [this] { return new SunucuAyarlari(*m); };
+    AyarlarPenceresi p(*m, s);
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    const QJsonObject once = dosya();
+    QStringList denenen;
+    for (int i = 0; i < p.sekmeler()->count(); ++i) {
+        p.sekmeler()->setCurrentIndex(i);
+        QApplication::processEvents();
+        for (QWidget* w : p.sekmeler()->widget(i)->findChildren<QWidget*>()) {
+            if (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+            if (!w->isVisible() || !w->isEnabled()) continue;
+            const QString onceki = deger(w);
+            tekerlek(w);
+            EXPECT_EQ(deger(w), onceki)
+                << w->objectName().toStdString() << " turned by a wheel passing over it";
+            denenen << w->objectName();
+        }
+    }
+    for (const char* ad : {"diskSecici", "zamanlama", "saat", "port"})
+        EXPECT_TRUE(denenen.contains(QString::fromLatin1(ad)))
+            << ad << " not tried: " << denenen.join(' ').toStdString();
+    EXPECT_EQ(dosya(), once) << "a wheel saved a setting";
+
+    // With the focus, the wheel is the control's.
+    p.sekmeler()->setCurrentIndex(3);
+    auto* saat = p.findChild<QTimeEdit*>(QStringLiteral("saat"));
+    ASSERT_NE(saat, nullptr);
+    saat->setFocus();
+    ASSERT_TRUE(saat->hasFocus());
+    const QString onceki = deger(saat);
+    tekerlek(saat);
+    EXPECT_NE(deger(saat), onceki);
+}
 
 TEST_F(AyarlarPenceresiTest, FiveTabsInOrderInAFixedWindowWithoutAnApplyButton) {
     AyarlarPenceresi p(*m, o);
