@@ -78,6 +78,7 @@ AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
         Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
     const Yer yer = yerAc(ozet);
+    kosu.yerIcinSilinen = yer.ac.silinen;
     if (Durdurma::durduruldu()) return kesildi();
     if (!yer.ac.yeterli) return {yerYok(kosu, yer), KosuSonucu::hata};
 

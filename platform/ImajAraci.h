@@ -50,6 +50,9 @@ struct ImajKimligi {
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
 
+// The status of ImajAraci::bagla for a password that does not open the image (gocryptfs's own).
+inline constexpr int parolaYanlisKodu = 12;
+
 class ImajAraci {
 public:
     virtual ~ImajAraci() = default;
@@ -61,6 +64,7 @@ public:
 
     // Attaches the image at the folder `hedef`, read-only when `salt`. The password goes on standard
     // input; the tool's daemon runs in a session of its own, outside the caller's process group.
+    // Status parolaYanlisKodu when the password does not open the image, with the tool's words.
     virtual Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) = 0;
 
     // The same with the image's random key (anahtarEkle) in place of the password: no password

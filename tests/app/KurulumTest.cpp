@@ -815,3 +815,20 @@ TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPasswo
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }
+
+// A setup whose preparation could not run goes on with a gocryptfs folder and succeeds: what it
+// says begins with that, not with the preparation's failure.
+TEST(KurulumMetinTest, AGocryptfsSetupSaysWhatItMadeBeforeWhyNotTheDisksOwn) {
+    using S = Kurulum::HazirlikHatasi::Sorulmadi;
+    for (const S sorulmadi : {S::pkexecYok, S::program, S::hayir}) {
+        Kurulum::HazirlikHatasi h;
+        h.calismadi = true;
+        h.sorulmadi = sorulmadi;
+        const QString metin = Kurulum::gocryptfsIleKuruldu(h);
+        EXPECT_TRUE(metin.startsWith("The backup is a gocryptfs folder, as the disk's own encryption could "
+                                     "not be turned on. "))
+            << metin.toStdString();
+        EXPECT_TRUE(metin.contains(Kurulum::hazirlikMetni(h)));
+        EXPECT_TRUE(metin.endsWith(Kurulum::gocryptfsSecimi()));
+    }
+}

@@ -199,7 +199,8 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
 
     s = ombrel({"--sunucu-yerine-koy", "ffffffff", "Belgeler/mektup.txt"});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(s.cikti, "snapshot not found\n");
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(s.hata, "This backup is no longer on the server.\n");
 
     s = ombrel({"--sunucu-yerine-koy", id.left(6), "Belgeler/mektup.txt"});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();

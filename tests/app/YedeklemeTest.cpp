@@ -648,6 +648,14 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
                                                      "kill -STOP $$\n"
                                                      "exec /usr/bin/rsync \"$@\"\n");
     ASSERT_EQ(::chmod(QFile::encodeName(prova).constData(), 0755), 0);
+    // A dry run that the stop does not end: it finishes its check as if nothing had come.
+    const QString bitenProva =
+        ortam.dosya("biten-prova-rsync", "#!/bin/sh\n"
+                                         "trap '' TERM\n"
+                                         ": > \"$0.calisiyor\"\n"
+                                         "kill -STOP $$\n"
+                                         "exec /usr/bin/setsid -w /usr/bin/rsync \"$@\"\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(bitenProva).constData(), 0755), 0);
     const QString provaCalisiyor = prova + ".calisiyor";
     // Notifications go to the log, where the test reads them.
     ortam.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
@@ -655,26 +663,34 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
 
     struct Durak {
         const char* ad;
-        const char* tutulan; // the stage word OMBREL_ASAMADA_DUR holds, or none
-        bool provaDurur;     // the dry run's stand-in holds the run
-        bool soru;           // an automatic run asked again, held by its question
+        const char* tutulan;     // the stage word OMBREL_ASAMADA_DUR holds, or none
+        bool provaDurur;         // the dry run's stand-in holds the run
+        bool soru;               // an automatic run asked again, held by its question
+        bool provaBiter = false; // the dry run finishes its check after the stop
     } const duraklar[] = {
-        {"attach", "basliyor", false, false}, {"dry run", nullptr, true, false},
-        {"question", nullptr, false, true},   {"before-backup command", "once", false, false},
-        {"copy", "esitleme", false, false},   {"thinning", "budama", false, false},
+        {"attach", "basliyor", false, false},
+        {"dry run", nullptr, true, false},
+        {"dry run that finishes", nullptr, true, false, true},
+        {"question", nullptr, false, true},
+        {"before-backup command", "once", false, false},
+        {"copy", "esitleme", false, false},
+        {"thinning", "budama", false, false},
     };
     for (const Durak& d : duraklar) {
         SCOPED_TRACE(d.ad);
         QFile::remove(Yol::gunluk());
         QFile::remove(YedekSonucu::yol());
         QFile::remove(provaCalisiyor);
+        QFile::remove(bitenProva + ".calisiyor");
         ortam.ayarla("OMBREL_ASAMADA_DUR", d.tutulan ? std::optional<QString>(d.tutulan) : std::nullopt);
-        ortam.ayarla("OMBREL_PROVA_RSYNC", d.provaDurur ? std::optional<QString>(prova) : std::nullopt);
+        ortam.ayarla("OMBREL_PROVA_RSYNC",
+                     d.provaDurur ? std::optional<QString>(d.provaBiter ? bitenProva : prova) : std::nullopt);
         if (d.soru) QFile(Yol::yenidenSor()).open(QIODevice::WriteOnly);
         const pid_t motor = arkadaBaslat({d.soru ? "--ajan" : "--yedekle"});
         ASSERT_GT(motor, 0);
         const bool tutuldu = bekleVeyaBitsin(motor, [&] {
-            if (d.provaDurur) return QFileInfo::exists(provaCalisiyor);
+            if (d.provaDurur)
+                return QFileInfo::exists(d.provaBiter ? bitenProva + ".calisiyor" : provaCalisiyor);
             return asamaKelimesi() == QLatin1String(d.soru ? "soru" : d.tutulan);
         });
         if (!tutuldu) {
@@ -704,6 +720,11 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
         const QString sonrasi = log.mid(dur);
         EXPECT_FALSE(sonrasi.contains("NOTE: notification:")) << sonrasi.toStdString();
         EXPECT_FALSE(sonrasi.contains("ERROR")) << sonrasi.toStdString();
+        // Nothing of a check the stop cut short: no figures, no summary for the window to show.
+        EXPECT_FALSE(sonrasi.contains("Check took")) << sonrasi.toStdString();
+        if (d.provaDurur) {
+            EXPECT_FALSE(QFileInfo::exists(Yol::isKlasoru() + "/ozet.json"));
+        }
         EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
         EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     }
