@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
@@ -30,6 +31,10 @@
 #include <unistd.h>
 
 namespace Yedekleme {
+
+QString klasorGecisiIsareti() {
+    return Yol::isKlasoru() + QStringLiteral("/klasorler");
+}
 
 namespace {
 
@@ -165,6 +170,8 @@ void ekle(const QString& hedef, const std::function<QString(size_t)>& parca, siz
 // (`hataDosyasi`) only when it fails for another reason, whose status then becomes the copy's (`s`).
 void klasorOzellikleri(const Kosu& kosu, size_t k, const QStringList& temel, const QStringList& haric,
                        const std::vector<Secim>& secim, const QString& hataDosyasi, Sonuc& s) {
+    (void)Dosya::atomikYaz(klasorGecisiIsareti(), QByteArray());
+    const auto isaretiSil = qScopeGuard([] { QFile::remove(klasorGecisiIsareti()); });
     std::vector<QStringList> argumanlar;
     for (const Secim& c : secim) {
         // rsync takes a folder's time for its own when the second is the same, and a copy's folder

@@ -56,11 +56,11 @@ std::optional<Calisan> calisan() {
     return Calisan{*pid, disk, disk && satir->asama == Yedekleme::Asama::soru};
 }
 
-// The refusal for a running backup: "a backup is running" and which run it is.
+// The refusal for a running backup: "a backup is running", and when it is the disk backup, that it
+// holds the store.
 int calisiyorDe(Baglam& b, const Calisan& c) {
-    QString metin = yedekCalisiyor + QStringLiteral(": ");
-    metin += c.disk ? QStringLiteral("the disk backup (process %1) holds the backup store").arg(c.pid)
-                    : QStringLiteral("the server backup (process %1)").arg(c.pid);
+    QString metin = yedekCalisiyor;
+    if (c.disk) metin += QStringLiteral(": the disk backup (process %1) holds the backup store").arg(c.pid);
     if (c.soruda)
         metin += QStringLiteral("; it waits for the answer to its question in the Dravik Ombrel window");
     b.hataVer(metin);

@@ -432,7 +432,7 @@ TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_FALSE(gunluk().contains("Made room"));
     EXPECT_TRUE(sonuc->toObject().value("aciklama").toString().contains("No old backup was deleted"))
         << sonuc->toObject().value("aciklama").toString().toStdString();
-    EXPECT_TRUE(s.cikti.contains("Not enough space on the backup disk: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.contains("Not enough space on the backup disk: ")) << s.hata.toStdString();
     EXPECT_EQ(s.kod, 1);
     EXPECT_TRUE(depo->loop().bagli());
 }
@@ -482,7 +482,7 @@ TEST_P(YedeklemeTest, ADiskOutOfInodesSaysItHoldsNoMoreFilesNotThatSpaceIsShort)
     EXPECT_TRUE(o.value("oneri").toString().contains(
         "Deleting an old backup frees only its folders and the files no other backup holds."));
     EXPECT_TRUE(o.value("teknik").toString().contains("No space left on device"));
-    EXPECT_TRUE(s.cikti.contains("The backup disk has no room for more files: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.contains("The backup disk has no room for more files: ")) << s.hata.toStdString();
     // Nothing was made or deleted for it: the one copy stays the one copy.
     EXPECT_EQ(kopyalar().size(), 1);
 }
@@ -510,8 +510,8 @@ TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAnd
     EXPECT_EQ(o.value("baslik").toString().toStdString(), "Backup complete");
     EXPECT_TRUE(o.value("aciklama").toString().endsWith(" " + kaldi))
         << o.value("aciklama").toString().toStdString();
-    EXPECT_TRUE(s.cikti.startsWith("Backup complete: ")) << s.cikti.toStdString();
-    EXPECT_TRUE(s.cikti.contains(kaldi.toUtf8())) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.startsWith("Backup complete: ")) << s.hata.toStdString();
+    EXPECT_TRUE(s.hata.contains(kaldi.toUtf8())) << s.hata.toStdString();
     EXPECT_TRUE(gunluk().contains("WARNING: disk could not be ejected: an app is using it."));
     acik.close();
     EXPECT_EQ(kopyalar().size(), 1);
@@ -529,7 +529,7 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     pidYaz(getpid()); // a live holder
     ProgramSonucu s = ombrel({"--yedekle"});
     EXPECT_EQ(s.kod, 2);
-    EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n");
+    EXPECT_EQ(s.hata.toStdString(), "a backup is running\n");
     EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
     EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
     EXPECT_EQ(Dosya::oku(Yol::kilit() + "/pid"), QString::number(getpid()));
@@ -539,7 +539,7 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     for (const QStringList& komut : yazanlar) {
         s = ombrel(komut);
         EXPECT_EQ(s.kod, 2) << komut.join(' ').toStdString();
-        EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n") << komut.join(' ').toStdString();
+        EXPECT_EQ(s.hata.toStdString(), "a backup is running\n") << komut.join(' ').toStdString();
     }
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 
