@@ -52,7 +52,7 @@ QString sonucTuru() {
 // The dated copies, seen by attaching the image read-only for a moment.
 QStringList kopyalar() {
     ProgramSonucu s = ombrel({"--ac"});
-    if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.cikti)};
+    if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.hata)};
     QStringList l = Kopyalar::liste();
     ombrel({"--kapat"});
     return l;
@@ -435,6 +435,23 @@ TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_TRUE(s.hata.contains("Not enough space on the backup disk: ")) << s.hata.toStdString();
     EXPECT_EQ(s.kod, 1);
     EXPECT_TRUE(depo->loop().bagli());
+}
+
+// The state folder's last backup may be another disk's: a new disk's first run says it has none,
+// and the next one names the copy this disk holds.
+TEST_P(YedeklemeTest, TheLastBackupLoggedIsThisDisksOwn) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_TRUE(Dosya::atomikYaz(Yol::sonYedek(), "2020-01-01 12:00:00\n")); // the disk before this one
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("; last backup: never")) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("last backup: 2020")) << gunluk().toStdString();
+    const QStringList adlar = kopyalar();
+    ASSERT_EQ(adlar.size(), 1);
+    QFile::remove(Yol::gunluk());
+    ortam.dosya("ev/Belgeler/yeni.txt", "yeni\n");
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("; last backup: " + adlar.first())) << gunluk().toStdString();
 }
 
 // A disk whose file system has used up its inodes while bytes are free: rsync says "No space left on
