@@ -665,12 +665,13 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
                                                      "kill -STOP $$\n"
                                                      "exec /usr/bin/rsync \"$@\"\n");
     ASSERT_EQ(::chmod(QFile::encodeName(prova).constData(), 0755), 0);
-    // A dry run that the stop does not end: it finishes its check as if nothing had come.
+    // A dry run that the stop does not end: it waits until the stop was sent, then finishes its check
+    // as if nothing had come.
     const QString bitenProva =
         ortam.dosya("biten-prova-rsync", "#!/bin/sh\n"
                                          "trap '' TERM\n"
                                          ": > \"$0.calisiyor\"\n"
-                                         "kill -STOP $$\n"
+                                         "while [ ! -e \"$0.devam\" ]; do sleep 0.05; done\n"
                                          "exec /usr/bin/setsid -w /usr/bin/rsync \"$@\"\n");
     ASSERT_EQ(::chmod(QFile::encodeName(bitenProva).constData(), 0755), 0);
     const QString provaCalisiyor = prova + ".calisiyor";
@@ -699,6 +700,7 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
         QFile::remove(YedekSonucu::yol());
         QFile::remove(provaCalisiyor);
         QFile::remove(bitenProva + ".calisiyor");
+        QFile::remove(bitenProva + ".devam");
         ortam.ayarla("OMBREL_ASAMADA_DUR", d.tutulan ? std::optional<QString>(d.tutulan) : std::nullopt);
         ortam.ayarla("OMBREL_PROVA_RSYNC",
                      d.provaDurur ? std::optional<QString>(d.provaBiter ? bitenProva : prova) : std::nullopt);
@@ -716,6 +718,11 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
         }
         ASSERT_EQ(::kill(-motor, SIGTERM), 0);
         ::kill(-motor, SIGCONT);
+        if (d.provaBiter) {
+            // Once the run has taken the stop, the check goes on to its end.
+            EXPECT_TRUE(bekleVeyaBitsin(motor, [] { return gunluk().contains("Stopped by user"); }));
+            ortam.dosya("biten-prova-rsync.devam", "");
+        }
         int durum = 0;
         ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
         EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum << "\n" << gunluk().toStdString();
