@@ -216,6 +216,12 @@ QString parolaYokMetni(ParolaDepoDurumu durum) {
                                        "again in Settings and type its password.");
 }
 
+QString parolaYanlisMetni() {
+    return QCoreApplication::translate("Disk",
+                                       "The password in the keyring does not open the backup on this disk. "
+                                       "Choose the backup disk again in Settings and type its password.");
+}
+
 QString parolaYokMetni(ParolaDeposu& depo) {
     return parolaYokMetni(depo.durum());
 }
@@ -223,7 +229,7 @@ QString parolaYokMetni(ParolaDeposu& depo) {
 bool anahtarlikSorunu(const QString& metin) {
     for (ParolaDepoDurumu d : {ParolaDepoDurumu::acik, ParolaDepoDurumu::kilitli, ParolaDepoDurumu::yok})
         if (metin == parolaYokMetni(d)) return true;
-    return false;
+    return metin == parolaYanlisMetni();
 }
 
 namespace {
@@ -363,6 +369,7 @@ std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, b
                                                        "computer made: another encrypted folder is in its "
                                                        "place. %2")
                 .arg(imaj, metin);
+        if (s.kod == parolaYanlisKodu) return parolaYanlisMetni();
         return metin;
     }
     qCDebug(izCore) << "attach: opened by the password";

@@ -45,7 +45,9 @@ std::optional<QString> parola(const Ayarlar& ayarlar);
 QString parolaYokMetni(ParolaDeposu& depo);
 // The same for a keyring in the state `durum` (acik: it answers, the item is missing).
 QString parolaYokMetni(ParolaDepoDurumu durum);
-// True for a text of parolaYokMetni: the keyring, not the disk, stands in the way.
+// The sentence for a password from the keyring that the image's tool refused.
+QString parolaYanlisMetni();
+// True for a text of parolaYokMetni or parolaYanlisMetni: the keyring, not the disk, stands in the way.
 bool anahtarlikSorunu(const QString& metin);
 
 // Gives the fscrypt image `imaj` (opened by `parola`) a new random daily key, kept in the keyring
@@ -66,7 +68,8 @@ bool anahtarlikSorunu(const QString& metin);
 // recorded anew when it opens it. The store just opened is taken through the tool (ImajAraci::tut)
 // and refused, detached again, when it is not this user's by then; a writable one stays held until
 // the detach, and Yol::imajKoku names it. Only that store's identity is ever recorded.
-// None on success, else the error text (parolaYokMetni, the tool's words, "attach failed (N)").
+// None on success, else the error text (parolaYokMetni, parolaYanlisMetni, the tool's words, "attach
+// failed (N)").
 [[nodiscard]] std::optional<QString> imajiBagla(const QString& imaj, const Ayarlar& ayarlar, bool salt,
                                                 ImajOrtami& ortam = sistemImajOrtami());
 

@@ -78,6 +78,7 @@ AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
         Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
                     QStringLiteral(" already in the unfinished backup, not counted again"));
     const Yer yer = yerAc(ozet);
+    kosu.yerIcinSilinen = yer.ac.silinen;
     if (Durdurma::durduruldu()) return kesildi();
     if (!yer.ac.yeterli) return {yerYok(kosu, yer), KosuSonucu::hata};
 
@@ -134,18 +135,26 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
     const Ayarlar& ayarlar = kosu.ayarlar;
     const QString& birim = kosu.birim;
     const QString& imaj = kosu.imaj;
-    auto sonYedek = Dosya::oku(Yol::sonYedek());
-    const QString sonMetin = sonYedek ? sonYedek->trimmed() : tr("never");
-    Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
+    // The last backup on this disk, as its image names it: the state folder's last backup may be
+    // another disk's. Told once the image is open; a disk without one has none.
+    const auto baglandi = [&](const QString& sonMetin) {
+        Gunluk::yaz(tr("Backup disk connected (%1); last backup: %2").arg(birim, sonMetin));
+    };
 
     if (!varVeyaBag(imaj)) {
+        baglandi(tr("never"));
         bildir(tr("The backup disk is connected but has no encrypted backup image. Open Dravik Ombrel to set "
                   "it up."));
         Gunluk::yaz(QStringLiteral("no image: ") + imaj);
         return {0, KosuSonucu::iptal};
     }
-    if (Durdurma::durduruldu() || !imajBagla(kosu)) return kesildi();
+    if (Durdurma::durduruldu() || !imajBagla(kosu)) {
+        if (!Durdurma::durduruldu()) baglandi(tr("not known, the backup could not be opened"));
+        return kesildi();
+    }
     const auto ayir = qScopeGuard([] { ayirBagliysa(); });
+    const auto diskteki = Dosya::oku(Yol::imajKoku() + QStringLiteral("/_son-yedek.txt"));
+    baglandi(diskteki && !diskteki->trimmed().isEmpty() ? diskteki->trimmed() : tr("never"));
     if (Durdurma::durduruldu()) return kesildi();
     provayaHazirla(kosu);
     if (auto red = kaynakReddi(ayarlar, birim)) {

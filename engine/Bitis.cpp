@@ -249,7 +249,7 @@ YedekSonucu sonucuYaz(const Kosu& kosu, const Kopya& kopya, const Rakamlar& raka
     // rsync's "No space left on device" is also what a disk out of inodes answers, with bytes free.
     if (!bitti && !koptu && Siniflama::sinifla(hataMetni, kosu.yollar).count(HataTuru::yer) &&
         Disk::dosyaYeriKalmadi(Yol::mnt()))
-        r = Siniflama::dosyaYeriYok(r.teknik, Disk::bosYer(Yol::mnt()));
+        r = Siniflama::dosyaYeriYok(r.teknik, Disk::bosYer(Yol::mnt()), kosu.yerIcinSilinen);
     if (!koptu && !kopya.eksikOzellik.empty())
         Gunluk::yaz(
             QStringLiteral("NOTE: %1 items copied without some of their extended attributes, first: %2")

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
@@ -40,6 +41,10 @@
 #include <unistd.h>
 
 namespace Yedekleme {
+
+QString klasorGecisiIsareti() {
+    return Yol::isKlasoru() + QStringLiteral("/klasorler");
+}
 
 namespace {
 
@@ -164,6 +169,8 @@ struct KaynakKopyasi {
 // them already: a pass's own error output joins the copy's only when it fails for another reason,
 // whose status then is the copy's; otherwise the copy's status stays `s`.
 Sonuc klasorOzellikleri(const KaynakKopyasi& c, Sonuc s) {
+    (void)Dosya::atomikYaz(klasorGecisiIsareti(), QByteArray());
+    const auto isaretiSil = qScopeGuard([] { QFile::remove(klasorGecisiIsareti()); });
     std::vector<QStringList> argumanlar;
     for (const Secim& secim : c.secim) {
         // rsync takes a folder's time for its own when the second is the same, and a copy's folder

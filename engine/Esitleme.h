@@ -18,6 +18,11 @@
 
 namespace Yedekleme {
 
+// The marker in the work folder that is there while the copy's folder pass runs (every folder's
+// times and attributes set after its files are in): the bytes are all copied by then, and the window
+// says what the run is doing instead of a still bar.
+QString klasorGecisiIsareti();
+
 // rsync arguments that keep the places in `yerler` out of the run of the source folder `kaynak`:
 // one "--exclude=/<path below the source>/" for each place strictly inside it, anchored at the
 // transfer's root, wildcard characters escaped. rsync crosses mount points, so a source holding the

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <chrono>
 #include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 std::optional<Karar> Karar::fromJson(const QJsonValue& v) {
     if (!v.isObject()) return std::nullopt;
@@ -70,13 +72,24 @@ std::optional<Karar> kararOku() {
 
 void pencereyiAc() {
     if (!Paket::paketten() || Deneme::etkin()) return;
+    (void)pencereBaslat(Paket::calistirilabilir());
+}
+
+std::optional<pid_t> pencereBaslat(const QString& program) {
     SurecIstegi istek;
-    istek.program = Paket::calistirilabilir();
+    istek.program = program;
     istek.yeniOturum = true;
+    // None of the run's standard streams: a command whose output is read to its end (a pipe, "$( )")
+    // ends with the run, not when the window is closed, and nothing the window says lands there.
+    const int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    istek.girdi = istek.cikti = istek.hata = bos;
     // Not entered in the child registry: the window outlives this run and must not be stopped with it.
     // The reaper thread collects it whenever it ends.
     Cocuk pencere(istek);
-    (void)pencere.baslat();
+    const auto hata = pencere.baslat();
+    if (bos >= 0) ::close(bos);
+    if (hata) return std::nullopt;
+    return pencere.pid();
 }
 
 Karar kararBekle(const KararBekleme& b) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 // What the user chose, stored as its word.
@@ -62,5 +63,9 @@ Karar kararBekle(const KararBekleme& b = {});
 // starts the program detached in a session of its own (its single instance raises an open window).
 // Failures are ignored.
 void pencereyiAc();
+// Starts `program` so: detached in a session of its own, its standard streams on the null device
+// (never this process's, which a reader of the command's output waits on to their end), outliving
+// this process. Gives its process id, or none when it could not start.
+std::optional<pid_t> pencereBaslat(const QString& program);
 
 } // namespace Yedekleme

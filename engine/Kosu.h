@@ -55,6 +55,8 @@ struct Kosu {
     // sources only, so it runs beside the dry runs, which take longer, and the copy takes its result;
     // not valid when it was not started.
     std::shared_future<std::vector<Ozellikler::KaynakDurumu>> ozellikler;
+    // The old copies this run deleted to make room for its copy, oldest first.
+    QStringList yerIcinSilinen;
     // The finished copy, for the recovery files; none until a copy got its dated name.
     std::optional<KurtulusKopyasi> kurtulus;
     // The recovery archive built beside the copy for the finishing step; one the run never took is

@@ -133,6 +133,8 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
     const qint64 hataBasi = QFileInfo(hataDosyasi).size();
     const Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
                           isDosyasi(QStringLiteral("prova-%1.txt"), k), hataDosyasi);
+    // After a stop nothing of the check is logged or kept; provalar ends the run.
+    if (Durdurma::durduruldu()) return ProvaSonu::basarisiz;
     if (s.kod == 0) return ProvaSonu::tamam;
     if (s.kod == 23 || s.kod == 24) {
         // Vanished files and items the user cannot read (or rsync cannot name) stop no run: the copy
@@ -253,6 +255,9 @@ bool provalar(const Kosu& kosu) {
     for (size_t k = 0; k < kosu.kaynaklar.size(); ++k) {
         if (Durdurma::durduruldu()) return false;
         const ProvaSonu sonu = kaynakProvasi(kosu, k);
+        // A check that went on to its end after a stop came is cut short all the same: its figures
+        // would stand for a run that never goes on.
+        if (Durdurma::durduruldu()) return false;
         if (sonu == ProvaSonu::tamam) continue;
         // A dry run that the stop ended is no failure of the check.
         if (sonu == ProvaSonu::basarisiz && !Durdurma::durduruldu()) {

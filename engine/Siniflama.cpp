@@ -435,14 +435,23 @@ YedekSonucu yerYok(const QString& teknik, const QStringList& silinen) {
     return r;
 }
 
-YedekSonucu dosyaYeriYok(const QString& teknik, double bos) {
+YedekSonucu dosyaYeriYok(const QString& teknik, double bos, const QStringList& silinen) {
     YedekSonucu r;
     r.tur = SonucTuru::dikkat;
     r.baslik = tr("The backup disk has no room for more files");
-    r.aciklama = tr("The disk can hold no more files, though %1 are still free on it: its file system has "
-                    "used up the entries it keeps for files (inodes). This backup did not finish; your "
-                    "earlier backups are untouched.")
-                     .arg(Bayt::metin(bos));
+    // The room made for this run is told as it was made: "untouched" would hide the copies it took.
+    r.aciklama = silinen.isEmpty()
+                     ? tr("The disk can hold no more files, though %1 are still free on it: its file system "
+                          "has used up the entries it keeps for files (inodes). This backup did not finish; "
+                          "your earlier backups are untouched.")
+                           .arg(Bayt::metin(bos))
+                     : tr("The disk can hold no more files, though %1 are still free on it: its file system "
+                          "has used up the entries it keeps for files (inodes). This backup did not finish. "
+                          "To make room for it, the %2 oldest backups (%3) were deleted; your other backups "
+                          "are untouched.")
+                           .arg(Bayt::metin(bos))
+                           .arg(silinen.size())
+                           .arg(silinen.join(QStringLiteral(", ")));
     // Every copy has folders of its own but shares each unchanged file with the copies beside it:
     // deleting old copies frees few entries when the sources hold many files and few folders.
     r.oneri =

@@ -82,7 +82,8 @@ YedekSonucu yerYok(const QString& teknik, const QStringList& silinen = {});
 // was made. `teknik` is the technical text. Not written.
 YedekSonucu imajKoptu(const QString& teknik);
 // The result of a copy that stopped because the disk can hold no more files (no inodes left), with
-// `bos` bytes still free on it; `teknik` is the technical text. Not written.
-YedekSonucu dosyaYeriYok(const QString& teknik, double bos);
+// `bos` bytes still free on it; `teknik` is the technical text; `silinen` names the old copies this
+// run deleted to make room for it. Not written.
+YedekSonucu dosyaYeriYok(const QString& teknik, double bos, const QStringList& silinen = {});
 
 } // namespace Siniflama

@@ -59,6 +59,9 @@ inline constexpr int imajYerindeDegil = 200;
 // The length of the random key of an image's daily unlock, in bytes.
 inline constexpr int imajAnahtarUzunlugu = 32;
 
+// The status of ImajAraci::bagla for a password that does not open the image (gocryptfs's own).
+inline constexpr int parolaYanlisKodu = 12;
+
 class ImajAraci {
 public:
     virtual ~ImajAraci() = default;
@@ -73,6 +76,7 @@ public:
     // image's own name is never followed; what stands there must be this user's folder (else
     // `imajYerindeDegil`). A gocryptfs daemon gets the folder found there as a descriptor of its own
     // and never looks the name up again.
+    // Status parolaYanlisKodu when the password does not open the image, with the tool's words.
     virtual Sonuc bagla(const QString& imaj, const QString& hedef, const QString& parola, bool salt) = 0;
 
     // The same with the image's random key (anahtarEkle) in place of the password: no password

@@ -188,8 +188,10 @@ QStringList secenekler(const SunucuAyari& ayar) {
     return secenekler(ayar, parolaProgrami(), program ? surumu(*program) : std::nullopt);
 }
 
-int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum) {
+int kodDuzelt(int kod, const QString& tumCikti, const std::optional<Surum>& surum) {
     if (kod != 1) return kod;
+    // Only restic's own words: a file that could not be read may be named like one of them.
+    const QString cikti = kendiSozleri(tumCikti);
     const Surum s = surum.value_or(Surum{0, 14, 0});
     if (s < Surum{0, 17, 0}) {
         if (cikti.contains(QLatin1String("Is there a repository at the following location?"))) return 10;
@@ -355,7 +357,10 @@ Sonuc calistir(const SunucuAyari& ayar, const QStringList& argumanlar, const Sat
                        "The program's own path must not contain quotes, backslashes or control characters.")};
     const auto surum = surumu(*program);
     qCDebug(izServer) << "restic starts:" << argumanlar;
-    Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir, dur);
+    // Without a reader of its own, restic's standard output is read and let go: it names snapshots'
+    // folders and restored items, none of which may pass for restic's word about a fault.
+    const SatirIslemi birak = [](const QString&) {};
+    Sonuc s = yurut(*program, secenekler(ayar, kendi, surum) + argumanlar, satir ? satir : birak, dur);
     s.kod = kodDuzelt(s.kod, s.cikti, surum);
     qCDebug(izServer) << "restic" << argumanlar.value(0) << "ended with exit status" << s.kod;
     return s;

@@ -59,8 +59,10 @@ using DurTesti = std::function<bool()>;
 
 // Runs restic with the global options of `ayar` followed by `argumanlar` and blocks until it ended.
 // With `satir` every line of standard output (without its line feed) is passed on the calling thread
-// as soon as it is complete, and `cikti` holds only the error output; without it standard output is
-// collected into `cikti`. The error output, when there is any, follows after a line feed. `dur` is
+// as soon as it is complete; without it standard output is read and dropped. Either way `cikti`
+// holds only the error output, where restic writes its own messages and ssh's: its standard output
+// names folders and items (a restore's "restoring <Snapshot ... of [paths]>"), which must never be
+// read as a cause. The error output, when there is any, follows after a line feed. `dur` is
 // asked at launch and every 0.2 s; when it answers true restic gets SIGINT, so that it removes its
 // repository lock, then SIGTERM after 15 s and SIGKILL after 5 s more if it has not ended. A lost
 // SFTP connection (a line of restic's error output that ends in ": connection lost") is
@@ -91,7 +93,7 @@ JsonSonuc json(const SunucuAyari& ayar, const QStringList& argumanlar);
 JsonSonuc json(const QString& program, const QStringList& argumanlar);
 
 // Gives restic releases before 0.17 (0.17.1 for 12) the exit codes of newer ones: 10 no repository,
-// 11 locked, 12 wrong password, read from the output of an exit with status 1.
+// 11 locked, 12 wrong password, read from restic's own words (kendiSozleri) of an exit with status 1.
 int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum);
 
 // restic's output without its reports about single items (a JSON error message naming its "item",

@@ -68,6 +68,11 @@ int geriAl(Baglam& b);
 int copeAt(Baglam& b);
 int kopyaSil(Baglam& b);
 int sikistir(Baglam& b);
+// A keyring's image password that is missing or does not open the backup on the volume at `birim`:
+// `hata` (the window's way, through Settings) and the command line's own way to store it again, with
+// --imaj-kur. Any other text as it is.
+QString parolaYolu(const QString& hata, const QString& birim);
+
 // Creates the image on the volume mounted at the argument with the password read from standard input,
 // and records the volume and the image name in the settings.
 int imajKur(Baglam& b);

@@ -72,8 +72,7 @@ int Baglam::hataVer(const QString& aciklama) const {
 }
 
 int Baglam::basarisiz(const QString& metin) const {
-    cikti << metin << "\n";
-    return Basarisiz;
+    return hataVer(metin);
 }
 
 void Baglam::json(const QJsonValue& girilen) const {

@@ -31,7 +31,8 @@ struct Baglam {
     QString arg(int sira) const;
     // Reports a failed operation's error: its text and a line feed on the error stream; gives 1.
     int hataVer(const QString& aciklama) const;
-    // Prints an operation's error text on the output stream; gives 1.
+    // Reports an operation's error text as hataVer does: standard output holds only the command's
+    // answer, so that a JSON command's output is JSON or nothing; gives 1.
     int basarisiz(const QString& metin) const;
     // Prints a value as JSON: pretty-printed, keys sorted, "/" not escaped, then a line feed. A byte
     // of a name that is not UTF-8 (carried as YolKodu carries it) is written as the text "\xNN" (two
@@ -43,7 +44,7 @@ struct Baglam {
 
 using Isleyici = std::function<int(Baglam&)>;
 
-// The two common refusals, printed on standard output: another run holds the lock (status 2), the
+// The two common refusals, printed on the error stream: another run holds the lock (status 2), the
 // backup disk of the settings is not mounted (status 1).
 extern const QString yedekCalisiyor;
 extern const QString diskYok;

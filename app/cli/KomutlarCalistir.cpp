@@ -37,7 +37,7 @@ std::optional<int> elleBaslayamaz(Baglam& b) {
     // Settings that do not decode are the run's to report: log, result and notification.
     if (Ayarlar::okumaHatasi()) return std::nullopt;
     if (Kilit::sahibi()) {
-        b.cikti << yedekCalisiyor << "\n";
+        b.hataVer(yedekCalisiyor);
         return YedekCalisiyor;
     }
     if (b.ayarlar.kaynaklar.isEmpty())
@@ -83,15 +83,19 @@ int yedekle(Baglam& b) {
     const bool dikkat = r && (r->tur == SonucTuru::dikkat || r->tur == SonucTuru::sorun);
     if ((durum != 0 || dikkat) && r && (!once || r->zaman != once->zaman)) {
         QString metin = r->baslik + QStringLiteral(": ") + r->aciklama;
-        if (r->oneri) metin += QLatin1Char(' ') + *r->oneri;
-        b.cikti << metin << "\n";
+        if (r->oneri) {
+            const auto birim = Disk::birim(b.ayarlar.diskUUID);
+            metin += QLatin1Char(' ') + (birim ? parolaYolu(*r->oneri, *birim) : *r->oneri);
+        }
+        b.hataVer(metin);
     }
     return durum;
 }
 
 int cikar(Baglam& b) {
     auto [durum, mesaj] = Yedekleme::elleCikar();
-    b.cikti << mesaj << "\n";
+    // The refusals and failures are errors; the line of an eject that went well is the answer.
+    (durum == 0 ? b.cikti : b.hata) << mesaj << "\n";
     return durum;
 }
 

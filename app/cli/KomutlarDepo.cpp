@@ -14,6 +14,7 @@
 #include "core/Komut.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/Asama.h"
 #include "engine/Kurtulus.h"
 #include "platform/Paket.h"
 
@@ -31,20 +32,47 @@ namespace {
 // no disk say so, as "not connected" would send the user to a cable that is plugged in.
 std::optional<QString> birimBul(Baglam& b) {
     if (b.ayarlar.diskUUID.value_or(QString()).isEmpty()) {
-        b.cikti << diskSecilmedi << "\n";
+        b.hataVer(diskSecilmedi);
         return std::nullopt;
     }
     auto birim = Disk::birim(b.ayarlar.diskUUID);
-    if (!birim) b.cikti << diskYok << "\n";
+    if (!birim) b.hataVer(diskYok);
     return birim;
+}
+
+// The run that holds the lock, for the refusal: the disk backup when the stage file is one of its
+// steps written by the lock's owner, else the server backup (which holds no store).
+struct Calisan {
+    pid_t pid;
+    bool disk;
+    bool soruda; // the disk backup waits for its question to be answered in the window
+};
+std::optional<Calisan> calisan() {
+    const std::optional<pid_t> pid = Kilit::sahibi();
+    if (!pid) return std::nullopt;
+    const auto satir = Yedekleme::asamaOku();
+    const bool disk =
+        satir && satir->asama != Yedekleme::Asama::bosta && satir->ayrinti == QString::number(*pid);
+    return Calisan{*pid, disk, disk && satir->asama == Yedekleme::Asama::soru};
+}
+
+// The refusal for a running backup: "a backup is running", and when it is the disk backup, that it
+// holds the store.
+int calisiyorDe(Baglam& b, const Calisan& c) {
+    QString metin = yedekCalisiyor;
+    if (c.disk) metin += QStringLiteral(": the disk backup (process %1) holds the backup store").arg(c.pid);
+    if (c.soruda)
+        metin += QStringLiteral("; it waits for the answer to its question in the Dravik Ombrel window");
+    b.hataVer(metin);
+    return YedekCalisiyor;
 }
 
 // A backup or server run holds the lock: prints the refusal and gives its status; else none. Whatever
 // the store command would change or restore would land in that run's copy.
 std::optional<int> calisiyorsa(Baglam& b) {
-    if (!Kilit::sahibi()) return std::nullopt;
-    b.cikti << yedekCalisiyor << "\n";
-    return YedekCalisiyor;
+    const auto c = calisan();
+    if (!c) return std::nullopt;
+    return calisiyorDe(b, *c);
 }
 
 QString imajYolu(const Baglam& b, const QString& birim) {
@@ -70,21 +98,36 @@ int ac(Baglam& b) {
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     const bool yaz = b.argumanlar.mid(1).contains(QStringLiteral("--yaz"));
-    if (yaz)
+    if (yaz) {
         if (auto durum = calisiyorsa(b)) return *durum;
-    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz)) {
-        // Settings are the window's way to store the password again; the command line has its own.
-        if (*hata == Disk::parolaYokMetni(ParolaDepoDurumu::acik))
-            return b.basarisiz(*hata + QLatin1Char(' ') +
-                               QCoreApplication::translate(
-                                   "Komutlar", "On the command line: dravik-ombrel --imaj-kur %1 with the "
-                                               "password on standard input stores it again and keeps the "
-                                               "backup that is on the disk.")
-                                   .arg(*birim));
-        return b.basarisiz(*hata);
+    } else {
+        // The disk backup's own attachment is writable, and a read-only one at the same place would
+        // be taken from under it.
+        if (const auto c = calisan(); c && c->disk) return calisiyorDe(b, *c);
+        // A writable attachment left by an earlier "--ac --yaz" is closed and opened again
+        // read-only: what is asked for read-only is never handed over writable.
+        if (Disk::sistemImajOrtami().durum() == Disk::Baglanti::yazma)
+            if (auto hata = Disk::imajiAyir())
+                return b.basarisiz(QStringLiteral("the backup store is open for writing and could not be "
+                                                  "closed to open it read-only: ") +
+                                   *hata);
     }
+    if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, !yaz))
+        return b.basarisiz(parolaYolu(*hata, *birim));
     b.yol(Yol::mnt());
     return Basari;
+}
+
+QString parolaYolu(const QString& hata, const QString& birim) {
+    // Settings are the window's way to store the password again; the command line has its own.
+    if (hata != Disk::parolaYokMetni(ParolaDepoDurumu::acik) && hata != Disk::parolaYanlisMetni())
+        return hata;
+    return hata + QLatin1Char(' ') +
+           QCoreApplication::translate("Komutlar",
+                                       "On the command line: dravik-ombrel --imaj-kur %1 with the "
+                                       "password on standard input stores it again and keeps the "
+                                       "backup that is on the disk.")
+               .arg(birim);
 }
 
 int imajKur(Baglam& b) {
@@ -123,7 +166,7 @@ int imajKur(Baglam& b) {
         }
         if (hata) {
             ayarlar.imajAdi = QStringLiteral("Ombrel.gocryptfs");
-            b.cikti << Kurulum::hazirlikMetni(*hata) << " " << Kurulum::gocryptfsSecimi() << "\n";
+            b.hataVer(Kurulum::gocryptfsIleKuruldu(*hata));
         }
     }
     const QString imaj = birim + QLatin1Char('/') + ayarlar.imajAdi;
@@ -164,10 +207,7 @@ int birimHazirla(Baglam& b) {
 }
 
 int kapat(Baglam& b) {
-    if (Kilit::sahibi()) {
-        b.cikti << yedekCalisiyor << "\n";
-        return YedekCalisiyor;
-    }
+    if (auto durum = calisiyorsa(b)) return *durum;
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
     // Closed only once the store holds nothing open: an fscrypt key that an earlier process left in
     // the kernel (its attachment gone) is removed now.
@@ -232,7 +272,7 @@ int kopyaSil(Baglam& b) {
     const QStringList liste = Kopyalar::liste();
     const double once = Disk::bosYer(Yol::mnt());
     if (!liste.contains(ad) || liste.last() == ad) {
-        b.cikti << "refused: " << ad << " is not a dated backup, or it is the newest one\n";
+        b.hata << "refused: " << ad << " is not a dated backup, or it is the newest one\n";
         sonundaAyir();
         return Basarisiz;
     }

@@ -6,6 +6,7 @@
 #include "core/Durdurma.h"
 #include "core/Komut.h"
 #include "server/DepoParola.h"
+#include "server/Restic.h"
 #include "server/Ssh.h"
 #include "server/Sunucu.h"
 
@@ -87,7 +88,9 @@ int sunucuYerineKoy(Baglam& b) {
         b.json(std::get<GeriYukleme>(r).toJson());
         return Basari;
     }
-    return b.basarisiz(QStringLiteral("snapshot not found"));
+    // None of that beginning: it was thinned away meanwhile, or never was; restic's own answer for
+    // an id it does not know gets the same sentence.
+    return b.basarisiz(Restic::anlam(1, QStringLiteral("no snapshot found")));
 }
 
 int sunucuBaglan(Baglam& b) {

@@ -2,6 +2,7 @@
 
 #include "core/Dosya.h"
 #include "core/Yol.h"
+#include "engine/Esitleme.h"
 #include "engine/Yedekleme.h"
 #include "platform/Surec.h"
 
@@ -64,6 +65,8 @@ AnlikOkumasi oku(const Ayarlar& ayarlar, const AnlikOrtami& ortam) {
 
     sonuc.ozet = Ozet::oku();
 
+    if (a.asama == Yedekleme::Asama::esitleme)
+        a.klasorGecisi = QFileInfo::exists(Yedekleme::klasorGecisiIsareti());
     // The byte counts of a copy into the writable image.
     if (a.asama == Yedekleme::Asama::esitleme && sonuc.ozet && a.imaj == Disk::Baglanti::yazma) {
         if (const auto baslangic = Yedekleme::baslangicOku()) {

@@ -31,6 +31,7 @@ struct Anlik {
     double toplamBayt = 0;                            // bytes to copy, only while copying
     double bitenBayt = 0;                             // bytes copied, 0 <= bitenBayt <= toplamBayt
     double hiz = 0;                                   // bytes per second, set by the poller
+    bool klasorGecisi = false;                        // the copy's folder pass runs, its bytes all in
     QStringList gunluk;                               // last 500 non-empty lines of the log
     QStringList hatalar;                              // last 500 non-empty lines of "son-hatalar.txt"
     std::optional<double> erteleme;                   // when the waiting postponed backup was postponed

@@ -245,6 +245,13 @@ QString penceredeHata(const QString& metin, const QString& birimYolu) {
                                        "what the encryption tool answered.");
 }
 
+QString gocryptfsIleKuruldu(const HazirlikHatasi& hata) {
+    return QCoreApplication::translate("Kurulum",
+                                       "The backup is a gocryptfs folder, as the disk's own encryption "
+                                       "could not be turned on.") +
+           QLatin1Char(' ') + hazirlikMetni(hata) + QLatin1Char(' ') + gocryptfsSecimi();
+}
+
 QString gocryptfsSecimi() {
     return QCoreApplication::translate(
         "Kurulum", "A gocryptfs folder needs no preparation and detects tampering with the disk, but "

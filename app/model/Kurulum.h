@@ -98,6 +98,10 @@ QString penceredeHata(const QString& metin, const QString& birimYolu);
 // The one sentence on what choosing a gocryptfs store over the disk's own encryption means.
 QString gocryptfsSecimi();
 
+// What a setup says when the preparation `hata` did not run and the store became a gocryptfs folder
+// instead: that first, as the setup went on and succeeds, then why and what it means.
+QString gocryptfsIleKuruldu(const HazirlikHatasi& hata);
+
 // Creates the image `ayarlar.imajAdi` on the volume mounted at `birimYolu`, protected by `parola`.
 // Anything already at that path is kept and counts as success; nothing is created or checked. A
 // password with a line break is refused, and so is a volume that cannot hold backups (FAT, exFAT,

@@ -302,7 +302,9 @@ Sonuc FscryptImajAraci::bagla(const QString& imaj, const QString& hedef, const Q
         // With a second protector (the daily key) the tool would ask which one: the password's.
         QStringList a{QStringLiteral("unlock"), klasor, QStringLiteral("--quiet")};
         if (std::optional<QString> k = parolaKoruyucusu(klasor)) a << QStringLiteral("--unlock-with=") + *k;
-        return calistirici_.calistir(fscrypt, a, parola);
+        Sonuc s = calistirici_.calistir(fscrypt, a, parola);
+        if (s.kod != 0 && s.cikti.contains(QLatin1String("incorrect key provided"))) s.kod = parolaYanlisKodu;
+        return s;
     });
 }
 

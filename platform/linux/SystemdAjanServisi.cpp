@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,9 +67,35 @@ Sonuc SystemdAjanServisi::systemctl(const QStringList& argumanlar) {
     return r;
 }
 
+namespace {
+
+// What tells that the user's manager may have come or gone: its private socket and the user bus in
+// $XDG_RUNTIME_DIR, each as missing or its device, inode and change time.
+QByteArray yoneticiIzi() {
+    const QByteArray kok = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray iz;
+    for (const char* ad : {"/systemd/private", "/bus"}) {
+        struct stat st {};
+        if (kok.isEmpty() || ::stat((kok + ad).constData(), &st) != 0)
+            iz += "-;";
+        else
+            iz += QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) +
+                  ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' +
+                  QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ';';
+    }
+    return kok + '|' + iz;
+}
+
+} // namespace
+
 bool SystemdAjanServisi::yoneticiVar() {
+    const QByteArray iz = yoneticiIzi();
+    std::lock_guard kilit(yoneticiKilidi_);
+    if (yoneticiCevabi_ && iz == yoneticiIzi_) return *yoneticiCevabi_;
     // Answers only when the user's manager is reachable on its bus; a missing systemctl gives 127.
-    return systemctl({QStringLiteral("show-environment")}).kod == 0;
+    yoneticiCevabi_ = systemctl({QStringLiteral("show-environment")}).kod == 0;
+    yoneticiIzi_ = iz;
+    return *yoneticiCevabi_;
 }
 
 QStringList SystemdAjanServisi::dosyalar(const QString& etiket) {

@@ -5,11 +5,18 @@
 
 #include "platform/AjanServisi.h"
 
+#include <QByteArray>
+#include <mutex>
+#include <optional>
+
 class SystemdAjanServisi final : public AjanServisi {
 public:
     // `systemctl` is the program's absolute path; `klasor` the folder of the user's unit files.
     SystemdAjanServisi(Calistirici& calistirici, QString systemctl, QString klasor);
 
+    // Asked of the manager once, and again only when its sockets in $XDG_RUNTIME_DIR ("systemd/private",
+    // "bus") appear, go or are made anew: a window asks on every refresh, and where no manager runs each
+    // question has the session bus start a program for nothing. Thread-safe.
     bool yoneticiVar() override;
     QStringList dosyalar(const QString& etiket) override;
     std::optional<std::vector<AjanDosyasi>> istenen(const QString& etiket, const QString& calistirilabilir,
@@ -47,4 +54,8 @@ private:
     Calistirici& c_;
     QString systemctl_;
     QString klasor_;
+    // The last answer of yoneticiVar and the state of the manager's sockets it was given for.
+    std::mutex yoneticiKilidi_;
+    std::optional<bool> yoneticiCevabi_;
+    QByteArray yoneticiIzi_;
 };

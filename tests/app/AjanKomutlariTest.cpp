@@ -177,7 +177,7 @@ TEST_F(AjanKomutlariTest, TestRunsThatMayNotTouchTheJobsAreRefused) {
             istek.ortam.insert("OMBREL_AJAN_DENE", d.dene ? std::optional<QString>(QString()) : std::nullopt);
             const ProgramSonucu s = programCalistir(istek);
             EXPECT_EQ(s.kod, 1) << d.ad << " " << a.join(' ').toStdString();
-            EXPECT_EQ(s.cikti, "denemede gerçek ajana dokunulmaz\n") << d.ad;
+            EXPECT_EQ(s.hata, "denemede gerçek ajana dokunulmaz\n") << d.ad;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(birimler));
@@ -215,7 +215,7 @@ TEST_F(AjanKomutlariTest, OpeningAtLoginIsRefusedForAPathWithAPercentSign) {
     exe = yuzde + "/bin/dravik-ombrel";
     const ProgramSonucu r = calistir({"--acilis", "ac"});
     EXPECT_EQ(r.kod, 1);
-    EXPECT_TRUE(r.cikti.contains("path holds \"%\"")) << r.cikti.toStdString() << r.hata.toStdString();
+    EXPECT_TRUE(r.hata.contains("path holds \"%\"")) << r.cikti.toStdString() << r.hata.toStdString();
     EXPECT_FALSE(QFileInfo::exists(o.ev() + "/.config/autostart/" + kimlik + ".giris.desktop"));
     EXPECT_TRUE(satir({"--ajan-durumu"}).endsWith("açılışta başlat: false\n"));
 }
@@ -232,7 +232,7 @@ TEST_F(AjanKomutlariTest, UninstallKeepsThePrefixAndIsRefusedWhileABackupRuns) {
     o.dosya("durum/kilit/pid", QByteArray::number(::getpid()));
     const ProgramSonucu r = calistir({"--kaldir"});
     EXPECT_EQ(r.kod, 1);
-    EXPECT_EQ(r.cikti, "A backup is running. Try again when it is done.\n");
+    EXPECT_EQ(r.hata, "A backup is running. Try again when it is done.\n");
     EXPECT_TRUE(QFileInfo::exists(o.durum() + "/ayarlar.json"));
     EXPECT_EQ(satir({"--ajan-durumu"}), durumSatiri(true, false, true));
     QDir(o.durum() + "/kilit").removeRecursively();

@@ -3,6 +3,8 @@
 
 #include "app/model/Anlik.h"
 
+#include "engine/Esitleme.h"
+
 #include "core/Dosya.h"
 #include "core/Yol.h"
 #include "platform/Surec.h"
@@ -116,6 +118,18 @@ TEST_F(AnlikTest, StageFileReadsAgainstTheLiveEngine) {
         EXPECT_EQ(a.calisiyor, d.pid.has_value()) << d.ad;
         EXPECT_EQ(a.pid, d.pid.value_or(0)) << d.ad;
     }
+}
+
+// The copy's folder pass is told by its marker in the work folder, while the copy stage runs.
+TEST_F(AnlikTest, TheFolderPassIsToldOnlyDuringTheCopy) {
+    pid = 77;
+    yaz("asama", "esitleme\t1700000000\t77\n");
+    EXPECT_FALSE(oku().klasorGecisi);
+    yaz("is/klasorler", "");
+    ASSERT_EQ(Yedekleme::klasorGecisiIsareti(), Yol::isKlasoru() + "/klasorler");
+    EXPECT_TRUE(oku().klasorGecisi);
+    yaz("asama", "budama\t1700000000\t77\n");
+    EXPECT_FALSE(oku().klasorGecisi);
 }
 
 TEST_F(AnlikTest, PostponementCountsOnlyWithTheDiskAndNoEngine) {

@@ -19,7 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -162,7 +164,7 @@ TEST_P(DepoKomutlariTest, TwoRunsMakeTwoCopiesSharingUnchangedFilesAndTheStoreCo
     for (const QString& ad : {ikinci, QStringLiteral(".devam"), QStringLiteral("../x")}) {
         s = ombrel({"--kopya-sil", ad});
         EXPECT_EQ(s.kod, 1) << ad.toStdString();
-        EXPECT_TRUE(s.cikti.startsWith("refused: ")) << s.cikti.toStdString();
+        EXPECT_TRUE(s.hata.startsWith("refused: ")) << s.hata.toStdString();
     }
     s = ombrel({"--kopya-sil", ilk});
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
@@ -203,7 +205,8 @@ TEST_F(DepoReddiTest, RefusalsComeBeforeTheImageIsTouched) {
     for (const char* bayrak : {"--ac", "--kopya-sil", "--sikistir"}) {
         ProgramSonucu s = ombrel({bayrak, "x"});
         EXPECT_EQ(s.kod, 1) << bayrak;
-        EXPECT_EQ(s.cikti, "backup disk not connected\n");
+        EXPECT_EQ(s.cikti, "");
+        EXPECT_EQ(s.hata, "backup disk not connected\n");
     }
 }
 
@@ -212,15 +215,63 @@ TEST_P(DepoKomutlariTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ASSERT_EQ(ombrel({"--yedekle"}).kod, 0);
     ProgramSonucu s = ombrel({"--ac"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış")}});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_FALSE(s.cikti.isEmpty());
+    // Said as what it is, with the command line's own way to store the right one; only on the
+    // error stream.
+    const QString yol = "On the command line: dravik-ombrel --imaj-kur " + depo->birim() +
+                        " with the password on standard input stores it again and keeps the backup that is "
+                        "on the disk.";
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(QString::fromUtf8(s.hata), "The password in the keyring does not open the backup on this disk. "
+                                         "Choose the backup disk again in Settings and type its password. " +
+                                             yol + "\n");
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     s = ombrel({"--yedekle"}, {{"OMBREL_TEST_PAROLA", QStringLiteral("yanlış")}});
     EXPECT_EQ(s.kod, 1);
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_TRUE(QString::fromUtf8(s.hata).contains("The password in the keyring does not open the backup"))
+        << s.hata.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(s.hata).contains(yol)) << s.hata.toStdString();
     EXPECT_EQ(jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("tur").toString(), "sorun");
     s = ombrel({"--ac"});
     ASSERT_EQ(s.kod, 0);
     EXPECT_EQ(jsonCikti(ombrel({"--kopyalar"})).toArray().size(), 1);
     ombrel({"--kapat"});
+}
+
+// "--ac" promises a read-only store: one left writable by "--ac --yaz" is opened again read-only, and
+// one that a backup holds (its run waiting on its question) is refused, saying which run holds it.
+TEST_P(DepoKomutlariTest, AReadOnlyOpenIsNeverHandedAWritableStore) {
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0);
+    ASSERT_EQ(ombrel({"--ac", "--yaz"}).kod, 0);
+    ASSERT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    ProgramSonucu s = ombrel({"--ac"});
+    ASSERT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(QString::fromUtf8(s.cikti).trimmed(), Yol::mnt());
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
+    ASSERT_EQ(ombrel({"--kapat"}).kod, 0);
+
+    // An automatic run that found a deletion waits on its question, the store open for writing.
+    QFile::remove(kaynak + "/silinecek.txt");
+    ortam.ayarla("OMBREL_CEVAP", std::nullopt);
+    QFile(Yol::yenidenSor()).open(QIODevice::WriteOnly);
+    const pid_t motor = arkadaBaslat({"--ajan"});
+    ASSERT_GT(motor, 0);
+    const auto asama = [] { return Dosya::oku(Yol::asama()).value_or(QString()).section('\t', 0, 0); };
+    ASSERT_TRUE(bekleVeyaBitsin(motor, [&] { return asama() == "soru"; }))
+        << Dosya::oku(Yol::gunluk()).value_or(QString()).toStdString();
+    s = ombrel({"--ac"});
+    EXPECT_EQ(s.kod, 2);
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(QString::fromUtf8(s.hata),
+              QStringLiteral("a backup is running: the disk backup (process %1) holds the backup store; it "
+                             "waits for the answer to its question in the Dravik Ombrel window\n")
+                  .arg(motor));
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
+    ::kill(-motor, SIGTERM);
+    int durum = 0;
+    ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
+    EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 }
 
 // With the image password gone from a keyring that answers, "--ac" says how to store it again from
@@ -231,7 +282,8 @@ TEST_P(DepoKomutlariTest, APasswordGoneFromTheKeyringIsStoredAgainWithImajKur) {
     ANAHTARLIK_YOKSA_ATLA(anahtarlik);
     const ProgramSonucu s = ombrel({"--ac"}, {{"OMBREL_TEST_PAROLA", std::nullopt}});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(QString::fromUtf8(s.cikti),
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(QString::fromUtf8(s.hata),
               "The backup password is not in the keyring. Choose the backup disk again in Settings and type "
               "its password. On the command line: dravik-ombrel --imaj-kur " +
                   depo->birim() +

@@ -81,7 +81,7 @@ TEST_F(KurtulusDepoTest, TheRecoveryFilesAreWrittenOnRequestAndTheImageIsDetache
     TEST_DEPOSU_YOKSA_ATLA(*depo);
     ProgramSonucu s = ombrel({"--kurtulus-yaz"});
     EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
-    EXPECT_EQ(s.cikti, "no backup in the image\n");
+    EXPECT_EQ(s.hata, "no backup in the image\n");
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 
     s = ombrel({"--yedekle"});
@@ -157,7 +157,7 @@ TEST_F(KurtulusDepoTest, CompactingStopsAtAFailedDetach) {
     s = ombrel({"--sikistir"});
     EXPECT_EQ(s.kod, 1) << s.cikti.toStdString();
     EXPECT_FALSE(s.cikti.startsWith("sıkıştırıldı")) << s.cikti.toStdString();
-    EXPECT_FALSE(s.cikti.trimmed().isEmpty()) << "the detach error is printed";
+    EXPECT_FALSE(s.hata.trimmed().isEmpty()) << "the detach error is printed";
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::okuma);
     EXPECT_TRUE(Dosya::oku(Yol::gunluk()).value_or("").contains("UYARI: imaj ayrılamadı: "));
 
@@ -178,7 +178,7 @@ TEST_F(KurtulusDepoTest, ARunningBackupRefusesTheRecoveryFiles) {
     pid.close();
     const ProgramSonucu s = ombrel({"--kurtulus-yaz"});
     EXPECT_EQ(s.kod, 2);
-    EXPECT_EQ(s.cikti, "a backup is running\n");
+    EXPECT_EQ(s.hata, "a backup is running\n");
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     QDir(Yol::kilit()).removeRecursively();
 }

@@ -578,7 +578,8 @@ TEST(KurulumGercekTest, ImageCommandRefusesAFolderBelowTheMountPointAndAShortPas
         ProgramIstegi istek{{}, {"--imaj-kur", d.yol}, {}, d.parola.toUtf8() + "\n"};
         const ProgramSonucu s = programCalistir(istek);
         EXPECT_EQ(s.kod, 1) << d.ad;
-        EXPECT_EQ(s.cikti.toStdString(), d.cikti.toStdString()) << d.ad;
+        EXPECT_EQ(s.hata.toStdString(), d.cikti.toStdString()) << d.ad;
+        EXPECT_TRUE(s.cikti.isEmpty()) << d.ad;
         EXPECT_EQ(
             QDir(birim.baglamaNoktasi()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
             (QStringList{"lost+found", "Yedekler"}))
@@ -785,7 +786,7 @@ TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPasswo
         ProgramIstegi istek{{}, {"--imaj-kur", birim.baglamaNoktasi()}, {}, QByteArray(yanlis) + "\n"};
         const ProgramSonucu s = programCalistir(istek);
         EXPECT_EQ(s.kod, 1) << yanlis << s.cikti.toStdString();
-        EXPECT_EQ(s.cikti.toStdString(), "The password does not open the backup on this disk.\n") << yanlis;
+        EXPECT_EQ(s.hata.toStdString(), "The password does not open the backup on this disk.\n") << yanlis;
         EXPECT_NE(anahtarlikta(servis).kod, 0) << yanlis << ": a password was stored";
         EXPECT_FALSE(QFileInfo::exists(Yol::ayarlar())) << yanlis;
         EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok) << yanlis;
@@ -793,7 +794,7 @@ TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPasswo
         // The disk is plugged in; what is missing is a disk set up on this computer.
         const ProgramSonucu ac = ombrel({"--ac"});
         EXPECT_EQ(ac.kod, 1) << yanlis;
-        EXPECT_EQ(ac.cikti.toStdString(), "no backup disk chosen: set one up with --imaj-kur VOLUME\n")
+        EXPECT_EQ(ac.hata.toStdString(), "no backup disk chosen: set one up with --imaj-kur VOLUME\n")
             << yanlis;
     }
 
@@ -819,4 +820,21 @@ TEST_P(KurulumKatilmaTest, TheImageCommandJoinsAnExistingBackupOnlyWithItsPasswo
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yazma);
     EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
+}
+
+// A setup whose preparation could not run goes on with a gocryptfs folder and succeeds: what it
+// says begins with that, not with the preparation's failure.
+TEST(KurulumMetinTest, AGocryptfsSetupSaysWhatItMadeBeforeWhyNotTheDisksOwn) {
+    using S = Kurulum::HazirlikHatasi::Sorulmadi;
+    for (const S sorulmadi : {S::pkexecYok, S::program, S::hayir}) {
+        Kurulum::HazirlikHatasi h;
+        h.calismadi = true;
+        h.sorulmadi = sorulmadi;
+        const QString metin = Kurulum::gocryptfsIleKuruldu(h);
+        EXPECT_TRUE(metin.startsWith("The backup is a gocryptfs folder, as the disk's own encryption could "
+                                     "not be turned on. "))
+            << metin.toStdString();
+        EXPECT_TRUE(metin.contains(Kurulum::hazirlikMetni(h)));
+        EXPECT_TRUE(metin.endsWith(Kurulum::gocryptfsSecimi()));
+    }
 }

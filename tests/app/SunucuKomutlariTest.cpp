@@ -97,14 +97,17 @@ TEST(SunucuKomutlariUlasilamazTest, AnUnreachableServerIsNamedAndNothingChanges)
     for (const char* bayrak : {"--sunucu-snapshotlar", "--sunucu-baglan", "--sunucu-olustur"}) {
         const ProgramSonucu s = ombrel({bayrak});
         EXPECT_EQ(s.kod, 1) << bayrak;
-        EXPECT_EQ(QString::fromUtf8(s.cikti), ulasilamaz) << bayrak;
+        // Only on the error stream: standard output holds a command's answer alone.
+        EXPECT_EQ(s.cikti, "") << bayrak;
+        EXPECT_EQ(QString::fromUtf8(s.hata), ulasilamaz) << bayrak;
     }
     EXPECT_EQ(Dosya::oku(Yol::ayarlar()), once);
     EXPECT_FALSE(QFileInfo::exists(SunucuDurum::yol()));
     EXPECT_EQ(ombrel({"--sunucu-ls", "abc"}).kod, 64);
     const ProgramSonucu ls = ombrel({"--sunucu-ls", "abc", "/"});
     EXPECT_EQ(ls.kod, 1);
-    EXPECT_EQ(QString::fromUtf8(ls.cikti), ulasilamaz);
+    EXPECT_EQ(ls.cikti, "");
+    EXPECT_EQ(QString::fromUtf8(ls.hata), ulasilamaz);
 }
 
 TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
@@ -120,7 +123,7 @@ TEST(SunucuAnahtarKomutuTest, KeyChoiceIsCheckedStoredAbsoluteAndShown) {
         komut("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", anahtar}).kod, 0);
     ProgramSonucu s = ombrel({"--sunucu-anahtar", anahtar + ".pub"});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(QString::fromUtf8(s.cikti), "This is the public key. Choose the file without “.pub”.\n");
+    EXPECT_EQ(QString::fromUtf8(s.hata), "This is the public key. Choose the file without “.pub”.\n");
     EXPECT_EQ(Ayarlar::yukle().sunucu.anahtar, "/eski/anahtar");
 
     // A usable key, named relative to the working folder, is stored as an absolute path.
@@ -172,7 +175,7 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
     EXPECT_EQ(s.cikti, "");
     s = ombrel({"--sunucu-olustur"});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(QString::fromUtf8(s.cikti),
+    EXPECT_EQ(QString::fromUtf8(s.hata),
               "There is already a repository at this address. Use “Connect to Existing” instead.\n");
 
     s = ombrel({"--sunucu-snapshotlar"});
@@ -201,7 +204,8 @@ TEST_F(SunucuKomutlariTest, CreateListBrowseRestoreInPlaceAndConnect) {
 
     s = ombrel({"--sunucu-yerine-koy", "ffffffff", "Belgeler/mektup.txt"});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(s.cikti, "snapshot not found\n");
+    EXPECT_EQ(s.cikti, "");
+    EXPECT_EQ(s.hata, "This backup is no longer on the server.\n");
 
     s = ombrel({"--sunucu-yerine-koy", id.left(6), "Belgeler/mektup.txt"});
     ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
@@ -322,7 +326,7 @@ TEST_F(SunucuKomutlariTest, EveryCommandRefusesTheSameFoldersWithTheirReason) {
                                                            {"--sunucu-yerine-koy", "abc", "Belgeler/x"}}) {
             const ProgramSonucu s = ombrel(komut);
             EXPECT_EQ(s.kod, 1) << komut.join(' ').toStdString();
-            EXPECT_EQ(QString::fromUtf8(s.cikti), neden) << komut.join(' ').toStdString();
+            EXPECT_EQ(QString::fromUtf8(s.hata), neden) << komut.join(' ').toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(klasor));
         EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
@@ -368,7 +372,7 @@ TEST_F(SunucuKomutlariTest, AMissingPasswordAndANeverTrustedServerAreNamed) {
         for (const char* komut : {"--sunucu-snapshotlar", "--sunucu-olustur"}) {
             const ProgramSonucu s = ombrel({komut});
             EXPECT_EQ(s.kod, 1) << komut;
-            EXPECT_EQ(QString::fromUtf8(s.cikti), d.metin + "\n") << komut;
+            EXPECT_EQ(QString::fromUtf8(s.hata), d.metin + "\n") << komut;
         }
         EXPECT_EQ(ombrel({"--sunucu-yedekle"}).kod, 1);
         EXPECT_EQ(SunucuDurum::oku().aciklama, d.metin);
@@ -387,7 +391,7 @@ TEST_F(SunucuKomutlariTest, ARelativeFolderToListIsAskedForAsAnAbsolutePath) {
     const QString id = dizi(liste).first().toObject().value("id").toString();
     const ProgramSonucu s = ombrel({"--sunucu-ls", id, "doc"});
     EXPECT_EQ(s.kod, 1);
-    EXPECT_EQ(QString::fromUtf8(s.cikti),
+    EXPECT_EQ(QString::fromUtf8(s.hata),
               "The folder inside the backup must be an absolute path, starting with “/”, for example "
               "“/doc”.\n");
     EXPECT_EQ(ombrel({"--sunucu-ls", id, kaynak + "/doc"}).kod, 0);
@@ -428,7 +432,7 @@ TEST_F(SunucuKomutlariTest, RestoreAndListingNameWhatKeepsThemFromTheRepository)
                                        QStringList{"--sunucu-ls", id, kaynak}}) {
             const ProgramSonucu s = ombrel(arg);
             EXPECT_EQ(s.kod, 1) << arg.first().toStdString();
-            EXPECT_EQ(QString::fromUtf8(s.cikti), d.metin + "\n") << arg.first().toStdString();
+            EXPECT_EQ(QString::fromUtf8(s.hata), d.metin + "\n") << arg.first().toStdString();
         }
     }
     EXPECT_EQ(Dosya::oku(kaynak + "/mektup.txt"), "bir\n");

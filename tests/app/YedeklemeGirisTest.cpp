@@ -153,8 +153,8 @@ TEST(YedeklemeGirisTest, UnreadableSettingsStopEveryRunWithAnErrorAResultAndANot
             EXPECT_EQ(Dosya::oku(Yol::ayarlar()).value_or("<gone>").toUtf8(), b.icerik) << ne;
             // A manual run says why on the terminal too; the agent's pass has no one to tell there.
             if (QLatin1String(komut) == QLatin1String("--yedekle")) {
-                EXPECT_TRUE(s.cikti.startsWith("The settings could not be read: "))
-                    << ne << s.cikti.toStdString();
+                EXPECT_TRUE(s.hata.startsWith("The settings could not be read: "))
+                    << ne << s.hata.toStdString();
             }
         }
     }
@@ -193,7 +193,8 @@ TEST(YedeklemeGirisTest, AManualBackupThatCannotBeginSaysWhyWhileTheAgentStaysQu
         EXPECT_EQ(s.kod, d.kod) << d.ad;
         // The folder refusal ends with the settings file's path, which only the run knows.
         const QString beklenen = d.kaynak ? d.cikti : d.cikti + Yol::ayarlar() + "\n";
-        EXPECT_EQ(s.cikti.toStdString(), beklenen.toStdString()) << d.ad;
+        EXPECT_EQ(s.hata.toStdString(), beklenen.toStdString()) << d.ad;
+        EXPECT_TRUE(s.cikti.isEmpty()) << d.ad;
         EXPECT_EQ(Dosya::oku(o.yol("ev/Belgeler/a.txt")), QStringLiteral("a\n")) << d.ad;
 
         const ProgramSonucu ajan = ombrel({"--ajan"});
@@ -335,9 +336,9 @@ TEST(YedeklemeGirisTest, ABackupDiskOnNtfsIsRefusedAtTheStart) {
     EXPECT_EQ(sonuc().value("tur").toString(), "dikkat");
     EXPECT_TRUE(sonuc().value("aciklama").toString().contains("ext4"));
     EXPECT_TRUE(
-        s.cikti.startsWith("The backup disk cannot hold backups: No backup was made. The backup disk is "
-                           "formatted as NTFS,"))
-        << s.cikti.toStdString();
+        s.hata.startsWith("The backup disk cannot hold backups: No backup was made. The backup disk is "
+                          "formatted as NTFS,"))
+        << s.hata.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     EXPECT_EQ(QDir(ntfs.baglamaNoktasi()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               once);

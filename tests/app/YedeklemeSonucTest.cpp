@@ -487,7 +487,7 @@ TEST_F(YedeklemeSonucTest, APathLongerThanRsyncCanNameIsLeftOutAndNamedAndTheCop
     const ProgramSonucu s = ombrel({"--yedekle"});
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << gunluk().toStdString();
     // The run ends with 0, yet what it left out is said where it was asked for.
-    EXPECT_TRUE(s.cikti.startsWith("Backup incomplete: 1 file could not be read: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.startsWith("Backup incomplete: 1 file could not be read: ")) << s.hata.toStdString();
     EXPECT_EQ(sonAsamaDetayi(), "bitti");
     const KayitliSonuc r = sonuc();
     EXPECT_EQ(r.tur, "dikkat");

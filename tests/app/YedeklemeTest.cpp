@@ -53,7 +53,7 @@ QString sonucTuru() {
 // The dated copies, seen by attaching the image read-only for a moment.
 QStringList kopyalar() {
     ProgramSonucu s = ombrel({"--ac"});
-    if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.cikti)};
+    if (s.kod != 0) return {"--ac failed: " + QString::fromUtf8(s.hata)};
     QStringList l = Kopyalar::liste();
     ombrel({"--kapat"});
     return l;
@@ -434,9 +434,26 @@ TEST_P(YedeklemeTest, BackupThatCanNeverFitDeletesNothingAndSaysSo) {
     EXPECT_FALSE(gunluk().contains("Made room"));
     EXPECT_TRUE(sonuc->toObject().value("aciklama").toString().contains("No old backup was deleted"))
         << sonuc->toObject().value("aciklama").toString().toStdString();
-    EXPECT_TRUE(s.cikti.contains("Not enough space on the backup disk: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.contains("Not enough space on the backup disk: ")) << s.hata.toStdString();
     EXPECT_EQ(s.kod, 1);
     EXPECT_TRUE(depo->loop().bagli());
+}
+
+// The state folder's last backup may be another disk's: a new disk's first run says it has none,
+// and the next one names the copy this disk holds.
+TEST_P(YedeklemeTest, TheLastBackupLoggedIsThisDisksOwn) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    ASSERT_TRUE(Dosya::atomikYaz(Yol::sonYedek(), "2020-01-01 12:00:00\n")); // the disk before this one
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("; last backup: never")) << gunluk().toStdString();
+    EXPECT_FALSE(gunluk().contains("last backup: 2020")) << gunluk().toStdString();
+    const QStringList adlar = kopyalar();
+    ASSERT_EQ(adlar.size(), 1);
+    QFile::remove(Yol::gunluk());
+    ortam.dosya("ev/Belgeler/yeni.txt", "yeni\n");
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("; last backup: " + adlar.first())) << gunluk().toStdString();
 }
 
 // A disk whose file system has used up its inodes while bytes are free: rsync says "No space left on
@@ -484,7 +501,7 @@ TEST_P(YedeklemeTest, ADiskOutOfInodesSaysItHoldsNoMoreFilesNotThatSpaceIsShort)
     EXPECT_TRUE(o.value("oneri").toString().contains(
         "Deleting an old backup frees only its folders and the files no other backup holds."));
     EXPECT_TRUE(o.value("teknik").toString().contains("No space left on device"));
-    EXPECT_TRUE(s.cikti.contains("The backup disk has no room for more files: ")) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.contains("The backup disk has no room for more files: ")) << s.hata.toStdString();
     // Nothing was made or deleted for it: the one copy stays the one copy.
     EXPECT_EQ(kopyalar().size(), 1);
 }
@@ -514,8 +531,8 @@ TEST_P(YedeklemeTest, ACompleteBackupWhoseDiskCannotBeEjectedSaysTheDiskStaysAnd
     EXPECT_EQ(o.value("tur").toString(), "dikkat");
     EXPECT_TRUE(o.value("aciklama").toString().endsWith(" " + kaldi))
         << o.value("aciklama").toString().toStdString();
-    EXPECT_TRUE(s.cikti.startsWith("Backup complete: ")) << s.cikti.toStdString();
-    EXPECT_TRUE(s.cikti.contains(kaldi.toUtf8())) << s.cikti.toStdString();
+    EXPECT_TRUE(s.hata.startsWith("Backup complete: ")) << s.hata.toStdString();
+    EXPECT_TRUE(s.hata.contains(kaldi.toUtf8())) << s.hata.toStdString();
     EXPECT_TRUE(gunluk().contains("WARNING: disk could not be ejected: an app is using it."));
     acik.close();
     EXPECT_EQ(kopyalar().size(), 1);
@@ -533,7 +550,7 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     pidYaz(getpid()); // a live holder
     ProgramSonucu s = ombrel({"--yedekle"});
     EXPECT_EQ(s.kod, 2);
-    EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n");
+    EXPECT_EQ(s.hata.toStdString(), "a backup is running\n");
     EXPECT_FALSE(QFileInfo::exists(Yol::asama()));
     EXPECT_FALSE(QFileInfo::exists(Yol::sorulan()));
     EXPECT_EQ(Dosya::oku(Yol::kilit() + "/pid"), QString::number(getpid()));
@@ -543,7 +560,7 @@ TEST_P(YedeklemeTest, HeldLockStopsASecondRunAndAStaleOneIsTakenOver) {
     for (const QStringList& komut : yazanlar) {
         s = ombrel(komut);
         EXPECT_EQ(s.kod, 2) << komut.join(' ').toStdString();
-        EXPECT_EQ(s.cikti.toStdString(), "a backup is running\n") << komut.join(' ').toStdString();
+        EXPECT_EQ(s.hata.toStdString(), "a backup is running\n") << komut.join(' ').toStdString();
     }
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
 
@@ -652,6 +669,15 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
                                                      "kill -STOP $$\n"
                                                      "exec /usr/bin/rsync \"$@\"\n");
     ASSERT_EQ(::chmod(QFile::encodeName(prova).constData(), 0755), 0);
+    // A dry run that the stop does not end: it waits until the stop was sent, then finishes its check
+    // as if nothing had come.
+    const QString bitenProva =
+        ortam.dosya("biten-prova-rsync", "#!/bin/sh\n"
+                                         "trap '' TERM\n"
+                                         ": > \"$0.calisiyor\"\n"
+                                         "while [ ! -e \"$0.devam\" ]; do sleep 0.05; done\n"
+                                         "exec /usr/bin/setsid -w /usr/bin/rsync \"$@\"\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(bitenProva).constData(), 0755), 0);
     const QString provaCalisiyor = prova + ".calisiyor";
     // Notifications go to the log, where the test reads them.
     ortam.ayarla("OMBREL_BILDIRIM_YOK", std::nullopt);
@@ -659,26 +685,35 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
 
     struct Durak {
         const char* ad;
-        const char* tutulan; // the stage word OMBREL_ASAMADA_DUR holds, or none
-        bool provaDurur;     // the dry run's stand-in holds the run
-        bool soru;           // an automatic run asked again, held by its question
+        const char* tutulan;     // the stage word OMBREL_ASAMADA_DUR holds, or none
+        bool provaDurur;         // the dry run's stand-in holds the run
+        bool soru;               // an automatic run asked again, held by its question
+        bool provaBiter = false; // the dry run finishes its check after the stop
     } const duraklar[] = {
-        {"attach", "basliyor", false, false}, {"dry run", nullptr, true, false},
-        {"question", nullptr, false, true},   {"before-backup command", "once", false, false},
-        {"copy", "esitleme", false, false},   {"thinning", "budama", false, false},
+        {"attach", "basliyor", false, false},
+        {"dry run", nullptr, true, false},
+        {"dry run that finishes", nullptr, true, false, true},
+        {"question", nullptr, false, true},
+        {"before-backup command", "once", false, false},
+        {"copy", "esitleme", false, false},
+        {"thinning", "budama", false, false},
     };
     for (const Durak& d : duraklar) {
         SCOPED_TRACE(d.ad);
         QFile::remove(Yol::gunluk());
         QFile::remove(YedekSonucu::yol());
         QFile::remove(provaCalisiyor);
+        QFile::remove(bitenProva + ".calisiyor");
+        QFile::remove(bitenProva + ".devam");
         ortam.ayarla("OMBREL_ASAMADA_DUR", d.tutulan ? std::optional<QString>(d.tutulan) : std::nullopt);
-        ortam.ayarla("OMBREL_PROVA_RSYNC", d.provaDurur ? std::optional<QString>(prova) : std::nullopt);
+        ortam.ayarla("OMBREL_PROVA_RSYNC",
+                     d.provaDurur ? std::optional<QString>(d.provaBiter ? bitenProva : prova) : std::nullopt);
         if (d.soru) QFile(Yol::yenidenSor()).open(QIODevice::WriteOnly);
         const pid_t motor = arkadaBaslat({d.soru ? "--ajan" : "--yedekle"});
         ASSERT_GT(motor, 0);
         const bool tutuldu = bekleVeyaBitsin(motor, [&] {
-            if (d.provaDurur) return QFileInfo::exists(provaCalisiyor);
+            if (d.provaDurur)
+                return QFileInfo::exists(d.provaBiter ? bitenProva + ".calisiyor" : provaCalisiyor);
             return asamaKelimesi() == QLatin1String(d.soru ? "soru" : d.tutulan);
         });
         if (!tutuldu) {
@@ -687,6 +722,11 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
         }
         ASSERT_EQ(::kill(-motor, SIGTERM), 0);
         ::kill(-motor, SIGCONT);
+        if (d.provaBiter) {
+            // Once the run has taken the stop, the check goes on to its end.
+            EXPECT_TRUE(bekleVeyaBitsin(motor, [] { return gunluk().contains("Stopped by user"); }));
+            ortam.dosya("biten-prova-rsync.devam", "");
+        }
         int durum = 0;
         ASSERT_EQ(::waitpid(motor, &durum, 0), motor);
         EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 1) << durum << "\n" << gunluk().toStdString();
@@ -708,6 +748,11 @@ TEST_P(YedeklemeTest, AStopAtAnyStageEndsTheRunTheSameCalmWay) {
         const QString sonrasi = log.mid(dur);
         EXPECT_FALSE(sonrasi.contains("NOTE: notification:")) << sonrasi.toStdString();
         EXPECT_FALSE(sonrasi.contains("ERROR")) << sonrasi.toStdString();
+        // Nothing of a check the stop cut short: no figures, no summary for the window to show.
+        EXPECT_FALSE(sonrasi.contains("Check took")) << sonrasi.toStdString();
+        if (d.provaDurur) {
+            EXPECT_FALSE(QFileInfo::exists(Yol::isKlasoru() + "/ozet.json"));
+        }
         EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
         EXPECT_FALSE(QFileInfo::exists(Yol::kilit()));
     }

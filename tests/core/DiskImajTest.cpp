@@ -160,8 +160,8 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
          false,
          true,
          {},
-         {{12, QStringLiteral("option -x is deprecated\n\n")}},
-         QStringLiteral("attach failed (12)"),
+         {{1, QStringLiteral("option -x is deprecated\n\n")}},
+         QStringLiteral("attach failed (1)"),
          {"bagla IMAJ MNT"},
          Hal::yok,
          0},
@@ -170,8 +170,19 @@ TEST_F(DiskImajTest, AttachTransitionTable) {
          false,
          true,
          {},
-         {{12, QStringLiteral("a deprecated thing\nfailed to unlock master key\nPassword incorrect.\n")}},
-         QStringLiteral("failed to unlock master key Password incorrect."),
+         {{1, QStringLiteral("a deprecated thing\nfailed to unlock master key\nbad config\n")}},
+         QStringLiteral("failed to unlock master key bad config"),
+         {"bagla IMAJ MNT"},
+         Hal::yok,
+         0},
+        // The password the keyring gave does not open it: said so, not in the tool's words.
+        {"a wrong password",
+         Hal::yok,
+         false,
+         true,
+         {},
+         {{parolaYanlisKodu, QStringLiteral("failed to unlock master key\nPassword incorrect.\n")}},
+         Disk::parolaYanlisMetni(),
          {"bagla IMAJ MNT"},
          Hal::yok,
          0},
@@ -267,7 +278,7 @@ TEST_F(DiskImajTest, FailedAttachAndDetachAreTracedWithoutTheSecrets) {
                           {1, QStringLiteral("busy")}};
     {
         const IzAcik iz;
-        EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), QStringLiteral("Password incorrect."));
+        EXPECT_EQ(Disk::imajiBagla(imaj, ayarlar, false, o), Disk::parolaYanlisMetni());
         arac.hal = Hal::yazma;
         EXPECT_EQ(Disk::imajiAyir(o), QStringLiteral("busy"));
         const QString hepsi = izler().join(QLatin1Char('\n'));
@@ -581,7 +592,8 @@ TEST_P(GercekImajTest, WrongPasswordLeavesImageAndCopiesUntouched) {
     ortam.ayarla("OMBREL_TEST_PAROLA", QStringLiteral("yanlis parola"));
     std::optional<QString> hata = Disk::imajiBagla(imaj->yol(), ayarlar, false, o);
     ASSERT_TRUE(hata);
-    EXPECT_TRUE(hata->contains(QString::fromUtf8(GetParam().yanlisParola))) << hata->toStdString();
+    // The tool's own refusal ("Password incorrect", "incorrect key provided") is told as what it is.
+    EXPECT_EQ(*hata, Disk::parolaYanlisMetni()) << GetParam().yanlisParola;
     EXPECT_FALSE(hata->contains(QLatin1Char('\n')));
     EXPECT_EQ(Disk::imajDurumu(), Disk::Baglanti::yok);
     EXPECT_EQ(icerik(), once);

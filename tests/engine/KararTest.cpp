@@ -2,6 +2,7 @@
 
 #include "engine/Karar.h"
 
+#include "core/Dosya.h"
 #include "core/Json.h"
 #include "tests/support/GeciciOrtam.h"
 
@@ -14,6 +15,11 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,3 +159,40 @@ TEST(KararTest, TestAnswersCountOnlyInTestMode) {
     EXPECT_TRUE(acildi);
     EXPECT_EQ(u.uyku, 5);
 }
+
+namespace {
+
+// The window a run brings up outlives it: a reader of the run's output (a pipe to "tail", "$( )")
+// waits for every holder of its write end, so the window must hold none. The stand-in says
+// something on both streams, tells it has started and stays.
+TEST(PencereBaslatTest, TheWindowHoldsNoneOfTheRunsStreams) {
+    GeciciOrtam o;
+    const QString isaret = o.yol("basladi");
+    const QString program = o.dosya("pencere", "#!/bin/sh\necho 'xdg-open: no method' >&2\necho pencere\n"
+                                               "echo $$ > \"" +
+                                                   isaret.toUtf8() + "\"\nexec sleep 60\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    int boru[2];
+    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    const int cikti = ::dup(1), hata = ::dup(2);
+    ::dup2(boru[1], 1);
+    ::dup2(boru[1], 2);
+    const std::optional<pid_t> pid = Yedekleme::pencereBaslat(program);
+    ::dup2(cikti, 1);
+    ::dup2(hata, 2);
+    ::close(cikti);
+    ::close(hata);
+    ::close(boru[1]);
+    ASSERT_TRUE(pid);
+    while (Dosya::oku(isaret).value_or(QString()).trimmed().isEmpty())
+        QThread::msleep(10);
+    // The end of the stream at once, with nothing on it; the guard only ends a hang.
+    pollfd p{boru[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1);
+    char c;
+    EXPECT_EQ(::read(boru[0], &c, 1), 0);
+    ::close(boru[0]);
+    ::kill(*pid, SIGKILL);
+}
+
+} // namespace

@@ -435,3 +435,17 @@ TEST(SiniflamaTest, ResultFileRoundTripAndRequiredKeys) {
             R"({"aciklama":"a","atlanan":[],"baslik":"b","teknik":"","tur":"uyari","zaman":1})");
     EXPECT_FALSE(YedekSonucu::oku());
 }
+
+// A disk out of inodes after the run deleted old copies to make room: the text names them and
+// never says the earlier backups are untouched.
+TEST(SiniflamaTest, OutOfInodesTellsTheCopiesDeletedForTheRun) {
+    const YedekSonucu hic = Siniflama::dosyaYeriYok("No space left on device", 1e9);
+    EXPECT_TRUE(hic.aciklama.contains("your earlier backups are untouched")) << hic.aciklama.toStdString();
+    const YedekSonucu r =
+        Siniflama::dosyaYeriYok("No space left on device", 1e9, {"2024-01-01_120000", "2024-01-02_120000"});
+    EXPECT_FALSE(r.aciklama.contains("earlier backups are untouched")) << r.aciklama.toStdString();
+    EXPECT_TRUE(
+        r.aciklama.contains("the 2 oldest backups (2024-01-01_120000, 2024-01-02_120000) were deleted"))
+        << r.aciklama.toStdString();
+    EXPECT_EQ(r.baslik, hic.baslik);
+}

@@ -65,15 +65,42 @@ TEST_F(AjanServisiTest, FailedReloadStopsTheInstallAndGivesTheTrimmedOutput) {
 }
 
 TEST_F(AjanServisiTest, ManagerIsThereOnlyWhenItAnswers) {
+    GeciciOrtam o;
+    o.ayarla("XDG_RUNTIME_DIR", o.yol("calisma"));
+    QDir().mkpath(o.yol("calisma/systemd"));
     const struct {
         int kod;
         bool var;
     } durumlar[] = {{0, true}, {1, false}, {127, false}};
+    int i = 0;
     for (const auto& d : durumlar) {
         c.cevaplar[systemctl] = {d.kod, {}};
+        // Each answer for a manager that came or went: its socket is there in turn, or not.
+        if (i++ % 2)
+            QFile::remove(o.yol("calisma/systemd/private"));
+        else
+            o.dosya("calisma/systemd/private", "");
         EXPECT_EQ(servis.yoneticiVar(), d.var) << d.kod;
     }
+    EXPECT_EQ(c.cagrilar.size(), 3);
     EXPECT_EQ(c.cagrilar.first(), QStringLiteral("/usr/bin/systemctl --user show-environment"));
+}
+
+// A window asks on every refresh: the manager is asked again only once its sockets changed.
+TEST_F(AjanServisiTest, ManagerIsAskedAgainOnlyWhenItsSocketsChange) {
+    GeciciOrtam o;
+    o.ayarla("XDG_RUNTIME_DIR", o.yol("calisma"));
+    QDir().mkpath(o.yol("calisma"));
+    c.cevaplar[systemctl] = {1, {}};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(servis.yoneticiVar());
+    EXPECT_EQ(c.cagrilar.size(), 1);
+    // The user's manager starts: its bus socket appears.
+    c.cevaplar[systemctl] = {0, {}};
+    o.dosya("calisma/bus", "");
+    EXPECT_TRUE(servis.yoneticiVar());
+    EXPECT_TRUE(servis.yoneticiVar());
+    EXPECT_EQ(c.cagrilar.size(), 2);
 }
 
 TEST_F(AjanServisiTest, ShowReadsTheUnitsStateAndKnowsWhenItCannotStart) {

@@ -197,10 +197,24 @@ TEST(ResticTest, OlderReleasesGetTheirCodesFromMessages) {
         std::optional<S> surum;
         int beklenen;
     } const durumlar[] = {
-        {1, yok, S{0, 14, 0}, 10},        {1, kilitli, S{0, 14, 0}, 11}, {1, parola, S{0, 14, 0}, 12},
-        {1, parola, std::nullopt, 12},    {1, parola, S{0, 17, 0}, 12},  {1, yok, S{0, 17, 0}, 1},
-        {1, parola, S{0, 19, 1}, 1},      {3, yok, S{0, 14, 0}, 3},      {1, "Fatal: other", S{0, 14, 0}, 1},
+        {1, yok, S{0, 14, 0}, 10},
+        {1, kilitli, S{0, 14, 0}, 11},
+        {1, parola, S{0, 14, 0}, 12},
+        {1, parola, std::nullopt, 12},
+        {1, parola, S{0, 17, 0}, 12},
+        {1, yok, S{0, 17, 0}, 1},
+        {1, parola, S{0, 19, 1}, 1},
+        {3, yok, S{0, 14, 0}, 3},
+        {1, "Fatal: other", S{0, 14, 0}, 1},
         {130, kilitli, S{0, 14, 0}, 130},
+        // restic's reports about the files it could not read are never its words about the repository.
+        {1,
+         "{\"message_type\":\"error\",\"error\":{\"Op\":\"open\",\"Path\":\"/h/repository is already "
+         "locked.txt\","
+         "\"Err\":13},\"during\":\"archival\",\"item\":\"/h/repository is already locked.txt\"}",
+         S{0, 14, 0}, 1},
+        {1, "error: open /h/wrong password or no key found: permission denied", S{0, 14, 0}, 1},
+        {1, "ignoring error for /h/Is there a repository at the following location?: EOF", S{0, 14, 0}, 1},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(Restic::kodDuzelt(d.kod, d.cikti, d.surum), d.beklenen) << d.cikti.toStdString();

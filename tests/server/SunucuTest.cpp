@@ -387,6 +387,39 @@ TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
     EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
 }
 
+// restic names the snapshot's folders on its standard output before it restores: a folder named like
+// a fault of the server never gives that fault's sentence when the connection is lost.
+TEST_F(SunucuTest, ARestoreCutOffNeverTakesItsReasonFromAFoldersName) {
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < veri.size(); i += 4096)
+        std::memcpy(veri.data() + i, &i, sizeof i);
+    for (const char* ad : {"Host key verification failed", "no space left", "Permission denied"}) {
+        SCOPED_TRACE(ad);
+        const QString klasor = o.kok() + "/ev/" + ad;
+        o.dosya(QStringLiteral("ev/") + ad + "/buyuk.bin", veri);
+        const Sonuc y = Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--", klasor});
+        ASSERT_EQ(y.kod, 0) << y.cikti.toStdString();
+        const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->last();
+        ASSERT_EQ(sn.paths, QStringList{klasor});
+        const QString hedef = o.yol(QStringLiteral("geri-") + ad);
+        std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
+        std::atomic<bool> bitti = false;
+        std::thread is([&] {
+            sonuc = Sunucu::indir(ayarlar.sunucu, sn.id, klasor + "/buyuk.bin", hedef);
+            bitti = true;
+        });
+        while (!bitti && !QFileInfo::exists(hedef + klasor + "/buyuk.bin"))
+            QThread::msleep(5);
+        EXPECT_GE(depo.sshd().oturumlariKes(), 1);
+        is.join();
+        ASSERT_TRUE(sonuc);
+        ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
+        EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
+        QDir(o.kok() + "/ev/" + ad).removeRecursively();
+    }
+}
+
 // A second computer under the same host name, backing up the same folder, over the real ssh: the
 // snapshots the first one wrote before snapshots carried a computer's tag look like its own, and its
 // thinning leaves them whole.
@@ -449,6 +482,13 @@ TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
         {"Permission denied.txt", true, "Server backup not done", "The connection to the server was lost."},
         {"no space left.txt", false, "Server backup done", "Some files could not be read"},
         {"no space left.txt", true, "Server backup not done", "The connection to the server was lost."},
+        // restic 0.14 tells these three faults by its words alone: a file's name is none of them.
+        {"repository is already locked.txt", true, "Server backup not done",
+         "The connection to the server was lost."},
+        {"wrong password or no key found.txt", true, "Server backup not done",
+         "The connection to the server was lost."},
+        {"Is there a repository at the following location?.txt", true, "Server backup not done",
+         "The connection to the server was lost."},
     };
     ayarlar.sunucu.host = "dizustu";
     ASSERT_FALSE(ayarlar.kaydet());

@@ -88,7 +88,8 @@ int AnaPencere::rozet(const QList<GeriYukleme>& kayitlar) {
     return n;
 }
 
-AnaPencere::Kok AnaPencere::kok(bool izinOlculdu, bool izinlerTamam) {
+AnaPencere::Kok AnaPencere::kok(bool izinOlculdu, bool izinlerTamam, bool soruBekliyor) {
+    if (soruBekliyor) return Kok::icerik;
     if (!izinOlculdu) return Kok::bekleme;
     if (!izinlerTamam) return Kok::izinler;
     return Kok::icerik;
@@ -165,8 +166,8 @@ AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
         kenarGuncelle();
         sayfaGuncelle();
     });
-    for (auto sinyal : {&Model::soruAcikDegisti, &Model::yeniliklerAcikDegisti, &Model::mesajDegisti,
-                        &Model::acilisTeklifDegisti})
+    connect(&m_, &Model::soruAcikDegisti, this, &AnaPencere::kokGuncelle);
+    for (auto sinyal : {&Model::yeniliklerAcikDegisti, &Model::mesajDegisti, &Model::acilisTeklifDegisti})
         connect(&m_, sinyal, this, &AnaPencere::modallariGuncelle);
 
     kenarGuncelle();
@@ -189,7 +190,7 @@ AnaPencere::Kok AnaPencere::gosterilen() const {
 }
 
 void AnaPencere::kokGuncelle() {
-    const Kok k = kok(m_.izinOlculdu(), m_.izin().hepsi());
+    const Kok k = kok(m_.izinOlculdu(), m_.izin().hepsi(), m_.soruAcik());
     yigin_->setCurrentWidget(k == Kok::bekleme ? bekleme_ : k == Kok::izinler ? izin_ : bolunmus_);
     modallariGuncelle();
 }

@@ -41,7 +41,9 @@ public:
 
     // What the window shows as a whole.
     enum class Kok { bekleme, izinler, icerik };
-    static Kok kok(bool izinOlculdu, bool izinlerTamam);
+    // A question that waits for its answer comes first: the run that asks it holds the disk, and
+    // nothing on the permissions screen can be done until it is answered.
+    static Kok kok(bool izinOlculdu, bool izinlerTamam, bool soruBekliyor = false);
 
     explicit AnaPencere(Model& m, Parcalar parcalar = {}, QWidget* ust = nullptr);
     ~AnaPencere() override;

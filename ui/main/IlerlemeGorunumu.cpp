@@ -32,7 +32,9 @@ QString IlerlemeGorunumu::baslik(const Anlik& a) {
     case Asama::once:
         return tr("Running the command before the backup…");
     case Asama::esitleme:
-        return a.duraklatildi ? tr("Paused") : tr("Backing up");
+        if (a.duraklatildi) return tr("Paused");
+        return a.klasorGecisi ? tr("Finishing the backup: setting the times of its folders…")
+                              : tr("Backing up");
     case Asama::budama:
         return tr("Thinning out old backups…");
     case Asama::sikistirma:

@@ -102,14 +102,18 @@ Soru soruKur(QWidget* ust, const QString& neden, bool yedekli) {
 // Shows the wait after wrong passwords until `serbest` (Saat seconds): the field and the button stay
 // off and the error line counts the seconds down, the clock's call waking it, nothing blocking; once
 // it is over, the field is back. The function is owned by the dialog: it ends with it, and the calls
-// it asked for end too.
+// it asked for end too. `yanlis` tells whether a wrong password was typed into this dialog: one
+// opened during a wait that earlier dialogs began says only that it waits, and nothing once it is over.
 std::shared_ptr<std::function<void()>> beklemeGostergesi(const Soru& soru, Saat* saat,
-                                                         std::shared_ptr<double> serbest) {
+                                                         std::shared_ptr<double> serbest,
+                                                         std::shared_ptr<bool> yanlis) {
     auto bekliyor = std::make_shared<std::function<void()>>();
-    *bekliyor = [soru, saat, serbest, zayif = std::weak_ptr<std::function<void()>>(bekliyor)] {
+    *bekliyor = [soru, saat, serbest, yanlis, zayif = std::weak_ptr<std::function<void()>>(bekliyor)] {
         const double kalan = *serbest - saat->simdi();
         if (kalan <= 0) {
             soru.hata->setText(QObject::tr("Wrong password. Try again."));
+            soru.hata->setVisible(*yanlis);
+            soru.pencere->adjustSize();
             soru.alan->setEnabled(true);
             soru.tamam->setEnabled(true);
             soru.alan->setFocus();
@@ -118,10 +122,15 @@ std::shared_ptr<std::function<void()>> beklemeGostergesi(const Soru& soru, Saat*
         soru.alan->setEnabled(false);
         soru.tamam->setEnabled(false);
         const int saniye = static_cast<int>(std::ceil(kalan));
-        soru.hata->setText(
-            saniye == 1
-                ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
-                : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.").arg(saniye));
+        if (*yanlis)
+            soru.hata->setText(
+                saniye == 1 ? QObject::tr("Wrong password. Too many wrong tries: try again in 1 second.")
+                            : QObject::tr("Wrong password. Too many wrong tries: try again in %1 seconds.")
+                                  .arg(saniye));
+        else
+            soru.hata->setText(
+                saniye == 1 ? QObject::tr("Too many wrong tries: try again in 1 second.")
+                            : QObject::tr("Too many wrong tries: try again in %1 seconds.").arg(saniye));
         soru.hata->show();
         soru.pencere->adjustSize();
         // Wakes at the next whole second of the count, or at its end.
@@ -165,7 +174,8 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
     const Bekleme bekleme = bekleme_;
     const QString dosya = durumDosyasi_.isEmpty() ? ParolaBeklemesi::yol() : durumDosyasi_;
     auto serbest = std::make_shared<double>(ParolaBeklemesi::oku(dosya, saat->simdi(), bekleme).serbest);
-    const auto bekliyor = beklemeGostergesi(soru, saat, serbest);
+    auto yanlis = std::make_shared<bool>(false);
+    const auto bekliyor = beklemeGostergesi(soru, saat, serbest, yanlis);
     if (*serbest > saat->simdi()) (*bekliyor)();
 
     // What a check came to: the wrong password is counted, a right one clears the count, in the
@@ -205,6 +215,7 @@ void PamDogrulama::yedekParolasiyla(const QString& neden, std::function<bool(con
                 return;
             }
             *serbest = y.durum.serbest;
+            *yanlis = true;
             durum->hide();
             alan->clear();
             alan->setEnabled(true);

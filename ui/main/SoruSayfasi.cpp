@@ -199,7 +199,7 @@ void SoruSayfasi::kur() {
     }
     yazilar->addWidget(baslik);
     yazilar->addWidget(etiket(tr("%1 files (%2) were deleted since the last backup. They stay in your older "
-                                 "backups; the new backup will not contain them.")
+                                 "backups until those are thinned out; the new backup will not contain them.")
                                   .arg(o.silinen.size())
                                   .arg(Bayt::metin(o.silinenBayt)),
                               "silinenMetni", icerik_));

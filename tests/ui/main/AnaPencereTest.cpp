@@ -240,15 +240,34 @@ TEST_F(AnaPencereTest, TheAgentsInstallErrorShowsOverThePermissionsScreen) {
     ASSERT_TRUE(p.mesajKutusu()) << "the reason the agent's permission stays off";
     EXPECT_TRUE(p.mesajKutusu()->isVisible());
     EXPECT_EQ(p.mesajKutusu()->informativeText(), *m->mesaj());
-    // The sheets and the offer still wait for the content.
-    m->soruAcikAta(true);
+    // What's New and the offer still wait for the content.
     m->yeniliklerAcikAta(true);
-    EXPECT_FALSE(p.soru());
     EXPECT_FALSE(p.yenilikler());
     QTest::mouseClick(p.mesajKutusu()->button(QMessageBox::Ok), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(m->mesaj());
     EXPECT_FALSE(p.acilisTeklifi());
+}
+
+// A run that asks its question holds the disk: the window opens on the question, not on a
+// permissions screen whose buttons would only answer that a backup is running.
+TEST_F(AnaPencereTest, AWaitingQuestionComesBeforeThePermissionsScreen) {
+    EXPECT_EQ(AnaPencere::kok(true, false, true), AnaPencere::Kok::icerik);
+    EXPECT_EQ(AnaPencere::kok(false, false, true), AnaPencere::Kok::icerik);
+    tamDisk = false;
+    diskTak();
+    asama("soru\t1700000000\t4242\n");
+    auto m = kur();
+    ASSERT_TRUE(m->soruAcik());
+    AnaPencere p(*m, parcalar());
+    p.show();
+    QCoreApplication::sendPostedEvents(&p, QEvent::MetaCall);
+    EXPECT_EQ(p.gosterilen(), AnaPencere::Kok::icerik);
+    ASSERT_TRUE(p.soru() && p.soru()->isVisible());
+    // Answered: the permissions screen again.
+    m->karar(KararIslemi::iptal, {});
+    EXPECT_FALSE(p.soru());
+    EXPECT_EQ(p.gosterilen(), AnaPencere::Kok::izinler);
 }
 
 TEST_F(AnaPencereTest, WhatsNewWaitsForTheWindowToShow) {

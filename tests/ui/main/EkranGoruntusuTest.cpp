@@ -248,6 +248,11 @@ TEST_F(EkranGoruntusuTest, EveryPageAndState) {
         tik(*m);
         cek(*m, QStringLiteral("GenelBakis-duraklatildi"));
         durdu = false;
+        // The folder pass after the files.
+        yaz("is/klasorler", "");
+        tik(*m);
+        cek(*m, QStringLiteral("GenelBakis-klasorGecisi"));
+        QFile::remove(Yol::durum() + QStringLiteral("/is/klasorler"));
         tik(*m);
         cek(*m, QStringLiteral("GenelBakis-durdurmaOnayi"), false, [](AnaPencere& p) {
             auto* g = p.findChild<GenelBakis*>();

@@ -29,6 +29,13 @@ Anlik anlik(Asama asama, std::optional<KosuSonucu> sonuc = std::nullopt, bool du
     return a;
 }
 
+// The copy stage during its folder pass.
+Anlik klasorGecisi() {
+    Anlik a = anlik(Asama::esitleme);
+    a.klasorGecisi = true;
+    return a;
+}
+
 } // namespace
 
 TEST(IlerlemeTuretTest, StageGivesTitleSymbolAndColour) {
@@ -45,6 +52,9 @@ TEST(IlerlemeTuretTest, StageGivesTitleSymbolAndColour) {
          Renk::Rol::vurgu},
         {anlik(Asama::esitleme), "Backing up", "arrow.triangle.2.circlepath.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::esitleme, std::nullopt, true), "Paused", "pause.circle.fill", Renk::Rol::vurgu},
+        // The folder pass after the files: the bar is full but for the folders, and the title says so.
+        {klasorGecisi(), "Finishing the backup: setting the times of its folders…",
+         "arrow.triangle.2.circlepath.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::budama), "Thinning out old backups…", "hourglass.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::sikistirma), "Compacting the backup…", "hourglass.circle.fill", Renk::Rol::vurgu},
         {anlik(Asama::kurtulus), "Writing the recovery files to the disk…", "hourglass.circle.fill",

@@ -253,12 +253,15 @@ TEST_F(PamDogrulamaTest, AWindowStartedAgainWaitsOutTheWaitTheLastOneBegan) {
     QDialog* s = soru();
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(bekliyor(s));
-    EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("1800 seconds"))
-        << s->findChild<QLabel*>("parolaHata")->text().toStdString();
+    // Nothing was typed here: the wait, not a wrong password.
+    EXPECT_EQ(s->findChild<QLabel*>("parolaHata")->text(),
+              "Too many wrong tries: try again in 1800 seconds.");
     saat.ilerle(1799);
-    EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->text().contains("1 second."));
+    EXPECT_EQ(s->findChild<QLabel*>("parolaHata")->text(), "Too many wrong tries: try again in 1 second.");
     saat.ilerle(1);
     EXPECT_FALSE(bekliyor(s));
     EXPECT_TRUE(s->findChild<QLineEdit*>("parolaAlani")->isEnabled());
+    // Over: the line goes, as nothing wrong was typed into this dialog.
+    EXPECT_TRUE(s->findChild<QLabel*>("parolaHata")->isHidden());
     s->close();
 }

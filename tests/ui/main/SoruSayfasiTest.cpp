@@ -128,8 +128,8 @@ TEST(SoruSayfasiTest, DeletedFilesViewHeaderAndLayouts) {
         EXPECT_EQ(bul<QLabel>(sayfa, "soruBaslik")->text(), d.baslik);
         EXPECT_EQ(bul<QLabel>(sayfa, "silinenMetni")->text(),
                   "4 files (" + Bayt::metin(4000) +
-                      ") were deleted since the last backup. They stay in your older backups; the new backup "
-                      "will not contain them.");
+                      ") were deleted since the last backup. They stay in your older backups until those are "
+                      "thinned out; the new backup will not contain them.");
         EXPECT_EQ(bul<QLabel>(sayfa, "enCokMetni")->text(),
                   "Mostly in: Documents (12), Photos (3), Desktop (1)");
         EXPECT_EQ(sayfa.findChild<QPushButton*>("diskiCikar"), nullptr);
