@@ -372,7 +372,10 @@ TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
     ASSERT_EQ(b.kaydet(), std::nullopt);
     ortam.ayarla("OMBREL_DURUM", ortam.durum());
     const QHash<QString, std::optional<QString>> ikinci{
-        {"OMBREL_DURUM", durumB}, {"OMBREL_TEST_MAKINE", QStringLiteral("b0b0b0b0b0b0b0b0")}};
+        {"OMBREL_DURUM", durumB},
+        {"OMBREL_TEST_MAKINE", QStringLiteral("b0b0b0b0b0b0b0b0")},
+        // A check that found deletions would ask; the answer lets it go on and tell.
+        {"OMBREL_CEVAP", QStringLiteral("yedekle")}};
     const auto gunlukB = [&] { return Dosya::oku(durumB + "/gunluk.log").value_or(QString()).toStdString(); };
     const auto ozet = [](const QString& durum) {
         return jsonDegerOku(durum + "/is/ozet.json").value_or(QJsonValue()).toObject();
@@ -383,7 +386,8 @@ TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
     QJsonObject o = ozet(durumB);
     EXPECT_EQ(o.value("silinen").toArray().size(), 0) << gunlukB();
     EXPECT_EQ(o.value("yeni").toInt(-1), 2) << gunlukB();
-    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
+        << gunluk().toStdString();
     o = ozet(ortam.durum());
     EXPECT_EQ(o.value("silinen").toArray().size(), 0) << gunluk().toStdString();
     EXPECT_EQ(o.value("yeni").toInt(-1), 0);
@@ -393,6 +397,9 @@ TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
     const QStringList l = Kopyalar::liste();
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l[1] + "/Belgeler/a.txt"), "the other computer's a\n");
+    const QString oku = Dosya::oku(depo->birim() + "/RESTORE-README.txt").value_or(QString());
+    EXPECT_TRUE(oku.contains(kaynak + " → yedekler/" + l[2] + "/Belgeler")) << oku.toStdString();
+    EXPECT_TRUE(oku.contains("'s Belgeler → yedekler/" + l[1] + "/Belgeler")) << oku.toStdString();
     for (const char* rel : {"Belgeler/a.txt", "Belgeler/b.txt", "Belgeler/alt/c.txt"})
         EXPECT_EQ(dugum(Yol::yedekler() + "/" + l[0] + "/" + rel),
                   dugum(Yol::yedekler() + "/" + l[2] + "/" + rel))
@@ -418,10 +425,6 @@ TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
     ASSERT_EQ(surumlerB.size(), 1);
     EXPECT_EQ(surumlerB[0].toObject().value("kopya").toString(), l[1]);
     EXPECT_EQ(ombrel({"--kapat"}, ikinci).kod, 0);
-
-    const QString oku = Dosya::oku(depo->birim() + "/RESTORE-README.txt").value_or(QString());
-    EXPECT_TRUE(oku.contains(kaynak + " → yedekler/" + l[2] + "/Belgeler")) << oku.toStdString();
-    EXPECT_TRUE(oku.contains("'s Belgeler → yedekler/" + l[1] + "/Belgeler")) << oku.toStdString();
 }
 
 // A source left out of one backup and added again is compared with the older copy that holds it; a
