@@ -380,9 +380,9 @@ KlasorSatirlari klasorSatirlari(const Ayarlar& ayarlar, const QString& kopya,
             ekle(b.klasorler, ad,
                  b.bilgisayar.isEmpty()
                      ? (tr ? QStringLiteral("adı kayıtlı olmayan başka bir bilgisayarın %1 klasörü").arg(ad)
-                           : QStringLiteral("another computer's (its name not recorded) %1").arg(ad))
+                           : QStringLiteral("%1 of another computer (its name not recorded)").arg(ad))
                      : (tr ? QStringLiteral("%1 bilgisayarının %2 klasörü").arg(b.bilgisayar, ad)
-                           : QStringLiteral("the computer %1's %2").arg(b.bilgisayar, ad)),
+                           : QStringLiteral("%1 of the computer %2").arg(ad, b.bilgisayar)),
                  QStringLiteral("~/") +
                      tirnak(ad + QStringLiteral(" (") + bilgisayar + QStringLiteral(")") + geriEki));
     }

@@ -10,6 +10,7 @@
 #include "engine/Siniflama.h"
 #include "engine/YedekSonucu.h"
 #include "engine/YedeklemeCalistir.h"
+#include "platform/Bilgisayar.h"
 #include "platform/Surec.h"
 #include "platform/YolKodu.h"
 #include "tests/support/DerinDosya.h"
@@ -399,7 +400,11 @@ TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
     EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l[1] + "/Belgeler/a.txt"), "the other computer's a\n");
     const QString oku = Dosya::oku(depo->birim() + "/RESTORE-README.txt").value_or(QString());
     EXPECT_TRUE(oku.contains(kaynak + " → yedekler/" + l[2] + "/Belgeler")) << oku.toStdString();
-    EXPECT_TRUE(oku.contains("'s Belgeler → yedekler/" + l[1] + "/Belgeler")) << oku.toStdString();
+    const std::optional<QString> bilgisayar = Bilgisayar::ad();
+    const QString baska = bilgisayar && !bilgisayar->isEmpty()
+                              ? "Belgeler of the computer " + *bilgisayar
+                              : QStringLiteral("Belgeler of another computer (its name not recorded)");
+    EXPECT_TRUE(oku.contains(baska + " → yedekler/" + l[1] + "/Belgeler")) << oku.toStdString();
     for (const char* rel : {"Belgeler/a.txt", "Belgeler/b.txt", "Belgeler/alt/c.txt"})
         EXPECT_EQ(dugum(Yol::yedekler() + "/" + l[0] + "/" + rel),
                   dugum(Yol::yedekler() + "/" + l[2] + "/" + rel))

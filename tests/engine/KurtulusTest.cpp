@@ -800,7 +800,7 @@ TEST_F(KurtulusTest, ReadmeKeepsTwoComputersFoldersOfOneNameApart) {
     EXPECT_TRUE(metin.contains(a.kaynaklar[0] + QStringLiteral(" → yedekler/2026-12-20_101500/Belgeler")))
         << metin.toStdString();
     EXPECT_TRUE(metin.contains(
-        QStringLiteral("the computer dizustu-b's Belgeler → yedekler/2026-12-21_080000/Belgeler")))
+        QStringLiteral("Belgeler of the computer dizustu-b → yedekler/2026-12-21_080000/Belgeler")))
         << metin.toStdString();
     EXPECT_TRUE(metin.contains(QStringLiteral("cp -a ~/'Ombrel/yedekler/2026-12-21_080000/Belgeler/.' "
                                               "~/'Belgeler (dizustu-b) (restored)'")))
