@@ -271,6 +271,10 @@ TEST(KopyaBilgisiTest, JsonDecodingTable) {
     KopyaBilgisi sayili{QStringLiteral("x")};
     sayili.kopyalanan = 3;
     sayili.aktarilan = 1000;
+    tam.makine = QStringLiteral("0123456789abcdef");
+    tam.bilgisayar = QStringLiteral("dizustu");
+    KopyaBilgisi yazanli{QStringLiteral("x")};
+    yazanli.makine = QStringLiteral("0123456789abcdef");
 
     struct Durum {
         const char* ad;
@@ -290,6 +294,8 @@ TEST(KopyaBilgisiTest, JsonDecodingTable) {
         {"sources not an object", R"({"ad":"x","kaynaklar":[1]})", std::nullopt},
         {"source size a text", R"({"ad":"x","kaynaklar":{"a":"b"}})", std::nullopt},
         {"not an object", R"(["x"])", std::nullopt},
+        {"the computer's tag", R"({"ad":"x","makine":"0123456789abcdef","bilgisayar":null})", yazanli},
+        {"a tag that is no text", R"({"ad":"x","makine":7})", std::nullopt},
     };
     for (const Durum& d : durumlar) {
         const QJsonDocument belge = QJsonDocument::fromJson(d.json);
