@@ -152,13 +152,33 @@ QStringList kopyaListesi(const QString& klasor) {
             hafiza.zamanNs == zamanNs && zamanNs != 0)
             return hafiza.liste;
     }
-    QStringList liste = Kopyalar::liste(klasor);
+    // This computer's copies only: another computer's folder of the same name holds its files.
+    QStringList liste = Kopyalar::kendiListesi(klasor);
     const qint64 simdiNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
     if (zamanNs != 0 && simdiNs - zamanNs > 2000000000LL) {
         std::lock_guard l(kilit);
         hafiza = Hafiza{klasor, *d, zamanNs, liste};
     }
     return liste;
+}
+
+// The refusal to restore in place from the dated copy `kopya` when another computer made it: its
+// folders are that computer's, whatever they are named, and this computer's folder of the same name
+// is another folder. None for this computer's copies and for a name that is no copy.
+std::optional<Sorun> baskasininsa(const QString& kopya) {
+    for (const Kopyalar::Yazan& y : Kopyalar::yazanlar()) {
+        if (!y.kopyalar.contains(kopya)) continue;
+        if (y.bu) return std::nullopt;
+        return sorun(
+            Hata::sistem,
+            y.ad.isEmpty()
+                ? tr("This backup was made by another computer: its folders are not this computer's. "
+                     "Save the item elsewhere instead.")
+                : tr("This backup was made by another computer (%1): its folders are not this "
+                     "computer's. Save the item elsewhere instead.")
+                      .arg(y.ad));
+    }
+    return std::nullopt;
 }
 
 std::optional<GeriYukleme> kayitBul(const QString& id) {
@@ -367,6 +387,7 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
     if (kaynakYol) {
         kaynak = yerAc(*kaynakYol);
     } else {
+        if (auto red = baskasininsa(kopya)) return *red;
         auto k = kaynakBul(kopya, rel);
         if (auto* s = std::get_if<Sorun>(&k)) return *s;
         kaynak = std::move(std::get<Yer>(k));

@@ -51,7 +51,8 @@ std::optional<QString> kopyaYolu(const QString& kopya, const QString& rel);
 // out of the source folder.
 std::optional<QString> macYolu(const QString& rel, const Ayarlar& ayarlar);
 
-// The distinct versions of `rel` across the dated copies, newest first. One status read per copy,
+// The distinct versions of `rel` across this computer's dated copies (Kopyalar::kendiListesi), newest
+// first. One status read per copy,
 // no contents read; a file keeps its version while its inode stays the same from copy to copy, and
 // every copy of a folder is a version of its own. Copies where the item is missing, where a folder
 // above it is a symbolic link, or where its path cannot be formed are passed over. Empty when the
@@ -83,7 +84,8 @@ QList<GeriYukleme> kayitlar();
 // the target as it was. The new record is appended to the records file and the restore is logged.
 // When only the record cannot be written the restore stands: the record is still returned and the
 // failure is logged as an ERROR. A process ended midway is finished or undone by
-// yarimKalanlariBitir.
+// yarimKalanlariBitir. A copy that another computer made (Kopyalar::yazanlar) is refused with a
+// `sistem` error that says so: its folders are not this computer's, whatever they are named.
 std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& rel,
                                            const std::optional<QString>& kaynakYol = std::nullopt,
                                            const Ayarlar& ayarlar = Ayarlar::yukle());

@@ -25,7 +25,9 @@ std::optional<KopyaBilgisi> KopyaBilgisi::fromJson(const QJsonValue& v) {
                  Json::sayi(o, QStringLiteral("silinenBayt"), k.silinenBayt) &&
                  Json::sayi(o, QStringLiteral("sure"), k.sure) &&
                  Json::sayi(o, QStringLiteral("toplamBoyut"), k.toplamBoyut) &&
-                 Json::tamSayi(o, QStringLiteral("dosyaSayisi"), k.dosyaSayisi);
+                 Json::tamSayi(o, QStringLiteral("dosyaSayisi"), k.dosyaSayisi) &&
+                 Json::metin(o, QStringLiteral("makine"), k.makine) &&
+                 Json::metin(o, QStringLiteral("bilgisayar"), k.bilgisayar);
     if (!tamam) return std::nullopt;
     const QJsonValue kaynaklar = o.value(QStringLiteral("kaynaklar"));
     if (!kaynaklar.isUndefined() && !kaynaklar.isNull()) {
@@ -65,5 +67,7 @@ QJsonValue KopyaBilgisi::toJson() const {
             ko.insert(ad, boyut);
         o.insert(QStringLiteral("kaynaklar"), ko);
     }
+    if (makine) o.insert(QStringLiteral("makine"), *makine);
+    if (bilgisayar) o.insert(QStringLiteral("bilgisayar"), *bilgisayar);
     return o;
 }

@@ -21,6 +21,10 @@ struct KopyaBilgisi {
     std::optional<double> toplamBoyut;                  // total size of the copy's content, in bytes
     std::optional<qint64> dosyaSayisi;                  // number of files in the copy
     std::optional<std::map<QString, double>> kaynaklar; // source folder name in the copy -> bytes
+    // The computer that made the copy: its lasting tag (Makine::etiket) and its name as it showed it
+    // then. Absent in copies made before copies recorded their computer.
+    std::optional<QString> makine;
+    std::optional<QString> bilgisayar;
 
     bool operator==(const KopyaBilgisi&) const = default;
 

@@ -5,9 +5,11 @@
 #include "core/Json.h"
 #include "core/KlasorKipleri.h"
 #include "core/Yol.h"
+#include "platform/Bilgisayar.h"
 #include "platform/YolKodu.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
@@ -328,6 +330,31 @@ std::optional<std::vector<KopyaBilgisi>> bilgiDizisi(const QJsonValue& v) {
     return r;
 }
 
+// The "meta" folder beside the copies' folder `klasor`, which holds their statistics.
+QString metaYeri(const QString& klasor) {
+    if (klasor == Yol::yedekler()) return metaKlasoru();
+    const QString k = QDir::cleanPath(klasor);
+    return k.left(k.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/meta");
+}
+
+QString kayitYolu(const QString& meta, const QString& ad) {
+    return meta + QLatin1Char('/') + ad + QStringLiteral(".json");
+}
+
+// One record per dated copy of `klasor`, oldest first (see bilgiler).
+std::vector<KopyaBilgisi> kayitlari(const QString& klasor) {
+    const QString meta = metaYeri(klasor);
+    std::vector<KopyaBilgisi> r;
+    for (const QString& ad : liste(klasor)) {
+        KopyaBilgisi k;
+        if (auto okunan = jsonOku<KopyaBilgisi>(kayitYolu(meta, ad))) k = std::move(*okunan);
+        // A stale or copied file must not make this entry name another copy.
+        k.ad = ad;
+        r.push_back(std::move(k));
+    }
+    return r;
+}
+
 } // namespace
 
 QString yeniAd(const QDateTime& an) {
@@ -395,9 +422,71 @@ std::optional<QString> son(const QString& klasor) {
     return l.last();
 }
 
+std::vector<Yazan> yazanlar(const QString& klasor, const QString& etiket) {
+    const std::vector<KopyaBilgisi> kayitlar = kayitlari(klasor);
+    std::optional<QString> ilkKendi;
+    for (const KopyaBilgisi& k : kayitlar)
+        if (k.makine == etiket) {
+            ilkKendi = k.ad;
+            break;
+        }
+    Yazan bu{etiket, QString(), true, {}};
+    Yazan kayitsiz;
+    std::map<QString, Yazan> digerleri;
+    for (const KopyaBilgisi& k : kayitlar) {
+        if (!k.makine) {
+            // Every copy this computer made since it records its tag does: an unrecorded one after
+            // the first of them is another computer's.
+            (!ilkKendi || k.ad < *ilkKendi ? bu : kayitsiz).kopyalar << k.ad;
+            continue;
+        }
+        Yazan& y = *k.makine == etiket ? bu : digerleri[*k.makine];
+        y.makine = k.makine;
+        y.kopyalar << k.ad;
+        // Oldest first: the newest copy's name stays.
+        if (k.bilgisayar) y.ad = *k.bilgisayar;
+    }
+    std::vector<Yazan> r{std::move(bu)};
+    std::vector<Yazan> baska;
+    for (auto& [makine, y] : digerleri)
+        baska.push_back(std::move(y));
+    std::stable_sort(baska.begin(), baska.end(),
+                     [](const Yazan& a, const Yazan& b) { return a.kopyalar.last() > b.kopyalar.last(); });
+    for (Yazan& y : baska)
+        r.push_back(std::move(y));
+    if (!kayitsiz.kopyalar.isEmpty()) r.push_back(std::move(kayitsiz));
+    return r;
+}
+
+QStringList kendiListesi(const QString& klasor) {
+    return yazanlar(klasor).front().kopyalar;
+}
+
+void yazaniKoy(KopyaBilgisi& bilgi) {
+    bilgi.makine = Makine::etiket();
+    if (const std::optional<QString> ad = Bilgisayar::ad(); ad && !ad->isEmpty()) bilgi.bilgisayar = *ad;
+}
+
+void kendineYaz(const QString& ad) {
+    if (!tarih(ad) || ad.contains(QLatin1Char('/'))) return;
+    struct stat st {};
+    if (::lstat(YolKodu::bayt(Yol::yedekler() + QLatin1Char('/') + ad).constData(), &st) != 0) return;
+    const QString yol = kayitYolu(metaKlasoru(), ad);
+    KopyaBilgisi k{ad};
+    if (QFileInfo::exists(yol)) {
+        // A damaged record is left as it is: what it holds may still be read by hand.
+        std::optional<KopyaBilgisi> okunan = jsonOku<KopyaBilgisi>(yol);
+        if (!okunan || okunan->makine) return;
+        k = std::move(*okunan);
+        k.ad = ad;
+    }
+    yazaniKoy(k);
+    (void)jsonYaz(k, yol);
+}
+
 Tabanlar tabanlar(const std::vector<KaynakAdi>& kaynaklar, const QString& klasor) {
     Tabanlar r;
-    const QStringList kopyalar = liste(klasor);
+    const QStringList kopyalar = kendiListesi(klasor);
     for (const KaynakAdi& k : kaynaklar) {
         const QString& ad = k.ad;
         for (auto it = kopyalar.crbegin(); it != kopyalar.crend(); ++it) {
@@ -422,17 +511,7 @@ void bilgiYaz(const KopyaBilgisi& bilgi) {
 }
 
 std::vector<KopyaBilgisi> bilgiler() {
-    std::vector<KopyaBilgisi> r;
-    for (const QString& ad : liste(Yol::yedekler())) {
-        KopyaBilgisi k;
-        if (auto okunan =
-                jsonOku<KopyaBilgisi>(metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json")))
-            k = std::move(*okunan);
-        // A stale or copied file must not make this entry name another copy.
-        k.ad = ad;
-        r.push_back(std::move(k));
-    }
-    return r;
+    return kayitlari(Yol::yedekler());
 }
 
 QString gecmisYolu() {
@@ -519,12 +598,12 @@ QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama) {
 }
 
 QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya) {
-    const QStringList adlar = liste(Yol::yedekler());
+    const QStringList adlar = kendiListesi(Yol::yedekler());
     if (adlar.isEmpty()) return {};
     QSet<QString> tut = tutulacaklar(adlar, saklama);
     if (yeniKopya) tut.insert(*yeniKopya);
     // The files deleted on the computer since a recent copy are, by the run's own question, kept in
-    // the older copies: those of the last day before the newest copy all stay.
+    // the older copies: those of the last day before its newest copy all stay.
     std::optional<QDateTime> enYeni;
     for (const QString& ad : adlar)
         if (auto t = tarih(ad); t && (!enYeni || *t > *enYeni)) enYeni = t;
@@ -571,21 +650,23 @@ YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer) {
     YerAcSonucu sonuc;
     double bos = bosYer(Yol::mnt());
     if (gereken > bos) {
-        const QStringList adlar = liste(Yol::yedekler());
-        // Deleting all but the newest copy is the most this can do; when even that cannot free the
-        // room, deleting some would lose old copies for nothing.
-        const bool ulasilamaz =
-            adlar.size() >= 2 &&
-            !yerAcilabilir(Yol::yedekler(), adlar.mid(0, adlar.size() - 1), gereken - bos);
+        // Every computer that backs up into the image keeps its newest copy.
+        QSet<QString> son;
+        for (const Yazan& y : yazanlar(Yol::yedekler()))
+            if (!y.kopyalar.isEmpty()) son.insert(y.kopyalar.last());
+        QStringList adlar;
+        for (const QString& ad : liste(Yol::yedekler()))
+            if (!son.contains(ad)) adlar << ad;
+        // Deleting all of them is the most this can do; when even that cannot free the room, deleting
+        // some would lose old copies for nothing.
+        const bool ulasilamaz = !adlar.isEmpty() && !yerAcilabilir(Yol::yedekler(), adlar, gereken - bos);
         if (ulasilamaz) {
             Gunluk::yaz(
                 QStringLiteral("NOTE: no old copy deleted: even deleting all of them would not make ") +
                 Bayt::metin(gereken) + QStringLiteral(" free"));
         } else {
-            while (gereken > bos) {
-                const QStringList kalan = liste(Yol::yedekler());
-                if (kalan.size() < 2) break;
-                const QString& enEski = kalan.front();
+            for (const QString& enEski : adlar) {
+                if (gereken <= bos) break;
                 if (sil(enEski, Yol::yedekler())) {
                     Gunluk::yaz(QStringLiteral("HATA: kopya silinemedi ") + enEski);
                     break;

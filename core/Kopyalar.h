@@ -6,6 +6,7 @@
 #include "core/Ayarlar.h"
 #include "core/Disk.h"
 #include "core/KopyaBilgisi.h"
+#include "core/Makine.h"
 #include "core/OmbrelHatasi.h"
 #include "core/Yol.h"
 
@@ -43,14 +44,48 @@ QStringList liste(const QString& klasor = Yol::yedekler());
 // The newest dated name in a folder, or none.
 std::optional<QString> son(const QString& klasor = Yol::yedekler());
 
+// The dated copies one computer made. Each copy holds the source folders of the computer that made
+// it, under the names that computer's settings give them; two computers' folders of the same name are
+// two different folders.
+struct Yazan {
+    // Its tag (Makine::etiket); none for the copies that record no computer and are not this one's.
+    std::optional<QString> makine;
+    QString ad;           // its name as the newest of its copies that records one gives it; else empty
+    bool bu = false;      // this computer
+    QStringList kopyalar; // oldest first
+};
+
+// The dated copies of `klasor` by the computer that made them, as their records in the "meta" folder
+// beside it tell. The first entry is always this computer's (tag `etiket`), with or without copies: the
+// copies that record its tag and, older than the first of them, the copies that record no computer
+// (made before copies recorded one: a disk that one computer uses holds only its own). Then one entry
+// per other tag, the one with the newest copy first, and last, when there are any, the copies that
+// record no computer made after this computer's first recorded copy (another computer's, by an older
+// version).
+std::vector<Yazan> yazanlar(const QString& klasor = Yol::yedekler(),
+                            const QString& etiket = Makine::etiket());
+
+// This computer's dated copies in `klasor` (the first entry of yazanlar), oldest first.
+QStringList kendiListesi(const QString& klasor = Yol::yedekler());
+
+// Records this computer (its tag and name) in the statistics of the dated copy `ad` of the attached
+// image when they record no computer, keeping every figure they hold: the state folder's record of
+// the last copy this computer finished names it, so that the copies after it that record no computer
+// are known to be another computer's. Nothing happens for a name that is no copy there.
+void kendineYaz(const QString& ad);
+
+// This computer's tag and name, as a copy it makes records them.
+void yazaniKoy(KopyaBilgisi& bilgi);
+
 // Source folder name in a copy -> the dated copy that source's next copy is compared with and linked
 // to.
 using Tabanlar = std::map<QString, QString>;
 
-// For each source of `kaynaklar` (by its name in a copy), the newest dated copy in `klasor` that holds an
-// item of that name (a link counts, whatever it points to); a name that no copy holds is left out. Two
-// computers backing up onto one disk leave copies of their own sources in turn: the newest copy of all may
-// hold none of this computer's sources, and a copy linked to it would be made in full.
+// For each source of `kaynaklar` (by its name in a copy), the newest of this computer's dated copies
+// in `klasor` (kendiListesi) that holds an item of that name (a link counts, whatever it points to); a
+// name that none of them holds is left out. Two computers backing up onto one disk leave copies of
+// their own sources in turn: the newest copy of all may hold none of this computer's sources, or the
+// other computer's folder of the same name.
 Tabanlar tabanlar(const std::vector<KaynakAdi>& kaynaklar, const QString& klasor = Yol::yedekler());
 
 // The image's "meta" folder: Yol::mnt() + "/meta".
@@ -82,9 +117,10 @@ QSet<QString> tutulacaklar(const QStringList& adlar, const Saklama& saklama);
 // backup question promises that files deleted since then stay in the older copies.
 inline constexpr qint64 tazeSure = 24 * 3600;
 
-// Deletes every copy of Yol::yedekler() that the retention rule does not keep, oldest first, and
-// gives the deleted names. `yeniKopya`, the copy just made, is kept whatever its name sorts as, and so
-// is every copy made less than `tazeSure` before the newest one.
+// Deletes every copy of this computer in Yol::yedekler() (kendiListesi) that the retention rule does
+// not keep among them, oldest first, and gives the deleted names; another computer's copies are its own
+// to thin. `yeniKopya`, the copy just made, is kept whatever its name sorts as, and so is every copy made
+// less than `tazeSure` before this computer's newest one.
 // A copy that cannot be deleted is logged ("HATA: kopya silinemedi <name>: <error>") and skipped.
 QStringList buda(const Saklama& saklama, const std::optional<QString>& yeniKopya = std::nullopt);
 
@@ -103,9 +139,10 @@ struct YerAcSonucu {
 // Bytes free on the file system that holds a path (Disk::bosYer), replaceable for tests.
 using BosYerOlcer = std::function<double(const QString&)>;
 
-// Deletes the oldest copies until `gereken` bytes are free on Yol::mnt(), never the newest copy.
-// When even deleting every copy but the newest could not free enough, nothing is deleted. On the
-// first failed deletion it logs "HATA: kopya silinemedi <name>" and stops. Never fails.
+// Deletes the oldest copies until `gereken` bytes are free on Yol::mnt(), never the newest copy of a
+// computer (yazanlar: each computer that backs up into the image keeps its last copy). When even
+// deleting every other copy could not free enough, nothing is deleted. On the first failed deletion
+// it logs "HATA: kopya silinemedi <name>" and stops. Never fails.
 YerAcSonucu yerAc(double gereken, const BosYerOlcer& bosYer = &Disk::bosYer);
 
 } // namespace Kopyalar

@@ -68,11 +68,17 @@ AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
         OnceKomut::calistir(kosu.ayarlar, QStringLiteral("disk"), [] { return Durdurma::durduruldu(); });
     if (Durdurma::durduruldu()) return kesildi();
 
-    const auto [geriGelen, atlananGeri] = geriGetir(ozet, karar, kosu.ayarlar);
-    if (geriGelen + atlananGeri > 0)
+    const GeriGetirme geri = geriGetir(ozet, karar, kosu.ayarlar);
+    if (geri.getirilen > 0 || !geri.gelmeyen.empty()) {
         Gunluk::yaz(tr("Restored to Mac: %1, skipped (a file with that name exists): %2")
-                        .arg(geriGelen)
-                        .arg(atlananGeri));
+                        .arg(geri.getirilen)
+                        .arg(geri.varolan()));
+        // The files that did not come back for another reason, each with its own.
+        int yazilan = 0;
+        for (const auto& [yol, neden] : geri.gelmeyen)
+            if (neden != GeriGelmedi::varolan && yazilan++ < 50)
+                Gunluk::yaz(tr("Not restored to Mac: %1 (%2)").arg(yol, metni(neden)));
+    }
     const BuyukAdaylar adaylar = buyukAdaylar(kosu);
     if (ozet.hazirBayt)
         Gunluk::yaz(QStringLiteral("Resume: ") + Bayt::metin(*ozet.hazirBayt) +
@@ -171,6 +177,11 @@ AkisSonucu akisAdimlari(Kosu& kosu) {
     QElapsedTimer kontrol;
     kontrol.start();
     kosu.kaynaklar = ayarlar.kaynakAdlari();
+    // The last copy this computer finished, as its state folder records it, is its own also when it
+    // records no computer (made by an older version): the copies after it that record none are then
+    // known to be another computer's.
+    if (const std::optional<Ozellikler::KopyaKaydi> kayit = Ozellikler::kayitOku())
+        Kopyalar::kendineYaz(kayit->kopya);
     kosu.tabanlar = Kopyalar::tabanlar(kosu.kaynaklar, kosu.yedekler);
     kosu.yollar = kaynakYollari(kosu.kaynaklar);
     ozellikleriOku(kosu);

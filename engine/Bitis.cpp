@@ -125,6 +125,7 @@ void bilgiYaz(const Kosu& kosu, const QString& ad, const Ozet& ozet, const Kopya
     bilgi.toplamBoyut = toplamBoyut;
     bilgi.dosyaSayisi = static_cast<qint64>(dosyaSayisi);
     bilgi.kaynaklar = kaynakBoyutlari;
+    Kopyalar::yazaniKoy(bilgi);
     Kopyalar::bilgiYaz(bilgi);
 }
 
@@ -183,8 +184,12 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
         kopya.durum = 20;
         return r;
     }
+    // The record first: a copy that has its name says from the start which computer made it, as
+    // every other computer's runs and this one's tell their copies apart by it.
+    bilgiYaz(kosu, ad, ozet, kopya, rakam);
     if (auto hata = DosyaSistemi::tasi(Yol::devam(), Yol::yedekler() + QLatin1Char('/') + ad)) {
         Gunluk::yaz(QStringLiteral("ERROR: rename .devam: ") + *hata);
+        QFile::remove(Kopyalar::metaKlasoru() + QLatin1Char('/') + ad + QStringLiteral(".json"));
         kopya.durum = 20;
         return r;
     }
@@ -201,7 +206,6 @@ Bitis bitir(Kosu& kosu, const Ozet& ozet, const BuyukAdaylar& adaylar, Kopya& ko
     Dosya::atomikYaz(Yol::sonYedek(),
                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8());
     Dosya::atomikYaz(Yol::imajKoku() + QStringLiteral("/_son-yedek.txt"), (ad + QLatin1Char('\n')).toUtf8());
-    bilgiYaz(kosu, ad, ozet, kopya, rakam);
     Gunluk::yaz(tr("DONE: %1, %2, %3 sent, %4 files copied")
                     .arg(ad, sureMetni(kopya.sure), Bayt::metin(rakam.gonderilen + kopya.buyuk.bayt))
                     .arg(rakam.kopyalanan));

@@ -1,5 +1,6 @@
 #include "engine/GeriGetir.h"
 
+#include "core/Ceviri.h"
 #include "core/Yol.h"
 #include "platform/DosyaSistemi.h"
 #include "platform/YolKodu.h"
@@ -8,16 +9,22 @@
 #include <QFile>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace Yedekleme {
 
 namespace {
+
+// The texts are the Mac's words; the table gives them in this system's words.
+constexpr Ceviri tr{"Yedekleme", Ceviri::Sozcuk::buSistemin};
 
 // An open file descriptor, closed when it goes.
 class Fd {
@@ -69,20 +76,25 @@ struct Saklanan {
     std::vector<mode_t> klasorKipleri;
 };
 
-std::optional<Saklanan> saklananiAc(int kopya, const QStringList& bilesenler) {
+// The kept item, or why it cannot be read: a folder on its way that is a symbolic link (or no
+// folder) is no way into the copy; anything else missing is not kept there.
+std::variant<Saklanan, GeriGelmedi> saklananiAc(int kopya, const QStringList& bilesenler) {
     Saklanan s;
     Fd ust(::fcntl(kopya, F_DUPFD_CLOEXEC, 0));
     for (int i = 0; i + 1 < bilesenler.size(); ++i) {
-        if (!ust.acik()) return std::nullopt;
+        if (!ust.acik()) return GeriGelmedi::saklananYok;
         ust = klasorAc(ust.get(), bilesenler[i]);
         struct stat k {};
-        if (!ust.acik() || ::fstat(ust.get(), &k) != 0) return std::nullopt;
+        if (!ust.acik())
+            return errno == ELOOP || errno == ENOTDIR ? GeriGelmedi::yolGecersiz : GeriGelmedi::saklananYok;
+        if (::fstat(ust.get(), &k) != 0) return GeriGelmedi::saklananYok;
         s.klasorKipleri.push_back(k.st_mode & 07777);
     }
-    if (!ust.acik()) return std::nullopt;
+    if (!ust.acik()) return GeriGelmedi::saklananYok;
     s.isim = bilesenler.last();
-    if (::fstatat(ust.get(), ad(s.isim).constData(), &s.durum, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    if (!S_ISREG(s.durum.st_mode) && !S_ISLNK(s.durum.st_mode)) return std::nullopt;
+    if (::fstatat(ust.get(), ad(s.isim).constData(), &s.durum, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (!S_ISREG(s.durum.st_mode) && !S_ISLNK(s.durum.st_mode)))
+        return GeriGelmedi::saklananYok;
     s.ust = std::move(ust);
     return s;
 }
@@ -171,16 +183,17 @@ bool geciciYaz(const Saklanan& s, int hedef, const QByteArray& gecici) {
     return true;
 }
 
-// Brings one kept item back to the target; true when it now stands there.
-bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak, const QString& hedef,
-              const QStringList& hedefYolu) {
-    auto s = saklananiAc(kopya, saklananYolu);
-    if (!s) return false;
-    if (!DosyaSistemi::altinda(kaynak, hedef)) return false;
+// Brings one kept item back to the target; none when it now stands there, else why not.
+std::optional<GeriGelmedi> birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
+                                    const QString& hedef, const QStringList& hedefYolu) {
+    auto acilan = saklananiAc(kopya, saklananYolu);
+    if (auto* neden = std::get_if<GeriGelmedi>(&acilan)) return *neden;
+    const Saklanan& s = std::get<Saklanan>(acilan);
     // The source folder must still be there: recreating it could write onto another file system
     // (an unmounted drive's mount point) or resurrect a folder the user removed.
     Fd kaynakFd(::open(ad(kaynak).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!kaynakFd.acik()) return false;
+    if (!kaynakFd.acik()) return GeriGelmedi::kaynakYok;
+    if (!DosyaSistemi::altinda(kaynak, hedef)) return GeriGelmedi::yolGecersiz;
     // Nothing at the target, a dangling link included, before any folder is created.
     {
         Fd ust(::fcntl(kaynakFd.get(), F_DUPFD_CLOEXEC, 0));
@@ -189,25 +202,27 @@ bool birDosya(int kopya, const QStringList& saklananYolu, const QString& kaynak,
             ust = klasorAc(ust.get(), hedefYolu[i]);
         if (ust.acik() &&
             ::fstatat(ust.get(), ad(hedefYolu.last()).constData(), &d, AT_SYMLINK_NOFOLLOW) == 0)
-            return false;
-        if (!ust.acik() && errno != ENOENT) return false; // a link or a file where a folder should be
+            return GeriGelmedi::varolan;
+        // A link or a file where a folder should be.
+        if (!ust.acik() && errno != ENOENT) return GeriGelmedi::yolGecersiz;
     }
-    Fd ust = hedefKlasoru(kaynakFd.get(), hedefYolu, s->klasorKipleri);
-    if (!ust.acik()) return false;
+    Fd ust = hedefKlasoru(kaynakFd.get(), hedefYolu, s.klasorKipleri);
+    if (!ust.acik())
+        return errno == ELOOP || errno == ENOTDIR ? GeriGelmedi::yolGecersiz : GeriGelmedi::yazilamadi;
     const QString ustYol = hedef.left(hedef.lastIndexOf(QLatin1Char('/')));
     for (int n = 0; n < 100; ++n) {
         const QByteArray gecici =
             ".ombrel-geri-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
-        if (!geciciYaz(*s, ust.get(), gecici)) {
+        if (!geciciYaz(s, ust.get(), gecici)) {
             if (errno == EEXIST) continue;
-            return false;
+            return GeriGelmedi::yazilamadi;
         }
         const QString geciciYol = ustYol + QLatin1Char('/') + YolKodu::metin(gecici);
-        if (!DosyaSistemi::tasi(geciciYol, hedef)) return true;
+        if (!DosyaSistemi::tasi(geciciYol, hedef)) return std::nullopt;
         (void)::unlinkat(ust.get(), gecici.constData(), 0); // something appeared at the target meanwhile
-        return false;
+        return GeriGelmedi::varolan;
     }
-    return false;
+    return GeriGelmedi::yazilamadi;
 }
 
 // The components of `yol` below `taban`; both already standardized, `yol` strictly inside.
@@ -219,41 +234,78 @@ QStringList altBilesenler(const QString& taban, const QString& yol) {
 
 } // namespace
 
-std::pair<int, int> geriGetir(const Ozet& ozet, const Karar& karar, const Ayarlar& ayarlar) {
-    if (!ozet.sonYedek || karar.sec.empty()) return {0, 0};
-    const QSet<qint64> secilen(karar.sec.begin(), karar.sec.end());
-    // The last copy is one dated name directly below the copies' folder.
-    const std::optional<QString> kopyaYolu = Yol::guvenliYol(Yol::yedekler(), *ozet.sonYedek);
-    const bool kopyaGecerli = kopyaYolu && !ozet.sonYedek->isEmpty() &&
-                              !ozet.sonYedek->contains(QLatin1Char('/')) &&
-                              *ozet.sonYedek != QLatin1String(".") && *ozet.sonYedek != QLatin1String("..");
-    Fd kopya;
-    if (kopyaGecerli)
-        kopya = Fd(::open(ad(*kopyaYolu).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+QString metni(GeriGelmedi neden) {
+    switch (neden) {
+    case GeriGelmedi::varolan:
+        return tr("a file with that name exists");
+    case GeriGelmedi::kaynakYok:
+        return tr("its folder is no longer backed up");
+    case GeriGelmedi::saklananYok:
+        return tr("it is not in the backup it was compared with");
+    case GeriGelmedi::yolGecersiz:
+        return tr("a folder on its path is a link or not a folder");
+    case GeriGelmedi::yazilamadi:
+        return tr("it could not be copied");
+    }
+    return {};
+}
 
-    int getirilen = 0;
-    int getirilmeyen = 0;
+int GeriGetirme::varolan() const {
+    return static_cast<int>(std::count_if(gelmeyen.begin(), gelmeyen.end(),
+                                          [](const auto& g) { return g.second == GeriGelmedi::varolan; }));
+}
+
+GeriGetirme geriGetir(const Ozet& ozet, const Karar& karar, const Ayarlar& ayarlar) {
+    GeriGetirme r;
+    // Nothing was compared with: the summary lists no file kept anywhere.
+    if (karar.sec.empty() || (!ozet.sonYedek && ozet.tabanlar.empty())) return r;
+    const QSet<qint64> secilen(karar.sec.begin(), karar.sec.end());
+    // Each copy one dated name directly below the copies' folder, opened once.
+    struct Acik {
+        std::optional<QString> yol;
+        Fd fd;
+    };
+    std::map<QString, Acik> kopyalar;
+    auto kopyaAc = [&](const QString& adi) -> Acik& {
+        auto [it, yeni] = kopyalar.try_emplace(adi);
+        if (!yeni) return it->second;
+        const bool gecerli = !adi.isEmpty() && !adi.contains(QLatin1Char('/')) && adi != QLatin1String(".") &&
+                             adi != QLatin1String("..");
+        if (gecerli) it->second.yol = Yol::guvenliYol(Yol::yedekler(), adi);
+        if (it->second.yol)
+            it->second.fd =
+                Fd(::open(ad(*it->second.yol).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return it->second;
+    };
+
     for (const SilinenDosya& d : ozet.silinen) {
         if (!secilen.contains(d.i)) continue;
-        const bool oldu = [&] {
-            if (!kopya.acik()) return false;
+        const std::optional<GeriGelmedi> neden = [&]() -> std::optional<GeriGelmedi> {
             const qsizetype kesme = d.yol.indexOf(QLatin1Char('/'));
-            if (kesme <= 0 || kesme + 1 >= d.yol.size()) return false;
+            if (kesme <= 0 || kesme + 1 >= d.yol.size()) return GeriGelmedi::yolGecersiz;
             const QString isim = d.yol.left(kesme);
             const QString goreli = d.yol.mid(kesme + 1);
             const std::optional<QString> kaynak = ayarlar.kaynakYolu(isim);
-            if (!kaynak) return false;
-            const auto saklanan = Yol::guvenliYol(*kopyaYolu, d.yol);
+            if (!kaynak) return GeriGelmedi::kaynakYok;
+            const std::optional<QString> kopyaAdi = ozet.kopyasi(d.yol);
+            if (!kopyaAdi) return GeriGelmedi::saklananYok;
+            const Acik& kopya = kopyaAc(*kopyaAdi);
+            if (!kopya.fd.acik()) return GeriGelmedi::saklananYok;
+            const auto saklanan = Yol::guvenliYol(*kopya.yol, d.yol);
             const auto hedef = Yol::guvenliYol(*kaynak, goreli);
-            if (!saklanan || !hedef) return false;
-            const QStringList saklananYolu = altBilesenler(Yol::yolDuzelt(*kopyaYolu), *saklanan);
+            if (!saklanan || !hedef) return GeriGelmedi::yolGecersiz;
+            const QStringList saklananYolu = altBilesenler(Yol::yolDuzelt(*kopya.yol), *saklanan);
             const QStringList hedefYolu = altBilesenler(Yol::yolDuzelt(*kaynak), *hedef);
-            if (hedefYolu.isEmpty() || saklananYolu != QStringList{isim} + hedefYolu) return false;
-            return birDosya(kopya.get(), saklananYolu, Yol::yolDuzelt(*kaynak), *hedef, hedefYolu);
+            if (hedefYolu.isEmpty() || saklananYolu != QStringList{isim} + hedefYolu)
+                return GeriGelmedi::yolGecersiz;
+            return birDosya(kopya.fd.get(), saklananYolu, Yol::yolDuzelt(*kaynak), *hedef, hedefYolu);
         }();
-        ++(oldu ? getirilen : getirilmeyen);
+        if (neden)
+            r.gelmeyen.emplace_back(d.yol, *neden);
+        else
+            ++r.getirilen;
     }
-    return {getirilen, getirilmeyen};
+    return r;
 }
 
 } // namespace Yedekleme

@@ -7,6 +7,7 @@
 #include "core/Kopyalar.h"
 #include "engine/ArsivHazirligi.h"
 #include "engine/Asama.h"
+#include "engine/Kurtulus.h"
 #include "engine/Ozellikler.h"
 #include "engine/YedekSonucu.h"
 
@@ -25,7 +26,7 @@ struct KurtulusKopyasi {
     QString kopya;
     std::optional<QString> imajBirimAdi;
     bool brewfile = false;
-    std::map<QString, QString> kopyalar; // Kurtulus::klasorKopyalari, read while the image was attached
+    std::vector<::Kurtulus::KlasorKopyalari> kopyalar; // klasorKopyalari, read while the image was attached
 };
 
 // What a run carries from step to step, and what it came to.

@@ -296,13 +296,17 @@ QString tirnak(const QString& metin) {
     return QLatin1Char('\'') + ic + QLatin1Char('\'');
 }
 
-std::map<QString, QString> klasorKopyalari(const QString& yedekler) {
-    std::map<QString, QString> r;
-    // Oldest first: a newer copy's entry takes the place of an older one's.
-    for (const QString& kopya : Kopyalar::liste(yedekler))
-        for (const QString& ad : QDir(yedekler + QLatin1Char('/') + kopya)
-                                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            r[ad] = kopya;
+std::vector<KlasorKopyalari> klasorKopyalari(const QString& yedekler) {
+    std::vector<KlasorKopyalari> r;
+    for (const Kopyalar::Yazan& y : Kopyalar::yazanlar(yedekler)) {
+        KlasorKopyalari k{y.bu, y.ad, {}};
+        // Oldest first: a newer copy's entry takes the place of an older one's.
+        for (const QString& kopya : y.kopyalar)
+            for (const QString& ad : QDir(yedekler + QLatin1Char('/') + kopya)
+                                         .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                k.klasorler[ad] = kopya;
+        if (k.bu || !k.klasorler.empty()) r.push_back(std::move(k));
+    }
     return r;
 }
 
@@ -500,7 +504,7 @@ std::optional<QString> kokPaylasimi(const QString& birim) {
 std::optional<QString> kokuYaz(const Ayarlar& ayarlar, const QString& birim,
                                const std::optional<QString>& sonKopya,
                                const std::optional<QString>& imajBirimAdi, bool brewfile,
-                               ArsivHazirligi* hazirlik, const std::map<QString, QString>& kopyalar) {
+                               ArsivHazirligi* hazirlik, const std::vector<KlasorKopyalari>& kopyalar) {
     const QString ad = okuAdi();
     // An empty or relative mount path would put the files on the root or in the working folder.
     if (birim.isEmpty() || QFileInfo(birim).isRelative() || !QFileInfo(birim).isDir())

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace Kurtulus {
 
@@ -56,6 +57,14 @@ std::optional<QString> oncelikAc(const QString& yol, const QSet<QString>& acilan
 
 // ---- On the disk's root --------------------------------------------------------------------------
 
+// The folders at the top of one computer's dated copies.
+struct KlasorKopyalari {
+    bool bu = false;                      // this computer
+    QString bilgisayar;                   // its name as its copies record it; empty when they record none
+    std::map<QString, QString> klasorler; // folder name -> the newest of its copies that holds it
+    bool operator==(const KlasorKopyalari&) const = default;
+};
+
 // The application's archive on the disk ("Dravik-Ombrel-linux-<arch>.tar.gz").
 QString dmgAdi();
 // The archive's one top folder, which it unpacks into the home folder ("Dravik-Ombrel").
@@ -89,7 +98,7 @@ QString tirnak(const QString& metin);
                                              const std::optional<QString>& sonKopya,
                                              const std::optional<QString>& imajBirimAdi, bool brewfile,
                                              ArsivHazirligi* hazirlik = nullptr,
-                                             const std::map<QString, QString>& kopyalar = {});
+                                             const std::vector<KlasorKopyalari>& kopyalar = {});
 
 // Starts building the archive of the running build into the state folder's cache, beside the caller,
 // when the disk's archive is not current, the cache holds none of this installation and the
@@ -118,12 +127,14 @@ std::optional<QString> kokPaylasimi(const QString& birim);
 // `kopyalar` (klasorKopyalari of the image) names the folders of every computer that backs up into it.
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
                  const std::optional<QString>& imajBirimAdi, bool brewfile,
-                 std::optional<ImajTuru> tur = std::nullopt, const std::map<QString, QString>& kopyalar = {});
+                 std::optional<ImajTuru> tur = std::nullopt,
+                 const std::vector<KlasorKopyalari>& kopyalar = {});
 
-// Each folder name at the top of the dated copies in `yedekler` mapped to the newest copy that holds
-// it: the folders of every computer that backs up into the image, this one's and the others'. Read
-// while the image is attached, for the README written after it is detached.
-std::map<QString, QString> klasorKopyalari(const QString& yedekler = Yol::yedekler());
+// The folders of every computer that backs up into the image in `yedekler`, by computer
+// (Kopyalar::yazanlar), this one's first: two computers' folders of the same name are two folders,
+// each with that computer's own newest copy. Read while the image is attached, for the README written
+// after it is detached.
+std::vector<KlasorKopyalari> klasorKopyalari(const QString& yedekler = Yol::yedekler());
 
 // The user's own steps for the README: the typed note (trimmed), else the note file's content; none
 // when empty, unreadable, or when it holds a private key (logged as a warning).

@@ -22,22 +22,28 @@ namespace {
 const QString varsayilanImajKlasoru = QStringLiteral("Ombrel");
 
 // The README's name of each backed-up folder ("path → yedekler/<copy>/name") and the command that
-// brings it back: this computer's source folders, then the folders of the image's copies that are
-// not among them (another computer's, backing up into the same image), each from the newest copy in
-// `kopyalar` that holds it (`kopya` when it names none). Each folder comes back into a new folder
-// beside the original, so that nothing newer on the computer is overwritten; the reader moves over
-// what is wanted. Another computer's folder comes back into the home folder, its path there unknown.
+// brings it back: this computer's source folders, then the other folders of its copies (sources it
+// no longer backs up), then every other computer's folders (backing up into the same image, whatever
+// their names), each from the newest of that computer's copies in `kopyalar` that holds it (`kopya`
+// when it names none). Each folder comes back into a new folder beside the original, so that nothing
+// newer on the computer is overwritten; the reader moves over what is wanted. Another computer's
+// folder comes back into the home folder under a name that holds the computer's, its path there
+// unknown.
 struct KlasorSatirlari {
     QStringList satirlar, geri;
 };
 KlasorSatirlari klasorSatirlari(const Ayarlar& ayarlar, const QString& kopya,
-                                const std::map<QString, QString>& kopyalar, bool tr,
+                                const std::vector<KlasorKopyalari>& kopyalar, bool tr,
                                 const std::function<QString(const QString&)>& acik) {
     const QString geriEki = tr ? QStringLiteral(" (geri yüklendi)") : QStringLiteral(" (restored)");
+    static const std::map<QString, QString> hic;
+    const std::map<QString, QString>& bizimkiler =
+        !kopyalar.empty() && kopyalar.front().bu ? kopyalar.front().klasorler : hic;
     KlasorSatirlari r;
-    auto ekle = [&](const QString& ad, const QString& adi, const QString& yeni) {
-        const auto bulunan = kopyalar.find(ad);
-        const QString enYeni = bulunan != kopyalar.end() ? bulunan->second : kopya;
+    auto ekle = [&](const std::map<QString, QString>& klasorler, const QString& ad, const QString& adi,
+                    const QString& yeni) {
+        const auto bulunan = klasorler.find(ad);
+        const QString enYeni = bulunan != klasorler.end() ? bulunan->second : kopya;
         r.geri << QStringLiteral("   mkdir -p ") + yeni + QStringLiteral(" && cp -a ") +
                       acik(QStringLiteral("yedekler/") + enYeni + QLatin1Char('/') + ad +
                            QStringLiteral("/.")) +
@@ -47,14 +53,33 @@ KlasorSatirlari klasorSatirlari(const Ayarlar& ayarlar, const QString& kopya,
     QSet<QString> bizim;
     for (const KaynakAdi& k : ayarlar.kaynakAdlari()) {
         bizim << k.ad;
-        ekle(k.ad, k.yol, tirnak(k.yol + geriEki));
+        ekle(bizimkiler, k.ad, k.yol, tirnak(k.yol + geriEki));
     }
-    for (const auto& [ad, enYeni] : kopyalar)
+    for (const auto& [ad, enYeni] : bizimkiler)
         if (!bizim.contains(ad))
-            ekle(ad,
+            ekle(bizimkiler, ad,
                  tr ? QStringLiteral("bu bilgisayarın ayarlarında olmayan %1").arg(ad)
                     : QStringLiteral("not in this computer's settings: %1").arg(ad),
                  QStringLiteral("~/") + tirnak(ad + geriEki));
+    int adsiz = 0;
+    for (const KlasorKopyalari& b : kopyalar) {
+        if (b.bu) continue;
+        // The computer's name keeps two computers' folders of one name apart in the home folder too.
+        QString bilgisayar = b.bilgisayar;
+        bilgisayar.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (bilgisayar.isEmpty())
+            bilgisayar = (tr ? QStringLiteral("başka bilgisayar") : QStringLiteral("another computer")) +
+                         (++adsiz > 1 ? QLatin1Char(' ') + QString::number(adsiz) : QString());
+        for (const auto& [ad, enYeni] : b.klasorler)
+            ekle(b.klasorler, ad,
+                 b.bilgisayar.isEmpty()
+                     ? (tr ? QStringLiteral("adı kayıtlı olmayan başka bir bilgisayarın %1 klasörü").arg(ad)
+                           : QStringLiteral("%1 of another computer (its name not recorded)").arg(ad))
+                     : (tr ? QStringLiteral("%1 bilgisayarının %2 klasörü").arg(b.bilgisayar, ad)
+                           : QStringLiteral("%1 of the computer %2").arg(ad, b.bilgisayar)),
+                 QStringLiteral("~/") +
+                     tirnak(ad + QStringLiteral(" (") + bilgisayar + QStringLiteral(")") + geriEki));
+    }
     return r;
 }
 
@@ -84,7 +109,7 @@ QString kopyaTarihi(const std::optional<QString>& sonKopya) {
 
 QString okuMetni(const Ayarlar& ayarlar, const QString& birim, const std::optional<QString>& sonKopya,
                  const std::optional<QString>& imajBirimAdi, bool brewfile, std::optional<ImajTuru> tur,
-                 const std::map<QString, QString>& kopyalar) {
+                 const std::vector<KlasorKopyalari>& kopyalar) {
     const bool tr = turkce();
     const QString diskAdi = QFileInfo(birim).fileName();
     const QString imaj = ayarlar.imajAdi;

@@ -98,6 +98,15 @@ std::optional<Ozet> Ozet::fromJson(const QJsonValue& v) {
         !Json::metin(o, QStringLiteral("sonYedek"), z.sonYedek) ||
         !Json::dogruluk(o, QStringLiteral("elle"), z.elle))
         return std::nullopt;
+    const QJsonValue tabanlar = o.value(QStringLiteral("tabanlar"));
+    if (!tabanlar.isUndefined() && !tabanlar.isNull()) {
+        if (!tabanlar.isObject()) return std::nullopt;
+        const QJsonObject t = tabanlar.toObject();
+        for (auto it = t.begin(); it != t.end(); ++it) {
+            if (!it.value().isString()) return std::nullopt;
+            z.tabanlar[it.key()] = it.value().toString();
+        }
+    }
     return z;
 }
 
@@ -114,11 +123,25 @@ QJsonValue Ozet::toJson() const {
                   {"elle", elle}};
     if (hazirBayt) o.insert(QStringLiteral("hazirBayt"), *hazirBayt);
     if (sonYedek) o.insert(QStringLiteral("sonYedek"), *sonYedek);
+    if (!tabanlar.empty()) {
+        QJsonObject t;
+        for (const auto& [ad, kopya] : tabanlar)
+            t.insert(ad, kopya);
+        o.insert(QStringLiteral("tabanlar"), t);
+    }
     return o;
 }
 
 bool Ozet::esigiGecer(qint64 dosya, double bayt, qint64 esikDosya, double esikBayt) {
     return dosya > esikDosya || bayt > esikBayt;
+}
+
+std::optional<QString> Ozet::kopyasi(const QString& yol) const {
+    if (tabanlar.empty()) return sonYedek;
+    const QString ad = yol.left(yol.indexOf(QLatin1Char('/')));
+    const auto t = tabanlar.find(ad);
+    if (t == tabanlar.end()) return std::nullopt;
+    return t->second;
 }
 
 QString Ozet::yol() {

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,8 +47,12 @@ struct Ozet {
     qint64 oge = 0;                  // itemized entries that are not deletions
     std::vector<EnCok> enCok;        // at most five
     bool esik = false;               // the deletions pass a user threshold
-    std::optional<QString> sonYedek; // the copy the dry run compared with
+    std::optional<QString> sonYedek; // the newest of the copies the dry runs compared with
     bool elle = false;               // the run was started by hand
+    // Per source name in a copy, the copy its dry run compared with (Kopyalar::tabanlar): a deleted
+    // file is kept there. Empty in a summary of an older version, which compared every source with
+    // `sonYedek`.
+    std::map<QString, QString> tabanlar;
 
     Ozet() = default;
     Ozet(std::vector<SilinenDosya> silinen, QStringList silinenKlasor, double silinenBayt, qint64 yeni,
@@ -55,7 +60,8 @@ struct Ozet {
          std::vector<EnCok> enCok, bool esik, std::optional<QString> sonYedek, bool elle);
 
     bool operator==(const Ozet&) const = default;
-    // Every key required except "hazirBayt" and "sonYedek"; a missing key or a wrong type gives none.
+    // Every key required except "hazirBayt", "sonYedek" and "tabanlar"; a missing key or a wrong type
+    // gives none.
     static std::optional<Ozet> fromJson(const QJsonValue& v);
     // Absent optionals are left out.
     QJsonValue toJson() const;
@@ -72,4 +78,8 @@ struct Ozet {
     // Whether `dosya` deleted files of `bayt` bytes pass the thresholds: strictly more files than
     // `esikDosya` or strictly more bytes than `esikBayt`.
     static bool esigiGecer(qint64 dosya, double bayt, qint64 esikDosya, double esikBayt);
+
+    // The dated copy that keeps the deleted file at `yol` ("<source name>/<path>"): the copy its
+    // source's dry run compared with; none when no copy held that source.
+    std::optional<QString> kopyasi(const QString& yol) const;
 };

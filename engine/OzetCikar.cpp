@@ -56,6 +56,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
     Ozet z;
     for (const auto& [ad, kopya] : tabanlar)
         if (!z.sonYedek || *z.sonYedek < kopya) z.sonYedek = kopya;
+    z.tabanlar = tabanlar;
     std::vector<SilinenDosya> silinen;
     std::map<QString, Sayac> klasorler;
     const auto kaynaklar = ayarlar.kaynakAdlari();

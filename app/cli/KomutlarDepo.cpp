@@ -307,14 +307,16 @@ int kurtulusYaz(Baglam& b) {
     auto birim = birimBul(b);
     if (!birim) return Basarisiz;
     if (auto hata = Disk::imajiBagla(imajYolu(b, *birim), b.ayarlar, false)) return b.basarisiz(*hata);
-    const auto son = Kopyalar::son();
+    // The README's newest copy is this computer's own, whichever computer backed up last.
+    const QStringList kendi = Kopyalar::kendiListesi();
+    const auto son = kendi.isEmpty() ? Kopyalar::son() : std::optional<QString>(kendi.last());
     if (!son) {
         sonundaAyir();
         return b.basarisiz(QStringLiteral("no backup in the image"));
     }
     const std::optional<QString> imajBirimAdi = Disk::bilgi(Yol::mnt()).birimAdi;
     const bool brewfile = Kurtulus::tarifYaz(b.ayarlar, *son, imajBirimAdi);
-    const std::map<QString, QString> kopyalar = Kurtulus::klasorKopyalari();
+    const std::vector<Kurtulus::KlasorKopyalari> kopyalar = Kurtulus::klasorKopyalari();
     if (auto hata = Disk::imajiAyir()) return b.basarisiz(*hata);
     if (auto hata = Kurtulus::kokuYaz(b.ayarlar, *birim, *son, imajBirimAdi, brewfile, nullptr, kopyalar))
         return b.basarisiz(*hata);

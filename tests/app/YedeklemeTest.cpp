@@ -10,6 +10,7 @@
 #include "engine/Siniflama.h"
 #include "engine/YedekSonucu.h"
 #include "engine/YedeklemeCalistir.h"
+#include "platform/Bilgisayar.h"
 #include "platform/Surec.h"
 #include "platform/YolKodu.h"
 #include "tests/support/DerinDosya.h"
@@ -337,6 +338,127 @@ TEST_P(YedeklemeTest, AfterTheOtherComputersCopyTheNextRunLinksToItsOwnLastCopy)
     ombrel({"--kapat"});
 }
 
+// The inode of an item of a copy at any depth, reached folder by folder; 0 when it cannot be reached.
+ino_t dugum(const QString& yol) {
+    const QList<QByteArray> parcalar = YolKodu::bayt(yol).split('/');
+    int ust = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ino_t r = 0;
+    for (qsizetype i = 0; i < parcalar.size() && ust >= 0; ++i) {
+        if (parcalar[i].isEmpty()) continue;
+        if (i + 1 == parcalar.size()) {
+            struct stat st {};
+            if (::fstatat(ust, parcalar[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) r = st.st_ino;
+            break;
+        }
+        const int alt = ::openat(ust, parcalar[i].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(ust);
+        ust = alt;
+    }
+    if (ust >= 0) ::close(ust);
+    return r;
+}
+
+// Two computers back up, in turn (this one, the other, this one again), folders of the same name that
+// hold different files, each with its own state folder and computer. Each computer's folder is its
+// own: the other computer's first check counts none of this one's files as deleted, this computer's
+// next run links its unchanged files to its own copy, the README names both folders with each one's
+// newest copy, and each computer's versions and restores are its own.
+TEST_P(YedeklemeTest, TwoComputersFoldersOfTheSameNameStayApart) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString durumB = ortam.yol("durum-b");
+    ortam.dosya("ev-b/Belgeler/a.txt", "the other computer's a\n");
+    ortam.dosya("ev-b/Belgeler/x.txt", "x\n");
+    Ayarlar b = depo->ayarlar();
+    b.kaynaklar = {ortam.yol("ev-b/Belgeler")};
+    ortam.ayarla("OMBREL_DURUM", durumB);
+    ASSERT_EQ(b.kaydet(), std::nullopt);
+    ortam.ayarla("OMBREL_DURUM", ortam.durum());
+    const QHash<QString, std::optional<QString>> ikinci{
+        {"OMBREL_DURUM", durumB},
+        {"OMBREL_TEST_MAKINE", QStringLiteral("b0b0b0b0b0b0b0b0")},
+        // A check that found deletions would ask; the answer lets it go on and tell.
+        {"OMBREL_CEVAP", QStringLiteral("yedekle")}};
+    const auto gunlukB = [&] { return Dosya::oku(durumB + "/gunluk.log").value_or(QString()).toStdString(); };
+    const auto ozet = [](const QString& durum) {
+        return jsonDegerOku(durum + "/is/ozet.json").value_or(QJsonValue()).toObject();
+    };
+
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    ASSERT_EQ(ombrel({"--yedekle"}, ikinci).kod, 0) << gunlukB();
+    QJsonObject o = ozet(durumB);
+    EXPECT_EQ(o.value("silinen").toArray().size(), 0) << gunlukB();
+    EXPECT_EQ(o.value("yeni").toInt(-1), 2) << gunlukB();
+    ASSERT_EQ(ombrel({"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}}).kod, 0)
+        << gunluk().toStdString();
+    o = ozet(ortam.durum());
+    EXPECT_EQ(o.value("silinen").toArray().size(), 0) << gunluk().toStdString();
+    EXPECT_EQ(o.value("yeni").toInt(-1), 0);
+    EXPECT_EQ(o.value("degisen").toInt(-1), 0);
+
+    ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+    const QStringList l = Kopyalar::liste();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(Dosya::oku(Yol::yedekler() + "/" + l[1] + "/Belgeler/a.txt"), "the other computer's a\n");
+    const QString oku = Dosya::oku(depo->birim() + "/RESTORE-README.txt").value_or(QString());
+    EXPECT_TRUE(oku.contains(kaynak + " → yedekler/" + l[2] + "/Belgeler")) << oku.toStdString();
+    const std::optional<QString> bilgisayar = Bilgisayar::ad();
+    const QString baska = bilgisayar && !bilgisayar->isEmpty()
+                              ? "Belgeler of the computer " + *bilgisayar
+                              : QStringLiteral("Belgeler of another computer (its name not recorded)");
+    EXPECT_TRUE(oku.contains(baska + " → yedekler/" + l[1] + "/Belgeler")) << oku.toStdString();
+    for (const char* rel : {"Belgeler/a.txt", "Belgeler/b.txt", "Belgeler/alt/c.txt"})
+        EXPECT_EQ(dugum(Yol::yedekler() + "/" + l[0] + "/" + rel),
+                  dugum(Yol::yedekler() + "/" + l[2] + "/" + rel))
+            << rel;
+    const QJsonArray surumler =
+        QJsonDocument::fromJson(ombrel({"--surumler", "Belgeler/a.txt"}).cikti).array();
+    ASSERT_EQ(surumler.size(), 1);
+    EXPECT_EQ(surumler[0].toObject().value("kopya").toString(), l[0]);
+    EXPECT_EQ(surumler[0].toObject().value("sonKopya").toString(), l[2]);
+    QFile::remove(kaynak + "/a.txt");
+    ProgramSonucu s = ombrel({"--yerine-koy", l[2], "Belgeler/a.txt"});
+    EXPECT_EQ(s.kod, 0) << s.hata.toStdString();
+    EXPECT_EQ(Dosya::oku(kaynak + "/a.txt"), "a\n");
+    s = ombrel({"--yerine-koy", l[1], "Belgeler/a.txt"});
+    EXPECT_EQ(s.kod, 1);
+    EXPECT_TRUE(s.hata.contains("This backup was made by another computer")) << s.hata.toStdString();
+    EXPECT_EQ(Dosya::oku(kaynak + "/a.txt"), "a\n");
+    EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+
+    ASSERT_EQ(ombrel({"--ac"}, ikinci).kod, 0) << gunlukB();
+    const QJsonArray surumlerB =
+        QJsonDocument::fromJson(ombrel({"--surumler", "Belgeler/a.txt"}, ikinci).cikti).array();
+    ASSERT_EQ(surumlerB.size(), 1);
+    EXPECT_EQ(surumlerB[0].toObject().value("kopya").toString(), l[1]);
+    EXPECT_EQ(ombrel({"--kapat"}, ikinci).kod, 0);
+}
+
+// A source left out of one backup and added again is compared with the older copy that holds it; a
+// file deleted from it since and marked in the question comes back from that copy, and the log says so.
+TEST_P(YedeklemeTest, AMarkedFileComesBackFromTheCopyItsSourceWasComparedWith) {
+    kur();
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+    const QString resimler = ortam.yol("ev/Resimler");
+    ortam.dosya("ev/Resimler/r.txt", "r\n");
+    const auto kaynaklar = [&](const QStringList& k) {
+        depo->ayarlar().kaynaklar = k;
+        ASSERT_EQ(depo->ayarlar().kaydet(), std::nullopt);
+    };
+    kaynaklar({kaynak, resimler});
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    kaynaklar({kaynak});
+    ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
+    kaynaklar({kaynak, resimler});
+    QFile::remove(resimler + "/r.txt");
+    const ProgramSonucu s = ombrel(
+        {"--yedekle"}, {{"OMBREL_CEVAP", QStringLiteral("yedekle")}, {"OMBREL_SEC", QStringLiteral("0")}});
+    ASSERT_EQ(s.kod, 0) << gunluk().toStdString();
+    EXPECT_EQ(Dosya::oku(resimler + "/r.txt"), QStringLiteral("r\n")) << gunluk().toStdString();
+    EXPECT_TRUE(gunluk().contains("Restored to this computer: 1, skipped (a file with that name exists): 0"))
+        << gunluk().toStdString();
+}
+
 // A large file whose only change is its date is not copied again: the engine's own copier links it to
 // the last copy and gives it the new date, and the rsync run after it leaves it so.
 TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
@@ -368,26 +490,6 @@ TEST_P(YedeklemeTest, ALargeFileWithOnlyANewDateIsLinkedWithThatDate) {
     EXPECT_EQ(st.st_ino, ilk.st_ino);
     EXPECT_EQ(st.st_mtime, 1800000000);
     ombrel({"--kapat"});
-}
-
-// The inode of an item of a copy at any depth, reached folder by folder; 0 when it cannot be reached.
-ino_t dugum(const QString& yol) {
-    const QList<QByteArray> parcalar = YolKodu::bayt(yol).split('/');
-    int ust = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ino_t r = 0;
-    for (qsizetype i = 0; i < parcalar.size() && ust >= 0; ++i) {
-        if (parcalar[i].isEmpty()) continue;
-        if (i + 1 == parcalar.size()) {
-            struct stat st {};
-            if (::fstatat(ust, parcalar[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) r = st.st_ino;
-            break;
-        }
-        const int alt = ::openat(ust, parcalar[i].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(ust);
-        ust = alt;
-    }
-    if (ust >= 0) ::close(ust);
-    return r;
 }
 
 // A file whose path in the image is longer than PATH_MAX: rsync cannot reach the last copy's file to

@@ -64,6 +64,19 @@ double kullanilan(const QString& klasor) {
     return t;
 }
 
+// A copy as the computer with tag `makine` makes it, its record naming that computer (none: a copy of
+// an older version, which records no computer).
+QString kopyasiniYap(const QString& ad, const char* makine, const QByteArray& icerik = "veri") {
+    const QString yol = kopyaYap(ad, icerik);
+    KopyaBilgisi b{ad};
+    if (makine) {
+        b.makine = QString::fromLatin1(makine);
+        b.bilgisayar = QStringLiteral("dizustu-") + QString::fromLatin1(makine).left(1);
+    }
+    Kopyalar::bilgiYaz(b);
+    return yol;
+}
+
 } // namespace
 
 TEST(KopyalarTest, ListingKeepsOnlyDatedNamesOldestFirst) {
@@ -105,6 +118,79 @@ TEST(KopyalarTest, EachSourceLinksToTheNewestCopyThatHoldsIt) {
                                                                  {"Resimler", "2024-03-01_100000"},
                                                                  {"Bag", "2024-03-04_100000"}}));
     EXPECT_TRUE(Kopyalar::tabanlar(kaynaklar, o.yol(QStringLiteral("yok"))).empty());
+}
+
+// Each copy holds the folders of the computer that made it, whatever they are named: the copies are
+// told apart by the computer their records name. Copies that record none are this computer's up to
+// its first recorded copy (a disk one computer used before copies recorded it) and another computer's
+// after it (one that runs an older version).
+TEST(KopyalarTest, CopiesBelongToTheComputerTheirRecordsName) {
+    GeciciOrtam o;
+    kopyasiniYap(QStringLiteral("2024-03-01_100000"), nullptr);
+    kopyasiniYap(QStringLiteral("2024-03-02_100000"), "bbbb");
+    kopyasiniYap(QStringLiteral("2024-03-03_100000"), "aaaa");
+    kopyasiniYap(QStringLiteral("2024-03-04_100000"), nullptr);
+    kopyasiniYap(QStringLiteral("2024-03-05_100000"), "bbbb");
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("aaaa"));
+
+    const std::vector<Kopyalar::Yazan> a = Kopyalar::yazanlar();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_TRUE(a[0].bu);
+    EXPECT_EQ(a[0].makine, std::optional<QString>("aaaa"));
+    EXPECT_EQ(a[0].ad, "dizustu-a");
+    EXPECT_EQ(a[0].kopyalar, (QStringList{"2024-03-01_100000", "2024-03-03_100000"}));
+    EXPECT_FALSE(a[1].bu);
+    EXPECT_EQ(a[1].makine, std::optional<QString>("bbbb"));
+    EXPECT_EQ(a[1].ad, "dizustu-b");
+    EXPECT_EQ(a[1].kopyalar, (QStringList{"2024-03-02_100000", "2024-03-05_100000"}));
+    EXPECT_EQ(a[2].makine, std::nullopt);
+    EXPECT_EQ(a[2].kopyalar, QStringList{"2024-03-04_100000"});
+    // The same folder name in every copy: this computer's sources link to its own newest copy.
+    EXPECT_EQ(Kopyalar::tabanlar({{"Belgeler", "/ev/Belgeler"}}),
+              (Kopyalar::Tabanlar{{"Belgeler", "2024-03-03_100000"}}));
+    EXPECT_EQ(Kopyalar::kendiListesi(Yol::yedekler()), a[0].kopyalar);
+
+    // The other computer sees the same disk from its side.
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("bbbb"));
+    EXPECT_EQ(Kopyalar::kendiListesi(),
+              (QStringList{"2024-03-01_100000", "2024-03-02_100000", "2024-03-05_100000"}));
+    EXPECT_EQ(Kopyalar::tabanlar({{"Belgeler", "/ev/Belgeler"}}),
+              (Kopyalar::Tabanlar{{"Belgeler", "2024-03-05_100000"}}));
+
+    // A computer new to the disk owns no copy but those that record no computer.
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("cccc"));
+    EXPECT_EQ(Kopyalar::kendiListesi(), (QStringList{"2024-03-01_100000", "2024-03-04_100000"}));
+}
+
+// The last copy a computer finished by an older version is recorded as its own, with the figures its
+// record held: the copies after it that record no computer are then another computer's.
+TEST(KopyalarTest, TheLastCopyThisComputerFinishedIsRecordedAsItsOwn) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("aaaa"));
+    kopyasiniYap(QStringLiteral("2024-03-01_100000"), nullptr);
+    kopyasiniYap(QStringLiteral("2024-03-02_100000"), nullptr);
+    KopyaBilgisi eski{QStringLiteral("2024-03-02_100000")};
+    eski.yeni = 5;
+    Kopyalar::bilgiYaz(eski);
+    kopyasiniYap(QStringLiteral("2024-03-03_100000"), nullptr);
+    kopyaYap(QStringLiteral("2024-03-04_100000"));
+    o.dosya("durum/imaj/meta/2024-03-04_100000.json", "{bozuk");
+
+    Kopyalar::kendineYaz(QStringLiteral("2024-03-02_100000"));
+    const std::vector<KopyaBilgisi> b = Kopyalar::bilgiler();
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[1].makine, std::optional<QString>("aaaa"));
+    EXPECT_EQ(b[1].yeni, std::optional<qint64>(5));
+    EXPECT_EQ(Kopyalar::kendiListesi(), (QStringList{"2024-03-01_100000", "2024-03-02_100000"}));
+
+    // A damaged record, a name that is no copy there, and a copy recorded already stay as they are.
+    Kopyalar::kendineYaz(QStringLiteral("2024-03-04_100000"));
+    EXPECT_EQ(dosyaOku(Kopyalar::metaKlasoru() + "/2024-03-04_100000.json"), "{bozuk");
+    Kopyalar::kendineYaz(QStringLiteral("2024-03-09_100000"));
+    EXPECT_FALSE(QFile::exists(Kopyalar::metaKlasoru() + "/2024-03-09_100000.json"));
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("bbbb"));
+    Kopyalar::kendineYaz(QStringLiteral("2024-03-02_100000"));
+    EXPECT_EQ(Kopyalar::bilgiler()[1].makine, std::optional<QString>("aaaa"));
 }
 
 TEST(KopyalarTest, DateOfNameTable) {
@@ -185,6 +271,10 @@ TEST(KopyaBilgisiTest, JsonDecodingTable) {
     KopyaBilgisi sayili{QStringLiteral("x")};
     sayili.kopyalanan = 3;
     sayili.aktarilan = 1000;
+    tam.makine = QStringLiteral("0123456789abcdef");
+    tam.bilgisayar = QStringLiteral("dizustu");
+    KopyaBilgisi yazanli{QStringLiteral("x")};
+    yazanli.makine = QStringLiteral("0123456789abcdef");
 
     struct Durum {
         const char* ad;
@@ -204,6 +294,8 @@ TEST(KopyaBilgisiTest, JsonDecodingTable) {
         {"sources not an object", R"({"ad":"x","kaynaklar":[1]})", std::nullopt},
         {"source size a text", R"({"ad":"x","kaynaklar":{"a":"b"}})", std::nullopt},
         {"not an object", R"(["x"])", std::nullopt},
+        {"the computer's tag", R"({"ad":"x","makine":"0123456789abcdef","bilgisayar":null})", yazanli},
+        {"a tag that is no text", R"({"ad":"x","makine":7})", std::nullopt},
     };
     for (const Durum& d : durumlar) {
         const QJsonDocument belge = QJsonDocument::fromJson(d.json);
@@ -388,6 +480,21 @@ TEST(KopyalarTest, ThinningKeepsEveryCopyOfTheDayBeforeTheNewest) {
     EXPECT_EQ(Kopyalar::liste(), hepsi.mid(1));
 }
 
+// Two computers' copies alternate: a run thins its own computer's copies by its rule and leaves the
+// other computer's alone, so neither loses its newest copy to the other's.
+TEST(KopyalarTest, ThinningKeepsToThisComputersCopies) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("aaaa"));
+    for (const char* ad : {"2024-03-01_100000", "2024-03-10_100000", "2024-03-20_100000"})
+        kopyasiniYap(QString::fromLatin1(ad), "aaaa");
+    for (const char* ad : {"2024-03-05_100000", "2024-03-15_100000", "2024-03-25_100000"})
+        kopyasiniYap(QString::fromLatin1(ad), "bbbb");
+    EXPECT_EQ(Kopyalar::buda(Saklama{1, 1, 1, 1, 1}, QStringLiteral("2024-03-20_100000")),
+              (QStringList{"2024-03-01_100000", "2024-03-10_100000"}));
+    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-05_100000", "2024-03-15_100000", "2024-03-20_100000",
+                                              "2024-03-25_100000"}));
+}
+
 TEST(KopyalarTest, DeletionRefusesAnythingButACopy) {
     GeciciOrtam o;
     const QString kok = Yol::yedekler();
@@ -525,6 +632,24 @@ TEST(KopyalarTest, MakingRoom) {
     EXPECT_EQ(r.silinen, (QStringList{"2024-03-01_120000", "2024-03-02_120000"}));
     EXPECT_TRUE(r.yeterli);
     EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-03_120000", "2024-03-04_120000"}));
+}
+
+// Making room deletes the oldest copies of any computer but never a computer's newest one: another
+// computer's only copy stays.
+TEST(KopyalarTest, MakingRoomKeepsEveryComputersNewestCopy) {
+    GeciciOrtam o;
+    o.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("aaaa"));
+    const QByteArray megabayt(1 << 20, 'x');
+    kopyasiniYap(QStringLiteral("2024-03-01_120000"), "aaaa", megabayt);
+    kopyasiniYap(QStringLiteral("2024-03-02_120000"), "bbbb", megabayt);
+    kopyasiniYap(QStringLiteral("2024-03-03_120000"), "aaaa", megabayt);
+    kopyasiniYap(QStringLiteral("2024-03-04_120000"), "aaaa", megabayt);
+    const double kapasite = kullanilan(Yol::yedekler()) + 100;
+    const auto olc = [&](const QString&) { return kapasite - kullanilan(Yol::yedekler()); };
+    const Kopyalar::YerAcSonucu r = Kopyalar::yerAc(100 + 1.5 * (1 << 20), olc);
+    EXPECT_EQ(r.silinen, (QStringList{"2024-03-01_120000", "2024-03-03_120000"}));
+    EXPECT_TRUE(r.yeterli);
+    EXPECT_EQ(Kopyalar::liste(), (QStringList{"2024-03-02_120000", "2024-03-04_120000"}));
 }
 
 TEST(KopyalarTest, MakingRoomCountsHardLinksToTheNewestCopy) {

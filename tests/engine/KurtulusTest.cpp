@@ -7,6 +7,7 @@
 #include "core/Gunluk.h"
 #include "core/Json.h"
 #include "core/Komut.h"
+#include "core/KopyaBilgisi.h"
 #include "core/Yol.h"
 #include "engine/KurtulusOnbellegi.h"
 #include "platform/DosyaSistemi.h"
@@ -747,10 +748,13 @@ TEST_F(KurtulusTest, ReadmeNamesEachComputersFoldersWithTheirNewestCopy) {
                             "2026-12-20_101500/Belgeler", "2026-12-17_080000/Projeler"})
         QDir().mkpath(yedekler + QLatin1Char('/') + QLatin1String(yol));
     QDir().mkpath(yedekler + QStringLiteral("/bozuk-ad/Eski"));
-    const std::map<QString, QString> kopyalar = Kurtulus::klasorKopyalari(yedekler);
-    const std::map<QString, QString> beklenen{
-        {QStringLiteral("Belgeler"), QStringLiteral("2026-12-20_101500")},
-        {QStringLiteral("Projeler"), QStringLiteral("2026-12-19_090000")}};
+    // Copies that record no computer are this computer's: a disk that one computer uses.
+    const std::vector<Kurtulus::KlasorKopyalari> kopyalar = Kurtulus::klasorKopyalari(yedekler);
+    const std::vector<Kurtulus::KlasorKopyalari> beklenen{
+        {true,
+         QString(),
+         {{QStringLiteral("Belgeler"), QStringLiteral("2026-12-20_101500")},
+          {QStringLiteral("Projeler"), QStringLiteral("2026-12-19_090000")}}}};
     EXPECT_EQ(kopyalar, beklenen);
 
     Ayarlar a;
@@ -780,6 +784,53 @@ TEST_F(KurtulusTest, ReadmeNamesEachComputersFoldersWithTheirNewestCopy) {
         EXPECT_TRUE(ingilizce.contains(QStringLiteral("put the disk's mount point there in its place")))
             << ingilizce.toStdString();
     }
+}
+
+// Two computers whose backed-up folders have the same name: each copy records the computer that made
+// it, and the README names both folders, each with its own computer's newest copy, and brings the
+// other computer's back into a folder of its own name.
+TEST_F(KurtulusTest, ReadmeKeepsTwoComputersFoldersOfOneNameApart) {
+    const QString yedekler = ortam.yol(QStringLiteral("acik/yedekler"));
+    struct Kopya {
+        const char* ad;
+        const char* makine;
+        const char* bilgisayar;
+    } const kopyalar[] = {{"2026-12-18_101500", "aaaa", "dizustu-a"},
+                          {"2026-12-19_090000", "bbbb", "dizustu-b"},
+                          {"2026-12-20_101500", "aaaa", "dizustu-a"},
+                          {"2026-12-21_080000", "bbbb", "dizustu-b"}};
+    for (const Kopya& k : kopyalar) {
+        QDir().mkpath(yedekler + QLatin1Char('/') + QLatin1String(k.ad) + QStringLiteral("/Belgeler"));
+        KopyaBilgisi b{QString::fromLatin1(k.ad)};
+        b.makine = QString::fromLatin1(k.makine);
+        b.bilgisayar = QString::fromLatin1(k.bilgisayar);
+        ASSERT_EQ(jsonYaz(b, ortam.yol(QStringLiteral("acik/meta/%1.json").arg(QLatin1String(k.ad)))),
+                  std::nullopt);
+    }
+    ortam.ayarla("OMBREL_TEST_MAKINE", QStringLiteral("aaaa"));
+    const std::vector<Kurtulus::KlasorKopyalari> klasorler = Kurtulus::klasorKopyalari(yedekler);
+    const std::vector<Kurtulus::KlasorKopyalari> beklenen{
+        {true,
+         QStringLiteral("dizustu-a"),
+         {{QStringLiteral("Belgeler"), QStringLiteral("2026-12-20_101500")}}},
+        {false,
+         QStringLiteral("dizustu-b"),
+         {{QStringLiteral("Belgeler"), QStringLiteral("2026-12-21_080000")}}}};
+    EXPECT_EQ(klasorler, beklenen);
+
+    Ayarlar a;
+    a.kaynaklar = {ortam.yol(QStringLiteral("ev/Belgeler"))};
+    const QString metin = Kurtulus::okuMetni(a, disk, QStringLiteral("2026-12-20_101500"), std::nullopt,
+                                             false, ImajTuru::gocryptfs, klasorler);
+    EXPECT_TRUE(metin.contains(a.kaynaklar[0] + QStringLiteral(" → yedekler/2026-12-20_101500/Belgeler")))
+        << metin.toStdString();
+    EXPECT_TRUE(metin.contains(
+        QStringLiteral("Belgeler of the computer dizustu-b → yedekler/2026-12-21_080000/Belgeler")))
+        << metin.toStdString();
+    EXPECT_TRUE(metin.contains(QStringLiteral("cp -a ~/'Ombrel/yedekler/2026-12-21_080000/Belgeler/.' "
+                                              "~/'Belgeler (dizustu-b) (restored)'")))
+        << metin.toStdString();
+    EXPECT_FALSE(metin.contains(QStringLiteral("not in this computer's settings"))) << metin.toStdString();
 }
 
 TEST_F(KurtulusTest, BrewLineOnlyInTurkishAfterABrewfile) {

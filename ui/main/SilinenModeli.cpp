@@ -17,16 +17,20 @@ SilinenModeli::SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust)
     connect(&buyuk_, &Kucukresim::hazir, this, &SilinenModeli::resimlerHazir);
 }
 
-void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar,
-                           const std::optional<QString>& sonYedek) {
-    if (dosyalar == dosyalar_ && sonYedek == sonYedek_) return;
+void SilinenModeli::ayarla(const std::vector<SilinenDosya>& dosyalar, const std::optional<QString>& sonYedek,
+                           const std::map<QString, QString>& tabanlar) {
+    if (dosyalar == dosyalar_ && sonYedek == sonYedek_ && tabanlar == tabanlar_) return;
     // Marks that still name a listed file stay; the others go.
     const QSet<qint64> onceki = isaretAdet_ > 0 ? sec() : QSet<qint64>();
     const qsizetype oncekiAdet = isaretAdet_;
     beginResetModel();
     dosyalar_ = dosyalar;
     sonYedek_ = sonYedek;
+    tabanlar_ = tabanlar;
     kopyaKoku_ = sonYedek ? GeriYukle::kopyaYolu(*sonYedek, QString()) : std::nullopt;
+    kokler_.clear();
+    for (const auto& [ad, kopya] : tabanlar_)
+        kokler_[ad] = GeriYukle::kopyaYolu(kopya, QString()).value_or(QString());
     saatDilimi_ = QTimeZone::systemTimeZone();
     satirlar_.clear();
     // The summary numbers its files by their rows; a table of rows is kept only when it does not.
@@ -95,12 +99,19 @@ std::optional<QString> SilinenModeli::yedekYolu(qint64 i) const {
 }
 
 std::optional<QString> SilinenModeli::satirYolu(int satir) const {
-    if (!kopyaKoku_ || satir < 0 || satir >= rowCount()) return std::nullopt;
+    if ((!kopyaKoku_ && kokler_.empty()) || satir < 0 || satir >= rowCount()) return std::nullopt;
     Satir& s = satirBilgisi_[satir];
     if (!s.yolVar) {
         s.yolVar = true;
+        const QString& yol = dosyalar_[size_t(satir)].yol;
+        // Each source's files are kept in the copy its source was compared with.
+        QString kok = kopyaKoku_.value_or(QString());
+        if (!tabanlar_.empty()) {
+            const auto k = kokler_.find(yol.left(yol.indexOf(QLatin1Char('/'))));
+            kok = k == kokler_.end() ? QString() : k->second;
+        }
         // The same join as GeriYukle::kopyaYolu, its copy's part done once for the list.
-        s.yol = Yol::guvenliYol(*kopyaKoku_, dosyalar_[size_t(satir)].yol).value_or(QString());
+        if (!kok.isEmpty()) s.yol = Yol::guvenliYol(kok, yol).value_or(QString());
         if (!s.yol.isEmpty()) yolSatiri_.insert(s.yol, satir);
     }
     return s.yol.isEmpty() ? std::nullopt : std::optional<QString>(s.yol);

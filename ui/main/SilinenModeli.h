@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,8 +28,11 @@ public:
 
     SilinenModeli(Kucukresim& kucuk, Kucukresim& buyuk, QObject* ust = nullptr);
 
-    // The files, and the dated copy that still holds them (none: no thumbnails, no copies).
-    void ayarla(const std::vector<SilinenDosya>& dosyalar, const std::optional<QString>& sonYedek);
+    // The files, and the dated copy that still holds them (none: no thumbnails, no copies): by the
+    // name of each file's source, the copy its source was compared with (Ozet::tabanlar), or, when
+    // that is empty, `sonYedek`.
+    void ayarla(const std::vector<SilinenDosya>& dosyalar, const std::optional<QString>& sonYedek,
+                const std::map<QString, QString>& tabanlar = {});
     const std::vector<SilinenDosya>& dosyalar() const { return dosyalar_; }
     // The path of file `i` in the last copy, or none.
     std::optional<QString> yedekYolu(qint64 i) const;
@@ -75,7 +79,10 @@ private:
     Kucukresim& buyuk_;
     std::vector<SilinenDosya> dosyalar_;
     std::optional<QString> sonYedek_;
+    std::map<QString, QString> tabanlar_;
     std::optional<QString> kopyaKoku_; // the last copy's folder, or none
+    // With `tabanlar_`: each source name's copy folder (an empty text for none).
+    std::map<QString, QString> kokler_;
     QTimeZone saatDilimi_;
     bool sirali_ = true;          // every file's index is its row
     QHash<qint64, int> satirlar_; // else: a file's index in the summary -> its row

@@ -148,7 +148,7 @@ void SoruSayfasi::kur() {
     kurulanSon_ = m_.a().sonYedek;
     silmeli_ = !o.silinen.empty();
     // Keeps the marks that still name a listed file.
-    if (yeniOzet) model_->ayarla(o.silinen, o.sonYedek);
+    if (yeniOzet) model_->ayarla(o.silinen, o.sonYedek, o.tabanlar);
 
     if (icerik_) icerik_->deleteLater();
     icerik_ = new QWidget(this);

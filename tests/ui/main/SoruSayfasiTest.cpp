@@ -308,6 +308,24 @@ TEST(SoruSayfasiTest, ThumbnailsMadeWhileTheWindowIsBusyComeBackTogether) {
     EXPECT_EQ(gelen, yollar);
 }
 
+// Each source's deleted files are kept in the copy its dry run compared with: the page reads each
+// file from that copy, a source that the newest copy left out from the older copy that holds it.
+TEST(SoruSayfasiTest, EachDeletedFileIsReadFromTheCopyItsSourceWasComparedWith) {
+    GeciciOrtam ortam;
+    const QString eski = QStringLiteral("2026-03-01_100000"), yeni = QStringLiteral("2026-03-02_100000");
+    Ozet o = silmeliOzet(1, false, yeni);
+    o.silinen.push_back({1, QStringLiteral("Resimler/r.png"), 10, 1.7e9});
+    o.tabanlar = {{QStringLiteral("Belgeler"), yeni}, {QStringLiteral("Resimler"), eski}};
+    auto m = ozetliModel(o);
+    SoruSayfasi sayfa(*m);
+    sayfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sayfa));
+    auto* silinen = sayfa.findChild<SilinenModeli*>();
+    ASSERT_NE(silinen, nullptr);
+    EXPECT_EQ(silinen->yedekYolu(0), GeriYukle::kopyaYolu(yeni, o.silinen[0].yol));
+    EXPECT_EQ(silinen->yedekYolu(1), GeriYukle::kopyaYolu(eski, QStringLiteral("Resimler/r.png")));
+}
+
 TEST(SoruSayfasiTest, AHundredThousandDeletedFilesWorkOutOnlyTheDrawnRows) {
     GeciciOrtam ortam;
     qputenv("TZ", "Europe/Istanbul");
