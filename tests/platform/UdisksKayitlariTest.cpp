@@ -29,10 +29,23 @@ QByteArray degistir(qsizetype yer, char bayt) {
     return r;
 }
 
+// Three entries, the mount's first and two of "/run/ombrel-disK" after it, the second ending at
+// `ikinciSonu` (each entry is 104 bytes, so 208 when whole).
+QByteArray ucGirdi(quint16 ikinciSonu) {
+    const QByteArray girdi = kayit().left(104);
+    QByteArray baska = girdi;
+    baska[15] = 'K';
+    QByteArray r = girdi + baska + baska;
+    for (const quint16 son : {quint16(104), ikinciSonu, quint16(312)})
+        r.append(char(son & 0xff)).append(char(son >> 8));
+    return r;
+}
+
 } // namespace
 
 TEST(UdisksKayitlariTest, OnlyAWholeRecordOfTheMountAndItsDeviceNamesTheUser) {
     EXPECT_EQ(UdisksKayitlari::baglayan(kayit(), hedef, aygit), std::optional<uid_t>(0xaabbccdd));
+    EXPECT_EQ(UdisksKayitlari::baglayan(ucGirdi(208), hedef, aygit), std::optional<uid_t>(0xaabbccdd));
     const struct {
         const char* ad;
         QByteArray kayit;
@@ -45,6 +58,8 @@ TEST(UdisksKayitlariTest, OnlyAWholeRecordOfTheMountAndItsDeviceNamesTheUser) {
         {"bytes of no record", QByteArray(kayit().size(), '\xff'), hedef, aygit},
         {"the array's last framing offset past its end", degistir(kayit().size() - 1, '\x7f'), hedef, aygit},
         {"the fields' last framing offset past their end", degistir(102, '\x7f'), hedef, aygit},
+        // GLib would still read the whole entries around a broken one.
+        {"an entry after the mount's out of the record's bounds", ucGirdi(313), hedef, aygit},
         {"the mount point's end past its entry", degistir(103, '\x7f'), hedef, aygit},
         {"the mount point's text unterminated", degistir(16, 'X'), hedef, aygit},
         {"the device's number of another type", degistir(49, 'd'), hedef, aygit},
