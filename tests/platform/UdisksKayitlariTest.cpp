@@ -3,7 +3,6 @@
 
 #include "platform/linux/UdisksKayitlari.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
