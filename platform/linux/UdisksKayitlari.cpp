@@ -2,68 +2,28 @@
 
 #include "platform/YolKodu.h"
 
-#include <vector>
+#include <glib.h>
+#include <memory>
 
 namespace UdisksKayitlari {
 
 namespace {
 
-// GVariant's serialized form: a container of variable-size parts ends with one framing offset per
-// part (the end of each, from the container's start), each offset as wide as the container's size
-// needs. The parts of a{sa{sv}} and of a{sv} are aligned to 8 bytes (a variant inside).
-constexpr qsizetype hiza = 8;
+// GLib's reference to a variant, given back when it goes out of scope.
+struct VaryantBirak {
+    void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+using Varyant = std::unique_ptr<GVariant, VaryantBirak>;
 
-qsizetype ofsBoyu(qsizetype boy) {
-    return boy <= 0xff ? 1 : boy <= 0xffff ? 2 : boy <= 0xffffffffLL ? 4 : 8;
-}
-
-quint64 sayi(const QByteArray& v, qsizetype yer, qsizetype boy) {
-    quint64 r = 0;
-    for (qsizetype i = boy - 1; i >= 0; --i)
-        r = (r << 8) | quint8(v[yer + i]);
-    return r;
-}
-
-qsizetype hizala(qsizetype x) {
-    return (x + hiza - 1) / hiza * hiza;
-}
-
-// The elements of an array of variable-size elements; empty when it does not parse.
-std::vector<QByteArray> ogeler(const QByteArray& v) {
-    if (v.isEmpty()) return {};
-    const qsizetype b = ofsBoyu(v.size());
-    if (v.size() < b) return {};
-    const quint64 tablo = sayi(v, v.size() - b, b);
-    if (tablo > quint64(v.size()) || (v.size() - qsizetype(tablo)) % b != 0) return {};
-    std::vector<QByteArray> r;
-    qsizetype bas = 0;
-    for (qsizetype yer = qsizetype(tablo); yer < v.size(); yer += b) {
-        const quint64 son = sayi(v, yer, b);
-        if (son < quint64(bas) || son > tablo) return {};
-        r.push_back(v.mid(bas, qsizetype(son) - bas));
-        bas = hizala(qsizetype(son));
-    }
-    return r;
-}
-
-// A dictionary entry of a text key and a variable-size value: the key's end is the entry's one
-// framing offset, the value runs from the key's end (aligned) up to that offset.
-std::optional<std::pair<QByteArray, QByteArray>> girdi(const QByteArray& v) {
-    const qsizetype b = ofsBoyu(v.size());
-    if (v.size() <= b) return std::nullopt;
-    const quint64 anahtarSonu = sayi(v, v.size() - b, b);
-    if (anahtarSonu == 0 || anahtarSonu > quint64(v.size() - b) || v[qsizetype(anahtarSonu) - 1] != '\0')
-        return std::nullopt;
-    const qsizetype degerBasi = hizala(qsizetype(anahtarSonu));
-    if (degerBasi > v.size() - b) return std::nullopt;
-    return std::pair{v.left(qsizetype(anahtarSonu) - 1), v.mid(degerBasi, v.size() - b - degerBasi)};
-}
-
-// A variant's value when its type is `tur` (a fixed-size number of `boy` bytes).
-std::optional<quint64> deger(const QByteArray& v, char tur, qsizetype boy) {
-    const qsizetype ayrac = v.lastIndexOf('\0');
-    if (ayrac != boy || v.mid(ayrac + 1) != QByteArray(1, tur)) return std::nullopt;
-    return sayi(v, 0, boy);
+// The record as GLib reads it, or none when it is not in GVariant's normal form, the one form
+// g_variant_store writes: GLib reads any bytes safely, but it reads a broken container as default
+// values, and a record cut short or out of its bounds is to be no record at all.
+Varyant oku(const QByteArray& kayit) {
+    GBytes* bayt = g_bytes_new(kayit.constData(), gsize(kayit.size()));
+    Varyant v(g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("a{sa{sv}}"), bayt, FALSE)));
+    g_bytes_unref(bayt);
+    if (!g_variant_is_normal_form(v.get())) return nullptr;
+    return v;
 }
 
 } // namespace
@@ -74,17 +34,21 @@ QStringList dosyaYollari() {
 }
 
 std::optional<uid_t> baglayan(const QByteArray& kayit, const QString& hedef, dev_t aygit) {
-    for (const QByteArray& oge : ogeler(kayit)) {
-        const auto g = girdi(oge);
-        if (!g || g->first != YolKodu::bayt(hedef)) continue;
-        std::optional<quint64> numara, uid;
-        for (const QByteArray& alan : ogeler(g->second)) {
-            const auto a = girdi(alan);
-            if (!a) continue;
-            if (a->first == "block-device") numara = deger(a->second, 't', 8);
-            if (a->first == "mounted-by-uid") uid = deger(a->second, 'u', 4);
-        }
-        if (numara && uid && *numara == quint64(aygit)) return uid_t(*uid);
+    const Varyant tum = oku(kayit);
+    if (!tum) return std::nullopt;
+    const QByteArray yol = YolKodu::bayt(hedef);
+    GVariantIter girdiler;
+    g_variant_iter_init(&girdiler, tum.get());
+    const char* anahtar = nullptr;
+    GVariant* alanlar = nullptr;
+    // Every entry of the mount point, as a record may hold more than one.
+    while (g_variant_iter_next(&girdiler, "{&s@a{sv}}", &anahtar, &alanlar)) {
+        const Varyant tutan(alanlar);
+        guint64 numara = 0;
+        guint32 uid = 0;
+        if (yol == anahtar && g_variant_lookup(alanlar, "block-device", "t", &numara) &&
+            g_variant_lookup(alanlar, "mounted-by-uid", "u", &uid) && numara == quint64(aygit))
+            return uid_t(uid);
     }
     return std::nullopt;
 }

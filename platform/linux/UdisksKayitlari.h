@@ -3,7 +3,8 @@
 // on a lasting file system, as /media/USER is on Debian, /var/lib/udisks2/mounted-fs-persistent; as
 // udisksd stores them: a GVariant of type a{sa{sv}} in its serialized form, keyed by the mount point,
 // with the device's number "block-device" (t) and the user it mounted it for, "mounted-by-uid" (u)).
-// Only read: a record that does not parse is no record.
+// Only read: a record that does not parse, or is not in GVariant's normal form as udisksd writes it,
+// is no record.
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,7 @@ namespace UdisksKayitlari {
 QStringList dosyaYollari();
 
 // The user for whom udisks mounted the device `aygit` at `hedef`, as `kayit` (the file's bytes,
-// little-endian as the machines this runs on store it) says; none when it names no such mount.
+// in this machine's byte order as udisksd stores it) says; none when it names no such mount.
 std::optional<uid_t> baglayan(const QByteArray& kayit, const QString& hedef, dev_t aygit);
 
 } // namespace UdisksKayitlari
