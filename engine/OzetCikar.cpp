@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <sys/stat.h>
@@ -66,6 +67,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
         if (const auto t = tabanlar.find(kaynak.ad); t != tabanlar.end())
             sonKlasor = Yol::yedekler() + QLatin1Char('/') + t->second + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
+        // Only a copy an earlier run left unfinished holds files already; looked for once, not for
+        // every file of a first backup.
+        const bool devamVar = QFileInfo(devamKlasoru).isDir();
 
         // Read as bytes, line by line: rsync prints the bytes of a name that is not UTF-8 as they are
         // (-8), and a list of a million items is walked in the memory of one.
@@ -111,7 +115,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
             if (!kaynakYolu) return;
             auto st = durum(*kaynakYolu);
             if (!st) return;
-            auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
+            auto devamYolu = devamVar ? Yol::guvenliYol(devamKlasoru, g->yol) : std::nullopt;
             // The copy keeps the holes of a sparse file: the room it needs is the data's.
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;

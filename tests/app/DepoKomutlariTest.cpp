@@ -304,9 +304,9 @@ TEST_P(DepoKomutlariTest, ATopFolderOthersCanWriteIsNamedInTheResult) {
         jsonDegerOku(Yol::durum() + "/sonuc.json")->toObject().value("aciklama").toString().contains(cumle));
     EXPECT_TRUE(Dosya::oku(Yol::gunluk())->contains("WARNING: " + cumle));
     EXPECT_TRUE(QFileInfo(depo->birim() + "/RESTORE-README.txt").isFile());
-    // The command line says it too, whole.
-    EXPECT_TRUE(QString::fromUtf8(s.cikti).contains(cumle + ": they could change the recovery files there."))
-        << s.cikti.toStdString();
+    // The command line says it too, whole, on standard error with the other warnings.
+    EXPECT_TRUE(QString::fromUtf8(s.hata).contains(cumle + ": they could change the recovery files there."))
+        << s.hata.toStdString();
 }
 
 // Another user who can write the disk's top folder moved the store aside and put a folder of his own
