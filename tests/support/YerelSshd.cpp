@@ -1,4 +1,5 @@
 #include "tests/support/YerelSshd.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/TestGrubu.h"
 
 #include "core/Komut.h"
@@ -149,15 +150,16 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
             hata_ = QStringLiteral("cannot make a shadow file with root's test password");
             return false;
         }
-        // unshare execs sh, which binds the copy over /etc/shadow in the new namespace and execs sshd:
-        // the process id stays sshd's.
+        // unshare execs sh, which lets go of the namespace's copies of other tests' volumes (they would
+        // hold them busy), binds the copy over /etc/shadow and execs sshd: the process id stays sshd's.
         istek.argumanlar = QStringList{QStringLiteral("-m"),
                                        QStringLiteral("--propagation"),
                                        QStringLiteral("private"),
                                        QStringLiteral("--"),
                                        QStringLiteral("/bin/sh"),
                                        QStringLiteral("-c"),
-                                       QStringLiteral("mount --bind \"$0\" /etc/shadow && exec \"$@\""),
+                                       LoopBirim::kopyalariBirakan() +
+                                           QStringLiteral("mount --bind \"$0\" /etc/shadow && exec \"$@\""),
                                        golge,
                                        sshd} +
                            istek.argumanlar;

@@ -18,7 +18,7 @@ public:
         bool sadeceSftp = false;
         // When not empty, root logs in with this password: sshd runs in a mount namespace of its own
         // where /etc/shadow is a copy giving root this password (the system's file is untouched, and
-        // the mount ends with sshd). Needs parolaIle.
+        // the mount ends with sshd). Loop volumes and FUSE folders are not seen there. Needs parolaIle.
         QString rootParolasi;
     };
 
