@@ -103,6 +103,166 @@ QString parolaDosyasi(const QString& parola) {
     return tamam ? parolaKlasoru() + QLatin1Char('/') + ad : QString();
 }
 
+// Runs `program` with `girdi` on its standard input and the environment `ortam`; gives its exit
+// status and everything it wrote on standard output and error, or why it could not start.
+struct Cikis {
+    int kod = -1;
+    QByteArray metin;            // standard output and error together
+    std::optional<QString> hata; // why it did not start
+};
+Cikis calistir(const QString& program, const QStringList& argumanlar, const QByteArray& girdiVerisi,
+               const QProcessEnvironment& ortam) {
+    int girdi[2], cikti[2];
+    if (!Surec::boru(girdi)) return {-1, {}, QString::fromLocal8Bit(strerror(errno))};
+    if (!Surec::boru(cikti)) {
+        const QString hata = QString::fromLocal8Bit(strerror(errno));
+        ::close(girdi[0]);
+        ::close(girdi[1]);
+        return {-1, {}, hata};
+    }
+    SurecIstegi istek;
+    istek.program = program;
+    istek.argumanlar = argumanlar;
+    istek.girdi = girdi[0];
+    istek.cikti = cikti[1];
+    istek.hata = cikti[1];
+    istek.ortam = ortam.toStringList();
+
+    auto cocuk = std::make_shared<Cocuk>(istek);
+    auto bekle = bitisBekleyici(cocuk);
+    auto baslatmaHatasi = cocuk->baslat();
+    ::close(girdi[0]);
+    ::close(cikti[1]);
+    if (baslatmaHatasi) {
+        Cocuklar::cikar(cocuk.get());
+        ::close(girdi[1]);
+        ::close(cikti[0]);
+        return {-1, {}, *baslatmaHatasi};
+    }
+
+    std::thread yazici(boruyaYaz, girdi[1], girdiVerisi);
+    QByteArray okunan;
+    char tampon[16384];
+    for (;;) {
+        ssize_t n = ::read(cikti[0], tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        okunan.append(tampon, n);
+    }
+    ::close(cikti[0]);
+    const int kod = bekle();
+    yazici.join();
+    return {kod, okunan, std::nullopt};
+}
+
+// The password login's options, shared by ssh and sftp (their port flags differ).
+QStringList girisSecenekleri() {
+    QString kh = Ssh::bilinenler();
+    if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
+    return {QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + kh,
+            QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"),
+            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes"),
+            QStringLiteral("-o"), QStringLiteral("PreferredAuthentications=password,keyboard-interactive"),
+            QStringLiteral("-o"), QStringLiteral("PubkeyAuthentication=no"),
+            QStringLiteral("-o"), QStringLiteral("NumberOfPasswordPrompts=1"),
+            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
+}
+
+// A path as one argument of an sftp batch command: quoted, its quotes and backslashes escaped.
+QString sftpArgumani(const QString& yol) {
+    QString s = yol;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Whether `satirlar` (an authorized_keys file) already authorizes the key of the line `acik`
+// ("type base64 [comment]"): a line holds its type followed by its base64, with or without options
+// before them and whatever comment after.
+bool anahtarVar(const QByteArray& satirlar, const QString& acik) {
+    const QStringList a = acik.simplified().split(QLatin1Char(' '));
+    if (a.size() < 2) return false;
+    for (const QByteArray& satir : satirlar.split('\n')) {
+        const QStringList p = QString::fromUtf8(satir).simplified().split(QLatin1Char(' '));
+        for (qsizetype i = 0; i + 1 < p.size(); ++i)
+            if (p[i] == a[0] && p[i + 1] == a[1]) return true;
+    }
+    return false;
+}
+
+// Reads a private scratch file (missing: nullopt).
+std::optional<QByteArray> oku(const QString& yol) {
+    QFile f(yol);
+    if (!f.exists()) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
+// Adds the key line `acik` to the account's ~/.ssh/authorized_keys over SFTP, for an account that
+// runs no command: makes ".ssh" (700) when missing, fetches the file to a scratch file of the
+// private folder, and when the key is not in it yet puts the old lines plus the key back under a
+// temporary name (600) that is renamed over the file (sftp's rename is the atomic posix-rename
+// where the server offers it). Every existing line is kept; a file that exists but could not be
+// read is never replaced. The password reaches sftp's ssh through `ortam` as for the upload.
+bool sftpIleEkle(const SunucuAyari& ayar, const QString& acik, const QString& sftp,
+                 const QProcessEnvironment& ortam) {
+    const QString onek = parolaKlasoru() + QStringLiteral("/ap-%1-").arg(::getpid()) +
+                         QUuid::createUuid().toString(QUuid::Id128);
+    const QString eski = onek + QStringLiteral("-eski"), yeni = onek + QStringLiteral("-yeni");
+    struct Temizlik {
+        QStringList yollar;
+        ~Temizlik() {
+            for (const QString& y : yollar)
+                ::unlink(YolKodu::bayt(y).constData());
+        }
+    } temizlik{{eski, yeni}};
+    // sftp's -b asks ssh for BatchMode, which would refuse to ask for the password: the first value
+    // of an option is the one ssh keeps.
+    const QStringList argumanlar =
+        QStringList{QStringLiteral("-P"), QString::number(ayar.port), QStringLiteral("-o"),
+                    QStringLiteral("BatchMode=no")} +
+        girisSecenekleri() +
+        QStringList{QStringLiteral("-b"), QStringLiteral("-"), QStringLiteral("--"), ayar.adres};
+    const QString ak = QStringLiteral(".ssh/authorized_keys");
+    // A listing with no echo of its command: a line "authorized_keys" says that the file exists.
+    const QString okuma = QStringLiteral("-mkdir .ssh\n-chmod 700 .ssh\n@ls -1a .ssh\n-get ") + ak +
+                          QLatin1Char(' ') + sftpArgumani(eski) + QLatin1Char('\n');
+    const Cikis okundu = calistir(sftp, argumanlar, okuma.toUtf8(), ortam);
+    if (okundu.kod != 0) return false;
+    bool varmis = false;
+    for (const QByteArray& satir : okundu.metin.split('\n')) {
+        const QByteArray t = satir.trimmed();
+        if (t == "authorized_keys" || t == ".ssh/authorized_keys") varmis = true;
+    }
+    QByteArray icerik;
+    if (varmis) {
+        const std::optional<QByteArray> okunan = oku(eski);
+        if (!okunan) return false; // there but unreadable: replacing it would lose its lines
+        icerik = *okunan;
+    }
+    if (anahtarVar(icerik, acik)) return true;
+    if (!icerik.isEmpty() && !icerik.endsWith('\n')) icerik.append('\n');
+    icerik.append((acik.trimmed() + QLatin1Char('\n')).toUtf8());
+    {
+        const int fd = ::open(YolKodu::bayt(yeni).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        QFile f;
+        const bool yazildi = f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+                             f.write(icerik) == icerik.size() && f.flush();
+        f.close();
+        if (!yazildi) return false;
+    }
+    const QString gecici =
+        QStringLiteral(".ssh/authorized_keys.ombrel-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString yazma = QStringLiteral("put ") + sftpArgumani(yeni) + QLatin1Char(' ') + gecici +
+                          QStringLiteral("\nchmod 600 ") + gecici + QStringLiteral("\nrename ") + gecici +
+                          QLatin1Char(' ') + ak + QLatin1Char('\n');
+    if (calistir(sftp, argumanlar, yazma.toUtf8(), ortam).kod == 0) return true;
+    // The temporary copy is not left behind where the rename failed.
+    calistir(sftp, argumanlar, (QStringLiteral("-rm ") + gecici + QLatin1Char('\n')).toUtf8(), ortam);
+    return false;
+}
+
 } // namespace
 
 QString parolaKlasoru() {
@@ -122,19 +282,8 @@ QString uzakKomut(bool storageBox) {
 }
 
 QStringList argumanlar(const SunucuAyari& ayar) {
-    QString kh = Ssh::bilinenler();
-    if (kh.contains(QLatin1Char(' '))) kh = QLatin1Char('"') + kh + QLatin1Char('"');
-    return {
-        QStringLiteral("-p"),        QString::number(ayar.port),
-        QStringLiteral("-o"),        QStringLiteral("UserKnownHostsFile=") + kh,
-        QStringLiteral("-o"),        QStringLiteral("GlobalKnownHostsFile=/dev/null"),
-        QStringLiteral("-o"),        QStringLiteral("StrictHostKeyChecking=yes"),
-        QStringLiteral("-o"),        QStringLiteral("PreferredAuthentications=password,keyboard-interactive"),
-        QStringLiteral("-o"),        QStringLiteral("PubkeyAuthentication=no"),
-        QStringLiteral("-o"),        QStringLiteral("NumberOfPasswordPrompts=1"),
-        QStringLiteral("-o"),        QStringLiteral("ConnectTimeout=20"),
-        QStringLiteral("--"),        ayar.adres,
-        uzakKomut(ayar.storageBox())};
+    return QStringList{QStringLiteral("-p"), QString::number(ayar.port)} + girisSecenekleri() +
+           QStringList{QStringLiteral("--"), ayar.adres, uzakKomut(ayar.storageBox())};
 }
 
 QString yardimci() {
@@ -142,7 +291,7 @@ QString yardimci() {
 }
 
 std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
-                             const QString& yardimciProgram) {
+                             const QString& yardimciProgram, const QString& sftp) {
     if (auto hata = Ssh::ayarHatasi(ayar)) return hata;
     if (parola.contains(QLatin1Char('\n')) || parola.contains(QLatin1Char('\r')) || parola.contains(QChar(0)))
         return tr("The password cannot contain a line break.");
@@ -175,50 +324,13 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
     ortam.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     ortam.insert(QStringLiteral("OMBREL_ASKPASS"), dosya);
 
-    int girdi[2], cikti[2];
-    if (!Surec::boru(girdi)) return QString::fromLocal8Bit(strerror(errno));
-    if (!Surec::boru(cikti)) {
-        const QString hata = QString::fromLocal8Bit(strerror(errno));
-        ::close(girdi[0]);
-        ::close(girdi[1]);
-        return hata;
-    }
-    SurecIstegi istek;
-    istek.program = ssh;
-    istek.argumanlar = argumanlar(ayar);
-    istek.girdi = girdi[0];
-    istek.cikti = cikti[1];
-    istek.hata = cikti[1];
-    istek.ortam = ortam.toStringList();
-
-    auto cocuk = std::make_shared<Cocuk>(istek);
-    auto bekle = bitisBekleyici(cocuk);
-    auto baslatmaHatasi = cocuk->baslat();
-    ::close(girdi[0]);
-    ::close(cikti[1]);
-    if (baslatmaHatasi) {
-        Cocuklar::cikar(cocuk.get());
-        ::close(girdi[1]);
-        ::close(cikti[0]);
-        return *baslatmaHatasi;
-    }
-
-    std::thread yazici(boruyaYaz, girdi[1], (acik->trimmed() + QLatin1Char('\n')).toUtf8());
-    QByteArray okunan;
-    char tampon[16384];
-    for (;;) {
-        ssize_t n = ::read(cikti[0], tampon, sizeof tampon);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        okunan.append(tampon, n);
-    }
-    ::close(cikti[0]);
-    const int kod = bekle();
-    yazici.join();
+    const Cikis c = calistir(ssh, argumanlar(ayar), (acik->trimmed() + QLatin1Char('\n')).toUtf8(), ortam);
+    if (c.hata) return *c.hata;
+    const int kod = c.kod;
 
     if (kod != 0) {
         QStringDecoder cozucu(QStringDecoder::Utf8);
-        const QString metin = cozucu(okunan);
+        const QString metin = cozucu(c.metin);
         // ssh lists the ways in that the server offered: without a password among them none was
         // ever asked for.
         static const QRegularExpression yollar(QStringLiteral("Permission denied \\(([^)]*)\\)"));
@@ -232,10 +344,16 @@ std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, con
         if (metin.contains(QLatin1String("Permission denied"))) return tr("The server password is wrong.");
         // sshd's words for an account that runs the SFTP server alone (ForceCommand internal-sftp):
         // the password was right, but no command can add the key.
-        if (metin.contains(QLatin1String("This service allows sftp connections only")))
+        if (metin.contains(QLatin1String("This service allows sftp connections only"))) {
+            // Such an account can still write its own ~/.ssh/authorized_keys over SFTP.
+            if (sftpIleEkle(ayar, *acik, sftp, ortam)) {
+                Gunluk::yaz(QStringLiteral("Server: SSH key uploaded over SFTP to ") + ayar.adres);
+                return std::nullopt;
+            }
             return tr("This server account allows SFTP connections only, so Ombrel cannot add the key to "
                       "it. Add the key to the account's ~/.ssh/authorized_keys another way (for example "
                       "in the provider's web settings), then test the connection.");
+        }
         if (metin.trimmed().isEmpty()) return tr("ssh ended with status %1.").arg(kod);
         return metin.trimmed();
     }

@@ -29,8 +29,12 @@ QString parolaKlasoru();
 // The askpass program: this executable, whose entry answers OMBREL_ASKPASS (empty when unknown).
 QString yardimci();
 
-// The upload with an explicit ssh program and askpass program (tests pass stand-ins).
+// The upload with an explicit ssh program and askpass program (tests pass stand-ins). An account
+// that runs the SFTP server alone refuses the command; for it the key is added to
+// ~/.ssh/authorized_keys over SFTP with `sftp` (the same password), its existing lines kept. Only
+// where that fails too does it say to add the key another way.
 [[nodiscard]] std::optional<QString> yukle(const SunucuAyari& ayar, const QString& parola, const QString& ssh,
-                                           const QString& yardimciProgram);
+                                           const QString& yardimciProgram,
+                                           const QString& sftp = QStringLiteral("/usr/bin/sftp"));
 
 } // namespace AnahtarYukleme

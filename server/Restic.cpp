@@ -93,6 +93,23 @@ bool baglantiKoptu(const QByteArray& hataCiktisi, bool tamamSatirlar) {
                        [](const QByteArray& satir) { return satir.trimmed().endsWith(": connection lost"); });
 }
 
+// restic's words for an upload the server refused for want of space: a retry line of a saved file
+// ("Save(<data/f5e7222fc9>) returned error, retrying after 437ms: Write: sftp: \"Failure\"
+// (SSH_FX_FAILURE)"; OpenSSH's SFTP server sends its generic failure for a full disk or quota) or
+// one naming the full disk. restic retries each for minutes while reading on, so the run would
+// look nearly done until it gave up. Only whole lines of restic's own that begin with "Save(<",
+// which never hold a file's name.
+bool yazmaReddedildi(const QByteArray& hataCiktisi) {
+    QList<QByteArray> satirlar = hataCiktisi.split('\n');
+    satirlar.removeLast();
+    return std::any_of(satirlar.begin(), satirlar.end(), [](const QByteArray& ham) {
+        const QByteArray satir = ham.trimmed();
+        if (!satir.startsWith("Save(<") || !satir.contains(") returned error, retrying after ")) return false;
+        return satir.endsWith("(SSH_FX_FAILURE)") || satir.contains("no space left on device") ||
+               satir.contains("disk quota exceeded");
+    });
+}
+
 // The program restic runs for the password: our own executable, or in test mode a non-empty
 // OMBREL_PAROLA_PROGRAMI (a test process is not the application).
 QString parolaProgrami() {
@@ -295,7 +312,8 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
     Kesinti kesinti;
     auto sonSoru = Saat::now() - yoklamaAraligi;
     // restic's SFTP transport never connects again once its ssh is gone: it retries every request
-    // for minutes, each failing at once. The first sign of it ends the run as a stop does.
+    // for minutes, each failing at once. The first sign of it ends the run as a stop does; so does
+    // the first upload a full server refused.
     bool koptu = false;
     auto durSor = [&] {
         if ((!dur && !koptu) || Saat::now() - sonSoru < yoklamaAraligi) return;
@@ -324,7 +342,7 @@ Sonuc yurut(const QString& program, const QStringList& argumanlar, const SatirIs
                 ciktiAcik = ciktiOku(false);
             else {
                 hataAcik = oku(hata[0], hataToplam, false);
-                koptu = koptu || baglantiKoptu(hataToplam, true);
+                koptu = koptu || baglantiKoptu(hataToplam, true) || yazmaReddedildi(hataToplam);
             }
         }
     }
@@ -457,7 +475,8 @@ QString anlam(int kod, const QString& tumCikti) {
         {{"Could not resolve hostname"}, "The server could not be reached. Ombrel tries again later."},
         {{"Connection refused", "timed out", "Network is unreachable"},
          "The server could not be reached. Ombrel tries again later."},
-        {{"no space left", "Disk quota exceeded"}, "The server is full."},
+        // Go's own text for EDQUOT is in lower case.
+        {{"no space left", "Disk quota exceeded", "disk quota exceeded"}, "The server is full."},
         // No snapshot of that id: a listing or restore of a snapshot thinned away meanwhile.
         {{"no matching ID found", "no snapshot found"}, "This backup is no longer on the server."},
         // An established connection that broke off (the network gone, the server restarted): ssh

@@ -309,7 +309,7 @@ std::optional<QString> dene(const SunucuAyari& ayar) {
 }
 
 std::optional<QString> anahtarYukle(const SunucuAyari& ayar, const QString& parola) {
-    return AnahtarYukleme::yukle(ayar, parola, sshProgrami, AnahtarYukleme::yardimci());
+    return AnahtarYukleme::yukle(ayar, parola, sshProgrami, AnahtarYukleme::yardimci(), sftpProgrami);
 }
 
 } // namespace Ssh

@@ -332,6 +332,48 @@ TEST(ResticTest, AFilesNameInAnErrorLineIsNoLostConnection) {
     EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
 }
 
+// An upload the full server refused is retried by restic for minutes while it reads on, its progress
+// nearing the end: the first such line of restic's ends the run as a stop does. A line that only names
+// a file holding the same words is no refusal: the stand-in ends by itself once the runner has asked
+// the stop test twice since (each time with no stop decided).
+TEST(ResticTest, TheFirstUploadAFullServerRefusedEndsTheRun) {
+    GeciciOrtam o;
+    const char* reddedilenler[] = {
+        "Save(<data/f5e7222fc9>) returned error, retrying after 437.1ms: Write: sftp: \\\"Failure\\\" "
+        "(SSH_FX_FAILURE)",
+        "Save(<data/f5e7222fc9>) returned error, retrying after 437ms: Write: write "
+        "/srv/ombrel/data/f5/f5e7: "
+        "no space left on device",
+        "Save(<data/f5e7222fc9>) returned error, retrying after 1.2s: Write: write /srv/ombrel/data/f5/f5e7: "
+        "disk quota exceeded",
+    };
+    int i = 0;
+    for (const char* satir : reddedilenler) {
+        SCOPED_TRACE(satir);
+        const QString p = betik(o, QStringLiteral("dolu%1").arg(i++),
+                                QByteArray("trap 'exit 130' INT\necho \"") + satir +
+                                    "\" >&2\nwhile :; do sleep 0.05; done\n");
+        const Sonuc s = Restic::yurut(p, {}, {}, [] { return false; });
+        EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
+        EXPECT_EQ(Restic::anlam(1, s.cikti) == "The server is full.", i > 1) << s.cikti.toStdString();
+    }
+
+    const QString yazdi = o.kok() + "/yazdi", devam = o.kok() + "/devam";
+    const QString p = betik(
+        o, "dosya",
+        "trap 'exit 130' INT\n"
+        "echo 'error: open /home/a/Save(<x>) returned error, retrying after 1s: no space left "
+        "on device (SSH_FX_FAILURE): permission denied' >&2\n"
+        "touch \"" +
+            yazdi.toUtf8() + "\"\nwhile [ ! -e \"" + devam.toUtf8() + "\" ]; do sleep 0.05; done\nexit 3\n");
+    int soru = 0;
+    const auto dur = [&] {
+        if (QFileInfo::exists(yazdi) && ++soru == 2) Dosya::atomikYaz(devam, "");
+        return false;
+    };
+    EXPECT_EQ(Restic::yurut(p, {}, {}, dur).kod, 3);
+}
+
 OMBREL_TEST_GRUBU(ResticTest.StopEscalatesWhenSigintIsIgnored, "slow");
 TEST(ResticTest, StopEscalatesWhenSigintIsIgnored) {
     GeciciOrtam o;

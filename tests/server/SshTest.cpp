@@ -723,3 +723,67 @@ TEST(SftpHesabiTest, AnSftpOnlyAccountTellsTheSpaceOfItsFolderThroughSftp) {
                               "\"Failure\" (SSH_FX_FAILURE)"};
     EXPECT_EQ(Sunucu::anlam(a, reddedilen), "The server is full.");
 }
+
+// An account that runs the SFTP server alone refuses the command that adds the key, but can write
+// its own ~/.ssh/authorized_keys over SFTP: the upload adds the key there with the same password,
+// keeping every line that was there, once only, and makes ".ssh" when it is missing. Where the SFTP
+// way fails too, it says to add the key another way and leaves the file as it was.
+TEST(SftpHesabiTest, TheKeyIsAddedOverSftpToAnSftpOnlyAccount) {
+    GeciciOrtam ortam;
+    if (!QFileInfo(ombrelYolu()).isExecutable()) GTEST_SKIP() << "the built executable is missing";
+    YerelSshd::Secenekler secenek;
+    secenek.sadeceSftp = true;
+    secenek.parolaIle = true;
+    secenek.rootParolasi = QStringLiteral("bir \"sınama\" parolası");
+    YerelSshd sshd(ortam.yol("sshd"), secenek);
+    if (!sshd.hazir()) GTEST_SKIP() << sshd.hata().toStdString();
+    SunucuAyari a;
+    a.adres = sshd.adres();
+    a.port = sshd.port();
+    a.depoYolu = ortam.yol("depo");
+    ASSERT_EQ(Ssh::anahtarOlustur(), std::nullopt);
+    const auto k = Ssh::sunucuAnahtari(a);
+    ASSERT_TRUE(k);
+    ASSERT_EQ(Ssh::sunucuyuOnayla(k->satirlar), std::nullopt);
+    const QString acik = Ssh::acikAnahtar(a)->trimmed();
+    const QString ssh = sshd.ev() + "/.ssh";
+    auto yaz = [](const QString& yol, const QByteArray& veri) {
+        QFile f(yol);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(veri);
+    };
+    auto yukle = [&] { return AnahtarYukleme::yukle(a, secenek.rootParolasi, "/usr/bin/ssh", ombrelYolu()); };
+    ASSERT_NE(Ssh::dene(a), std::nullopt) << "the key is not authorized yet";
+
+    // Two lines there already, the last without its line feed.
+    const QString onceki = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIbaskabiri biri\n"
+                           "from=\"10.0.0.1\" ssh-rsa AAAAB3NzaC1yc2EAAAAbaska sonuncu";
+    yaz(sshd.yetkiliAnahtarlar(), onceki.toUtf8());
+    ASSERT_EQ(yukle(), std::nullopt);
+    EXPECT_EQ(dosyaMetni(sshd.yetkiliAnahtarlar()), onceki + "\n" + acik + "\n");
+    EXPECT_EQ(kip(sshd.yetkiliAnahtarlar()), 0600);
+    EXPECT_EQ(QDir(ssh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"authorized_keys"});
+    EXPECT_TRUE(QDir(AnahtarYukleme::parolaKlasoru())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    EXPECT_EQ(Ssh::dene(a), std::nullopt) << "the key now logs in";
+
+    // Once there, it is not added again.
+    ASSERT_EQ(yukle(), std::nullopt);
+    EXPECT_EQ(dosyaMetni(sshd.yetkiliAnahtarlar()), onceki + "\n" + acik + "\n");
+
+    // No ".ssh" yet: made, owner-only.
+    ASSERT_TRUE(QDir(ssh).removeRecursively());
+    ASSERT_EQ(yukle(), std::nullopt);
+    EXPECT_EQ(dosyaMetni(sshd.yetkiliAnahtarlar()), acik + "\n");
+    EXPECT_EQ(kip(ssh), 0700);
+
+    // ".ssh" a file: nothing can be added, the message says what to do, and the file stays.
+    ASSERT_TRUE(QDir(ssh).removeRecursively());
+    yaz(ssh, "bir dosya");
+    const auto h = yukle();
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->startsWith("This server account allows SFTP connections only")) << h->toStdString();
+    EXPECT_EQ(dosyaMetni(ssh), "bir dosya");
+}

@@ -13,6 +13,7 @@
 #include "server/SunucuDurum.h"
 #include "server/SunucuYedek.h"
 #include "tests/support/GeciciOrtam.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/Program.h"
 #include "tests/support/SunucuDeposu.h"
 #include "tests/support/TestGrubu.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -537,4 +539,30 @@ TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
             << durum.aciklama.toStdString() << "\nrestic: " << yedekCiktisi.toStdString();
         ASSERT_EQ(::chmod(QFile::encodeName(okunamaz).constData(), 0600), 0);
     }
+}
+
+// A server whose disk fills during a backup refuses restic's uploads, which restic retries for
+// minutes while it reads on, its progress nearing the end: the run ends at the first refusal (by
+// the runner's interrupt, not restic's own giving up) and says that the server is full.
+TEST_F(SunucuTest, AFullServerEndsTheBackupAtItsFirstRefusedUpload) {
+    if (auto neden = LoopBirim::olmazsa()) GTEST_SKIP() << neden->toStdString();
+    LoopBirim birim; // 32 MiB
+    ASSERT_TRUE(birim.hazir()) << birim.hata().toStdString();
+    ayarlar.sunucu.depoYolu = birim.baglamaNoktasi() + "/ombrel";
+    ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(kaynak));
+    {
+        // Data that does not compress, more than the volume holds.
+        QFile f(kaynak + "/buyuk");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray blok(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < 48; ++i) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blok.data()), blok.size() / 4);
+            ASSERT_EQ(f.write(blok), blok.size());
+        }
+    }
+    const Sonuc s = Restic::calistir(ayarlar.sunucu, {"backup", "--host", "dizustu", "--", kaynak});
+    EXPECT_EQ(s.kod, 130) << s.cikti.toStdString();
+    EXPECT_TRUE(s.cikti.contains("returned error, retrying after")) << s.cikti.toStdString();
+    EXPECT_EQ(Sunucu::anlam(ayarlar.sunucu, s), "The server is full.") << s.cikti.toStdString();
 }

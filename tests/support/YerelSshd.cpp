@@ -1,4 +1,5 @@
 #include "tests/support/YerelSshd.h"
+#include "tests/support/LoopBirim.h"
 #include "tests/support/TestGrubu.h"
 
 #include "core/Komut.h"
@@ -66,6 +67,29 @@ YerelSshd::YerelSshd(const QString& klasor, Secenekler secenekler) : klasor_(kla
         baslat(secenekler);
 }
 
+QString YerelSshd::golgeKopyasi(const QString& parola) const {
+    const Sonuc h =
+        komut(QStringLiteral("/usr/bin/openssl"),
+              {QStringLiteral("passwd"), QStringLiteral("-6"), QStringLiteral("-stdin")}, parola + "\n");
+    QFile sistem(QStringLiteral("/etc/shadow"));
+    if (h.kod != 0 || !sistem.open(QIODevice::ReadOnly)) return {};
+    QStringList satirlar = QString::fromUtf8(sistem.readAll()).split(QLatin1Char('\n'));
+    bool bulundu = false;
+    for (QString& satir : satirlar) {
+        QStringList alanlar = satir.split(QLatin1Char(':'));
+        if (alanlar.size() < 2 || alanlar[0] != QLatin1String("root")) continue;
+        alanlar[1] = h.cikti.trimmed();
+        satir = alanlar.join(QLatin1Char(':'));
+        bulundu = true;
+    }
+    const QString yol = klasor_ + QStringLiteral("/shadow");
+    QFile kopya(yol);
+    if (!bulundu || !kopya.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    kopya.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    kopya.write(satirlar.join(QLatin1Char('\n')).toUtf8());
+    return yol;
+}
+
 bool YerelSshd::baslat(const Secenekler& secenekler) {
     // sshd's privilege separation needs this folder; the package's tmpfiles entry makes it at boot.
     if (!QFileInfo(QStringLiteral("/run/sshd")).isDir()) {
@@ -103,7 +127,8 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
              << QStringLiteral("StrictModes no") << QStringLiteral("UsePAM no")
              << QStringLiteral("PidFile none") << QStringLiteral("Subsystem sftp ") + secenekler.sftp
              << QStringLiteral("LogLevel VERBOSE");
-    if (secenekler.sadeceSftp) satirlar << QStringLiteral("ForceCommand internal-sftp");
+    // Started in the test's folder, never in root's real home: what the session writes stays there.
+    if (secenekler.sadeceSftp) satirlar << QStringLiteral("ForceCommand internal-sftp -d ") + klasor_;
     const QString ayar = klasor_ + QStringLiteral("/sshd_config");
     QFile f(ayar);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -119,6 +144,27 @@ bool YerelSshd::baslat(const Secenekler& secenekler) {
     SurecIstegi istek;
     istek.program = sshd;
     istek.argumanlar = {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), ayar};
+    if (!secenekler.rootParolasi.isEmpty()) {
+        const QString golge = golgeKopyasi(secenekler.rootParolasi);
+        if (golge.isEmpty()) {
+            hata_ = QStringLiteral("cannot make a shadow file with root's test password");
+            return false;
+        }
+        // unshare execs sh, which lets go of the namespace's copies of other tests' volumes (they would
+        // hold them busy), binds the copy over /etc/shadow and execs sshd: the process id stays sshd's.
+        istek.argumanlar = QStringList{QStringLiteral("-m"),
+                                       QStringLiteral("--propagation"),
+                                       QStringLiteral("private"),
+                                       QStringLiteral("--"),
+                                       QStringLiteral("/bin/sh"),
+                                       QStringLiteral("-c"),
+                                       LoopBirim::kopyalariBirakan() +
+                                           QStringLiteral("mount --bind \"$0\" /etc/shadow && exec \"$@\""),
+                                       golge,
+                                       sshd} +
+                           istek.argumanlar;
+        istek.program = QStringLiteral("/usr/bin/unshare");
+    }
     istek.girdi = bos;
     istek.cikti = gunlukFd;
     istek.hata = gunlukFd;

@@ -14,7 +14,12 @@ public:
                                        QStringLiteral("rsa")};
         bool parolaIle = false;                         // PasswordAuthentication
         QString sftp = QStringLiteral("internal-sftp"); // the sftp subsystem's command
-        bool sadeceSftp = false; // every login runs the SFTP server alone (ForceCommand), no command
+        // Every login runs the SFTP server alone (ForceCommand), no command, starting in ev().
+        bool sadeceSftp = false;
+        // When not empty, root logs in with this password: sshd runs in a mount namespace of its own
+        // where /etc/shadow is a copy giving root this password (the system's file is untouched, and
+        // the mount ends with sshd). Loop volumes and FUSE folders are not seen there. Needs parolaIle.
+        QString rootParolasi;
     };
 
     // Prepares everything under `klasor` (created when missing) and starts sshd; check hazir().
@@ -48,6 +53,7 @@ public:
 
 private:
     bool baslat(const Secenekler& secenekler);
+    QString golgeKopyasi(const QString& parola) const; // the shadow copy's path, empty on failure
 
     QString klasor_;
     QString hata_;
