@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -81,6 +82,9 @@ std::optional<double> soru(const QString& kopya) {
     Model m(mo);
     m.isleriBekle();
 
+    // The page opens over the main window, which has read the system's fonts by then: that is done
+    // once per process, not by the page.
+    (void)QFontMetrics(QApplication::font()).maxWidth();
     Durgunluk d;
     d.baslat();
     m.yenile();

@@ -11,6 +11,7 @@
 #include "core/Yol.h"
 #include "engine/Iz.h"
 #include "engine/RsyncCiktisi.h"
+#include "platform/Klasor.h"
 #include "platform/YolKodu.h"
 
 #include <QCryptographicHash>
@@ -203,7 +204,14 @@ std::variant<QString, Hata> akis(int kaynak, int hedef, const DurduMu& durdu) {
 // block the open or the reads forever, a device never ends, a folder has no content. The open itself
 // never waits (O_NONBLOCK, cleared again once the file is known to be regular).
 std::variant<Fd, Hata> kaynakAc(const QString& yol, int bayrak = 0) {
-    Fd fd(::open(yerel(yol).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | bayrak));
+    const int bayraklar = O_RDONLY | O_CLOEXEC | O_NONBLOCK | bayrak;
+    Fd fd(::open(yerel(yol).constData(), bayraklar));
+    if (!fd.acik() && errno == ENAMETOOLONG) {
+        const qsizetype kes = yol.lastIndexOf(QLatin1Char('/'));
+        const Klasor k = Klasor::ac(yol.left(kes));
+        errno = k.hata();
+        if (k.acik()) fd = Fd(::openat(k.fd(), yerel(yol.mid(kes + 1)).constData(), bayraklar));
+    }
     if (!fd.acik()) return adimHatasi(QStringLiteral("open ") + yol, errno);
     struct stat s {};
     if (::fstat(*fd, &s) != 0) return adimHatasi(QStringLiteral("open ") + yol, errno);
@@ -251,8 +259,7 @@ std::variant<QString, Hata> kopyalaAt(int klasor, const QString& ad, const QStri
 bool ayniAt(int klasor, const QString& ad, const QString& kaynak) {
     struct stat h {
     }, k{};
-    if (::fstatat(klasor, yerel(ad).constData(), &h, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::lstat(yerel(kaynak).constData(), &k) != 0)
+    if (::fstatat(klasor, yerel(ad).constData(), &h, AT_SYMLINK_NOFOLLOW) != 0 || durumu(kaynak, k) != 0)
         return false;
     return S_ISREG(h.st_mode) && S_ISREG(k.st_mode) && h.st_size == k.st_size &&
            h.st_mtim.tv_sec == k.st_mtim.tv_sec;
@@ -297,8 +304,7 @@ std::variant<Adim, Hata> tekAktar(const Aday& a, BuyukKatalog& katalog, Sonuc& s
     const Fd klasor = std::move(std::get<Fd>(klasorSonuc));
 
     struct stat st {};
-    if (::lstat(yerel(a.kaynak).constData(), &st) != 0)
-        return adimHatasi(QStringLiteral("open ") + a.kaynak, errno);
+    if (durumu(a.kaynak, st) != 0) return adimHatasi(QStringLiteral("open ") + a.kaynak, errno);
     // Turned into something else since the dry run: the rsync run that follows handles it.
     if (!S_ISREG(st.st_mode)) return Adim::devam;
     const double mtime = zaman(st.st_mtim);
@@ -507,6 +513,18 @@ bool ayni(const QString& a, const QString& b) {
     if (::lstat(yerel(a).constData(), &sa) != 0 || ::lstat(yerel(b).constData(), &sb) != 0) return false;
     return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size &&
            sa.st_mtim.tv_sec == sb.st_mtim.tv_sec;
+}
+
+int durumu(const QString& yol, struct stat& st) {
+    if (::lstat(yerel(yol).constData(), &st) == 0) return 0;
+    if (errno != ENAMETOOLONG) return -1;
+    const qsizetype kes = yol.lastIndexOf(QLatin1Char('/'));
+    const Klasor k = Klasor::ac(yol.left(kes));
+    if (!k.acik()) {
+        errno = k.hata();
+        return -1;
+    }
+    return ::fstatat(k.fd(), yerel(yol.mid(kes + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
 std::optional<Hata> klasorAc(const QString& klasor, const QString& taban) {

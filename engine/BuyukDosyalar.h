@@ -117,6 +117,11 @@ bool ayni(const QString& a, const QString& b);
 // the whole path is taken as it stands. Errors: "mkdir <folder>: <system text>".
 [[nodiscard]] std::optional<Hata> klasorAc(const QString& klasor, const QString& taban = QString());
 
+// The status of the file at the absolute path `yol`, not following a link at its name: a path of
+// PATH_MAX bytes or more, which rsync still reaches below its source, is walked one folder at a
+// time. 0 or -1 with errno, as lstat(2).
+int durumu(const QString& yol, struct stat& st);
+
 // A time of a file status as seconds since 1970 + nanoseconds / 1e9.
 double zaman(const struct timespec& t);
 

@@ -65,8 +65,7 @@ std::vector<BuyukDosyalar::Aday> adaylar(const Ayarlar& ayarlar, const std::map<
         const auto onceki = Yol::guvenliYol(
             Yol::yedekler() + QLatin1Char('/') + kayit->kopya + QLatin1Char('/') + ad, goreli);
         struct stat st {};
-        if (!kaynak || !hedef || !onceki || ::lstat(YolKodu::bayt(*kaynak).constData(), &st) != 0 ||
-            !S_ISREG(st.st_mode))
+        if (!kaynak || !hedef || !onceki || BuyukDosyalar::durumu(*kaynak, st) != 0 || !S_ISREG(st.st_mode))
             continue;
         BuyukDosyalar::Aday a;
         a.rel = rel;

@@ -6,6 +6,7 @@
 #include "core/Json.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "platform/DosyaSistemi.h"
 #include "platform/Klasor.h"
 #include "platform/YolKodu.h"
 #include "tests/support/GeciciOrtam.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestGrubu.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,4 +173,40 @@ TEST_F(ZorAdlarTest, ADeletedNameThatIsNotUtf8IsAskedAboutWithItsBytes) {
     ASSERT_EQ(silinen.size(), 1) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
     EXPECT_EQ(YolKodu::bayt(silinen[0].toObject().value("yol").toString()), "Belgeler/caf\xe9 \xff.txt");
     EXPECT_EQ(silinen[0].toObject().value("boy").toDouble(), 4);
+}
+
+TEST_F(ZorAdlarTest, AFilePastThePathLimitHereIsLinkedToTheLastCopyNotCopiedAgain) {
+    // Folders of 200 bytes below the backed-up folder until the file's whole path on this computer
+    // passes PATH_MAX, while its path below the folder stays short enough for rsync.
+    QString klasor = kaynak;
+    while (YolKodu::bayt(klasor).size() + 201 < PATH_MAX - 40)
+        klasor += "/" + QString(200, QLatin1Char('a' + klasor.size() % 26));
+    const QString dosya = klasor + "/" + QString(PATH_MAX + 10 - YolKodu::bayt(klasor).size() - 1, 'w');
+    ASSERT_GE(YolKodu::bayt(dosya).size(), PATH_MAX);
+    ASSERT_TRUE(DerinDosya::yaz(dosya, "ilk\n"));
+    const QString rel = "Belgeler" + dosya.mid(kaynak.size());
+    Ayarlar a;
+    a.kaynaklar = {kaynak};
+    a.otomatikCikar = false;
+    depo = std::make_unique<TestDepo>(ortam, a);
+    TEST_DEPOSU_YOKSA_ATLA(*depo);
+
+    std::vector<quint64> inodlar;
+    for (int i = 0; i < 3; ++i) {
+        const qint64 bas = QFileInfo(Yol::gunluk()).size();
+        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << Dosya::oku(Yol::gunluk()).value_or("no log").toStdString();
+        const QString gunluk = QString::fromUtf8(icerik(Yol::gunluk()).mid(bas));
+        ASSERT_EQ(ombrel({"--ac"}).kod, 0);
+        const QString kopya = Kopyalar::son().value_or(QString());
+        const std::optional<DosyaDurumu> d = DosyaSistemi::durum(Yol::yedekler() + "/" + kopya + "/" + rel);
+        ASSERT_TRUE(d) << i;
+        inodlar.push_back(d->dugum);
+        EXPECT_EQ(ombrel({"--kapat"}).kod, 0);
+        // The first copy carries the file; each later one links the same file and copies nothing.
+        if (i == 0) continue;
+        EXPECT_TRUE(gunluk.contains("in 0 new or changed files")) << i << ": " << gunluk.toStdString();
+        EXPECT_TRUE(gunluk.contains("Long paths: 1 of 1 files linked unchanged"))
+            << i << ": " << gunluk.toStdString();
+        EXPECT_EQ(inodlar[size_t(i)], inodlar[0]) << i;
+    }
 }

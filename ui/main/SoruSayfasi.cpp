@@ -108,6 +108,24 @@ public:
     }
 };
 
+// The grid shows the file column alone. A change told on other columns only (the marks of every
+// row, told on column 0) needs no more than a redraw of what shows: the view's own handling measures
+// the rectangle of each changed row, a hundred thousand of them for one click.
+class Izgara final : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex& ust, const QModelIndex& alt, const QList<int>& roller) override {
+        if (ust.isValid() && alt.isValid() &&
+            (alt.column() < modelColumn() || ust.column() > modelColumn())) {
+            viewport()->update();
+            return;
+        }
+        QListView::dataChanged(ust, alt, roller);
+    }
+};
+
 } // namespace
 
 SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
@@ -326,7 +344,7 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     });
     connect(tablo_, &QTableView::doubleClicked, this, [this] { kopyasiniAc(); });
     gorunum_->addWidget(tablo_);
-    izgaraGorunumu_ = new QListView(gorunum_);
+    izgaraGorunumu_ = new Izgara(gorunum_);
     izgaraGorunumu_->setObjectName(QStringLiteral("kucukResimler"));
     izgaraGorunumu_->setModel(model_);
     izgaraGorunumu_->setModelColumn(1);
