@@ -404,6 +404,10 @@ bool yazilabilirBagli(ImajOrtami& o) {
     return o.durum() == Baglanti::yazma && o.arac.yazilabilir(Yol::mnt());
 }
 
+void imajiEsitle(ImajOrtami& o) {
+    if (o.durum() != Baglanti::yok) o.arac.esitle(Yol::mnt());
+}
+
 std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& o) {
     if (o.durum() != Baglanti::yok) return std::nullopt;
     Sonuc s = o.arac.kilitle(imaj);

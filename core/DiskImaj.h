@@ -101,6 +101,10 @@ bool yazilabilirBagli(ImajOrtami& ortam = sistemImajOrtami());
 // nothing is left open, else why it stays.
 [[nodiscard]] std::optional<QString> kilidiBitir(const QString& imaj, ImajOrtami& ortam = sistemImajOrtami());
 
+// Flushes to its disk what was written into the image attached at Yol::mnt() (ImajAraci::esitle);
+// nothing when none is attached.
+void imajiEsitle(ImajOrtami& ortam = sistemImajOrtami());
+
 // Detaches the image at Yol::mnt() after a sync, in up to `ayirmaDenemesi` tries; never lazily. A
 // store held by this process is let go and locked by the name it has now.
 // None on success or when nothing is attached; else the tool's last output, or "meşgul".

@@ -7,11 +7,13 @@
 #include "core/Bildirim.h"
 #include "core/Ceviri.h"
 #include "core/Disk.h"
+#include "core/DiskImaj.h"
 #include "core/Dosya.h"
 #include "core/Durdurma.h"
 #include "core/Gunluk.h"
 #include "core/Kopyalar.h"
 #include "core/Yol.h"
+#include "engine/ArkaEsitleme.h"
 #include "engine/Asama.h"
 #include "engine/Bitis.h"
 #include "engine/Cikar.h"
@@ -96,7 +98,13 @@ AkisSonucu kopyala(Kosu& kosu, const Ozet& ozet, const Karar& karar) {
         std::launch::async, [&ayarlar = kosu.ayarlar] { return ::Kurtulus::programListesi(ayarlar); });
     // So is a new recovery archive, when the disk needs one.
     (void)::Kurtulus::dmgHazirla(kosu.birim, kosu.arsiv);
-    Kopya kopya = kopyaCalistir(kosu, adaylar);
+    Kopya kopya = [&] {
+        // Only a copy that writes much gains by it: every flush also commits the volume's journal,
+        // which holds up the copy's own calls for a moment.
+        std::optional<ArkaEsitleme> esitleme;
+        if (ozet.aktarilacakBayt >= 64.0 * 1024 * 1024) esitleme.emplace([] { Disk::imajiEsitle(); });
+        return kopyaCalistir(kosu, adaylar);
+    }();
     const Rakamlar rakam = rakamlar(kosu, kopya);
     QFile::remove(Yol::sonHatalar());
     QFile::copy(esitleHatalari(), Yol::sonHatalar());

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <sys/stat.h>
@@ -47,7 +48,6 @@ QString klasorAnahtari(const QString& kopyaYolu) {
 struct Sayac {
     qint64 adet = 0;
     double boy = 0;
-    qsizetype sira = 0; // first appearance, for a stable order of full ties
 };
 
 } // namespace
@@ -66,6 +66,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
         if (const auto t = tabanlar.find(kaynak.ad); t != tabanlar.end())
             sonKlasor = Yol::yedekler() + QLatin1Char('/') + t->second + QLatin1Char('/') + kaynak.ad;
         const QString devamKlasoru = Yol::devam() + QLatin1Char('/') + kaynak.ad;
+        // Only a copy an earlier run left unfinished holds files already; looked for once, not for
+        // every file of a first backup.
+        const bool devamVar = QFileInfo(devamKlasoru).isDir();
 
         // Read as bytes, line by line: rsync prints the bytes of a name that is not UTF-8 as they are
         // (-8), and a list of a million items is walked in the memory of one.
@@ -89,9 +92,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
                     }
                 }
                 z.silinenBayt += d.boy;
-                Sayac& c =
-                    klasorler.try_emplace(klasorAnahtari(kopyaYolu), Sayac{0, 0, qsizetype(klasorler.size())})
-                        .first->second;
+                Sayac& c = klasorler[klasorAnahtari(kopyaYolu)];
                 c.adet += 1;
                 c.boy += d.boy;
                 silinen.push_back(std::move(d));
@@ -111,7 +112,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
             if (!kaynakYolu) return;
             auto st = durum(*kaynakYolu);
             if (!st) return;
-            auto devamYolu = Yol::guvenliYol(devamKlasoru, g->yol);
+            auto devamYolu = devamVar ? Yol::guvenliYol(devamKlasoru, g->yol) : std::nullopt;
             // The copy keeps the holes of a sparse file: the room it needs is the data's.
             if (devamYolu && BuyukDosyalar::ayni(*devamYolu, *kaynakYolu))
                 z.hazirBayt = z.hazirBayt.value_or(0) + st->boy;
@@ -137,7 +138,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
     std::sort(enCok.begin(), enCok.end(), [](const auto& a, const auto& b) {
         if (a.second.adet != b.second.adet) return a.second.adet > b.second.adet;
         if (a.second.boy != b.second.boy) return a.second.boy > b.second.boy;
-        return a.second.sira < b.second.sira;
+        // Full ties by the folder's path: the dry run's parts list their deletions in an order of
+        // their own, and the choice is the same as one rsync's list would give.
+        return a.first < b.first;
     });
     for (size_t i = 0; i < enCok.size() && i < 5; ++i)
         z.enCok.push_back(EnCok{enCok[i].first, enCok[i].second.adet, enCok[i].second.boy});

@@ -26,20 +26,23 @@ asamaDur() {
   wait "$asamaIzci" 2>/dev/null || true
 }
 # One line with the seconds of every stage of the run that began at `bas` and ended at `son`
-# (EPOCHREALTIME values); the fixed cost of the run (all but the dry run and the copy, the two stages
-# that walk the tree) goes to standard error.
+# (EPOCHREALTIME values) and the name of the slowest; the fixed cost of the run (all but the dry run
+# and the copy, the two stages that walk the tree) goes to standard error.
 asamaSatiri() { # record-file start end label
   awk -v bas="$2" -v son="$3" -v ad="$4" '
     { t[NR] = $1; a[NR] = $2 }
     END {
-      printf "  %-14s start %.2f", ad, (NR ? t[1] : son) - bas
+      ilk = (NR ? t[1] : son) - bas
+      printf "  %-14s start %.2f", ad, ilk
       walk = 0
+      enUzun = "start"; enUzunS = ilk
       for (i = 1; i <= NR; i++) {
         d = (i < NR ? t[i + 1] : son) - t[i]
         if (a[i] == "prova" || a[i] == "esitleme") walk += d
+        if (d > enUzunS) { enUzun = a[i]; enUzunS = d }
         printf " | %s %.2f", a[i], d
       }
-      printf "\n"
+      printf " | slowest: %s\n", enUzun
       printf "%.3f\n", son - bas - walk > "/dev/stderr"
     }' "$1"
 }
