@@ -239,19 +239,11 @@ Sonuc parcalarlaKopyala(const KaynakKopyasi& c) {
 // `kapali`, the walk is made also for a single run, and gives the folders that deny their owner
 // reading or searching them, with their modes (the copy opens them for him and records the modes).
 std::vector<QStringList> bol(const Kosu& kosu, size_t k, std::map<QByteArray, unsigned>* kapali) {
-    const QString& yol = kosu.kaynaklar[k].yol;
-    const QString kok = QFileInfo(yol).canonicalFilePath();
-    if (kok.isEmpty()) return {};
-    QStringList atla;
-    for (const QString& y : kendiYerlerimiz(kosu.birim)) {
-        const QString c = QFileInfo(y).canonicalFilePath();
-        if (!c.isEmpty()) atla << c;
-    }
+    if (QFileInfo(kosu.kaynaklar[k].yol).canonicalFilePath().isEmpty()) return {};
     QElapsedTimer sure;
     sure.start();
     const size_t enCok = Bolme::esZamanli();
-    Dagilim dagilim =
-        enCok < 2 && !kapali ? Dagilim{} : Dagilimlar::oku(kok, atla, [] { return Durdurma::durduruldu(); });
+    Dagilim dagilim = enCok < 2 && !kapali ? Dagilim{} : kaynakDagilimi(kosu, k);
     if (kapali) *kapali = std::move(dagilim.kapali);
     const std::vector<QStringList> parcalar = Bolme::parcalar(dagilim, enCok);
     QStringList boy;
@@ -368,6 +360,17 @@ QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler) {
         if (!r.contains(arguman)) r << arguman;
     }
     return r;
+}
+
+Dagilim kaynakDagilimi(const Kosu& kosu, size_t k) {
+    const QString kok = QFileInfo(kosu.kaynaklar[k].yol).canonicalFilePath();
+    if (kok.isEmpty()) return {};
+    QStringList atla;
+    for (const QString& y : kendiYerlerimiz(kosu.birim)) {
+        const QString c = QFileInfo(y).canonicalFilePath();
+        if (!c.isEmpty()) atla << c;
+    }
+    return Dagilimlar::oku(kok, atla, [] { return Durdurma::durduruldu(); });
 }
 
 BuyukAdaylar buyukAdaylar(const Kosu& kosu) {

@@ -10,6 +10,7 @@
 #include "engine/BuyukDosyalar.h"
 #include "engine/Kosu.h"
 #include "engine/Ozellikler.h"
+#include "platform/Dagilim.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,11 @@ QString klasorGecisiIsareti();
 // holding the state folder its lock, work files and log. Compares canonical paths; a place that does
 // not exist, or is not inside the source, gives nothing.
 QStringList kaynakIciHaric(const QString& kaynak, const QStringList& yerler);
+
+// How source number k falls below its top-level folders as a walk of it finds it now
+// (Dagilimlar::oku), our own places inside it left out; empty when the source is not found. A stop
+// ends the walk early, its result then only good for a run that stops.
+Dagilim kaynakDagilimi(const Kosu& kosu, size_t k);
 
 // The large-file copier's candidates, those below long paths after them.
 struct BuyukAdaylar {

@@ -48,7 +48,6 @@ QString klasorAnahtari(const QString& kopyaYolu) {
 struct Sayac {
     qint64 adet = 0;
     double boy = 0;
-    qsizetype sira = 0; // first appearance, for a stable order of full ties
 };
 
 } // namespace
@@ -93,9 +92,7 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
                     }
                 }
                 z.silinenBayt += d.boy;
-                Sayac& c =
-                    klasorler.try_emplace(klasorAnahtari(kopyaYolu), Sayac{0, 0, qsizetype(klasorler.size())})
-                        .first->second;
+                Sayac& c = klasorler[klasorAnahtari(kopyaYolu)];
                 c.adet += 1;
                 c.boy += d.boy;
                 silinen.push_back(std::move(d));
@@ -141,7 +138,9 @@ Ozet ozetCikar(const Ayarlar& ayarlar, const Kopyalar::Tabanlar& tabanlar) {
     std::sort(enCok.begin(), enCok.end(), [](const auto& a, const auto& b) {
         if (a.second.adet != b.second.adet) return a.second.adet > b.second.adet;
         if (a.second.boy != b.second.boy) return a.second.boy > b.second.boy;
-        return a.second.sira < b.second.sira;
+        // Full ties by the folder's path: the dry run's parts list their deletions in an order of
+        // their own, and the choice is the same as one rsync's list would give.
+        return a.first < b.first;
     });
     for (size_t i = 0; i < enCok.size() && i < 5; ++i)
         z.enCok.push_back(EnCok{enCok[i].first, enCok[i].second.adet, enCok[i].second.boy});

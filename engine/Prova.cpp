@@ -15,11 +15,13 @@
 #include "core/Komut.h"
 #include "core/Yol.h"
 #include "engine/Asama.h"
+#include "engine/Bolme.h"
 #include "engine/EskiDuzen.h"
 #include "engine/Siniflama.h"
 #include "engine/Esitleme.h"
 #include "engine/IsKlasoru.h"
 #include "engine/OzetCikar.h"
+#include "engine/ProvaParcalari.h"
 #include "engine/RsyncCiktisi.h"
 #include "engine/RsyncTemel.h"
 #include "platform/YolKodu.h"
@@ -126,13 +128,20 @@ ProvaSonu kaynakProvasi(const Kosu& kosu, size_t k) {
                            QStringLiteral("--delete"),
                            QStringLiteral("--ignore-errors"),
                            haricSecenegi()};
-    argumanlar << kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim)) << yol + QLatin1Char('/') << karsi
-               << rsyncTemel();
+    argumanlar << kaynakIciHaric(yol, kendiYerlerimiz(kosu.birim));
+    // Split as the copy splits, from a walk of the source now: it knows the hard links between the
+    // top-level folders, which "-H" pairs only within one run. The copy walks it again before it
+    // copies, as the question can wait for hours.
+    const size_t enCok = Bolme::esZamanli();
+    const std::vector<QStringList> parcalar =
+        enCok < 2 ? std::vector<QStringList>{} : Bolme::parcalar(kaynakDagilimi(kosu, k), enCok);
+    // A walk that the stop ended gave no parts to trust.
+    if (Durdurma::durduruldu()) return ProvaSonu::basarisiz;
     // As in the copy: this source's run is judged by the lines it added to the shared error file.
     const QString hataDosyasi = isK() + QStringLiteral("/prova.err");
     const qint64 hataBasi = QFileInfo(hataDosyasi).size();
-    const Sonuc s = komut(Deneme::provaRsync(), argumanlar, std::nullopt,
-                          isDosyasi(QStringLiteral("prova-%1.txt"), k), hataDosyasi);
+    const Sonuc s = parcalarlaProva(Deneme::provaRsync(), argumanlar, rsyncTemel(), yol, karsi, parcalar,
+                                    isDosyasi(QStringLiteral("prova-%1.txt"), k), hataDosyasi);
     // After a stop nothing of the check is logged or kept; provalar ends the run.
     if (Durdurma::durduruldu()) return ProvaSonu::basarisiz;
     if (s.kod == 0) return ProvaSonu::tamam;

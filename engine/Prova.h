@@ -1,6 +1,7 @@
 #pragma once
-// The first stage of a backup run: the image attached for writing, the sources checked, one dry run of
-// rsync per source against the last copy and the change summary built from them.
+// The first stage of a backup run: the image attached for writing, the sources checked, the dry run
+// of rsync of each source against the last copy (in parts side by side, see ProvaParcalari) and the
+// change summary built from them.
 
 #include "engine/Kosu.h"
 #include "engine/Ozet.h"

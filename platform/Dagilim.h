@@ -2,7 +2,8 @@
 // How a tree's items fall below its top-level folders, as a walk of the tree finds them: what a copy
 // needs to split the tree into parts that run at once. The copy stage fills it (Dagilimlar::oku) just
 // before it copies the tree, so that the parts follow the tree as it is then, not as it was when the
-// run began (the question before the copy can wait for hours); engine/Bolme reads it.
+// run began (the question before the copy can wait for hours), and the dry run fills it for its own
+// parts; engine/Bolme reads it.
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +28,12 @@ struct Dagilim {
 
 namespace Dagilimlar {
 
-// Walks the tree at `kok` (no symbolic link followed, mount points crossed as rsync crosses them),
+// Walks the tree at `kok` (no symbolic link followed, mount points crossed as rsync crosses them; its
+// top-level entries side by side, what they hold joined as one walk in the folder's order finds it),
 // leaving out the folders `atla` (canonical paths) and what they hold, and gives its distribution.
 // A top-level folder that cannot be read is no folder of the distribution (its rsync errors stay with
-// the rest's run). `durdu`, asked before each item, ends the walk
-// early; what it then gives is only good for a run that stops.
+// the rest's run). `durdu`, asked before each item (by one thread at a time, and not again once it
+// said yes), ends the walk early; what it then gives is only good for a run that stops.
 Dagilim oku(const QString& kok, const QStringList& atla = {}, const std::function<bool()>& durdu = {});
 
 } // namespace Dagilimlar

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -283,4 +284,48 @@ TEST(OzelliklerTest, TheWalkCountsTheTopLevelFoldersAndTheHardLinksBetweenThem) 
     std::sort(baglar.begin(), baglar.end());
     const std::vector<std::pair<QByteArray, QByteArray>> beklenen{{"a", "b"}, {"c", "ust.txt"}};
     EXPECT_EQ(baglar, beklenen);
+}
+
+// The top-level entries are walked side by side: the counts, the closed folders and every hard link
+// between entries are those of one walk over many more entries than threads, and a stop is asked one
+// time at a once, never again once it said yes.
+TEST(OzelliklerTest, TheWalkSideBySideFindsWhatOneWalkFinds) {
+    GeciciOrtam o;
+    const QString k = o.yol("kaynak");
+    std::map<QByteArray, qint64> klasorler;
+    for (int i = 0; i < 40; ++i) {
+        const QString ad = QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int j = 0; j <= i % 4; ++j)
+            dosya(k + "/" + ad + QStringLiteral("/alt/%1").arg(j));
+        klasorler[QFile::encodeName(ad)] = 2 + i % 4 + 1;
+    }
+    dosya(k + "/ust.txt");
+    // One file linked into every tenth folder: each later name pairs with the first folder's.
+    for (int i = 10; i < 40; i += 10)
+        ASSERT_EQ(::link(QFile::encodeName(k + "/k00/alt/0").constData(),
+                         QFile::encodeName(k + QStringLiteral("/k%1/bag").arg(i)).constData()),
+                  0);
+    ++klasorler["k10"], ++klasorler["k20"], ++klasorler["k30"];
+    ASSERT_EQ(::chmod(QFile::encodeName(k + "/k05").constData(), 0300), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(k + "/k07/alt").constData(), 0600), 0);
+
+    const Dagilim d = Dagilimlar::oku(k);
+    ::chmod(QFile::encodeName(k + "/k05").constData(), 0755);
+    ::chmod(QFile::encodeName(k + "/k07/alt").constData(), 0755);
+    EXPECT_EQ(d.klasorler, klasorler);
+    // One walk pairs each later name with the folder it met first, in the order of the root.
+    ASSERT_EQ(d.baglar.size(), 3u);
+    std::set<QByteArray> adlar;
+    for (const auto& [x, y] : d.baglar) {
+        EXPECT_EQ(x, d.baglar[0].first);
+        adlar.insert(x);
+        adlar.insert(y);
+    }
+    EXPECT_EQ(adlar, (std::set<QByteArray>{"k00", "k10", "k20", "k30"}));
+    const std::map<QByteArray, unsigned> kapali{{"k05", 0300}, {"k07/alt", 0600}};
+    EXPECT_EQ(d.kapali, kapali);
+
+    int soru = 0; // not atomic: asked by one walk at a time
+    (void)Dagilimlar::oku(k, {}, [&soru] { return ++soru >= 5; });
+    EXPECT_EQ(soru, 5);
 }
