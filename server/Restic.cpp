@@ -135,22 +135,22 @@ QString onbellek() {
     return Yol::durum() + QStringLiteral("/restic-onbellek");
 }
 
-std::optional<Surum> surumCoz(const QString& metin) {
+std::optional<ProgramSurumu> surumCoz(const QString& metin) {
     static const QRegularExpression bicim(QStringLiteral("restic (\\d+)\\.(\\d+)\\.(\\d+)"));
     const auto m = bicim.match(metin);
     if (!m.hasMatch()) return std::nullopt;
-    return Surum{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    return ProgramSurumu{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
-std::optional<Surum> surumu(const QString& program) {
+std::optional<ProgramSurumu> surumu(const QString& program) {
     static std::mutex kilit;
-    static QHash<QString, std::optional<Surum>> bilinen;
+    static QHash<QString, std::optional<ProgramSurumu>> bilinen;
     {
         std::lock_guard l(kilit);
         if (auto it = bilinen.constFind(program); it != bilinen.constEnd()) return *it;
     }
     const Sonuc s = komut(program, {QStringLiteral("version")});
-    const std::optional<Surum> r = s.kod == 0 ? surumCoz(s.cikti) : std::nullopt;
+    const std::optional<ProgramSurumu> r = s.kod == 0 ? surumCoz(s.cikti) : std::nullopt;
     std::lock_guard l(kilit);
     bilinen.insert(program, r);
     return r;
@@ -173,14 +173,14 @@ QStringList sshSecenekleri(const SunucuAyari& ayar) {
 }
 
 QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
-                       const std::optional<Surum>& surum) {
+                       const std::optional<ProgramSurumu>& surum) {
     const QString depo = ayar.depo();
     const QString parolaKomutu =
         QLatin1Char('"') + parolaProgrami + QStringLiteral("\" --depo-parolasi \"") + depo + QLatin1Char('"');
     QString tasima;
     if (auto k = sftpKomutu()) {
         tasima = QStringLiteral("sftp.command=") + *k;
-    } else if (surum && *surum >= Surum{0, 16, 0}) {
+    } else if (surum && *surum >= ProgramSurumu{0, 16, 0}) {
         tasima = csvAlani(QStringLiteral("sftp.args=") + sshMetni(sshSecenekleri(ayar)));
     } else {
         // Before 0.16 restic knows no sftp.args: the whole ssh command, ending as restic's own does.
@@ -205,16 +205,17 @@ QStringList secenekler(const SunucuAyari& ayar) {
     return secenekler(ayar, parolaProgrami(), program ? surumu(*program) : std::nullopt);
 }
 
-int kodDuzelt(int kod, const QString& tumCikti, const std::optional<Surum>& surum) {
+int kodDuzelt(int kod, const QString& tumCikti, const std::optional<ProgramSurumu>& surum) {
     if (kod != 1) return kod;
     // Only restic's own words: a file that could not be read may be named like one of them.
     const QString cikti = kendiSozleri(tumCikti);
-    const Surum s = surum.value_or(Surum{0, 14, 0});
-    if (s < Surum{0, 17, 0}) {
+    const ProgramSurumu s = surum.value_or(ProgramSurumu{0, 14, 0});
+    if (s < ProgramSurumu{0, 17, 0}) {
         if (cikti.contains(QLatin1String("Is there a repository at the following location?"))) return 10;
         if (cikti.contains(QLatin1String("repository is already locked"))) return 11;
     }
-    if (s < Surum{0, 17, 1} && cikti.contains(QLatin1String("wrong password or no key found"))) return 12;
+    if (s < ProgramSurumu{0, 17, 1} && cikti.contains(QLatin1String("wrong password or no key found")))
+        return 12;
     return kod;
 }
 

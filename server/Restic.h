@@ -24,15 +24,15 @@ std::optional<QString> yol();
 QString onbellek();
 
 // A restic release as "restic version" names it.
-struct Surum {
+struct ProgramSurumu {
     int ana = 0, orta = 0, alt = 0;
-    auto operator<=>(const Surum&) const = default;
+    auto operator<=>(const ProgramSurumu&) const = default;
 };
 // The release of the program at `program`, asked once per path and process; none when it cannot be
 // told. Callers treat none like the oldest supported release (0.14), whose forms newer ones accept.
-std::optional<Surum> surumu(const QString& program);
+std::optional<ProgramSurumu> surumu(const QString& program);
 // Reads "restic 0.14.0 compiled with ..." and the like.
-std::optional<Surum> surumCoz(const QString& metin);
+std::optional<ProgramSurumu> surumCoz(const QString& metin);
 
 // The test setting that replaces the SSH transport by another program: OMBREL_SFTP_KOMUT in test mode
 // when not empty, else none. restic, the connection test and the fullness query all obey this one
@@ -49,7 +49,7 @@ QStringList sshSecenekleri(const SunucuAyari& ayar);
 // from 0.16 on, else an sftp.command that runs /usr/bin/ssh with the same options. With
 // sftpKomutu() the transport is "sftp.command=" + its value.
 QStringList secenekler(const SunucuAyari& ayar, const QString& parolaProgrami,
-                       const std::optional<Surum>& surum);
+                       const std::optional<ProgramSurumu>& surum);
 // The same for our own executable (in test mode OMBREL_PAROLA_PROGRAMI when not empty) and the
 // release of yol().
 QStringList secenekler(const SunucuAyari& ayar);
@@ -94,7 +94,7 @@ JsonSonuc json(const QString& program, const QStringList& argumanlar);
 
 // Gives restic releases before 0.17 (0.17.1 for 12) the exit codes of newer ones: 10 no repository,
 // 11 locked, 12 wrong password, read from restic's own words (kendiSozleri) of an exit with status 1.
-int kodDuzelt(int kod, const QString& cikti, const std::optional<Surum>& surum);
+int kodDuzelt(int kod, const QString& cikti, const std::optional<ProgramSurumu>& surum);
 
 // restic's output without its reports about single items (a JSON error message naming its "item",
 // "error: <operation> /<path>: <reason>", "ignoring error for /<path>: <reason>"): what is left are

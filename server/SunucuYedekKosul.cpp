@@ -109,24 +109,24 @@ bool zamaniGeldi(const SunucuAyari& ayar, const std::optional<QDateTime>& sonDen
     return false;
 }
 
-Karar baslamaKarari(const SunucuAyari& ayar, bool elle, const std::optional<QDateTime>& sonDeneme,
-                    const std::optional<QDateTime>& sonBasari, const QDateTime& simdi, AgDurumu& ag,
-                    const QString& gucKoku, const QTimeZone& bolge) {
-    if (elle) return Karar::basla;
-    if (!zamaniGeldi(ayar, sonDeneme, sonBasari, simdi, bolge)) return Karar::zamaniDegil;
-    if (!gucUygun(ayar, gucKoku)) return Karar::pilde;
-    if (ayar.olculuBekle && olculu(ag)) return Karar::olculuAg;
-    return Karar::basla;
+BaslamaKarari baslamaKarari(const SunucuAyari& ayar, bool elle, const std::optional<QDateTime>& sonDeneme,
+                            const std::optional<QDateTime>& sonBasari, const QDateTime& simdi, AgDurumu& ag,
+                            const QString& gucKoku, const QTimeZone& bolge) {
+    if (elle) return BaslamaKarari::basla;
+    if (!zamaniGeldi(ayar, sonDeneme, sonBasari, simdi, bolge)) return BaslamaKarari::zamaniDegil;
+    if (!gucUygun(ayar, gucKoku)) return BaslamaKarari::pilde;
+    if (ayar.olculuBekle && olculu(ag)) return BaslamaKarari::olculuAg;
+    return BaslamaKarari::basla;
 }
 
-std::optional<QString> bekleSatiri(Karar karar) {
+std::optional<QString> bekleSatiri(BaslamaKarari karar) {
     switch (karar) {
-    case Karar::pilde:
+    case BaslamaKarari::pilde:
         return QStringLiteral("Server backup waits: on battery");
-    case Karar::olculuAg:
+    case BaslamaKarari::olculuAg:
         return QStringLiteral("Server backup waits: metered connection");
-    case Karar::basla:
-    case Karar::zamaniDegil:
+    case BaslamaKarari::basla:
+    case BaslamaKarari::zamaniDegil:
         break;
     }
     return std::nullopt;

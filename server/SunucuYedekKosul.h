@@ -40,14 +40,14 @@ bool zamaniGeldi(const SunucuAyari& ayar, const std::optional<QDateTime>& sonDen
 // Whether a run may start now, tested in this order: the schedule, the power, the metered network
 // (only with `olculuBekle`). A run that the user asked for (`elle`) skips all three and asks neither
 // the power nor the network.
-enum class Karar { basla, zamaniDegil, pilde, olculuAg };
-Karar baslamaKarari(const SunucuAyari& ayar, bool elle, const std::optional<QDateTime>& sonDeneme,
-                    const std::optional<QDateTime>& sonBasari, const QDateTime& simdi, AgDurumu& ag,
-                    const QString& gucKoku = GucDurumu::varsayilanKok(),
-                    const QTimeZone& bolge = QTimeZone::systemTimeZone());
+enum class BaslamaKarari { basla, zamaniDegil, pilde, olculuAg };
+BaslamaKarari baslamaKarari(const SunucuAyari& ayar, bool elle, const std::optional<QDateTime>& sonDeneme,
+                            const std::optional<QDateTime>& sonBasari, const QDateTime& simdi, AgDurumu& ag,
+                            const QString& gucKoku = GucDurumu::varsayilanKok(),
+                            const QTimeZone& bolge = QTimeZone::systemTimeZone());
 // The log line of a waiting decision ("Server backup waits: on battery", "... metered connection");
 // none for the others, which log nothing.
-std::optional<QString> bekleSatiri(Karar karar);
+std::optional<QString> bekleSatiri(BaslamaKarari karar);
 
 // The daily plan time that applies at `simdi`: today's `saat`:`dakika`:00 in `bolge`, or the day
 // before's when today's lies after `simdi`.

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 GovdedeKomut::GovdedeKomut(Model& m, QWidget* ust)
-    : QWidget(ust), m_(m), icerik_(new GenelAyarlar(m, sistemAyarlarOrtami(), this)) {
+    : QWidget(ust), model_(m), icerik_(new GenelAyarlar(m, sistemAyarlarOrtami(), this)) {
     setObjectName(QStringLiteral("govdedeKomut"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(icerik_);
-    connect(&m_, &Model::mesgulDegisti, this, &GovdedeKomut::hesapla);
+    connect(&model_, &Model::mesgulDegisti, this, &GovdedeKomut::hesapla);
     hesapla();
 }
 
@@ -21,5 +21,5 @@ void GovdedeKomut::hesapla() {
     ++hesaplama_;
     // On purpose on this thread: the stress of a child program inside a view update.
     komut(QStringLiteral("/bin/sleep"), {QStringLiteral("0.01")});
-    icerik_->setEnabled(!m_.mesgul());
+    icerik_->setEnabled(!model_.mesgul());
 }

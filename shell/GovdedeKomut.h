@@ -17,7 +17,7 @@ public:
 private:
     void hesapla();
 
-    Model& m_;
+    Model& model_;
     QWidget* icerik_;
     int hesaplama_ = 0;
 };

@@ -396,7 +396,7 @@ int calistir(int argc, char** argv) {
     const QString program = QCoreApplication::applicationFilePath();
 
     Gorunum::baslat(argumanlar);
-    TekOrnek::Sunucu tek;
+    TekOrnek::Baslangic tek;
     if (soket) {
         tek = TekOrnek::basla(*soket, argumanlar, [](const QStringList& a) { Gorunum::yenidenAc(a); });
         if (tek.devredildi) return 0;

@@ -227,9 +227,9 @@ Dinleyici::~Dinleyici() {
         ::unlink(ham.constData());
 }
 
-Sunucu basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen,
-             int sureMs) {
-    Sunucu s;
+Baslangic basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen,
+                int sureMs) {
+    Baslangic s;
     QDir().mkpath(QFileInfo(yol).absolutePath());
     for (int deneme = 0; deneme < 3; ++deneme) {
         const Teslim t = teslimEt(yol, argumanlar, sureMs);

@@ -50,7 +50,7 @@ private:
     std::function<void(QStringList)> gelen_;
 };
 
-struct Sunucu {
+struct Baslangic {
     std::unique_ptr<Dinleyici> sunucu; // listening; none when this start must hand over
     bool devredildi = false;           // another instance took the arguments
     QString hata;                      // why neither worked (the application runs alone then)
@@ -60,7 +60,7 @@ struct Sunucu {
 // process listens on any more; one whose instance is only busy is left alone), so that two starts at
 // the same moment end with one listening. `gelen` receives each later start's arguments on the thread
 // of the event loop. `sureMs`: how long a hand-over waits for its acknowledgement.
-Sunucu basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen,
-             int sureMs = 3000);
+Baslangic basla(const QString& yol, const QStringList& argumanlar, std::function<void(QStringList)> gelen,
+                int sureMs = 3000);
 
 } // namespace TekOrnek

@@ -29,7 +29,7 @@ bool parolaKaydet(const QString& depo, const QString& parola, ParolaDeposu* gizl
 } // namespace
 
 SunucuIstekleri::SunucuIstekleri(Model& m, QObject* ust, ParolaDeposu* gizli)
-    : QObject(ust), m_(m), gizli_(gizli) {}
+    : QObject(ust), model_(m), gizli_(gizli) {}
 
 // Runs `is` (no arguments, a result other than void) on Qt's global pool, then `son(result)` on the
 // thread of `baglam`; nothing runs once `baglam` is gone. `is` holds copies of what it reads.
@@ -106,7 +106,7 @@ std::optional<QString> SunucuIstekleri::digerHost(const QList<Snapshot>& liste, 
 // --- Requests of the tab and the card ---
 
 void SunucuIstekleri::bilgiSor() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = ++bilgiNo_;
     ParolaDeposu* gizli = gizli_;
     arkada(
@@ -131,7 +131,7 @@ void SunucuIstekleri::bilgiSor() {
 }
 
 void SunucuIstekleri::bilgiTazele() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     if (bilgi_ && (bilgi_->depo != s.depo() || bilgi_->anahtarYolu != s.anahtarYolu() ||
                    bilgi_->anahtarDosyasi != QFileInfo::exists(s.anahtarYolu()))) {
         bilgi_.reset();
@@ -140,7 +140,7 @@ void SunucuIstekleri::bilgiTazele() {
 }
 
 void SunucuIstekleri::parolaSor() {
-    const QString depo = m_.ayarlar().sunucu.depo();
+    const QString depo = model_.ayarlar().sunucu.depo();
     parolaDeposu_ = depo;
     ParolaDeposu* gizli = gizli_;
     arkada(
@@ -163,7 +163,7 @@ void SunucuIstekleri::anahtarOlustur() {
         [this](const std::optional<QString>& hata) {
             anahtarYapiliyor_ = false;
             if (hata) durum_ = *hata;
-            m_.kaydet();
+            model_.kaydet();
             bilgiSor();
             emit calismaDegisti();
             emit durumDegisti();
@@ -181,10 +181,10 @@ void SunucuIstekleri::anahtarSec(const QString& yol) {
                 durumAta(*neden);
             } else {
                 // Stored absolute: the agent runs in another working folder.
-                Ayarlar a = m_.ayarlar();
+                Ayarlar a = model_.ayarlar();
                 a.sunucu.anahtar = tam;
-                m_.ayarlarAta(a);
-                m_.kaydet();
+                model_.ayarlarAta(a);
+                model_.kaydet();
                 Gunluk::yaz(QStringLiteral("Server: existing SSH key selected: ") + tam);
                 durumAta(tr("Key selected. If the server already knows this key, you do not need to upload "
                             "it; click Test."));
@@ -199,7 +199,7 @@ void SunucuIstekleri::dene(TarihBicimi tarih) {
     durum_.reset();
     emit calismaDegisti();
     emit durumDegisti();
-    const SunucuAyari kopya = m_.ayarlar().sunucu;
+    const SunucuAyari kopya = model_.ayarlar().sunucu;
     ParolaDeposu* gizli = gizli_;
     arkada(
         this,
@@ -296,7 +296,7 @@ QString SunucuIstekleri::yeniParola() {
 }
 
 void SunucuIstekleri::acikAnahtarSor() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     arkada(
         this, [s] { return Ssh::acikAnahtar(s); },
         [this](const std::optional<QString>& anahtar) {
@@ -307,7 +307,7 @@ void SunucuIstekleri::acikAnahtarSor() {
 }
 
 void SunucuIstekleri::kimlikDenetle() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     arkada(
         this,
         [s]() -> std::optional<bool> {
@@ -319,14 +319,14 @@ void SunucuIstekleri::kimlikDenetle() {
         },
         [this, s](const std::optional<bool>& degisti) {
             // An answer for a server no longer set up says nothing of the current one.
-            if (degisti && m_.ayarlar().sunucu.adres == s.adres && m_.ayarlar().sunucu.port == s.port)
+            if (degisti && model_.ayarlar().sunucu.adres == s.adres && model_.ayarlar().sunucu.port == s.port)
                 kimlikDegistiAta(*degisti);
             bitti();
         });
 }
 
 void SunucuIstekleri::sunucuAnahtariSor() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = sayfaNo_;
     sayfaIsi();
     arkada(
@@ -369,19 +369,19 @@ void SunucuIstekleri::sunucuyuOnayla() {
         Gunluk::yaz(QStringLiteral("Server identity confirmed: ") + sunucuAnahtari_->parmakIzi);
     kimlikDegistiAta(false);
     durumAta(std::nullopt);
-    m_.kaydet();
+    model_.kaydet();
     emit sayfaBitti();
 }
 
 void SunucuIstekleri::anahtarYukle(const QString& parola, AnahtarYukleme yukle) {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = sayfaNo_;
     sayfaIsi();
     QPointer<SunucuIstekleri> kendi(this);
     // Bound to the model: an upload that ends after its sheet (or the tab) went away still ends
     // on its success path.
     arkada(
-        &m_,
+        &model_,
         [s, parola, yukle = std::move(yukle)] {
             return yukle ? yukle(s, parola) : Ssh::anahtarYukle(s, parola);
         },
@@ -391,15 +391,15 @@ void SunucuIstekleri::anahtarYukle(const QString& parola, AnahtarYukleme yukle) 
 }
 
 void SunucuIstekleri::depoOlustur(const QString& parola) {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = sayfaNo_;
     sayfaIsi();
     ParolaDeposu* gizli = gizli_;
-    Model* m = &m_;
+    Model* m = &model_;
     QPointer<SunucuIstekleri> kendi(this);
     // Bound to the model: the new repository is switched on even when its sheet went away.
     arkada(
-        &m_,
+        &model_,
         [s, parola, gizli] {
             return parolaIleDene(s.depo(), parola, gizli, [s] { return Sunucu::olustur(s); });
         },
@@ -419,7 +419,7 @@ void SunucuIstekleri::depoOlustur(const QString& parola) {
 }
 
 void SunucuIstekleri::depoBul(const QString& parola) {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = sayfaNo_;
     sayfaIsi();
     ParolaDeposu* gizli = gizli_;
@@ -451,15 +451,15 @@ void SunucuIstekleri::depoBul(const QString& parola) {
 
 void SunucuIstekleri::depoyuKullan(const std::optional<QString>& baskaHost) {
     if (!bulunan_ || calisiyor_) return;
-    Ayarlar kopya = m_.ayarlar();
+    Ayarlar kopya = model_.ayarlar();
     Sunucu::sahiplen(kopya, *bulunan_);
     if (baskaHost) {
         kopya.sunucu.host = *baskaHost;
         Gunluk::yaz(QStringLiteral("Server: this computer continues the backups of host ") + *baskaHost);
     }
     kopya.sunucu.etkin = true;
-    m_.ayarlarAta(kopya);
-    m_.kaydet();
+    model_.ayarlarAta(kopya);
+    model_.kaydet();
     durumAta(tr("Connected as “%1”. The next backup only uploads what changed.").arg(kopya.sunucu.hostAdi()));
     emit sayfaBitti();
 }
@@ -467,7 +467,7 @@ void SunucuIstekleri::depoyuKullan(const std::optional<QString>& baskaHost) {
 // --- Requests of the restore page ---
 
 void SunucuIstekleri::snapshotlariOku() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const int no = ++listeNo_;
     using Okuma = std::pair<std::optional<QList<Snapshot>>, QString>;
     arkada(
@@ -495,7 +495,7 @@ void SunucuIstekleri::klasoruOku(const Snapshot& snapshot, const QString& klasor
     hata_.reset();
     emit hataDegisti();
     emit icerikDegisti();
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     const QString id = snapshot.id;
     using Okuma = std::pair<std::optional<QList<SunucuOge>>, QString>;
     arkada(
@@ -520,15 +520,15 @@ void SunucuIstekleri::klasoruOku(const Snapshot& snapshot, const QString& klasor
 void SunucuIstekleri::yerineKoy(const Snapshot& snapshot, const QString& rel) {
     if (calisiyor_) return;
     sayfaIsi();
-    const Ayarlar ayarlar = m_.ayarlar();
+    const Ayarlar ayarlar = model_.ayarlar();
     const QString ad = QFileInfo(rel).fileName();
     using Sonuc = std::pair<std::variant<GeriYukleme, GeriYukle::Sorun>, QList<GeriYukleme>>;
-    Model* m = &m_;
+    Model* m = &model_;
     QPointer<SunucuIstekleri> kendi(this);
     // Bound to the model: a restore that ends after the page went away still updates the records
     // and says how it ended.
     arkada(
-        &m_,
+        &model_,
         [ayarlar, snapshot, rel]() -> Sonuc {
             auto sonuc = Sunucu::yerineKoy(ayarlar, snapshot, rel);
             return {sonuc, GeriYukle::kayitlar()};
@@ -549,7 +549,7 @@ void SunucuIstekleri::yerineKoy(const Snapshot& snapshot, const QString& rel) {
 void SunucuIstekleri::farkliKaydet(const Snapshot& snapshot, const QString& rel, const QString& klasor) {
     if (calisiyor_) return;
     sayfaIsi();
-    const Ayarlar ayarlar = m_.ayarlar();
+    const Ayarlar ayarlar = model_.ayarlar();
     arkada(
         this,
         [ayarlar, snapshot, rel, klasor] { return Sunucu::farkliKaydet(ayarlar, snapshot, rel, klasor); },
@@ -560,7 +560,7 @@ void SunucuIstekleri::farkliKaydet(const Snapshot& snapshot, const QString& rel,
             else {
                 // Said here, whatever the file manager does with the request to show it.
                 const QFileInfo kayit(std::get<QString>(sonuc));
-                m_.mesajAta(tr("“%1” was saved in %2.").arg(kayit.fileName(), kayit.absolutePath()));
+                model_.mesajAta(tr("“%1” was saved in %2.").arg(kayit.fileName(), kayit.absolutePath()));
                 emit kaydedildi(std::get<QString>(sonuc));
             }
             emit calismaDegisti();

@@ -47,7 +47,7 @@ public:
     // null takes the user's keyring (DepoParola).
     explicit SunucuIstekleri(Model& m, QObject* ust = nullptr, ParolaDeposu* gizli = nullptr);
 
-    Model& model() const { return m_; }
+    Model& model() const { return model_; }
 
     // --- Properties ---
 
@@ -199,7 +199,7 @@ private:
     void sayfaSonu(int no, const std::optional<QString>& hata, const std::optional<QString>& basari);
     void bitti();
 
-    Model& m_;
+    Model& model_;
     ParolaDeposu* gizli_;
     int bekleyen_ = 0;
 

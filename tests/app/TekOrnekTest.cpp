@@ -20,7 +20,7 @@ TEST(TekOrnekTest, ALaterStartHandsItsArgumentsToTheFirst) {
     GeciciOrtam o;
     const QString yol = *TekOrnek::soketYolu(o.durum());
     QList<QStringList> gelenler;
-    TekOrnek::Sunucu ilk =
+    TekOrnek::Baslangic ilk =
         TekOrnek::basla(yol, {QStringLiteral("a")}, [&](const QStringList& a) { gelenler << a; });
     ASSERT_TRUE(ilk.sunucu) << ilk.hata.toStdString();
     EXPECT_FALSE(ilk.devredildi);
@@ -53,7 +53,7 @@ TEST(TekOrnekTest, ASocketLeftByAnEndedProcessIsTakenOver) {
     ::close(fd);
     ASSERT_TRUE(QFile::exists(yol));
     EXPECT_FALSE(TekOrnek::devret(yol, {}, 500));
-    TekOrnek::Sunucu s = TekOrnek::basla(yol, {}, {});
+    TekOrnek::Baslangic s = TekOrnek::basla(yol, {}, {});
     EXPECT_TRUE(s.sunucu) << s.hata.toStdString();
     EXPECT_FALSE(s.devredildi);
 }
@@ -84,12 +84,12 @@ TEST(TekOrnekTest, ABusyInstanceIsNotTakenForDead) {
     GeciciOrtam o;
     const QString yol = *TekOrnek::soketYolu(o.durum());
     QList<QStringList> gelenler;
-    TekOrnek::Sunucu ilk = TekOrnek::basla(yol, {}, [&](const QStringList& a) { gelenler << a; });
+    TekOrnek::Baslangic ilk = TekOrnek::basla(yol, {}, [&](const QStringList& a) { gelenler << a; });
     ASSERT_TRUE(ilk.sunucu) << ilk.hata.toStdString();
     struct stat once {};
     ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &once), 0);
     // The first runs no event loop while the second starts: it is busy.
-    TekOrnek::Sunucu ikinci = TekOrnek::basla(yol, {QStringLiteral("--gizli")}, {}, 300);
+    TekOrnek::Baslangic ikinci = TekOrnek::basla(yol, {QStringLiteral("--gizli")}, {}, 300);
     EXPECT_TRUE(ikinci.devredildi);
     EXPECT_FALSE(ikinci.sunucu);
     struct stat sonra {};
@@ -107,10 +107,10 @@ TEST(TekOrnekTest, ABusyInstanceIsNotTakenForDead) {
 TEST(TekOrnekTest, AnInstanceRemovesOnlyTheSocketItMade) {
     GeciciOrtam o;
     const QString yol = *TekOrnek::soketYolu(o.durum());
-    TekOrnek::Sunucu ilk = TekOrnek::basla(yol, {}, {});
+    TekOrnek::Baslangic ilk = TekOrnek::basla(yol, {}, {});
     ASSERT_TRUE(ilk.sunucu) << ilk.hata.toStdString();
     ASSERT_TRUE(QFile::remove(yol));
-    TekOrnek::Sunucu ikinci = TekOrnek::basla(yol, {}, {});
+    TekOrnek::Baslangic ikinci = TekOrnek::basla(yol, {}, {});
     ASSERT_TRUE(ikinci.sunucu) << ikinci.hata.toStdString();
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(yol).constData(), &st), 0);

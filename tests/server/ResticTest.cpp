@@ -47,7 +47,8 @@ TEST(ResticTest, GlobalOptionsInOrder) {
                         "-o ConnectTimeout=20";
     auto csv = [](QString s) { return "\"" + s.replace("\"", "\"\"") + "\""; };
 
-    const QStringList yeni = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::Surum{0, 19, 1});
+    const QStringList yeni =
+        Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", Restic::ProgramSurumu{0, 19, 1});
     const QStringList beklenen{
         "-r",
         "sftp:u1@u1.your-storagebox.de:ombrel",
@@ -63,18 +64,18 @@ TEST(ResticTest, GlobalOptionsInOrder) {
     EXPECT_TRUE(yeni.last().contains("\"\"/ev/my keys/id\"\""));
 
     // Releases before 0.16 know only sftp.command: the same options in a whole ssh command.
-    for (const auto& s :
-         {std::optional<Restic::Surum>(Restic::Surum{0, 14, 0}), std::optional<Restic::Surum>()}) {
+    for (const auto& s : {std::optional<Restic::ProgramSurumu>(Restic::ProgramSurumu{0, 14, 0}),
+                          std::optional<Restic::ProgramSurumu>()}) {
         const QStringList eski = Restic::secenekler(a, "/opt/ombrel/bin/dravik-ombrel", s);
         EXPECT_EQ(eski.mid(0, 9), beklenen.mid(0, 9));
         EXPECT_EQ(eski.last(), csv("sftp.command=/usr/bin/ssh " + ssh + " u1@u1.your-storagebox.de -s sftp"));
     }
 
     o.ayarla("OMBREL_SFTP_KOMUT", QStringLiteral("/usr/lib/openssh/sftp-server -e"));
-    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::Surum{0, 19, 1}).last(),
+    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::ProgramSurumu{0, 19, 1}).last(),
               "sftp.command=/usr/lib/openssh/sftp-server -e");
     o.ayarla("OMBREL_SFTP_KOMUT", QString());
-    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::Surum{0, 19, 1}).last(), csv("sftp.args=" + ssh));
+    EXPECT_EQ(Restic::secenekler(a, "/x", Restic::ProgramSurumu{0, 19, 1}).last(), csv("sftp.args=" + ssh));
 }
 
 TEST(ResticTest, UnsafeSettingsAreRefusedBeforeRestic) {
@@ -190,7 +191,7 @@ TEST(ResticTest, OlderReleasesGetTheirCodesFromMessages) {
     const QString kilitli =
         "\nunable to create lock in backend: repository is already locked by PID 5 on h by root";
     const QString parola = "\nFatal: wrong password or no key found";
-    using S = Restic::Surum;
+    using S = Restic::ProgramSurumu;
     struct Durum {
         int kod;
         QString cikti;
@@ -440,7 +441,7 @@ protected:
     SunucuDeposu depo{o, SunucuDeposu::Tasima::sftp};
     SunucuAyari a;
     QString parolaProgrami;
-    std::optional<Restic::Surum> surum;
+    std::optional<Restic::ProgramSurumu> surum;
 };
 OMBREL_TEST_GRUBU(ResticDepoTest, "slow");
 

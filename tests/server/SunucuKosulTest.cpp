@@ -27,7 +27,7 @@
 
 namespace {
 
-using SunucuYedek::Karar;
+using SunucuYedek::BaslamaKarari;
 using Zamanlama = SunucuAyari::Zamanlama;
 
 const QTimeZone berlin("Europe/Berlin");
@@ -262,29 +262,30 @@ TEST_F(SunucuKosulGucTest, BatteryAndMeteredWaitButManualRunGoesAhead) {
     const QDateTime simdi = an("2026-06-10T10:00:00+02:00");
     SahteAgDurumu ag(true);
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
-              Karar::olculuAg);
-    EXPECT_EQ(SunucuYedek::bekleSatiri(Karar::olculuAg),
+              BaslamaKarari::olculuAg);
+    EXPECT_EQ(SunucuYedek::bekleSatiri(BaslamaKarari::olculuAg),
               QStringLiteral("Server backup waits: metered connection"));
     a.olculuBekle = false;
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
-              Karar::basla);
+              BaslamaKarari::basla);
     a.olculuBekle = true;
 
     kaynak(QStringLiteral("AC"), {{"online", "0"}});
     kaynak(QStringLiteral("BAT0"), {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "80"}});
     const int sorular = ag.soruSayisi();
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
-              Karar::pilde);
-    EXPECT_EQ(SunucuYedek::bekleSatiri(Karar::pilde), QStringLiteral("Server backup waits: on battery"));
+              BaslamaKarari::pilde);
+    EXPECT_EQ(SunucuYedek::bekleSatiri(BaslamaKarari::pilde),
+              QStringLiteral("Server backup waits: on battery"));
     EXPECT_EQ(ag.soruSayisi(), sorular) << "the network is not asked once the power said no";
 
     // On request: on battery, metered, manual schedule, attempted a minute ago: it goes ahead.
     a.zamanlama = Zamanlama::elle;
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, false, std::nullopt, std::nullopt, simdi, ag, kok(), berlin),
-              Karar::zamaniDegil);
-    EXPECT_FALSE(SunucuYedek::bekleSatiri(Karar::zamaniDegil));
+              BaslamaKarari::zamaniDegil);
+    EXPECT_FALSE(SunucuYedek::bekleSatiri(BaslamaKarari::zamaniDegil));
     EXPECT_EQ(SunucuYedek::baslamaKarari(a, true, simdi.addSecs(-60), std::nullopt, simdi, ag, kok(), berlin),
-              Karar::basla);
+              BaslamaKarari::basla);
     EXPECT_EQ(ag.soruSayisi(), sorular);
 }
 
@@ -604,7 +605,7 @@ TEST(SunucuKosulTest, TestTransportCountsOnlyInTestModeAndForEveryone) {
         a.port = 1; // nothing listens there
 
         EXPECT_EQ(Restic::sftpKomutu().has_value(), d.gecerli);
-        EXPECT_EQ(Restic::secenekler(a, QStringLiteral("/x"), Restic::Surum{0, 14, 0}).last() ==
+        EXPECT_EQ(Restic::secenekler(a, QStringLiteral("/x"), Restic::ProgramSurumu{0, 14, 0}).last() ==
                       QStringLiteral("sftp.command=") + sftp,
                   d.gecerli);
         EXPECT_EQ(Ssh::dene(a).has_value(), !d.gecerli);

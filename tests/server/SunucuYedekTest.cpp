@@ -188,7 +188,7 @@ protected:
     SunucuDeposu depo{o, SunucuDeposu::Tasima::sftp};
     Ayarlar ayarlar;
     QString parolaProgrami;
-    std::optional<Restic::Surum> surum;
+    std::optional<Restic::ProgramSurumu> surum;
     SunucuYedek::Gerekler g;
     // The run's clock (restic stamps its snapshots with the real time, which only their order
     // depends on): a Wednesday of week 10, so the check reads subset 3.

@@ -46,7 +46,7 @@ public:
     // other), from a file only its owner reads; for restic run straight through the runner.
     QString parolaKomutu(const SunucuAyari& a, const QByteArray& parola) const;
     // restic's version (sftp only; nothing when restic does not tell it).
-    std::optional<Restic::Surum> surum() const { return surum_; }
+    std::optional<Restic::ProgramSurumu> surum() const { return surum_; }
     // restic with the options of `a` and that password command, its exit code read as the engine
     // reads it.
     Sonuc calistir(const SunucuAyari& a, const QString& parolaKomutu, const QStringList& argumanlar,
@@ -56,7 +56,7 @@ private:
     GeciciOrtam& ortam_;
     Tasima tasima_;
     std::unique_ptr<YerelSshd> sshd_;
-    std::optional<Restic::Surum> surum_;
+    std::optional<Restic::ProgramSurumu> surum_;
     std::optional<QString> neden_;
 };
 

@@ -96,7 +96,7 @@ AnaPencere::Kok AnaPencere::kok(bool izinOlculdu, bool izinlerTamam, bool soruBe
 }
 
 AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
-    : QWidget(ust), m_(m), parcalar_(std::move(parcalar)) {
+    : QWidget(ust), model_(m), parcalar_(std::move(parcalar)) {
     setObjectName(QStringLiteral("anaPencere"));
     auto* d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +119,7 @@ AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
     }
     yigin_->addWidget(bekleme_);
 
-    izin_ = parcalar_.izinEkrani ? parcalar_.izinEkrani(m_, yigin_)
+    izin_ = parcalar_.izinEkrani ? parcalar_.izinEkrani(model_, yigin_)
                                  : yerTutucu(tr("Dravik Ombrel needs full disk access, notifications and its "
                                                 "background agent."),
                                              yigin_);
@@ -155,20 +155,20 @@ AnaPencere::AnaPencere(Model& m, Parcalar parcalar, QWidget* ust)
     connect(kenar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* secilen) {
         // A change to no row leaves the section as it is.
         if (!secilen) return;
-        m_.bolumAta(Bolum(secilen->data(bolumRolu).toInt()));
+        model_.bolumAta(Bolum(secilen->data(bolumRolu).toInt()));
     });
 
-    connect(&m_, &Model::izinOlculduDegisti, this, &AnaPencere::kokGuncelle);
-    connect(&m_, &Model::izinDegisti, this, &AnaPencere::kokGuncelle);
-    connect(&m_, &Model::ayarlarDegisti, this, &AnaPencere::kenarGuncelle);
-    connect(&m_, &Model::kayitlarDegisti, this, &AnaPencere::kenarGuncelle);
-    connect(&m_, &Model::bolumDegisti, this, [this] {
+    connect(&model_, &Model::izinOlculduDegisti, this, &AnaPencere::kokGuncelle);
+    connect(&model_, &Model::izinDegisti, this, &AnaPencere::kokGuncelle);
+    connect(&model_, &Model::ayarlarDegisti, this, &AnaPencere::kenarGuncelle);
+    connect(&model_, &Model::kayitlarDegisti, this, &AnaPencere::kenarGuncelle);
+    connect(&model_, &Model::bolumDegisti, this, [this] {
         kenarGuncelle();
         sayfaGuncelle();
     });
-    connect(&m_, &Model::soruAcikDegisti, this, &AnaPencere::kokGuncelle);
+    connect(&model_, &Model::soruAcikDegisti, this, &AnaPencere::kokGuncelle);
     for (auto sinyal : {&Model::yeniliklerAcikDegisti, &Model::mesajDegisti, &Model::acilisTeklifDegisti})
-        connect(&m_, sinyal, this, &AnaPencere::modallariGuncelle);
+        connect(&model_, sinyal, this, &AnaPencere::modallariGuncelle);
 
     kenarGuncelle();
     sayfaGuncelle();
@@ -190,14 +190,14 @@ AnaPencere::Kok AnaPencere::gosterilen() const {
 }
 
 void AnaPencere::kokGuncelle() {
-    const Kok k = kok(m_.izinOlculdu(), m_.izin().hepsi(), m_.soruAcik());
+    const Kok k = kok(model_.izinOlculdu(), model_.izin().hepsi(), model_.soruAcik());
     yigin_->setCurrentWidget(k == Kok::bekleme ? bekleme_ : k == Kok::izinler ? izin_ : bolunmus_);
     modallariGuncelle();
 }
 
 void AnaPencere::kenarGuncelle() {
-    const QList<Bolum> bolumler = satirlar(m_.ayarlar().sunucu.tanimli());
-    const int sayi = rozet(m_.kayitlar());
+    const QList<Bolum> bolumler = satirlar(model_.ayarlar().sunucu.tanimli());
+    const int sayi = rozet(model_.kayitlar());
     const QSignalBlocker engel(kenar_);
     bool ayni = kenar_->count() == bolumler.size();
     for (int i = 0; ayni && i < bolumler.size(); ++i)
@@ -222,32 +222,32 @@ void AnaPencere::kenarGuncelle() {
         QListWidgetItem* oge = kenar_->item(i);
         const bool kopyalar = Bolum(oge->data(bolumRolu).toInt()) == Bolum::kopyalar;
         oge->setData(rozetRolu, kopyalar ? sayi : 0);
-        if (Bolum(oge->data(bolumRolu).toInt()) == m_.bolum()) kenar_->setCurrentItem(oge);
+        if (Bolum(oge->data(bolumRolu).toInt()) == model_.bolum()) kenar_->setCurrentItem(oge);
     }
     // A section without a row (the server's while it is not set up) selects none.
-    if (!bolumler.contains(m_.bolum())) {
+    if (!bolumler.contains(model_.bolum())) {
         kenar_->setCurrentItem(nullptr);
         kenar_->clearSelection();
     }
 }
 
 void AnaPencere::sayfaGuncelle() {
-    const Bolum b = m_.bolum();
+    const Bolum b = model_.bolum();
     if (sayfa_ && b == sayfaBolumu_) return;
     delete sayfa_.data();
     sayfaBolumu_ = b;
     QWidget* s = nullptr;
     switch (b) {
     case Bolum::genel:
-        s = new GenelBakis(m_, parcalar_.genel, detay_);
+        s = new GenelBakis(model_, parcalar_.genel, detay_);
         break;
     case Bolum::gunluk:
-        s = new GunlukGorunumu(m_, parcalar_.dosyaGoster, detay_);
+        s = new GunlukGorunumu(model_, parcalar_.dosyaGoster, detay_);
         break;
     case Bolum::geriYukle:
     case Bolum::sunucu:
     case Bolum::kopyalar:
-        s = parcalar_.sayfa ? parcalar_.sayfa(m_, b, detay_) : yerTutucu(BolumBilgisi::baslik(b), detay_);
+        s = parcalar_.sayfa ? parcalar_.sayfa(model_, b, detay_) : yerTutucu(BolumBilgisi::baslik(b), detay_);
         if (b == Bolum::kopyalar) s->setMinimumSize(560, 520);
         break;
     }
@@ -281,15 +281,15 @@ void AnaPencere::modallariGuncelle() {
     const bool icerik = gosterilen() == Kok::icerik;
 
     // The question.
-    const bool soruIste = icerik && m_.soruAcik();
+    const bool soruIste = icerik && model_.soruAcik();
     if (soruIste && !soru_ && parcalar_.soruSayfasi) {
-        soru_ = parcalar_.soruSayfasi(m_, this);
+        soru_ = parcalar_.soruSayfasi(model_, this);
         soru_->setObjectName(QStringLiteral("soruSayfasi"));
         soru_->setAttribute(Qt::WA_DeleteOnClose);
         soru_->setWindowModality(Qt::WindowModal);
         connect(soru_, &QDialog::finished, this, [this] {
             soru_ = nullptr;
-            if (!kapaniyor_) m_.soruAcikAta(false);
+            if (!kapaniyor_) model_.soruAcikAta(false);
         });
         soru_->open();
     } else if (!soruIste && soru_) {
@@ -301,23 +301,23 @@ void AnaPencere::modallariGuncelle() {
     // What's New waits for the question, and for the window to be on screen: a hidden start keeps
     // it until the window first shows.
     const bool gorunur = isVisible() && !window()->isMinimized();
-    const bool yeniIste = icerik && gorunur && m_.yeniliklerAcik() && !m_.soruAcik();
+    const bool yeniIste = icerik && gorunur && model_.yeniliklerAcik() && !model_.soruAcik();
     if (yeniIste && !yenilikler_ && parcalar_.yeniliklerSayfasi) {
-        yenilikler_ = parcalar_.yeniliklerSayfasi(m_, this);
+        yenilikler_ = parcalar_.yeniliklerSayfasi(model_, this);
         yenilikler_->setObjectName(QStringLiteral("yeniliklerSayfasi"));
         yenilikler_->setAttribute(Qt::WA_DeleteOnClose);
         yenilikler_->setWindowModality(Qt::WindowModal);
         connect(yenilikler_, &QDialog::finished, this, [this] {
             yenilikler_ = nullptr;
-            if (!kapaniyor_) m_.yeniliklerAcikAta(false);
+            if (!kapaniyor_) model_.yeniliklerAcikAta(false);
         });
         yenilikler_->open();
-    } else if (!yeniIste && yenilikler_ && m_.yeniliklerAcik()) {
+    } else if (!yeniIste && yenilikler_ && model_.yeniliklerAcik()) {
         // Held back by the question or a window off screen: hidden, and shown again after.
         yenilikler_->hide();
     } else if (yeniIste && yenilikler_ && !yenilikler_->isVisible()) {
         yenilikler_->open();
-    } else if (!m_.yeniliklerAcik() && yenilikler_) {
+    } else if (!model_.yeniliklerAcik() && yenilikler_) {
         const QSignalBlocker engel(yenilikler_.data());
         yenilikler_->close();
         yenilikler_ = nullptr;
@@ -327,8 +327,8 @@ void AnaPencere::modallariGuncelle() {
     // permissions screen shows one too: its agent button reports a failed install this way, and
     // the screen stays until that is mended.
     const bool mesajYeri = icerik || gosterilen() == Kok::izinler;
-    if (mesajYeri && m_.mesaj() && !mesaj_) {
-        gosterilenMesaj_ = *m_.mesaj();
+    if (mesajYeri && model_.mesaj() && !mesaj_) {
+        gosterilenMesaj_ = *model_.mesaj();
         mesaj_ = new QMessageBox(enUstteki());
         mesaj_->setObjectName(QStringLiteral("mesajKutusu"));
         mesaj_->setAttribute(Qt::WA_DeleteOnClose);
@@ -342,8 +342,8 @@ void AnaPencere::modallariGuncelle() {
             mesaj_ = nullptr;
             if (kapaniyor_) return;
             // Only the message that was read is cleared; one that came meanwhile shows next.
-            if (m_.mesaj() == gosterilenMesaj_)
-                m_.mesajAta(std::nullopt);
+            if (model_.mesaj() == gosterilenMesaj_)
+                model_.mesajAta(std::nullopt);
             else
                 QMetaObject::invokeMethod(this, &AnaPencere::modallariGuncelle, Qt::QueuedConnection);
         });
@@ -351,8 +351,8 @@ void AnaPencere::modallariGuncelle() {
     }
 
     // The offer to open at login, once nothing else wants the user.
-    const bool teklifIste =
-        icerik && m_.acilisTeklif() && !m_.soruAcik() && !m_.yeniliklerAcik() && !m_.mesaj() && !mesaj_;
+    const bool teklifIste = icerik && model_.acilisTeklif() && !model_.soruAcik() &&
+                            !model_.yeniliklerAcik() && !model_.mesaj() && !mesaj_;
     if (teklifIste && !teklif_) {
         teklif_ = new QMessageBox(this);
         teklif_->setObjectName(QStringLiteral("acilisTeklifi"));
@@ -372,11 +372,11 @@ void AnaPencere::modallariGuncelle() {
         teklif_->setDefaultButton(ac);
         teklif_->setEscapeButton(simdiDegil);
         connect(teklif_, &QMessageBox::buttonClicked, this, [this, ac](QAbstractButton* d) {
-            if (!kapaniyor_) m_.acilisAyarla(d == ac);
+            if (!kapaniyor_) model_.acilisAyarla(d == ac);
         });
         connect(teklif_, &QMessageBox::finished, this, [this] {
             teklif_ = nullptr;
-            if (!kapaniyor_ && m_.acilisTeklif()) m_.acilisTeklifAta(false);
+            if (!kapaniyor_ && model_.acilisTeklif()) model_.acilisTeklifAta(false);
         });
         teklif_->open();
     }

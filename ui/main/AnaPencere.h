@@ -67,7 +67,7 @@ private:
     void modallariGuncelle();
     QWidget* enUstteki();
 
-    Model& m_;
+    Model& model_;
     Parcalar parcalar_;
     QStackedWidget* yigin_;
     QWidget* bekleme_;

@@ -79,7 +79,7 @@ DurumKartlari::Metinler DurumKartlari::metinler(const std::vector<KopyaBilgisi>&
     return m;
 }
 
-DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
+DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), model_(m) {
     setObjectName(QStringLiteral("durumKartlari"));
     auto* izgara = new QGridLayout(this);
     izgara->setContentsMargins(0, 6, 0, 6);
@@ -123,10 +123,10 @@ DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
         izgara->setColumnStretch(sutun++, 1);
     }
 
-    connect(&m_, &Model::gecmisDegisti, this, &DurumKartlari::yenile);
-    connect(&m_, &Model::diskDegisti, this, &DurumKartlari::yenile);
+    connect(&model_, &Model::gecmisDegisti, this, &DurumKartlari::yenile);
+    connect(&model_, &Model::diskDegisti, this, &DurumKartlari::yenile);
     // How the last run ended changes the health line.
-    connect(&m_, &Model::aDegisti, this, &DurumKartlari::yenile);
+    connect(&model_, &Model::aDegisti, this, &DurumKartlari::yenile);
     // The age of the last copy moves with the clock.
     dakika_ = new QTimer(this);
     dakika_->setInterval(60 * 1000);
@@ -136,7 +136,7 @@ DurumKartlari::DurumKartlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
 }
 
 void DurumKartlari::yenile() {
-    const Metinler t = metinler(m_.gecmis(), m_.disk(), simdiSaniye(), m_.a().sonuc);
+    const Metinler t = metinler(model_.gecmis(), model_.disk(), simdiSaniye(), model_.a().sonuc);
     sonYedek_->setText(t.sonYedek);
     saglik_->setText(t.saglik);
     renkVer(saglik_, t.saglikRengi);
@@ -150,7 +150,7 @@ void DurumKartlari::yenile() {
     disk_->setVisible(t.diskVar);
     bagliDegil_->setVisible(!t.diskVar);
     if (t.diskVar) {
-        cubuk_->ata(*m_.disk());
+        cubuk_->ata(*model_.disk());
         disk_->setText(t.disk);
     }
 }

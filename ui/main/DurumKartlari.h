@@ -47,7 +47,7 @@ public slots:
     void yenile();
 
 private:
-    Model& m_;
+    Model& model_;
     QLabel *sonYedek_, *saglik_, *sayi_, *beri_, *boyut_, *dosyalar_, *disk_, *bagliDegil_;
     DiskCubugu* cubuk_;
     QTimer* dakika_;

@@ -76,7 +76,7 @@ DurumSatiri::Gorunus DurumSatiri::turet(const Girdi& g) {
     return s;
 }
 
-DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
+DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), model_(m) {
     setObjectName(QStringLiteral("durumSatiri"));
     auto* d = new QHBoxLayout(this);
     d->setContentsMargins(0, 4, 0, 4);
@@ -113,17 +113,17 @@ DurumSatiri::DurumSatiri(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     yenidenBagla_->setObjectName(QStringLiteral("yenidenBagla"));
     yenidenBagla_->setToolTip(tr("Mount the ejected disk again without unplugging the cable"));
     d->addWidget(yenidenBagla_, 0, Qt::AlignVCenter);
-    connect(yenidenBagla_, &QPushButton::clicked, this, [this] { m_.yenidenBagla(); });
+    connect(yenidenBagla_, &QPushButton::clicked, this, [this] { model_.yenidenBagla(); });
 
     for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::baglantiDegisti,
                         &Model::mesgulDegisti, &Model::usbHizDegisti, &Model::sunucuIlerlemeDegisti})
-        connect(&m_, sinyal, this, &DurumSatiri::yenile);
+        connect(&model_, sinyal, this, &DurumSatiri::yenile);
     yenile();
 }
 
 void DurumSatiri::yenile() {
-    const Gorunus g = turet(
-        {m_.a(), m_.kurulu(), m_.baglanti(), m_.mesgul(), m_.usbHiz(), m_.sunucuIlerleme().has_value()});
+    const Gorunus g = turet({model_.a(), model_.kurulu(), model_.baglanti(), model_.mesgul(), model_.usbHiz(),
+                             model_.sunucuIlerleme().has_value()});
     Simge::goster(simge_, g.diskSimgesi, Renk::renk(g.diskRengi, palette()), 32);
     baslik_->setText(g.baslik);
     sonYedek_->setText(g.sonYedek);

@@ -60,7 +60,7 @@ public slots:
     void yenile();
 
 private:
-    Model& m_;
+    Model& model_;
     QLabel* simge_;
     QLabel* baslik_;
     QLabel* sonYedek_;

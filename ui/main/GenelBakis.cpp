@@ -116,7 +116,7 @@ QString GenelBakis::ertelemeMetni(double erteleme, double simdi) {
 }
 
 GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
-    : QWidget(ust), m_(m), parcalar_(std::move(parcalar)) {
+    : QWidget(ust), model_(m), parcalar_(std::move(parcalar)) {
     setObjectName(QStringLiteral("genelBakis"));
     setMinimumSize(560, 520);
     auto* d = new QVBoxLayout(this);
@@ -137,7 +137,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     QWidget* kutu = nullptr;
 
     sd->addWidget(bolme(sayfa, QStringLiteral("durumBolmesi"), {}, {}, &kutu));
-    kutu->layout()->addWidget(new DurumSatiri(m_, kutu));
+    kutu->layout()->addWidget(new DurumSatiri(model_, kutu));
 
     ertelemeBolmesi_ = bolme(sayfa, QStringLiteral("ertelemeBolmesi"), {}, {}, &kutu);
     auto* es = new QWidget(kutu);
@@ -149,7 +149,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     ertelemeYedekle_ = new QPushButton(tr("Back Up Now"), es);
     ertelemeYedekle_->setObjectName(QStringLiteral("ertelemeYedekle"));
     ertelemeYedekle_->setDefault(true);
-    connect(ertelemeYedekle_, &QPushButton::clicked, this, [this] { m_.simdiYedekle(); });
+    connect(ertelemeYedekle_, &QPushButton::clicked, this, [this] { model_.simdiYedekle(); });
     esd->addWidget(erteleme_, 1);
     esd->addWidget(ertelemeYedekle_, 0, Qt::AlignVCenter);
     kutu->layout()->addWidget(es);
@@ -167,7 +167,7 @@ GenelBakis::GenelBakis(Model& m, Parcalar parcalar, QWidget* ust)
     for (auto sinyal : {&Model::aDegisti, &Model::ayarlarDegisti, &Model::hizGecmisiDegisti,
                         &Model::gecmisDegisti, &Model::seciliKopyaDegisti, &Model::kayitlarDegisti,
                         &Model::mesgulDegisti, &Model::sunucuIlerlemeDegisti})
-        connect(&m_, sinyal, this, &GenelBakis::yenile);
+        connect(&model_, sinyal, this, &GenelBakis::yenile);
     yenile();
 }
 
@@ -196,11 +196,11 @@ QWidget* GenelBakis::ustSatirKur() {
                    tr("Close the backup and eject the disk safely. Unplug the cable only after this."));
     // No tool tip for Resume: the button's own text is the one it shows.
     devam_->setToolTip(QString());
-    connect(yedekle_, &QAction::triggered, this, [this] { m_.simdiYedekle(); });
-    connect(duraklat_, &QAction::triggered, this, [this] { m_.sinyal(SIGSTOP); });
-    connect(devam_, &QAction::triggered, this, [this] { m_.sinyal(SIGCONT); });
+    connect(yedekle_, &QAction::triggered, this, [this] { model_.simdiYedekle(); });
+    connect(duraklat_, &QAction::triggered, this, [this] { model_.sinyal(SIGSTOP); });
+    connect(devam_, &QAction::triggered, this, [this] { model_.sinyal(SIGCONT); });
     connect(durdur_, &QAction::triggered, this, &GenelBakis::durdurSor);
-    connect(cikar_, &QAction::triggered, this, [this] { m_.diskiCikar(false); });
+    connect(cikar_, &QAction::triggered, this, [this] { model_.diskiCikar(false); });
     us->addWidget(araclar_);
     return ustSatir;
 }
@@ -241,14 +241,14 @@ QWidget* GenelBakis::kuruluIcerikKur(QWidget* sayfa) {
     kid->setContentsMargins(0, 0, 0, 0);
     kid->setSpacing(16);
     kid->addWidget(bolme(kuruluIcerik_, QStringLiteral("kartlarBolmesi"), {}, {}, &kutu));
-    kutu->layout()->addWidget(new DurumKartlari(m_, kutu));
+    kutu->layout()->addWidget(new DurumKartlari(model_, kutu));
     if (parcalar_.sunucuKarti) {
         sunucuBolmesi_ = bolme(kuruluIcerik_, QStringLiteral("sunucuBolmesi"), {}, {}, &kutu);
-        kutu->layout()->addWidget(parcalar_.sunucuKarti(m_, kutu));
+        kutu->layout()->addWidget(parcalar_.sunucuKarti(model_, kutu));
         kid->addWidget(sunucuBolmesi_);
     }
     kid->addWidget(bolme(kuruluIcerik_, QStringLiteral("ilerlemeBolmesi"), tr("Progress"), {}, &kutu));
-    kutu->layout()->addWidget(new IlerlemeGorunumu(m_, kutu));
+    kutu->layout()->addWidget(new IlerlemeGorunumu(model_, kutu));
     hizGrafigi_ = new HizGrafigi(kutu);
     kutu->layout()->addWidget(hizGrafigi_);
 
@@ -256,8 +256,8 @@ QWidget* GenelBakis::kuruluIcerikKur(QWidget* sayfa) {
                           tr("Click a backup to open it in Restore."), &kutu);
     zaman_ = parcalar_.zamanCizelgesi ? parcalar_.zamanCizelgesi(kutu) : ZamanYeri::basit(kutu);
     connect(zaman_, &ZamanYeri::secildi, this, [this](const QString& ad) {
-        m_.seciliKopyaAta(ad);
-        m_.bolumAta(Bolum::geriYukle);
+        model_.seciliKopyaAta(ad);
+        model_.bolumAta(Bolum::geriYukle);
     });
     kutu->layout()->addWidget(zaman_);
     kid->addWidget(zamanBolmesi_);
@@ -276,9 +276,9 @@ QWidget* GenelBakis::kuruluIcerikKur(QWidget* sayfa) {
 }
 
 void GenelBakis::yenile() {
-    const Anlik& a = m_.a();
+    const Anlik& a = model_.a();
     const double simdi = simdiSaniye();
-    const bool kurulu = m_.kurulu();
+    const bool kurulu = model_.kurulu();
 
     yedekle_->setEnabled(a.imajVar && !a.calisiyor);
     duraklat_->setVisible(!a.duraklatildi);
@@ -287,8 +287,8 @@ void GenelBakis::yenile() {
     devam_->setEnabled(true);
     durdur_->setEnabled(a.calisiyor);
     // A server backup leaves the disk alone: it can be ejected meanwhile.
-    const bool sunucu = m_.sunucuIlerleme().has_value();
-    cikar_->setEnabled(a.diskBagli && (!a.calisiyor || sunucu) && !m_.mesgul());
+    const bool sunucu = model_.sunucuIlerleme().has_value();
+    cikar_->setEnabled(a.diskBagli && (!a.calisiyor || sunucu) && !model_.mesgul());
 
     ertelemeBolmesi_->setVisible(a.erteleme && kurulu);
     if (a.erteleme) {
@@ -307,23 +307,24 @@ void GenelBakis::yenile() {
             icerikDuzeni->insertWidget(1, sunucuBolmesi_);
         else if (!kurulu && sunucuBolmesi_->parentWidget() == kuruluIcerik_)
             sayfaDuzeni->insertWidget(sayfaDuzeni->indexOf(kurulumBolmesi_), sunucuBolmesi_);
-        sunucuBolmesi_->setVisible(m_.ayarlar().sunucu.tanimli());
+        sunucuBolmesi_->setVisible(model_.ayarlar().sunucu.tanimli());
     }
     if (!kurulu) return;
 
-    const bool grafik = a.asama == Yedekleme::Asama::esitleme && m_.hizGecmisi().size() >= 3;
+    const bool grafik = a.asama == Yedekleme::Asama::esitleme && model_.hizGecmisi().size() >= 3;
     hizGrafigi_->setVisible(grafik);
-    if (grafik) hizGrafigi_->ata(m_.hizGecmisi());
+    if (grafik) hizGrafigi_->ata(model_.hizGecmisi());
 
-    const auto& gecmis = m_.gecmis();
+    const auto& gecmis = model_.gecmis();
     zamanBolmesi_->setVisible(!gecmis.empty());
-    if (!gecmis.empty()) zaman_->ata(sonOtuzGun(gecmis, simdi), m_.seciliKopya().value_or(gecmis.back().ad));
+    if (!gecmis.empty())
+        zaman_->ata(sonOtuzGun(gecmis, simdi), model_.seciliKopya().value_or(gecmis.back().ad));
 
     const bool kaynakVar = !gecmis.empty() && gecmis.back().kaynaklar && !gecmis.back().kaynaklar->empty();
     kaynakBolmesi_->setVisible(kaynakVar);
     if (kaynakVar) kaynaklar_->ata(*gecmis.back().kaynaklar);
 
-    const int eski = eskiKopyalar(m_.kayitlar(), simdi);
+    const int eski = eskiKopyalar(model_.kayitlar(), simdi);
     eskiKopyalar_->setVisible(eski > 0);
     if (eski > 0)
         eskiKopyalar_->ayarla(
@@ -338,7 +339,7 @@ void GenelBakis::durdurSor() {
     onay_->setAttribute(Qt::WA_DeleteOnClose);
     onay_->setWindowModality(Qt::WindowModal);
     onay_->setIcon(QMessageBox::Warning);
-    if (m_.sunucuIlerleme()) {
+    if (model_.sunucuIlerleme()) {
         // The server backup uses no disk: nothing to eject, nothing to keep plugged in.
         onay_->setWindowTitle(tr("Stop the server backup?"));
         onay_->setText(tr("Stop the server backup?"));
@@ -352,7 +353,7 @@ void GenelBakis::durdurSor() {
         onay_->setDefaultButton(vazgec);
         onay_->setEscapeButton(vazgec);
         connect(onay_, &QMessageBox::buttonClicked, this, [this, durdur](QAbstractButton* d) {
-            if (d == durdur) m_.sinyal(SIGTERM);
+            if (d == durdur) model_.sinyal(SIGTERM);
         });
         onay_->open();
         return;
@@ -370,8 +371,8 @@ void GenelBakis::durdurSor() {
     onay_->setDefaultButton(vazgec);
     onay_->setEscapeButton(vazgec);
     connect(onay_, &QMessageBox::buttonClicked, this, [this, cikarak, yalniz](QAbstractButton* d) {
-        if (d == cikarak) m_.diskiCikar(true);
-        if (d == yalniz) m_.sinyal(SIGTERM);
+        if (d == cikarak) model_.diskiCikar(true);
+        if (d == yalniz) model_.sinyal(SIGTERM);
     });
     onay_->open();
 }

@@ -61,7 +61,7 @@ private:
     QWidget* kuruluIcerikKur(QWidget* sayfa);
     void durdurSor();
 
-    Model& m_;
+    Model& model_;
     Parcalar parcalar_;
     QToolBar* araclar_;
     QAction *yedekle_, *duraklat_, *devam_, *durdur_, *cikar_;

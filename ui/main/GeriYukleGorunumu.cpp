@@ -42,7 +42,7 @@ QString kirp(const QString& t) {
 
 } // namespace
 
-GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
+GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust), model_(model) {
     setObjectName(QStringLiteral("geriYukleGorunumu"));
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +62,7 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     auto* ac = new QPushButton(tr("Unlock with your password"), kilitli);
     ac->setObjectName(QStringLiteral("kilidiAc"));
     ac->setDefault(true);
-    connect(ac, &QPushButton::clicked, this, [this] { m_.kilidiAc(); });
+    connect(ac, &QPushButton::clicked, this, [this] { model_.kilidiAc(); });
     kilidiAc_ = ac;
     QVBoxLayout* kd = kilitli->duzen();
     kd->addWidget(ac, 0, Qt::AlignHCenter);
@@ -100,7 +100,8 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     gecikme_->setSingleShot(true);
     gecikme_->setInterval(300);
 
-    connect(cizelge_, &ZamanCizelgesi::secildi, this, [this](const QString& ad) { m_.seciliKopyaAta(ad); });
+    connect(cizelge_, &ZamanCizelgesi::secildi, this,
+            [this](const QString& ad) { model_.seciliKopyaAta(ad); });
     connect(agac_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid()) secimAta(i.data(DugumModeli::idRolu).toString());
@@ -111,8 +112,8 @@ GeriYukleGorunumu::GeriYukleGorunumu(Model& model, QWidget* ust) : QWidget(ust),
     connect(arama_, &QLineEdit::textChanged, this, &GeriYukleGorunumu::ara);
     for (auto sinyal : {&Model::aDegisti, &Model::kopyalarDegisti, &Model::bilgilerDegisti,
                         &Model::seciliKopyaDegisti, &Model::olcekDegisti, &Model::mesgulDegisti})
-        connect(&m_, sinyal, this, &GeriYukleGorunumu::yenile);
-    connect(&m_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
+        connect(&model_, sinyal, this, &GeriYukleGorunumu::yenile);
+    connect(&model_, &Model::kopyalarDegisti, this, &GeriYukleGorunumu::surumleriYukle);
 
     // The test and screenshot presets.
     if (qEnvironmentVariableIsSet("OMBREL_SECIM")) secim_ = qEnvironmentVariable("OMBREL_SECIM");
@@ -165,7 +166,7 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
         od->addWidget(d);
         olcekGrubu_->addButton(d, int(o));
     }
-    connect(olcekGrubu_, &QButtonGroup::idClicked, this, [this](int id) { m_.olcekAta(Olcek(id)); });
+    connect(olcekGrubu_, &QButtonGroup::idClicked, this, [this](int id) { model_.olcekAta(Olcek(id)); });
     us->addWidget(olcekler_);
     us->addStretch();
     auto dugme = [&](const char* ad, const QString& metin, const QString& simge) {
@@ -185,7 +186,7 @@ QWidget* GeriYukleGorunumu::ustSatirKur() {
     kilitle_->setToolTip(tr("Close the backup"));
     connect(eski_, &QToolButton::clicked, this, [this] { kaydir(-1); });
     connect(yeni_, &QToolButton::clicked, this, [this] { kaydir(1); });
-    connect(kilitle_, &QToolButton::clicked, this, [this] { m_.kilitle(); });
+    connect(kilitle_, &QToolButton::clicked, this, [this] { model_.kilitle(); });
     auto* eskiKisayol = new QAction(this);
     eskiKisayol->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
     connect(eskiKisayol, &QAction::triggered, this, [this] { kaydir(-1); });
@@ -231,9 +232,9 @@ QWidget* GeriYukleGorunumu::gozatmaKur() {
     agac_->setHeaderHidden(true);
     agac_->setUniformRowHeights(true);
     agac_->setSelectionMode(QAbstractItemView::SingleSelection);
-    model_ = new DugumModeli(this);
-    connect(model_, &DugumModeli::listelendi, this, &GeriYukleGorunumu::acikKalsin);
-    agac_->setModel(model_);
+    dugumModeli_ = new DugumModeli(this);
+    connect(dugumModeli_, &DugumModeli::listelendi, this, &GeriYukleGorunumu::acikKalsin);
+    agac_->setModel(dugumModeli_);
     gorunum_->addWidget(agac_);
     auto* sonucSayfasi = new QWidget(gorunum_);
     auto* ss = new QVBoxLayout(sonucSayfasi);
@@ -256,7 +257,7 @@ QWidget* GeriYukleGorunumu::gozatmaKur() {
     ss->addWidget(suruyor_);
     gorunum_->addWidget(sonucSayfasi);
     sd->addWidget(gorunum_, 1);
-    panel_ = new SurumPaneli(m_, bolme);
+    panel_ = new SurumPaneli(model_, bolme);
     panel_->setMinimumWidth(300);
     panel_->setMaximumWidth(560);
     bolme->addWidget(sol);
@@ -267,15 +268,15 @@ QWidget* GeriYukleGorunumu::gozatmaKur() {
 }
 
 QString GeriYukleGorunumu::kopya() const {
-    if (m_.seciliKopya()) return *m_.seciliKopya();
-    return m_.kopyalar().isEmpty() ? QString() : m_.kopyalar().back();
+    if (model_.seciliKopya()) return *model_.seciliKopya();
+    return model_.kopyalar().isEmpty() ? QString() : model_.kopyalar().back();
 }
 
 void GeriYukleGorunumu::secimAta(const std::optional<QString>& secim) {
     if (secim == secim_) return;
     secim_ = secim;
     // The tree highlights the selected item where it is listed, and nothing else.
-    const QModelIndex i = secim_ ? model_->bul(*secim_) : QModelIndex();
+    const QModelIndex i = secim_ ? dugumModeli_->bul(*secim_) : QModelIndex();
     if (i.isValid())
         agac_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     else
@@ -285,34 +286,34 @@ void GeriYukleGorunumu::secimAta(const std::optional<QString>& secim) {
 }
 
 void GeriYukleGorunumu::kaydir(int adim) {
-    const QStringList& k = m_.kopyalar();
+    const QStringList& k = model_.kopyalar();
     const qsizetype i = k.indexOf(kopya());
     if (i < 0) return;
-    m_.seciliKopyaAta(k[std::clamp<qsizetype>(i + adim, 0, k.size() - 1)]);
+    model_.seciliKopyaAta(k[std::clamp<qsizetype>(i + adim, 0, k.size() - 1)]);
 }
 
 void GeriYukleGorunumu::yenile() {
-    const Anlik& a = m_.a();
+    const Anlik& a = model_.a();
     const bool acik = a.imaj != Disk::Baglanti::yok;
-    const bool kopyaVar = !m_.kopyalar().isEmpty();
+    const bool kopyaVar = !model_.kopyalar().isEmpty();
     const QString k = kopya();
     altBaslik_->setText(acik && !k.isEmpty() ? Kopyalar::goster(k) : QString());
     altBaslik_->setToolTip(altBaslik_->text());
     for (QWidget* w : {olcekler_, static_cast<QWidget*>(eski_), static_cast<QWidget*>(yeni_),
                        static_cast<QWidget*>(kilitle_)})
         w->setVisible(acik && kopyaVar);
-    if (auto* d = olcekGrubu_->button(int(m_.olcek()))) d->setChecked(true);
-    eski_->setEnabled(kopyaVar && k != m_.kopyalar().front());
-    yeni_->setEnabled(kopyaVar && k != m_.kopyalar().back());
+    if (auto* d = olcekGrubu_->button(int(model_.olcek()))) d->setChecked(true);
+    eski_->setEnabled(kopyaVar && k != model_.kopyalar().front());
+    yeni_->setEnabled(kopyaVar && k != model_.kopyalar().back());
     kilitle_->setEnabled(!a.calisiyor);
 
     if (!acik) {
         kilitAciklama_->setText(a.diskBagli ? tr("Unlock them with your password to browse every backup and "
                                                  "restore files or folders.")
                                             : tr("Connect the backup disk to browse your backups."));
-        kilidiAc_->setEnabled(a.diskBagli && a.imajVar && !m_.mesgul());
-        kilidiAc_->setVisible(!m_.aciliyor());
-        aciliyor_->setVisible(m_.aciliyor());
+        kilidiAc_->setEnabled(a.diskBagli && a.imajVar && !model_.mesgul());
+        kilidiAc_->setVisible(!model_.aciliyor());
+        aciliyor_->setVisible(model_.aciliyor());
         durum_->setCurrentIndex(0);
         // What the tree read belongs to the attachment that ended (one of the engine's, perhaps read
         // while it was detaching): the next opening reads the copy again, from the store it opens.
@@ -328,7 +329,7 @@ void GeriYukleGorunumu::yenile() {
     QSet<QString> vurgulu;
     for (const Surum& v : surumler_)
         if (!v.klasor) vurgulu.insert(v.kopya);
-    cizelge_->ayarla(m_.bilgiler(), k, vurgulu, m_.olcek());
+    cizelge_->ayarla(model_.bilgiler(), k, vurgulu, model_.olcek());
     panel_->ayarla(secim_, k, surumler_);
 }
 
@@ -338,7 +339,7 @@ void GeriYukleGorunumu::kopyaDegisti() {
     // selected item, wherever the new copy has them.
     acilacak_ += acikKlasorler();
     gosterilenKopya_ = kopya();
-    model_->kopyaAta(gosterilenKopya_);
+    dugumModeli_->kopyaAta(gosterilenKopya_);
     if (!kirp(arama_->text()).isEmpty()) ara();
     // The test harness's stress run follows the browsed copy (nothing outside its mode).
     delete stres_;
@@ -348,8 +349,8 @@ void GeriYukleGorunumu::kopyaDegisti() {
 
 QSet<QString> GeriYukleGorunumu::acikKlasorler(const QModelIndex& ust) const {
     QSet<QString> r;
-    for (int i = 0; i < model_->rowCount(ust); ++i) {
-        const QModelIndex c = model_->index(i, 0, ust);
+    for (int i = 0; i < dugumModeli_->rowCount(ust); ++i) {
+        const QModelIndex c = dugumModeli_->index(i, 0, ust);
         if (!agac_->isExpanded(c)) continue;
         r.insert(c.data(DugumModeli::idRolu).toString());
         r += acikKlasorler(c);
@@ -358,10 +359,10 @@ QSet<QString> GeriYukleGorunumu::acikKlasorler(const QModelIndex& ust) const {
 }
 
 void GeriYukleGorunumu::acikKalsin(const QString& id) {
-    const QModelIndex ust = id.isEmpty() ? QModelIndex() : model_->bul(id);
+    const QModelIndex ust = id.isEmpty() ? QModelIndex() : dugumModeli_->bul(id);
     if (!id.isEmpty() && !ust.isValid()) return;
-    for (int i = 0; i < model_->rowCount(ust); ++i) {
-        const QModelIndex c = model_->index(i, 0, ust);
+    for (int i = 0; i < dugumModeli_->rowCount(ust); ++i) {
+        const QModelIndex c = dugumModeli_->index(i, 0, ust);
         const QString cid = c.data(DugumModeli::idRolu).toString();
         // Expanding lists the folder, whose listing comes back here in turn.
         if (acilacak_.remove(cid)) agac_->expand(c);

@@ -44,7 +44,7 @@ public:
     const QList<Surum>& surumler() const { return surumler_; }
     // Searches started (past their delay) so far.
     int aramaSayisi() const { return aramaSayisi_; }
-    DugumModeli* agacModeli() const { return model_; }
+    DugumModeli* agacModeli() const { return dugumModeli_; }
     // Moves the browsed copy one step older (-1) or newer (+1).
     void kaydir(int adim);
 
@@ -65,7 +65,7 @@ private:
     void surumleriYukle();
     void sonuclariGoster();
 
-    Model& m_;
+    Model& model_;
     QString gosterilenKopya_;
     bool ilk_ = true;
     std::optional<QString> secim_;
@@ -92,7 +92,7 @@ private:
     ZamanCizelgesi* cizelge_ = nullptr;
     QStackedWidget* gorunum_ = nullptr;
     QTreeView* agac_ = nullptr;
-    DugumModeli* model_ = nullptr;
+    DugumModeli* dugumModeli_ = nullptr;
     QListWidget* sonucListesi_ = nullptr;
     QLabel* sonucYok_ = nullptr;
     QLabel* suruyor_ = nullptr;

@@ -66,7 +66,7 @@ void GunlukGorunumu::doldur(QPlainTextEdit* metin, const QList<Satir>& satirlar,
 }
 
 GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> goster, QWidget* ust)
-    : QWidget(ust), m_(m), goster_(std::move(goster)) {
+    : QWidget(ust), model_(m), goster_(std::move(goster)) {
     setObjectName(QStringLiteral("gunlukGorunumu"));
     setMinimumSize(560, 520);
     if (!goster_) goster_ = [](const QString& yol) { Masaustu::dosyayiGoster(yol); };
@@ -132,14 +132,15 @@ GunlukGorunumu::GunlukGorunumu(Model& m, std::function<void(const QString&)> gos
         // The file manager is asked over the session bus, which may take its time; nothing comes back.
         ArkaIs::cevapsizCalistir([goster = goster_, yol = Yol::gunluk()] { goster(yol); });
     });
-    connect(&m_, &Model::aDegisti, this, &GunlukGorunumu::yenile);
+    connect(&model_, &Model::aDegisti, this, &GunlukGorunumu::yenile);
     yenile();
 }
 
 void GunlukGorunumu::yenile() {
     const bool hatalar = hatalarSec_->isChecked();
     teknikGoster_->setEnabled(!hatalar);
-    const QList<Satir> yeni = gosterilen(m_.a().gunluk, m_.a().hatalar, teknikGoster_->isChecked(), hatalar);
+    const QList<Satir> yeni =
+        gosterilen(model_.a().gunluk, model_.a().hatalar, teknikGoster_->isChecked(), hatalar);
 
     bos_->setText(hatalar ? tr("Nothing to show.") : tr("The log is empty."));
     QPalette bp = bos_->palette();

@@ -47,7 +47,7 @@ public slots:
     void yenile();
 
 private:
-    Model& m_;
+    Model& model_;
     std::function<void(const QString&)> goster_;
     QToolButton *gunlukSec_, *hatalarSec_, *teknikGoster_, *dosyaGoster_;
     QPlainTextEdit* metin_;

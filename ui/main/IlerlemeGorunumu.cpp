@@ -88,7 +88,7 @@ IlerlemeGorunumu::Rakamlar IlerlemeGorunumu::rakamlar(const Anlik& a) {
     return r;
 }
 
-IlerlemeGorunumu::IlerlemeGorunumu(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
+IlerlemeGorunumu::IlerlemeGorunumu(Model& m, QWidget* ust) : QWidget(ust), model_(m) {
     setObjectName(QStringLiteral("ilerlemeGorunumu"));
     auto* d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
@@ -150,8 +150,8 @@ IlerlemeGorunumu::IlerlemeGorunumu(Model& m, QWidget* ust) : QWidget(ust), m_(m)
     donme_->setInterval(50);
     connect(donme_, &QTimer::timeout, this, &IlerlemeGorunumu::dondur);
 
-    connect(&m_, &Model::aDegisti, this, &IlerlemeGorunumu::yenile);
-    connect(&m_, &Model::sonucDegisti, this, &IlerlemeGorunumu::yenile);
+    connect(&model_, &Model::aDegisti, this, &IlerlemeGorunumu::yenile);
+    connect(&model_, &Model::sonucDegisti, this, &IlerlemeGorunumu::yenile);
     yenile();
 }
 
@@ -160,13 +160,13 @@ bool IlerlemeGorunumu::donuyor() const {
 }
 
 void IlerlemeGorunumu::yenile() {
-    const Anlik& a = m_.a();
-    if (kartGoster(a, m_.sonuc())) {
+    const Anlik& a = model_.a();
+    if (kartGoster(a, model_.sonuc())) {
         ilerleme_->hide();
         donme_->stop();
-        if (!kart_ || kart_->sonuc() != *m_.sonuc()) {
+        if (!kart_ || kart_->sonuc() != *model_.sonuc()) {
             delete kart_.data();
-            kart_ = new SonucKarti(*m_.sonuc(), this);
+            kart_ = new SonucKarti(*model_.sonuc(), this);
             layout()->addWidget(kart_);
         }
         return;
@@ -182,7 +182,7 @@ void IlerlemeGorunumu::yenile() {
     not_->setVisible(kopya);
     belirsiz_->setVisible(!kopya && a.asama != Asama::bosta);
     if (kopya) {
-        cubuk_->setValue(int(m_.oran() * 1000.0 + 0.5));
+        cubuk_->setValue(int(model_.oran() * 1000.0 + 0.5));
         const Renk::Rol cubukRengi = a.duraklatildi ? Renk::Rol::turuncu : Renk::Rol::vurgu;
         QPalette p = cubuk_->palette();
         p.setColor(QPalette::Highlight, Renk::renk(cubukRengi, palette()));
@@ -208,7 +208,7 @@ void IlerlemeGorunumu::dondur() {
     const QColor renk = Renk::renk(Renk::Rol::vurgu, palette());
     const int boy = baslikSimgesi_->height();
     const qreal olcek = devicePixelRatioF();
-    const QPixmap kaynak = Simge::resim(simge(m_.a()), renk, boy, olcek);
+    const QPixmap kaynak = Simge::resim(simge(model_.a()), renk, boy, olcek);
     QPixmap p(kaynak.size());
     p.fill(Qt::transparent);
     QPainter r(&p);

@@ -46,7 +46,7 @@ public slots:
 private:
     void dondur();
 
-    Model& m_;
+    Model& model_;
     QWidget* ilerleme_;
     SimgeliEtiket* baslik_;
     QLabel* baslikSimgesi_;

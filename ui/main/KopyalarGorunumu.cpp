@@ -21,7 +21,7 @@
 
 KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStringList&)> goster,
                                    std::function<double()> simdi, QWidget* ust)
-    : QWidget(ust), m_(model), goster_(std::move(goster)) {
+    : QWidget(ust), model_(model), goster_(std::move(goster)) {
     setObjectName(QStringLiteral("kopyalarGorunumu"));
     if (!goster_)
         goster_ = [](const QStringList& yollar) {
@@ -45,10 +45,10 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
     bos->duzen()->addStretch();
     sayfalar_->addWidget(bos);
 
-    model_ = new KayitModeli(std::move(simdi), this);
+    kayitModeli_ = new KayitModeli(std::move(simdi), this);
     tablo_ = new QTableView(sayfalar_);
     tablo_->setObjectName(QStringLiteral("degistirilenler"));
-    tablo_->setModel(model_);
+    tablo_->setModel(kayitModeli_);
     tablo_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tablo_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tablo_->setSortingEnabled(false);
@@ -79,11 +79,11 @@ KopyalarGorunumu::KopyalarGorunumu(Model& model, std::function<void(const QStrin
     });
     connect(gosterDugmesi_, &QToolButton::clicked, this, [this] { gosterIdler(secim_); });
     connect(geriAl_, &QToolButton::clicked, this, [this] {
-        if (hepsiEtkin(secim_)) m_.geriAl(secim_);
+        if (hepsiEtkin(secim_)) model_.geriAl(secim_);
     });
     connect(copeAt_, &QToolButton::clicked, this, &KopyalarGorunumu::copeOnayla);
     connect(tablo_, &QTableView::customContextMenuRequested, this, &KopyalarGorunumu::menuAc);
-    connect(&m_, &Model::kayitlarDegisti, this, &KopyalarGorunumu::yenile);
+    connect(&model_, &Model::kayitlarDegisti, this, &KopyalarGorunumu::yenile);
     yenile();
 }
 
@@ -130,7 +130,7 @@ void KopyalarGorunumu::menuAc(const QPoint& nokta) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* g = menu->addAction(tr("Show in Files"), this, [this, kume] { gosterIdler(kume); });
     g->setEnabled(!kume.isEmpty());
-    QAction* u = menu->addAction(tr("Undo Restore"), this, [this, kume] { m_.geriAl(kume); });
+    QAction* u = menu->addAction(tr("Undo Restore"), this, [this, kume] { model_.geriAl(kume); });
     u->setEnabled(hepsiEtkin(kume));
     QAction* c = menu->addAction(tr("Move Kept Copy to Trash"), this, [this, kume] {
         secimAta(kume);
@@ -142,16 +142,17 @@ void KopyalarGorunumu::menuAc(const QPoint& nokta) {
 
 void KopyalarGorunumu::yenile() {
     const QSet<QString> onceki = secim_;
-    model_->ayarla(m_.kayitlar(), hepsi_);
-    sayfalar_->setCurrentIndex(model_->rowCount() == 0 ? 0 : 1);
+    kayitModeli_->ayarla(model_.kayitlar(), hepsi_);
+    sayfalar_->setCurrentIndex(kayitModeli_->rowCount() == 0 ? 0 : 1);
     // "Version from" and "Status" keep their set widths unless a row's text needs more: the
     // locale's date of a copy carries its seconds, and a text is never cut to an ellipsis.
     for (const int sutun : {2, 4}) {
         int gereken = tablo_->columnWidth(sutun);
-        for (int r = 0; r < model_->rowCount(); ++r)
+        for (int r = 0; r < kayitModeli_->rowCount(); ++r)
             gereken = std::max(
-                gereken, tablo_->fontMetrics().horizontalAdvance(model_->index(r, sutun).data().toString()) +
-                             2 * tablo_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+                gereken,
+                tablo_->fontMetrics().horizontalAdvance(kayitModeli_->index(r, sutun).data().toString()) +
+                    2 * tablo_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
         tablo_->setColumnWidth(sutun, gereken);
     }
     // The selection survives the reset, pruned to the rows on show.
@@ -160,25 +161,26 @@ void KopyalarGorunumu::yenile() {
 
 void KopyalarGorunumu::secimAta(const QSet<QString>& secim) {
     QItemSelection s;
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (secim.contains(model_->satirlar()[r].id)) s.select(model_->index(r, 0), model_->index(r, 4));
+    for (int r = 0; r < kayitModeli_->rowCount(); ++r)
+        if (secim.contains(kayitModeli_->satirlar()[r].id))
+            s.select(kayitModeli_->index(r, 0), kayitModeli_->index(r, 4));
     tablo_->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
     secim_.clear();
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (secim.contains(model_->satirlar()[r].id)) secim_.insert(model_->satirlar()[r].id);
+    for (int r = 0; r < kayitModeli_->rowCount(); ++r)
+        if (secim.contains(kayitModeli_->satirlar()[r].id)) secim_.insert(kayitModeli_->satirlar()[r].id);
     dugmeleriYenile();
 }
 
 bool KopyalarGorunumu::hepsiEtkin(const QSet<QString>& idler) const {
     if (idler.isEmpty()) return false;
     for (const QString& id : idler)
-        if (!model_->etkin(id)) return false;
+        if (!kayitModeli_->etkin(id)) return false;
     return true;
 }
 
 QSet<QString> KopyalarGorunumu::menuKumesi(int satir) const {
-    if (satir < 0 || satir >= model_->rowCount()) return {};
-    const QString id = model_->satirlar()[satir].id;
+    if (satir < 0 || satir >= kayitModeli_->rowCount()) return {};
+    const QString id = kayitModeli_->satirlar()[satir].id;
     if (secim_.contains(id)) return secim_;
     return {id};
 }
@@ -192,7 +194,7 @@ void KopyalarGorunumu::dugmeleriYenile() {
 
 void KopyalarGorunumu::gosterIdler(const QSet<QString>& idler) {
     QStringList yollar;
-    for (const GeriYukleme& g : model_->kayitlar())
+    for (const GeriYukleme& g : kayitModeli_->kayitlar())
         if (idler.contains(g.id)) yollar << (g.damgali && KayitModeli::var(g.damgali) ? *g.damgali : g.hedef);
     if (!yollar.isEmpty()) goster_(yollar);
 }
@@ -208,7 +210,7 @@ void KopyalarGorunumu::copeOnayla() {
     QPushButton* evet = kutu->addButton(tr("Move to Trash"), QMessageBox::DestructiveRole);
     evet->setObjectName(QStringLiteral("copeEvet"));
     connect(evet, &QPushButton::clicked, this, [this] {
-        m_.copeAt(secim_);
+        model_.copeAt(secim_);
         secimAta({});
     });
     kutu->open();

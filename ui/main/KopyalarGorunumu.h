@@ -29,7 +29,7 @@ public:
     // The records for which a menu opened on `satir` acts: the selection when the row belongs to
     // it, else that row alone, none outside the rows.
     QSet<QString> menuKumesi(int satir) const;
-    KayitModeli* kayitModeli() const { return model_; }
+    KayitModeli* kayitModeli() const { return kayitModeli_; }
     // Opens the confirmation of moving the selection's kept copies to the Trash.
     void copeOnayla();
 
@@ -40,11 +40,11 @@ private:
     void dugmeleriYenile();
     void gosterIdler(const QSet<QString>& idler);
 
-    Model& m_;
+    Model& model_;
     std::function<void(const QStringList&)> goster_;
     bool hepsi_ = false;
     QSet<QString> secim_;
-    KayitModeli* model_ = nullptr;
+    KayitModeli* kayitModeli_ = nullptr;
     QStackedWidget* sayfalar_ = nullptr;
     QTableView* tablo_ = nullptr;
     QToolButton* bitenler_ = nullptr;

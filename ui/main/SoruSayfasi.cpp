@@ -128,7 +128,7 @@ protected:
 
 } // namespace
 
-SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
+SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), model_(model) {
     setObjectName(QStringLiteral("soruSayfasi"));
     setWindowTitle(tr("Back up now?"));
     setWindowModality(Qt::WindowModal);
@@ -137,36 +137,36 @@ SoruSayfasi::SoruSayfasi(Model& model, QWidget* ust) : QDialog(ust), m_(model) {
     izgara_ = qEnvironmentVariableIsSet("OMBREL_IZGARA");
     kucuk_ = new Kucukresim(32, this);
     buyuk_ = new Kucukresim(resimBoyu, this);
-    model_ = new SilinenModeli(*kucuk_, *buyuk_, this);
-    connect(model_, &SilinenModeli::secDegisti, this, &SoruSayfasi::altSatiriYenile);
+    silinenModeli_ = new SilinenModeli(*kucuk_, *buyuk_, this);
+    connect(silinenModeli_, &SilinenModeli::secDegisti, this, &SoruSayfasi::altSatiriYenile);
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(0, 0, 0, 0);
     kur();
-    connect(&m_, &Model::ozetDegisti, this, &SoruSayfasi::kur);
-    connect(&m_, &Model::aDegisti, this, &SoruSayfasi::kur);
+    connect(&model_, &Model::ozetDegisti, this, &SoruSayfasi::kur);
+    connect(&model_, &Model::aDegisti, this, &SoruSayfasi::kur);
 }
 
 QSet<qint64> SoruSayfasi::sec() const {
-    return model_->sec();
+    return silinenModeli_->sec();
 }
 
 qsizetype SoruSayfasi::isaretAdet() const {
-    return model_->isaretAdet();
+    return silinenModeli_->isaretAdet();
 }
 
 void SoruSayfasi::kur() {
     // Read in place: the summary may list a hundred thousand files.
     const Ozet bos;
-    const Ozet& o = m_.ozet() ? *m_.ozet() : bos;
+    const Ozet& o = model_.ozet() ? *model_.ozet() : bos;
     // A redraw for another change of the snapshot keeps the page, its selection and its scrolling.
     // The summary's version tells a new one without comparing its lists.
-    const bool yeniOzet = !icerik_ || kurulanSurum_ != m_.ozetSurumu();
-    if (!yeniOzet && kurulanSon_ == m_.a().sonYedek) return;
-    kurulanSurum_ = m_.ozetSurumu();
-    kurulanSon_ = m_.a().sonYedek;
+    const bool yeniOzet = !icerik_ || kurulanSurum_ != model_.ozetSurumu();
+    if (!yeniOzet && kurulanSon_ == model_.a().sonYedek) return;
+    kurulanSurum_ = model_.ozetSurumu();
+    kurulanSon_ = model_.a().sonYedek;
     silmeli_ = !o.silinen.empty();
     // Keeps the marks that still name a listed file.
-    if (yeniOzet) model_->ayarla(o.silinen, o.sonYedek, o.tabanlar);
+    if (yeniOzet) silinenModeli_->ayarla(o.silinen, o.sonYedek, o.tabanlar);
 
     if (icerik_) icerik_->deleteLater();
     icerik_ = new QWidget(this);
@@ -248,7 +248,7 @@ void SoruSayfasi::sadeKur(const Ozet& o, QVBoxLayout* d, QVBoxLayout* yazilar, Q
     f.setWeight(QFont::DemiBold);
     baslik->setFont(f);
     yazilar->addWidget(baslik);
-    const QString son = m_.a().sonYedek;
+    const QString son = model_.a().sonYedek;
     yazilar->addWidget(
         etiket(son.isEmpty() ? tr("This will be the first backup.") : tr("Last backup: %1").arg(son),
                "sonYedek", icerik_, 1, true));
@@ -257,7 +257,7 @@ void SoruSayfasi::sadeKur(const Ozet& o, QVBoxLayout* d, QVBoxLayout* yazilar, Q
                             .arg(o.degisen),
                         "sayilar", icerik_));
     // The note holds only when the disk is ejected after the backup.
-    if (m_.ayarlar().otomatikCikar)
+    if (model_.ayarlar().otomatikCikar)
         d->addWidget(etiket(tr("When the backup is done I eject the disk. Do not unplug it before you get "
                                "the notification."),
                             "cikarmaNotu", icerik_, 0.95, true));
@@ -321,7 +321,7 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     tablo_->setShowGrid(false);
     tablo_->setWordWrap(false);
     tablo_->setTextElideMode(Qt::ElideMiddle);
-    tablo_->setModel(model_);
+    tablo_->setModel(silinenModeli_);
     tablo_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tablo_->setColumnWidth(0, 84);
     tablo_->setColumnWidth(2, 80);
@@ -338,15 +338,15 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(tr("Open a Copy"), this, &SoruSayfasi::kopyasiniAc);
         // The menu acts on the table's selection, not on the row it was opened on.
-        menu->addAction(tr("Mark to Restore"), this, [this] { model_->isaretle(secili(), true); });
-        menu->addAction(tr("Unmark"), this, [this] { model_->isaretle(secili(), false); });
+        menu->addAction(tr("Mark to Restore"), this, [this] { silinenModeli_->isaretle(secili(), true); });
+        menu->addAction(tr("Unmark"), this, [this] { silinenModeli_->isaretle(secili(), false); });
         menu->popup(tablo_->viewport()->mapToGlobal(nokta));
     });
     connect(tablo_, &QTableView::doubleClicked, this, [this] { kopyasiniAc(); });
     gorunum_->addWidget(tablo_);
     izgaraGorunumu_ = new Izgara(gorunum_);
     izgaraGorunumu_->setObjectName(QStringLiteral("kucukResimler"));
-    izgaraGorunumu_->setModel(model_);
+    izgaraGorunumu_->setModel(silinenModeli_);
     izgaraGorunumu_->setModelColumn(1);
     izgaraGorunumu_->setViewMode(QListView::IconMode);
     izgaraGorunumu_->setResizeMode(QListView::Adjust);
@@ -358,8 +358,9 @@ QStackedWidget* SoruSayfasi::gorunumKur() {
     izgaraGorunumu_->setSpacing(6);
     izgaraGorunumu_->setSelectionMode(QAbstractItemView::NoSelection);
     izgaraGorunumu_->setItemDelegate(new IzgaraHucresi(izgaraGorunumu_));
-    connect(izgaraGorunumu_, &QListView::clicked, this,
-            [this](const QModelIndex& i) { model_->degistir(i.data(SilinenModeli::iRolu).toLongLong()); });
+    connect(izgaraGorunumu_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        silinenModeli_->degistir(i.data(SilinenModeli::iRolu).toLongLong());
+    });
     gorunum_->addWidget(izgaraGorunumu_);
     return gorunum_;
 }
@@ -371,7 +372,8 @@ QHBoxLayout* SoruSayfasi::altSatirKur(QPushButton* simdiDegil) {
     isaretle_ = new QPushButton(icerik_);
     isaretle_->setObjectName(QStringLiteral("hepsiniIsaretle"));
     isaretle_->setAutoDefault(false);
-    connect(isaretle_, &QPushButton::clicked, this, [this] { model_->hepsiniAta(!model_->hepsiIsaretli()); });
+    connect(isaretle_, &QPushButton::clicked, this,
+            [this] { silinenModeli_->hepsiniAta(!silinenModeli_->hepsiIsaretli()); });
     alt->addWidget(isaretle_);
     alt->addStretch();
     ipucu_ = etiket(QString(), "ipucu", icerik_, 0.85, true);
@@ -398,8 +400,8 @@ void SoruSayfasi::altSatiriYenile() {
     if (!silmeli_ || !isaretle_) return;
     // The grid draws the marks of the file column, which the model tells only for one row.
     izgaraGorunumu_->viewport()->update();
-    const qsizetype n = model_->isaretAdet();
-    isaretle_->setText(model_->hepsiIsaretli() ? tr("Unmark All") : tr("Mark All"));
+    const qsizetype n = silinenModeli_->isaretAdet();
+    isaretle_->setText(silinenModeli_->hepsiIsaretli() ? tr("Unmark All") : tr("Mark All"));
     ipucu_->setText(izgara_ ? tr("Click a picture to mark it for restoring.")
                             : tr("Double-click opens a copy from the backup."));
     onayla_->setText(n > 0 ? tr("Restore %1 and Back Up").arg(n) : tr("Back Up"));
@@ -415,9 +417,9 @@ QSet<qint64> SoruSayfasi::secili() const {
 
 void SoruSayfasi::kopyasiniAc() {
     for (const qint64 i : secili())
-        if (const auto yol = model_->yedekYolu(i))
+        if (const auto yol = silinenModeli_->yedekYolu(i))
             GeciciKopya::ac(this, *yol, acici_, [this, kaynak = *yol](const QString&, bool acildi) {
-                if (!acildi) m_.mesajAta(GeciciKopya::acilamadi(kaynak));
+                if (!acildi) model_.mesajAta(GeciciKopya::acilamadi(kaynak));
             });
 }
 
@@ -427,14 +429,15 @@ void SoruSayfasi::cevapla(int islem) {
     cevaplandi_ = true;
     const KararIslemi k = KararIslemi(islem);
     // Only the deleted-files view carries marks.
-    const QSet<qint64> isaretli = k == KararIslemi::yedekle && silmeli_ ? model_->sec() : QSet<qint64>();
+    const QSet<qint64> isaretli =
+        k == KararIslemi::yedekle && silmeli_ ? silinenModeli_->sec() : QSet<qint64>();
     qCDebug(izUiMain) << "question answered:" << islem << "with" << isaretli.size() << "marked items";
-    m_.karar(k, isaretli);
+    model_.karar(k, isaretli);
     done(k == KararIslemi::yedekle ? Accepted : Rejected);
 }
 
 void SoruSayfasi::reject() {
-    if (cevaplandi_ || !m_.soruAcik()) {
+    if (cevaplandi_ || !model_.soruAcik()) {
         QDialog::reject();
         return;
     }
@@ -443,7 +446,7 @@ void SoruSayfasi::reject() {
 
 void SoruSayfasi::closeEvent(QCloseEvent* olay) {
     // Only an answer closes the page; once the model has closed the question, the window may too.
-    if (m_.soruAcik())
+    if (model_.soruAcik())
         olay->ignore();
     else
         QDialog::closeEvent(olay);

@@ -60,14 +60,14 @@ private:
     void cevapla(int islem);
     void altSatiriYenile();
 
-    Model& m_;
+    Model& model_;
     Acici acici_;
     bool izgara_ = false;
     bool silmeli_ = false;
     bool cevaplandi_ = false;
     Kucukresim* kucuk_ = nullptr;
     Kucukresim* buyuk_ = nullptr;
-    SilinenModeli* model_ = nullptr;
+    SilinenModeli* silinenModeli_ = nullptr;
     QStackedWidget* gorunum_ = nullptr;
     QTableView* tablo_ = nullptr;
     QListView* izgaraGorunumu_ = nullptr;

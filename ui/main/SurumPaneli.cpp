@@ -47,7 +47,7 @@ QString evKisalt(const QString& yol) {
 
 } // namespace
 
-SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
+SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), model_(model) {
     setObjectName(QStringLiteral("surumPaneli"));
     acici_ = [](const QString& yol) { return Masaustu::dosyaAc(yol); };
     auto* duzen = new QVBoxLayout(this);
@@ -113,10 +113,10 @@ SurumPaneli::SurumPaneli(Model& model, QWidget* ust) : QWidget(ust), m_(model) {
         if (const auto s = secim(); s && rel_) kopyasiniAc(s->kopya, *rel_);
     });
     connect(kaydet_, &QPushButton::clicked, this, [this] {
-        if (const auto s = secim(); s && rel_) m_.farkliKaydet(s->kopya, *rel_);
+        if (const auto s = secim(); s && rel_) model_.farkliKaydet(s->kopya, *rel_);
     });
     connect(geriYukle_, &QPushButton::clicked, this, &SurumPaneli::onayla);
-    connect(&m_, &Model::ayarlarDegisti, this, &SurumPaneli::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, &SurumPaneli::yenile);
     yenile();
 }
 
@@ -162,7 +162,7 @@ void SurumPaneli::surumSecildi() {
     for (const Surum& v : surumler_) {
         if (v.kopya != id) continue;
         // A version the browsed copy does not hold moves the browser to its first copy.
-        if (kopya_ < v.kopya || v.sonKopya < kopya_) m_.seciliKopyaAta(v.kopya);
+        if (kopya_ < v.kopya || v.sonKopya < kopya_) model_.seciliKopyaAta(v.kopya);
         break;
     }
     yenile();
@@ -200,7 +200,7 @@ void SurumPaneli::yenile() {
     onizleme_->yolAta(dosya ? GeriYukle::kopyaYolu(s->kopya, *rel_) : std::nullopt);
     klasorSimgesi_->setVisible(s && s->klasor);
     ad_->setText(Dugum::gorunenAd(rel_->mid(rel_->lastIndexOf(QLatin1Char('/')) + 1)));
-    const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
+    const auto macYolu = GeriYukle::macYolu(*rel_, model_.ayarlar());
     yer_->setText(Dugum::gorunenAd(macYolu ? evKisalt(*macYolu) : *rel_));
     sayi_->setVisible(dosya && !surumler_.isEmpty());
     sayi_->setText(surumler_.size() == 1 ? tr("1 version") : tr("%1 versions").arg(surumler_.size()));
@@ -240,7 +240,7 @@ void SurumPaneli::yenile() {
 void SurumPaneli::onayla() {
     const auto s = secim();
     if (!s || !rel_) return;
-    const auto macYolu = GeriYukle::macYolu(*rel_, m_.ayarlar());
+    const auto macYolu = GeriYukle::macYolu(*rel_, model_.ayarlar());
     if (!macYolu) return;
     // The place may lie on a slow or sleeping disk: asked off this thread. Only a name that is
     // surely absent counts as none; any other answer keeps the question that a current item stays.
@@ -279,7 +279,7 @@ void SurumPaneli::soruAc(bool simdikiVar) {
     const QString rel = *rel_;
     connect(evet, &QPushButton::clicked, this, [this, rel] {
         // The version still shown when the answer comes.
-        if (const auto simdi = secim(); simdi && rel_ == rel) m_.yerineKoy(simdi->kopya, rel);
+        if (const auto simdi = secim(); simdi && rel_ == rel) model_.yerineKoy(simdi->kopya, rel);
     });
     kutu->open();
 }
@@ -288,7 +288,7 @@ void SurumPaneli::kopyasiniAc(const QString& kopya, const QString& rel) {
     const auto kaynak = GeriYukle::kopyaYolu(kopya, rel);
     if (!kaynak) return;
     GeciciKopya::ac(this, *kaynak, acici_, [this, kaynak = *kaynak](const QString& hedef, bool acildi) {
-        if (!acildi) m_.mesajAta(GeciciKopya::acilamadi(kaynak));
+        if (!acildi) model_.mesajAta(GeciciKopya::acilamadi(kaynak));
         emit kopyaAcildi(hedef);
     });
 }

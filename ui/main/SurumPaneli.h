@@ -48,7 +48,7 @@ private:
     void onayla();
     void soruAc(bool simdikiVar);
 
-    Model& m_;
+    Model& model_;
     Acici acici_;
     std::optional<QString> rel_;
     QString kopya_;

@@ -207,13 +207,13 @@ void ZamanCizelgesi::paintEvent(QPaintEvent*) {
         const double h = ZamanGeometri::boy(b, enBuyuk);
         QColor r;
         switch (ZamanGeometri::renk(b, vurgulu_)) {
-        case ZamanGeometri::Renk::vurgulu:
+        case ZamanGeometri::CubukRengi::vurgulu:
             r = turuncu();
             break;
-        case ZamanGeometri::Renk::istatistiksiz:
+        case ZamanGeometri::CubukRengi::istatistiksiz:
             r = QColor(142, 142, 147);
             break;
-        case ZamanGeometri::Renk::vurgu:
+        case ZamanGeometri::CubukRengi::vurgu:
             r = vurgu;
             break;
         }

@@ -135,10 +135,10 @@ double boy(const KopyaBilgisi& bilgi, double enBuyuk) {
     return 0.18 + 0.82 * std::log10(std::max(*bilgi.aktarilan, 0.0) + 1) / std::log10(enBuyuk + 1);
 }
 
-Renk renk(const KopyaBilgisi& bilgi, const QSet<QString>& vurgulu) {
-    if (vurgulu.contains(bilgi.ad)) return Renk::vurgulu;
-    if (!bilgi.aktarilan) return Renk::istatistiksiz;
-    return Renk::vurgu;
+CubukRengi renk(const KopyaBilgisi& bilgi, const QSet<QString>& vurgulu) {
+    if (vurgulu.contains(bilgi.ad)) return CubukRengi::vurgulu;
+    if (!bilgi.aktarilan) return CubukRengi::istatistiksiz;
+    return CubukRengi::vurgu;
 }
 
 double opaklik(const KopyaBilgisi& bilgi, const std::optional<QString>& secili,

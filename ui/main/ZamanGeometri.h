@@ -66,8 +66,8 @@ double enBuyuk(const std::vector<KopyaBilgisi>& bilgiler);
 double boy(const KopyaBilgisi& bilgi, double enBuyuk);
 constexpr double yEnCok = 1.2;
 
-enum class Renk { vurgulu, istatistiksiz, vurgu };
-Renk renk(const KopyaBilgisi& bilgi, const QSet<QString>& vurgulu);
+enum class CubukRengi { vurgulu, istatistiksiz, vurgu };
+CubukRengi renk(const KopyaBilgisi& bilgi, const QSet<QString>& vurgulu);
 // 1 for the selected or hovered copy, 0.55 for the others.
 double opaklik(const KopyaBilgisi& bilgi, const std::optional<QString>& secili,
                const std::optional<QString>& uzerinde);

@@ -72,7 +72,7 @@ int sinirAdimi(qint64 kib) {
 } // namespace
 
 SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
-    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
+    : QWidget(ust), model_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
     setObjectName(QStringLiteral("sunucuAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -93,9 +93,9 @@ SunucuAyarlari::SunucuAyarlari(Model& m, SunucuIslemleri islemler, QWidget* ust)
                          &SunucuIstekleri::calismaDegisti, &SunucuIstekleri::kimlikDegistiDegisti})
         connect(&istekler_, degisti, this, &SunucuAyarlari::yenile);
     connect(&istekler_, &SunucuIstekleri::cevapGeldi, this, &SunucuAyarlari::isBitti);
-    connect(&m_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, &SunucuAyarlari::yenile);
     // The ticks: the key file and the known-hosts file may change outside the tab.
-    connect(&m_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
+    connect(&model_, &Model::aDegisti, this, &SunucuAyarlari::yenile);
     yenile();
 }
 
@@ -378,7 +378,7 @@ QWidget* SunucuAyarlari::adimSatiri(const char* ad, int enAz, int enCok, int adi
     l->addWidget(a);
     // The stepper moves by one; a larger step is taken from its direction.
     connect(a, &Adimlayici::degisti, this, [this, enAz, enCok, adim, deger, yaz](int yeni) {
-        const int simdi = deger(m_.ayarlar().sunucu);
+        const int simdi = deger(model_.ayarlar().sunucu);
         const int hedef = std::clamp(simdi + (yeni > simdi ? adim : -adim), enAz, enCok);
         degistir([&](SunucuAyari& s) { yaz(s, hedef); });
     });
@@ -390,18 +390,18 @@ void SunucuAyarlari::showEvent(QShowEvent* olay) {
     QWidget::showEvent(olay);
     istekler_.bilgiSor();
     // A changed identity is seen here, where it is checked, and not only in a failed backup.
-    if (m_.ayarlar().sunucu.tanimli()) istekler_.kimlikDenetle();
+    if (model_.ayarlar().sunucu.tanimli()) istekler_.kimlikDenetle();
 }
 
 void SunucuAyarlari::degistir(const std::function<void(SunucuAyari&)>& duzenle) {
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     duzenle(a.sunucu);
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void SunucuAyarlari::yenile() {
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
     // A cached answer of other inputs is asked again; the controls wait for it disabled.
     istekler_.bilgiTazele();
     const std::optional<SunucuBilgisi>& bilgi = istekler_.bilgi();

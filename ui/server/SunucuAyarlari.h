@@ -72,7 +72,7 @@ private:
     // One edit of the server settings, then one save.
     void degistir(const std::function<void(SunucuAyari&)>& duzenle);
 
-    Model& m_;
+    Model& model_;
     SunucuIslemleri islemler_;
     SunucuIstekleri istekler_; // the tab's and its sheets'
     QPointer<SunucuSayfasiGorunumu> sayfa_;

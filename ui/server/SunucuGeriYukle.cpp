@@ -74,7 +74,7 @@ QString snapshotAltSatiri(const Snapshot& s) {
 } // namespace
 
 SunucuGeriYukle::SunucuGeriYukle(Model& m, SunucuIslemleri islemler, QWidget* ust)
-    : QWidget(ust), m_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
+    : QWidget(ust), model_(m), islemler_(SunucuIslemleri::tamamla(std::move(islemler))), istekler_(m) {
     setObjectName(QStringLiteral("sunucuGeriYukle"));
     setWindowTitle(tr("Restore from Server"));
     setMinimumSize(640, 520);
@@ -255,7 +255,7 @@ const Snapshot* SunucuGeriYukle::snapshot() const {
 }
 
 std::optional<QString> SunucuGeriYukle::rel(const QString& yol) const {
-    for (const KaynakAdi& k : m_.ayarlar().kaynakAdlari())
+    for (const KaynakAdi& k : model_.ayarlar().kaynakAdlari())
         if (yol.startsWith(k.yol + QLatin1Char('/')))
             return k.ad + QLatin1Char('/') + yol.mid(k.yol.size() + 1);
     return std::nullopt;

@@ -69,7 +69,7 @@ private:
     void listeGoster();
     void icerikGoster();
 
-    Model& m_;
+    Model& model_;
     SunucuIslemleri islemler_;
     SunucuIstekleri istekler_;
     std::optional<QString> secili_;

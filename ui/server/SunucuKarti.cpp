@@ -52,7 +52,7 @@ void kalin(QLabel* l) {
 } // namespace
 
 SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
-    : QFrame(ust), m_(m), simdi_(simdi ? std::move(simdi) : [] { return SunucuIlerleme::simdi(); }),
+    : QFrame(ust), model_(m), simdi_(simdi ? std::move(simdi) : [] { return SunucuIlerleme::simdi(); }),
       istekler_(m) {
     setObjectName(QStringLiteral("sunucuKarti"));
     setFrameShape(QFrame::StyledPanel);
@@ -129,24 +129,24 @@ SunucuKarti::SunucuKarti(Model& m, std::function<double()> simdi, QWidget* ust)
 
     connect(yedekle_, &QPushButton::clicked, this, [this] {
         qCDebug(izUiServer) << "server backup asked from the card";
-        m_.sunucuyaYedekle();
+        model_.sunucuyaYedekle();
     });
     for (auto sinyal : {&Model::sunucuDurumDegisti, &Model::sunucuIlerlemeDegisti, &Model::aDegisti})
-        connect(&m_, sinyal, this, &SunucuKarti::yenile);
-    connect(&m_, &Model::ayarlarDegisti, this, [this] {
+        connect(&model_, sinyal, this, &SunucuKarti::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, [this] {
         // Asked again while none is stored too: a repository made or joined in the settings stores its
         // password and saves the settings, and the button follows at once.
-        const QString depo = m_.ayarlar().sunucu.depo();
+        const QString depo = model_.ayarlar().sunucu.depo();
         if (istekler_.parolaSorulan() != depo || !istekler_.parolaVar(depo).value_or(false))
             istekler_.parolaSor();
         yenile();
     });
     // A run that just ended may have been the first with a password stored meanwhile.
-    connect(&m_, &Model::sunucuDurumDegisti, &istekler_, &SunucuIstekleri::parolaSor);
+    connect(&model_, &Model::sunucuDurumDegisti, &istekler_, &SunucuIstekleri::parolaSor);
     connect(&istekler_, &SunucuIstekleri::bilgiDegisti, this, &SunucuKarti::yenile);
     // restic takes a few seconds to end cleanly (it removes its lock): the card says so meanwhile.
-    connect(&m_, &Model::durdurmaIstendi, this, [this] {
-        durduruluyor_ = m_.sunucuIlerleme().has_value();
+    connect(&model_, &Model::durdurmaIstendi, this, [this] {
+        durduruluyor_ = model_.sunucuIlerleme().has_value();
         yenile();
     });
     yenile();
@@ -198,8 +198,8 @@ void SunucuKarti::showEvent(QShowEvent* olay) {
 }
 
 void SunucuKarti::yenile() {
-    const SunucuDurum& d = m_.sunucuDurum();
-    const SunucuAyari& s = m_.ayarlar().sunucu;
+    const SunucuDurum& d = model_.sunucuDurum();
+    const SunucuAyari& s = model_.ayarlar().sunucu;
     const double simdi = simdi_();
 
     const Renk r = renk(d, s.uyariSaat, simdi);
@@ -222,7 +222,7 @@ void SunucuKarti::yenile() {
     }
     ikon_->setPixmap(resim);
 
-    const std::optional<SunucuIlerleme>& il = m_.sunucuIlerleme();
+    const std::optional<SunucuIlerleme>& il = model_.sunucuIlerleme();
     ilerleme_->setVisible(il.has_value());
     durum_->setVisible(!il.has_value());
     if (!il) durduruluyor_ = false;
@@ -279,5 +279,5 @@ void SunucuKarti::yenile() {
         }
         kapali_->setVisible(!s.etkin);
     }
-    yedekle_->setEnabled(!m_.a().calisiyor && !il && istekler_.parolaVar(s.depo()).value_or(false));
+    yedekle_->setEnabled(!model_.a().calisiyor && !il && istekler_.parolaVar(s.depo()).value_or(false));
 }

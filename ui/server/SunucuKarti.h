@@ -43,7 +43,7 @@ protected:
     void showEvent(QShowEvent* olay) override;
 
 private:
-    Model& m_;
+    Model& model_;
     std::function<double()> simdi_;
     SunucuIstekleri istekler_; // asks the keyring whether the current repository has a password
 

@@ -47,12 +47,12 @@ void gizliKopyala(const QString& gizli) {
 
 SunucuSayfasiGorunumu::SunucuSayfasiGorunumu(SunucuIstekleri& istekler, SunucuSayfasi sayfa,
                                              SunucuIslemleri islemler, QWidget* ust)
-    : QDialog(ust), istekler_(istekler), m_(istekler.model()), sayfa_(sayfa),
+    : QDialog(ust), istekler_(istekler), model_(istekler.model()), sayfa_(sayfa),
       islemler_(SunucuIslemleri::tamamla(std::move(islemler))) {
     setObjectName(QStringLiteral("sunucuSayfasi_") + SunucuSayfalari::metin(sayfa));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(520);
-    const SunucuAyari s = m_.ayarlar().sunucu;
+    const SunucuAyari s = model_.ayarlar().sunucu;
 
     auto* dikey = new QVBoxLayout(this);
     dikey->setSpacing(14);
@@ -403,7 +403,7 @@ void SunucuSayfasiGorunumu::durumGuncelle() {
 
 QString SunucuSayfasiGorunumu::devamAdi() const {
     if (baskaHost_ && baskaAdi_->isChecked()) return *baskaHost_;
-    return m_.ayarlar().sunucu.hostAdi();
+    return model_.ayarlar().sunucu.hostAdi();
 }
 
 void SunucuSayfasiGorunumu::bulunanGoster() {
@@ -422,7 +422,7 @@ void SunucuSayfasiGorunumu::bulunanGoster() {
         bulunanSatirlari_->addWidget(l);
     }
     // Connecting never takes another computer's name unasked: the user chooses.
-    const QString bizim = m_.ayarlar().sunucu.hostAdi();
+    const QString bizim = model_.ayarlar().sunucu.hostAdi();
     baskaHost_ = SunucuIstekleri::digerHost(liste, bizim);
     kendiAdi_->setVisible(baskaHost_.has_value());
     baskaAdi_->setVisible(baskaHost_.has_value());

@@ -60,7 +60,7 @@ private:
     QString devamAdi() const;
 
     SunucuIstekleri& istekler_;
-    Model& m_;
+    Model& model_;
     SunucuSayfasi sayfa_;
     SunucuIslemleri islemler_;
 

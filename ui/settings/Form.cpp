@@ -112,8 +112,8 @@ QWidget* sayfa(QWidget* ust, const QString& ad, QVBoxLayout** sutun) {
     return alan;
 }
 
-Bolum bolum(QVBoxLayout* sutun, const QString& ad, const QString& baslik, const QString& altYazi) {
-    Bolum b;
+Kisim kisim(QVBoxLayout* sutun, const QString& ad, const QString& baslik, const QString& altYazi) {
+    Kisim b;
     b.kutu = new QGroupBox(baslik);
     b.kutu->setObjectName(ad);
     b.dikey = new QVBoxLayout(b.kutu);
@@ -131,7 +131,7 @@ Bolum bolum(QVBoxLayout* sutun, const QString& ad, const QString& baslik, const 
     return b;
 }
 
-void bitir(Bolum& b) {
+void bitir(Kisim& b) {
     if (b.altYazi) b.dikey->addWidget(b.altYazi);
 }
 

@@ -17,7 +17,7 @@ class QWidget;
 namespace Form {
 
 // A section of a grouped form: its box (title = header), the labelled rows and the footer.
-struct Bolum {
+struct Kisim {
     QGroupBox* kutu = nullptr;
     QFormLayout* satirlar = nullptr;
     QVBoxLayout* dikey = nullptr; // holds `satirlar`, then anything added below it, then the footer
@@ -30,8 +30,8 @@ QWidget* sayfa(QWidget* ust, const QString& ad, QVBoxLayout** sutun);
 
 // Appends a section (object name `ad`) with its header (none when empty) and footer (none when
 // empty) to `sutun`. The footer is added once the section is finished: call bitir().
-Bolum bolum(QVBoxLayout* sutun, const QString& ad, const QString& baslik, const QString& altYazi);
-void bitir(Bolum& b);
+Kisim kisim(QVBoxLayout* sutun, const QString& ad, const QString& baslik, const QString& altYazi);
+void bitir(Kisim& b);
 
 // Text in the secondary style; in the caption font when `kucuk`. Word-wrapped when `sar`.
 QLabel* ikincil(const QString& metin, bool kucuk = false, bool sar = false);

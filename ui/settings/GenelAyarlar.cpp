@@ -43,7 +43,7 @@ QPushButton* dugme(const QString& metin, const QString& ad) {
 } // namespace
 
 GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust)
-    : QWidget(ust), m_(m), ortam_(std::move(o)) {
+    : QWidget(ust), model_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("genelAyarlar"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -57,11 +57,11 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust)
     hakkindaBolumuKur(sutun);
     sutun->addStretch();
 
-    connect(&m_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::acilisDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::acilisIzinliDegisti, this, &GenelAyarlar::yenile);
-    connect(&m_, &Model::izinDegisti, this, &GenelAyarlar::ajanCiz);
+    connect(&model_, &Model::ayarlarDegisti, this, &GenelAyarlar::yenile);
+    connect(&model_, &Model::izinDegisti, this, &GenelAyarlar::yenile);
+    connect(&model_, &Model::acilisDegisti, this, &GenelAyarlar::yenile);
+    connect(&model_, &Model::acilisIzinliDegisti, this, &GenelAyarlar::yenile);
+    connect(&model_, &Model::izinDegisti, this, &GenelAyarlar::ajanCiz);
     QPointer<GenelAyarlar> bu(this);
     ortam_.baglamaIzle(this, [bu] {
         if (bu) bu->birimleriYenile();
@@ -72,8 +72,8 @@ GenelAyarlar::GenelAyarlar(Model& m, AyarlarOrtami o, QWidget* ust)
 
 // The backup disk and its encrypted backup.
 void GenelAyarlar::diskBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b1 =
-        Form::bolum(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
+    Form::Kisim b1 =
+        Form::kisim(sutun, QStringLiteral("diskBolumu"), tr("Backup Disk"),
                     tr("Only an encrypted folder is created on the disk; the disk itself is not erased or "
                        "reformatted. Other files on it (for example a Ventoy boot disk) stay as they are."));
     disk_ = new QComboBox;
@@ -96,23 +96,23 @@ void GenelAyarlar::diskBolumuKur(QVBoxLayout* sutun) {
 
 // Ejecting after the backup.
 void GenelAyarlar::cikarBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b2 = Form::bolum(sutun, QStringLiteral("cikarBolumu"), QString(), QString());
+    Form::Kisim b2 = Form::kisim(sutun, QStringLiteral("cikarBolumu"), QString(), QString());
     cikar_ = new QCheckBox(tr("Eject the disk when the backup is done"));
     cikar_->setObjectName(QStringLiteral("otomatikCikar"));
     b2.satirlar->addRow(cikar_);
     Form::bitir(b2);
     connect(cikar_, &QCheckBox::clicked, this, [this](bool acik) {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.otomatikCikar = acik;
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
 }
 
 // The permissions, the background agent and the login item.
 void GenelAyarlar::izinBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b3 =
-        Form::bolum(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
+    Form::Kisim b3 =
+        Form::kisim(sutun, QStringLiteral("izinBolumu"), tr("Permissions"),
                     tr("At login Ombrel starts hidden: no window and no task bar entry, only its icon "
                        "in the tray. Click the icon to open Ombrel; when you close the window, it goes "
                        "back to the tray."));
@@ -165,18 +165,18 @@ void GenelAyarlar::izinBolumuKur(QVBoxLayout* sutun) {
     connect(ajanEtkinlestir_, &QPushButton::clicked, this, [this] {
         ajanEtkinlestir_->setEnabled(false);
         arka_.baslat(ortam_.ajaniKur, [this](const std::optional<QString>& hata) {
-            if (hata) m_.mesajAta(*hata);
+            if (hata) model_.mesajAta(*hata);
             ajanEtkinlestir_->setEnabled(true);
             ajanCiz();
         });
     });
-    connect(acilis_, &QCheckBox::clicked, this, [this](bool acik) { m_.acilisAyarla(acik); });
+    connect(acilis_, &QCheckBox::clicked, this, [this](bool acik) { model_.acilisAyarla(acik); });
     connect(acilisOnay_, &QPushButton::clicked, this, [this] { ortam_.arkaPlanAyari(); });
 }
 
 // About this copy: its version, its data, the uninstall.
 void GenelAyarlar::hakkindaBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b4 = Form::bolum(sutun, QStringLiteral("hakkindaBolumu"), QString(),
+    Form::Kisim b4 = Form::kisim(sutun, QStringLiteral("hakkindaBolumu"), QString(),
                                  tr("Uninstalling keeps your backups on the disk."));
     auto* surum = new QLabel(UygulamaBilgisi::tam());
     surum->setObjectName(QStringLiteral("surum"));
@@ -202,7 +202,7 @@ QString GenelAyarlar::birimMetni(const Birim& b) {
 void GenelAyarlar::showEvent(QShowEvent* olay) {
     QWidget::showEvent(olay);
     birimleriYenile();
-    m_.acilisOlc();
+    model_.acilisOlc();
     ajanCiz();
 }
 
@@ -220,7 +220,7 @@ void GenelAyarlar::birimleriYenile() {
         QString imajAdi;
     };
     birimIsi_.baslat(
-        [birimler = ortam_.birimler, varMi = ortam_.varMi, imajAdi = m_.ayarlar().imajAdi] {
+        [birimler = ortam_.birimler, varMi = ortam_.varMi, imajAdi = model_.ayarlar().imajAdi] {
             Okunan o{birimler(), {}, imajAdi};
             for (const Birim& b : o.birimler)
                 if (varMi(b.yol + QLatin1Char('/') + imajAdi)) o.imajli.insert(b.id);
@@ -237,7 +237,7 @@ void GenelAyarlar::birimleriYenile() {
 }
 
 std::optional<Birim> GenelAyarlar::secili() const {
-    const auto& uuid = m_.ayarlar().diskUUID;
+    const auto& uuid = model_.ayarlar().diskUUID;
     if (!uuid) return std::nullopt;
     for (const Birim& b : birimler_)
         if (b.id == *uuid) return b;
@@ -246,19 +246,19 @@ std::optional<Birim> GenelAyarlar::secili() const {
 
 void GenelAyarlar::diskSecildi(int sira) {
     const QString etiket = disk_->itemData(sira).toString();
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     const std::optional<QString> yeni = etiket.isEmpty() ? std::nullopt : std::optional<QString>(etiket);
     // The USB serial number belongs to the disk it was read from: another disk has its own.
     if (yeni != a.diskUUID) a.diskSeri.reset();
     a.diskUUID = yeni;
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void GenelAyarlar::sayfayiAc() {
     const auto birim = secili();
     if (!birim || sayfa_) return;
-    sayfa_ = new ImajOlustur(m_, *birim, ortam_, this);
+    sayfa_ = new ImajOlustur(model_, *birim, ortam_, this);
     sayfa_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sayfa_, &QDialog::finished, this, [this] {
         sayfa_ = nullptr;
@@ -282,7 +282,7 @@ void GenelAyarlar::kaldirmayiSor() {
     arka_.baslat(ortam_.kaldir, [this](const std::optional<QString>& hata) {
         kaldir_->setEnabled(true);
         if (hata) {
-            m_.mesajAta(*hata);
+            model_.mesajAta(*hata);
             return;
         }
         ortam_.cik();
@@ -290,7 +290,7 @@ void GenelAyarlar::kaldirmayiSor() {
 }
 
 void GenelAyarlar::yenile() {
-    const Ayarlar& a = m_.ayarlar();
+    const Ayarlar& a = model_.ayarlar();
     {
         const QSignalBlocker engel(disk_);
         disk_->clear();
@@ -315,7 +315,7 @@ void GenelAyarlar::yenile() {
         const QSignalBlocker engel(cikar_);
         cikar_->setChecked(a.otomatikCikar);
     }
-    const IzinDurumu& izin = m_.izin();
+    const IzinDurumu& izin = model_.izin();
     tamDiskAcik_->setVisible(izin.tamDisk);
     tamDiskDugmesi_->setVisible(!izin.tamDisk);
     const bool servisYok = !izin.bildirim && !izin.bildirimServisi;
@@ -324,9 +324,9 @@ void GenelAyarlar::yenile() {
     bildirimYok_->setVisible(servisYok);
     {
         const QSignalBlocker engel(acilis_);
-        acilis_->setChecked(m_.acilis());
+        acilis_->setChecked(model_.acilis());
     }
-    const bool onayBekliyor = m_.acilis() && !m_.acilisIzinli();
+    const bool onayBekliyor = model_.acilis() && !model_.acilisIzinli();
     acilisOnayEtiketi_->setVisible(onayBekliyor);
     acilisOnay_->setVisible(onayBekliyor);
 }

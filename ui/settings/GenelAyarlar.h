@@ -52,7 +52,7 @@ private:
     void yenile();
     void ajanCiz();
 
-    Model& m_;
+    Model& model_;
     AyarlarOrtami ortam_;
     std::vector<Birim> birimler_;
     ImajOlustur* sayfa_ = nullptr;

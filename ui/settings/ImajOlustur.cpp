@@ -30,7 +30,7 @@ QLabel* kirmizi(QLabel* etiket) {
 } // namespace
 
 ImajOlustur::ImajOlustur(Model& m, Birim birim, AyarlarOrtami o, QWidget* ust)
-    : QDialog(ust), m_(m), birim_(std::move(birim)), ortam_(std::move(o)) {
+    : QDialog(ust), model_(m), birim_(std::move(birim)), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("imajOlustur"));
     setWindowTitle(tr("Create Encrypted Backup"));
     setWindowModality(Qt::WindowModal);
@@ -233,7 +233,7 @@ void ImajOlustur::diskiOku(bool sonraOlustur) {
     if (tutar) yaziyor_ = true;
     okuyor_ = true;
     durumuCiz();
-    const Ayarlar ayarlar = m_.ayarlar();
+    const Ayarlar ayarlar = model_.ayarlar();
     const Birim birim = birim_;
     const AyarlarOrtami o = ortam_;
     const bool gocryptfs = gocryptfsSecildi_;
@@ -370,12 +370,12 @@ void ImajOlustur::olustur() {
     is_ = tur_ == Tur::mevcut ? tr("Checking the password…") : tr("Creating the encrypted folder…");
     hata_.reset();
     durumuCiz();
-    const Ayarlar ayarlar = m_.ayarlar();
+    const Ayarlar ayarlar = model_.ayarlar();
     const Birim birim = birim_;
     const QString parola = p1_->text();
     const AyarlarOrtami o = ortam_;
     QPointer<ImajOlustur> bu(this);
-    Model* model = &m_;
+    Model* model = &model_;
     const bool gocryptfs = gocryptfsSecildi_;
     auto is = [=] {
         Sonucu s;

@@ -63,7 +63,7 @@ private:
     void bitti(const Sonucu& s);
     void durumuCiz();
 
-    Model& m_;
+    Model& model_;
     Birim birim_;
     AyarlarOrtami ortam_;
     std::optional<QString> birimSorunu_;

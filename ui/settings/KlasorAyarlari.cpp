@@ -41,14 +41,14 @@ std::optional<QString> kaynakReddi(const QString& yol, const QString& durum) {
 } // namespace
 
 KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
-    : QWidget(ust), m_(m), ortam_(std::move(o)) {
+    : QWidget(ust), model_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("klasorAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sutun = nullptr;
     dis->addWidget(Form::sayfa(this, QStringLiteral("klasorSayfasi"), &sutun));
 
-    Form::Bolum b1 = Form::bolum(sutun, QStringLiteral("kaynakBolumu"), tr("Folders to Back Up"),
+    Form::Kisim b1 = Form::kisim(sutun, QStringLiteral("kaynakBolumu"), tr("Folders to Back Up"),
                                  tr("Each folder appears in the backup under its own name."));
     liste_ = new QListWidget;
     liste_->setObjectName(QStringLiteral("kaynakListesi"));
@@ -79,8 +79,8 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
         cikar_->setEnabled(secim_.has_value());
     });
 
-    Form::Bolum b2 =
-        Form::bolum(sutun, QStringLiteral("haricBolumu"), tr("Exclude"),
+    Form::Kisim b2 =
+        Form::kisim(sutun, QStringLiteral("haricBolumu"), tr("Exclude"),
                     tr("One pattern per line (rsync syntax). A trailing “/” matches folders, for "
                        "example node_modules/."));
     haric_ = new QPlainTextEdit;
@@ -101,7 +101,7 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     connect(varsayilan, &QPushButton::clicked, this,
             [this] { haric_->setPlainText(Ayarlar::varsayilanHaric().join(QLatin1Char('\n'))); });
 
-    Form::Bolum b3 = Form::bolum(
+    Form::Kisim b3 = Form::kisim(
         sutun, QStringLiteral("onceBolumu"), tr("Before Each Backup"),
         tr("A script that runs by itself before every backup, to the disk and to the server; for example one "
            "that copies settings into a backed-up folder. It may take up to 10 minutes. If it fails, the "
@@ -123,14 +123,14 @@ KlasorAyarlari::KlasorAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     Form::bitir(b3);
     connect(sec, &QPushButton::clicked, this, &KlasorAyarlari::onceSec);
     connect(onceKaldir_, &QPushButton::clicked, this, [this] {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.onceKomut.reset();
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
     sutun->addStretch();
 
-    connect(&m_, &Model::ayarlarDegisti, this, &KlasorAyarlari::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, &KlasorAyarlari::yenile);
     yenile();
 }
 
@@ -149,7 +149,7 @@ QStringList KlasorAyarlari::haricListesi(const QString& metin) {
 void KlasorAyarlari::editoruDoldur() {
     // The rule of haricDegisti runs for this text too, so a stored list in need of cleaning is
     // cleaned and saved now.
-    haric_->setPlainText(m_.ayarlar().haric.join(QLatin1Char('\n')));
+    haric_->setPlainText(model_.ayarlar().haric.join(QLatin1Char('\n')));
 }
 
 void KlasorAyarlari::showEvent(QShowEvent* olay) {
@@ -159,11 +159,11 @@ void KlasorAyarlari::showEvent(QShowEvent* olay) {
 
 void KlasorAyarlari::haricDegisti() {
     const QStringList liste = haricListesi(haric_->toPlainText());
-    if (liste == m_.ayarlar().haric) return;
-    Ayarlar a = m_.ayarlar();
+    if (liste == model_.ayarlar().haric) return;
+    Ayarlar a = model_.ayarlar();
     a.haric = liste;
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void KlasorAyarlari::ekle() {
@@ -173,7 +173,7 @@ void KlasorAyarlari::ekle() {
     p.dugme = tr("Back Up This Folder");
     const auto secilen = ortam_.panel(p);
     if (!secilen) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     const QString durum = ortam_.durumKlasoru();
     for (const QString& yol : *secilen) {
         if (a.kaynaklar.contains(yol)) continue;
@@ -187,17 +187,17 @@ void KlasorAyarlari::ekle() {
         }
         a.kaynaklar << yol;
     }
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void KlasorAyarlari::cikar() {
     if (!secim_) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     a.kaynaklar.removeAll(*secim_);
     secim_.reset();
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
     liste_->clearSelection();
     cikar_->setEnabled(false);
 }
@@ -218,15 +218,15 @@ void KlasorAyarlari::onceSec() {
     u.dugmeler = {tr("Run Before Every Backup"), tr("Cancel")};
     u.iptal = 1;
     if (ortam_.uyari(u) != 0) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     a.onceKomut = yol;
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
     ortam_.gunluk(QStringLiteral("Before-backup command approved: ") + yol);
 }
 
 void KlasorAyarlari::yenile() {
-    const Ayarlar& a = m_.ayarlar();
+    const Ayarlar& a = model_.ayarlar();
     if (gosterilen_ != a.kaynaklar) {
         gosterilen_ = a.kaynaklar;
         const QSignalBlocker engel(liste_);

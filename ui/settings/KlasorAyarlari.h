@@ -38,7 +38,7 @@ private:
     void haricDegisti();
     void yenile();
 
-    Model& m_;
+    Model& model_;
     AyarlarOrtami ortam_;
     std::optional<QString> secim_;
     QListWidget* liste_ = nullptr;

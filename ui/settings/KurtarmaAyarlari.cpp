@@ -41,7 +41,7 @@ bool yedeklenenIcinde(const QString& yol, const QStringList& kaynaklar) {
 } // namespace
 
 KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
-    : QWidget(ust), m_(m), ortam_(std::move(o)) {
+    : QWidget(ust), model_(m), ortam_(std::move(o)) {
     setObjectName(QStringLiteral("kurtarmaAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
@@ -55,13 +55,13 @@ KurtarmaAyarlari::KurtarmaAyarlari(Model& m, AyarlarOrtami o, QWidget* ust)
     gelismisBolumuKur(sutun);
     sutun->addStretch();
 
-    connect(&m_, &Model::ayarlarDegisti, this, &KurtarmaAyarlari::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, &KurtarmaAyarlari::yenile);
     yenile();
 }
 
 // The folders that come back first.
 void KurtarmaAyarlari::oncelikBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b1 = Form::bolum(
+    Form::Kisim b1 = Form::kisim(
         sutun, QStringLiteral("oncelikBolumu"), tr("Restore First"),
         Karsiliklar::metin(tr("On a new Mac these folders come back first, so you can start working "
                               "before everything is restored; "
@@ -92,7 +92,7 @@ void KurtarmaAyarlari::oncelikBolumuKur(QVBoxLayout* sutun) {
 
 // The programs written into every backup.
 void KurtarmaAyarlari::programBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b2 = Form::bolum(
+    Form::Kisim b2 = Form::kisim(
         sutun, QStringLiteral("programlarBolumu"), tr("Programs"),
         Karsiliklar::metin(tr("Ombrel finds the programs on this Mac by itself and writes the list "
                               "into every backup. Nothing is "
@@ -142,17 +142,17 @@ void KurtarmaAyarlari::programBolumuKur(QVBoxLayout* sutun) {
         programCikar_->setEnabled(s.has_value());
     });
     connect(geriGetir_, &QPushButton::clicked, this, [this] {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.programCikar.clear();
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
 }
 
 // The note added to the recovery instructions.
 void KurtarmaAyarlari::notBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b3 =
-        Form::bolum(sutun, QStringLiteral("notBolumu"), tr("Note to Yourself"),
+    Form::Kisim b3 =
+        Form::kisim(sutun, QStringLiteral("notBolumu"), tr("Note to Yourself"),
                     tr("Added to the end of the recovery instructions on the backup disk. Do not write "
                        "passwords here: that file is not encrypted. If you are not sure, leave it empty."));
     not_ = new QPlainTextEdit;
@@ -164,17 +164,17 @@ void KurtarmaAyarlari::notBolumuKur(QVBoxLayout* sutun) {
     Form::bitir(b3);
     connect(not_, &QPlainTextEdit::textChanged, this, [this] {
         const QString metin = not_->toPlainText();
-        if (metin == m_.ayarlar().notMetni) return;
-        Ayarlar a = m_.ayarlar();
+        if (metin == model_.ayarlar().notMetni) return;
+        Ayarlar a = model_.ayarlar();
         a.notMetni = metin;
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
 }
 
 // The advanced files, folded away.
 void KurtarmaAyarlari::gelismisBolumuKur(QVBoxLayout* sutun) {
-    Form::Bolum b4 = Form::bolum(
+    Form::Kisim b4 = Form::kisim(
         sutun, QStringLiteral("gelismisBolumu"), QString(),
         Karsiliklar::metin(
             tr("After every backup the disk gets the Ombrel installer and recovery instructions next to the "
@@ -235,10 +235,10 @@ QWidget* KurtarmaAyarlari::satir(const QString& ad, const QString& etiket, const
     dikey->addWidget(yardimEtiketi);
     connect(sec, &QPushButton::clicked, this, [this, alan] { this->sec(alan); });
     connect(kaldir, &QPushButton::clicked, this, [this, alan] {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         (a.*alan).reset();
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
     gelismis_.push_back({alan, deger, kaldir});
     return kutu;
@@ -249,7 +249,7 @@ void KurtarmaAyarlari::showEvent(QShowEvent* olay) {
     {
         // Loading the stored note writes nothing: the texts are then equal.
         const QSignalBlocker engel(not_);
-        if (not_->toPlainText() != m_.ayarlar().notMetni) not_->setPlainText(m_.ayarlar().notMetni);
+        if (not_->toPlainText() != model_.ayarlar().notMetni) not_->setPlainText(model_.ayarlar().notMetni);
     }
     if (!bulunan_) aramayiBaslat();
 }
@@ -266,7 +266,7 @@ void KurtarmaAyarlari::aramayiBaslat() {
 
 std::vector<Program> KurtarmaAyarlari::programlar() const {
     if (!bulunan_) return {};
-    return ortam_.programSecili(m_.ayarlar(), bulunan_);
+    return ortam_.programSecili(model_.ayarlar(), bulunan_);
 }
 
 void KurtarmaAyarlari::sec(std::optional<QString> Ayarlar::*alan) {
@@ -274,10 +274,10 @@ void KurtarmaAyarlari::sec(std::optional<QString> Ayarlar::*alan) {
     p.klasor = false;
     const auto secilen = ortam_.panel(p);
     if (!secilen || secilen->isEmpty()) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     a.*alan = secilen->first();
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void KurtarmaAyarlari::oncelikEkle() {
@@ -285,10 +285,10 @@ void KurtarmaAyarlari::oncelikEkle() {
     p.klasor = true;
     p.coklu = true;
     p.dugme = tr("Restore First");
-    if (!m_.ayarlar().kaynaklar.isEmpty()) p.baslangic = m_.ayarlar().kaynaklar.first();
+    if (!model_.ayarlar().kaynaklar.isEmpty()) p.baslangic = model_.ayarlar().kaynaklar.first();
     const auto secilen = ortam_.panel(p);
     if (!secilen) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     for (const QString& yol : *secilen) {
         if (a.oncelikKlasorler.contains(yol)) continue;
         if (yedeklenenIcinde(yol, a.kaynaklar)) {
@@ -301,17 +301,17 @@ void KurtarmaAyarlari::oncelikEkle() {
         u.dugmeler = {tr("OK")};
         ortam_.uyari(u);
     }
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void KurtarmaAyarlari::oncelikCikar() {
     if (!oncelikSecim_) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     a.oncelikKlasorler.removeAll(*oncelikSecim_);
     oncelikSecim_.reset();
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
     oncelik_->secimAta(std::nullopt);
     oncelikCikar_->setEnabled(false);
 }
@@ -324,7 +324,7 @@ void KurtarmaAyarlari::programEkle() {
     p.filtreler = {tr("Applications (*.desktop)")};
     const auto secilen = ortam_.panel(p);
     if (!secilen) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     const std::vector<Program> bulunan = bulunan_.value_or(std::vector<Program>{});
     for (const QString& yol : *secilen) {
         const QString kimlik = QStringLiteral("app:") + yol;
@@ -337,8 +337,8 @@ void KurtarmaAyarlari::programEkle() {
         if (a.programEk.contains(yol)) continue;
         a.programEk << yol;
     }
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
 }
 
 void KurtarmaAyarlari::programCikar() {
@@ -347,21 +347,21 @@ void KurtarmaAyarlari::programCikar() {
     const auto p =
         std::find_if(liste.begin(), liste.end(), [&](const Program& x) { return x.id == *programSecim_; });
     if (p == liste.end()) return;
-    Ayarlar a = m_.ayarlar();
+    Ayarlar a = model_.ayarlar();
     if (p->elle) {
         if (p->yol) a.programEk.removeAll(*p->yol);
     } else {
         a.programCikar << p->id;
     }
-    m_.ayarlarAta(a);
-    m_.kaydet();
+    model_.ayarlarAta(a);
+    model_.kaydet();
     programSecim_.reset();
     programListesi_->secimAta(std::nullopt);
     programCikar_->setEnabled(false);
 }
 
 void KurtarmaAyarlari::yenile() {
-    const Ayarlar& a = m_.ayarlar();
+    const Ayarlar& a = model_.ayarlar();
     if (cizilenOncelik_ != a.oncelikKlasorler || oncelik_->satirSayisi() != a.oncelikKlasorler.size()) {
         cizilenOncelik_ = a.oncelikKlasorler;
         std::vector<CubukluListe::Oge> ogeler;
@@ -384,7 +384,7 @@ void KurtarmaAyarlari::yenile() {
 }
 
 void KurtarmaAyarlari::programlariCiz() {
-    const Ayarlar& a = m_.ayarlar();
+    const Ayarlar& a = model_.ayarlar();
     araniyorSatiri_->setVisible(!bulunan_);
     programAlani_->setVisible(bulunan_.has_value());
     if (!bulunan_) {

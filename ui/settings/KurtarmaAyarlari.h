@@ -53,7 +53,7 @@ private:
     void yenile();
     void programlariCiz();
 
-    Model& m_;
+    Model& model_;
     AyarlarOrtami ortam_;
     std::optional<QString> oncelikSecim_;
     std::optional<QString> programSecim_;

@@ -14,15 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
+SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), model_(m) {
     setObjectName(QStringLiteral("saklamaAyarlari"));
     auto* dis = new QVBoxLayout(this);
     dis->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sutun = nullptr;
     dis->addWidget(Form::sayfa(this, QStringLiteral("saklamaSayfasi"), &sutun));
 
-    Form::Bolum b1 =
-        Form::bolum(sutun, QStringLiteral("seyreltBolumu"), QString(),
+    Form::Kisim b1 =
+        Form::kisim(sutun, QStringLiteral("seyreltBolumu"), QString(),
                     tr("For each period only its last backup is kept, and every backup of the 24 hours "
                        "before the newest one. When the disk gets full, the oldest backups are deleted in "
                        "any case."));
@@ -31,14 +31,14 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     b1.satirlar->addRow(seyrelt_);
     Form::bitir(b1);
     connect(seyrelt_, &QCheckBox::clicked, this, [this](bool acik) {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.seyrelt = acik;
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
 
-    Form::Bolum b2 =
-        Form::bolum(sutun, QStringLiteral("saklamaBolumu"), tr("Keep the last backup of each"), QString());
+    Form::Kisim b2 =
+        Form::kisim(sutun, QStringLiteral("saklamaBolumu"), tr("Keep the last backup of each"), QString());
     struct Tanim {
         qint64 Saklama::*alan;
         const char* ad;
@@ -59,7 +59,7 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     }
     Form::bitir(b2);
 
-    Form::Bolum b3 = Form::bolum(sutun, QStringLiteral("varsayilanBolumu"), QString(), QString());
+    Form::Kisim b3 = Form::kisim(sutun, QStringLiteral("varsayilanBolumu"), QString(), QString());
     auto* varsayilan = new QPushButton(tr("Restore Defaults"));
     varsayilan->setObjectName(QStringLiteral("varsayilanlar"));
     auto* dugmeSatiri = new QHBoxLayout;
@@ -77,16 +77,16 @@ SaklamaAyarlari::SaklamaAyarlari(Model& m, QWidget* ust) : QWidget(ust), m_(m) {
     b3.dikey->addWidget(alt2);
     connect(varsayilan, &QPushButton::clicked, this, [this] {
         // Two changes, each published, and one save after both.
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.saklama = Saklama();
-        m_.ayarlarAta(a);
+        model_.ayarlarAta(a);
         a.seyrelt = true;
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
     sutun->addStretch();
 
-    connect(&m_, &Model::ayarlarDegisti, this, &SaklamaAyarlari::yenile);
+    connect(&model_, &Model::ayarlarDegisti, this, &SaklamaAyarlari::yenile);
     yenile();
 }
 
@@ -118,17 +118,17 @@ QWidget* SaklamaAyarlari::sayi(qint64 Saklama::*alan, const QString& ad, const Q
     yatay->addWidget(birimEtiketi);
     yatay->addWidget(adim);
     connect(adim, &Adimlayici::degisti, this, [this, alan](int yeni) {
-        Ayarlar a = m_.ayarlar();
+        Ayarlar a = model_.ayarlar();
         a.saklama.*alan = qMax(0, yeni);
-        m_.ayarlarAta(a);
-        m_.kaydet();
+        model_.ayarlarAta(a);
+        model_.kaydet();
     });
     satirlar_.push_back({alan, kutu, nullptr, deger, adim});
     return kutu;
 }
 
 void SaklamaAyarlari::yenile() {
-    const Ayarlar& a = m_.ayarlar();
+    const Ayarlar& a = model_.ayarlar();
     {
         const QSignalBlocker engel(seyrelt_);
         seyrelt_->setChecked(a.seyrelt);

@@ -33,7 +33,7 @@ private:
     QWidget* sayi(qint64 Saklama::*alan, const QString& ad, const QString& etiket, const QString& birim);
     void yenile();
 
-    Model& m_;
+    Model& model_;
     QCheckBox* seyrelt_ = nullptr;
     std::vector<Satir> satirlar_;
 };

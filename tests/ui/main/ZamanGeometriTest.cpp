@@ -97,12 +97,12 @@ TEST(ZamanGeometriTest, BarsHeightColourAndOpacity) {
     struct Durum {
         const KopyaBilgisi& k;
         QSet<QString> vurgulu;
-        Renk renk;
+        CubukRengi renk;
     } const durumlar[] = {
-        {buyuk, {}, Renk::vurgu},
-        {bos, {}, Renk::istatistiksiz},
-        {bos, {bos.ad}, Renk::vurgulu}, // highlighted wins over no statistics
-        {buyuk, {sifir.ad}, Renk::vurgu},
+        {buyuk, {}, CubukRengi::vurgu},
+        {bos, {}, CubukRengi::istatistiksiz},
+        {bos, {bos.ad}, CubukRengi::vurgulu}, // highlighted wins over no statistics
+        {buyuk, {sifir.ad}, CubukRengi::vurgu},
     };
     for (const Durum& d : durumlar)
         EXPECT_EQ(renk(d.k, d.vurgulu), d.renk) << d.k.ad.toStdString();
