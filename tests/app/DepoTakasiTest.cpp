@@ -126,28 +126,36 @@ private:
     bool bitti_ = false;
 };
 
-class DepoTakasiTest : public ::testing::Test {
+// A store of the kind `tur` on a disk whose top folder every user can write, as a shared disk's, with
+// a first backup made, and a second real user beside its owner.
+class PaylasilanDiskTest : public ::testing::Test {
 protected:
     GeciciOrtam ortam;
     QString kaynak = ortam.yol("ev/Belgeler");
     std::unique_ptr<TestDepo> depo;
     DenemeKullanici baskasi;
 
-    void SetUp() override {
+    void kur(ImajTuru tur) {
         if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
         ortam.dosya("ev/Belgeler/a.txt", "a\n");
-        ortam.dosya("ev/Belgeler/b.txt", "b\n");
         Ayarlar a;
         a.kaynaklar = {kaynak};
         a.otomatikCikar = false;
         a.seyrelt = false;
-        depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::fscrypt);
+        depo = std::make_unique<TestDepo>(ortam, a, 256, tur);
         TEST_DEPOSU_YOKSA_ATLA(*depo);
-        // The first backup proves the store and gives it its daily key.
+        // The first backup proves the store (and gives an fscrypt one its daily key).
         ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-        // The disk is reachable by every user and its top folder writable by all, as a shared disk's.
         ASSERT_EQ(::chmod(QFile::encodeName(depo->loop().gecici()).constData(), 0755), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(depo->birim()).constData(), 0777), 0);
+    }
+};
+
+class DepoTakasiTest : public PaylasilanDiskTest {
+protected:
+    void SetUp() override {
+        ortam.dosya("ev/Belgeler/b.txt", "b\n");
+        kur(ImajTuru::fscrypt);
     }
 
     QString ad() const { return QFileInfo(depo->imaj()).fileName(); }
@@ -265,26 +273,9 @@ namespace {
 
 // The same disk with a gocryptfs store: its daemon would look the cipher folder up by name again
 // for every operation.
-class GocryptfsDepoTakasiTest : public ::testing::Test {
+class GocryptfsDepoTakasiTest : public PaylasilanDiskTest {
 protected:
-    GeciciOrtam ortam;
-    QString kaynak = ortam.yol("ev/Belgeler");
-    std::unique_ptr<TestDepo> depo;
-    DenemeKullanici baskasi;
-
-    void SetUp() override {
-        if (baskasi.neden()) GTEST_SKIP() << baskasi.neden()->toStdString();
-        ortam.dosya("ev/Belgeler/a.txt", "a\n");
-        Ayarlar a;
-        a.kaynaklar = {kaynak};
-        a.otomatikCikar = false;
-        a.seyrelt = false;
-        depo = std::make_unique<TestDepo>(ortam, a, 256, ImajTuru::gocryptfs);
-        TEST_DEPOSU_YOKSA_ATLA(*depo);
-        ASSERT_EQ(ombrel({"--yedekle"}).kod, 0) << gunluk().toStdString();
-        ASSERT_EQ(::chmod(QFile::encodeName(depo->loop().gecici()).constData(), 0755), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(depo->birim()).constData(), 0777), 0);
-    }
+    void SetUp() override { kur(ImajTuru::gocryptfs); }
 };
 OMBREL_TEST_GRUBU(GocryptfsDepoTakasiTest, "root;slow");
 
