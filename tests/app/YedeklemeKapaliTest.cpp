@@ -117,6 +117,15 @@ protected:
         ASSERT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString();
     }
 
+    // Each of the copies `bunlar` holds the folder's file, as the user reads it.
+    void sonrakilerDosyayiTutar(const QStringList& bunlar) {
+        ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
+        for (const QString& kopya : bunlar)
+            EXPECT_EQ(oku(Yol::yedekler() + "/" + kopya + "/Belgeler/kapali/k.txt"), "k\n")
+                << kopya.toStdString();
+        kullanici->ombrel({"--kapat"});
+    }
+
     // After the folder was closed for the run that made `kapaliKopya`: the copy holds it open for the
     // user, the copy's record keeps its mode and a save elsewhere gives it back.
     void kapaliKopyaAcikTutar(const QString& kapaliKopya, int kapaliKip) {
@@ -146,11 +155,7 @@ TEST_P(YedeklemeKapaliTest, AFolderClosedAndOpenedAgainIsInEveryLaterCopyAndRest
     yedekle("opened, once more");
     const QStringList l = kopyalar();
     ASSERT_EQ(l.size(), 4);
-    ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
-    for (const QString& kopya : l.mid(2))
-        EXPECT_EQ(oku(Yol::yedekler() + "/" + kopya + "/Belgeler/kapali/k.txt"), "k\n")
-            << kopya.toStdString();
-    kullanici->ombrel({"--kapat"});
+    sonrakilerDosyayiTutar(l.mid(2));
     kapaliKopyaAcikTutar(kapaliKopya, 0);
 
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0700), 0);
@@ -196,11 +201,7 @@ TEST_P(YedeklemeKapaliTest, AClosedFolderWithAnAttributeOfItsOwnIsNamedAndNeverS
     yedekle("opened, once more");
     const QStringList l = kopyalar();
     ASSERT_EQ(l.size(), 4);
-    ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
-    for (const QString& kopya : l.mid(2))
-        EXPECT_EQ(oku(Yol::yedekler() + "/" + kopya + "/Belgeler/kapali/k.txt"), "k\n")
-            << kopya.toStdString();
-    kullanici->ombrel({"--kapat"});
+    sonrakilerDosyayiTutar(l.mid(2));
     EXPECT_EQ(kaydedilenKip(l.last()), 0750);
 }
 
