@@ -25,7 +25,7 @@ namespace ParalelKopya {
 namespace {
 
 constexpr int klasorBayragi = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Entries of one folder handed to a worker at a time: a folder of many files is shared out.
+// Entries handed to a worker at a time.
 constexpr size_t parca = 64;
 const char* const erisimListesi = "system.posix_acl_access";
 const char* const varsayilanListe = "system.posix_acl_default";
@@ -55,10 +55,22 @@ struct AgacKlasoru {
     struct stat st {};
 };
 
+// A job of the walk (list folder `klasor`) or of the copy (the entries [bas, son) of the sorted list,
+// none of them a folder).
 struct Is {
+    bool listele = false;
     int klasor = 0;
-    bool listele = false;          // list the folder and share out its entries
-    std::vector<QByteArray> adlar; // otherwise: copy these entries (none of them a folder)
+    size_t bas = 0, son = 0;
+};
+
+// An entry of the tree that is no folder, as the walk found it: its folder, its name (an offset into
+// the names' buffer, ended by a zero byte) and the inode number the listing gave. The copy reads the
+// entries in inode order: on ext4 that is close to the order of their blocks on the disk, so the
+// workers sweep the disk instead of seeking over it, several times faster on a cold cache.
+struct Oge {
+    ino_t ino = 0;
+    int klasor = 0;
+    size_t ad = 0;
 };
 
 // A name that is another hard link of an item copied first under `ilk`.
@@ -86,6 +98,8 @@ private:
     std::deque<Is> kuyruk_;
     int bekleyen_ = 0; // jobs queued or running
     std::vector<AgacKlasoru> klasorler_;
+    std::vector<Oge> ogeler_;
+    std::vector<char> adlar_;
     std::map<std::pair<dev_t, ino_t>, std::pair<int, QByteArray>> baglar_;
     std::vector<Bag> sonraBaglanacak_;
     std::atomic<bool> durdu_{false};
@@ -98,8 +112,9 @@ private:
         uyandir_.notify_one();
     }
     void isci();
+    void havuz(int isci);
     void listele(int k);
-    void kopyalaHepsi(int k, const std::vector<QByteArray>& adlar);
+    void kopyalaHepsi(size_t bas, size_t son);
 
     QString yolu(int k, const QByteArray& ad = {}) const;
     bool hataVer(int k, const QByteArray& ad, int hataNo);
@@ -288,7 +303,8 @@ bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, co
     return true;
 }
 
-// Lists folder `k`: makes its folders in the target and queues them, shares out the other entries.
+// Lists folder `k`: makes its folders in the target and queues them, adds the other entries to the
+// list the copy sorts.
 void Kopya::listele(int k) {
     Fd g = ac(k, false), c = ac(k, true);
     if (g.fd < 0 || c.fd < 0) {
@@ -300,7 +316,8 @@ void Kopya::listele(int k) {
         hataVer(k, {}, errno);
         return;
     }
-    std::vector<QByteArray> adlar;
+    std::vector<std::pair<ino_t, size_t>> ogeler; // inode number, offset in `adlar`
+    std::vector<char> adlar;
     while (const dirent* e = ::readdir(d)) {
         if (durdu_) break;
         const char* ad = e->d_name;
@@ -310,8 +327,8 @@ void Kopya::listele(int k) {
                               (e->d_type == DT_UNKNOWN &&
                                ::fstatat(g.fd, ad, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
         if (!klasorMu) {
-            adlar.emplace_back(ad);
-            if (adlar.size() == parca) ekle(Is{k, false, std::exchange(adlar, {})});
+            ogeler.emplace_back(e->d_ino, adlar.size());
+            adlar.insert(adlar.end(), ad, ad + std::strlen(ad) + 1);
             continue;
         }
         if (::fstatat(g.fd, ad, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -332,21 +349,36 @@ void Kopya::listele(int k) {
             yeni = static_cast<int>(klasorler_.size());
             klasorler_.push_back({k, QByteArray(ad), klasorler_[static_cast<size_t>(k)].derinlik + 1, st});
         }
-        ekle(Is{yeni, true, {}});
+        ekle(Is{true, yeni});
     }
     ::closedir(d);
-    if (!adlar.empty()) ekle(Is{k, false, std::move(adlar)});
+    std::lock_guard l(kilit_);
+    const size_t taban = adlar_.size();
+    adlar_.insert(adlar_.end(), adlar.begin(), adlar.end());
+    for (const auto& [ino, ad] : ogeler)
+        ogeler_.push_back({ino, k, taban + ad});
 }
 
-// Copies entries of folder `k` that are no folders; a second name of a hard link waits for the end.
-void Kopya::kopyalaHepsi(int k, const std::vector<QByteArray>& adlar) {
-    Fd g = ac(k, false), c = ac(k, true);
-    if (g.fd < 0 || c.fd < 0) {
-        hataVer(k, {}, errno);
-        return;
-    }
-    for (const QByteArray& ad : adlar) {
+// Copies the entries [bas, son) of the sorted list; a second name of a hard link waits for the end.
+// The entries of one folder come together in the range, so each folder is opened once a job.
+void Kopya::kopyalaHepsi(size_t bas, size_t son) {
+    Fd g, c;
+    int acik = -1;
+    for (size_t i = bas; i < son; ++i) {
         if (durdu_) return;
+        const int k = ogeler_[i].klasor;
+        const QByteArray ad =
+            QByteArray::fromRawData(adlar_.data() + ogeler_[i].ad,
+                                    static_cast<qsizetype>(std::strlen(adlar_.data() + ogeler_[i].ad)));
+        if (k != acik) {
+            g = ac(k, false);
+            c = ac(k, true);
+            if (g.fd < 0 || c.fd < 0) {
+                hataVer(k, {}, errno);
+                return;
+            }
+            acik = k;
+        }
         struct stat st {};
         if (::fstatat(g.fd, ad.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             hataVer(k, ad, errno);
@@ -359,9 +391,11 @@ void Kopya::kopyalaHepsi(int k, const std::vector<QByteArray>& adlar) {
         }
         if (st.st_nlink > 1) {
             std::lock_guard l(kilit_);
-            const auto [it, yeni] = baglar_.try_emplace({st.st_dev, st.st_ino}, k, ad);
+            const auto [it, yeni] =
+                baglar_.try_emplace({st.st_dev, st.st_ino}, k, QByteArray(ad.constData(), ad.size()));
             if (!yeni) {
-                sonraBaglanacak_.push_back({it->second.first, it->second.second, k, ad});
+                sonraBaglanacak_.push_back(
+                    {it->second.first, it->second.second, k, QByteArray(ad.constData(), ad.size())});
                 continue;
             }
         }
@@ -376,18 +410,27 @@ void Kopya::isci() {
             std::unique_lock l(kilit_);
             uyandir_.wait(l, [&] { return !kuyruk_.empty() || bekleyen_ == 0; });
             if (kuyruk_.empty()) return;
-            is = std::move(kuyruk_.front());
+            is = kuyruk_.front();
             kuyruk_.pop_front();
         }
         if (!durdu_) {
             if (is.listele)
                 listele(is.klasor);
             else
-                kopyalaHepsi(is.klasor, is.adlar);
+                kopyalaHepsi(is.bas, is.son);
         }
         std::lock_guard l(kilit_);
         if (--bekleyen_ == 0) uyandir_.notify_all();
     }
+}
+
+// Runs the queued jobs, and those they queue, on `isci` workers until none is left.
+void Kopya::havuz(int isci) {
+    std::vector<std::thread> isciler;
+    for (int i = 0; i < std::max(1, isci); ++i)
+        isciler.emplace_back([this] { this->isci(); });
+    for (std::thread& t : isciler)
+        t.join();
 }
 
 // The owner, attributes, mode and times of folder `k`, once everything inside it is written.
@@ -419,12 +462,22 @@ std::optional<QString> Kopya::calistir(int isci) {
         }
     }
     klasorler_.push_back({-1, kaynak_, 0, st});
-    ekle(Is{0, true, {}});
-    std::vector<std::thread> isciler;
-    for (int i = 0; i < std::max(1, isci); ++i)
-        isciler.emplace_back([this] { this->isci(); });
-    for (std::thread& t : isciler)
-        t.join();
+    // First the walk: every folder made, every other entry listed. Then the copy in inode order, in
+    // consecutive shares, so that the workers together read one stretch of the disk at a time; in a
+    // share the entries of one folder are put together.
+    ekle(Is{true, 0});
+    havuz(isci);
+    if (!durdu_) {
+        std::sort(ogeler_.begin(), ogeler_.end(), [](const Oge& a, const Oge& b) { return a.ino < b.ino; });
+        for (size_t bas = 0; bas < ogeler_.size(); bas += parca) {
+            const size_t son = std::min(ogeler_.size(), bas + parca);
+            std::stable_sort(ogeler_.begin() + static_cast<std::ptrdiff_t>(bas),
+                             ogeler_.begin() + static_cast<std::ptrdiff_t>(son),
+                             [](const Oge& a, const Oge& b) { return a.klasor < b.klasor; });
+            ekle(Is{false, 0, bas, son});
+        }
+        havuz(isci);
+    }
     for (const Bag& b : sonraBaglanacak_) {
         if (durdu_) break;
         Fd ilk = ac(b.ilkKlasor, true), bu = ac(b.klasor, true);

@@ -12,8 +12,9 @@
 
 namespace ParalelKopya {
 
-// The workers of a copy when the caller gives none: enough to keep a disk's queue full.
-constexpr int varsayilanIsci = 8;
+// The workers of a copy when the caller gives none: each mostly waits for the disk, and this many
+// reads at once keep its queue full (32 read a cold 50,000-file store twice as fast as 8).
+constexpr int varsayilanIsci = 32;
 
 // Copies the entry `kaynak` of `kaynakUst` to the entry `hedef` of `hedefUst` as `cp -a -T` does: a
 // folder merges into a folder standing at `hedef`, any other item there is replaced. Never follows a
@@ -21,8 +22,9 @@ constexpr int varsayilanIsci = 8;
 // one name. Folders get their modes and times once everything inside them is written. Owners that
 // the process may not give are left to it (and the set-id bits then dropped), attributes the target
 // file system refuses are left out, as `cp -a` does. Stops at the first failure and gives its text
-// ("<path>: <the system's words>"), leaving what was copied so far; none on success. `isci` workers
-// (at least one); any thread, blocks until the copy ends.
+// ("<path>: <the system's words>"), leaving what was copied so far; none on success. The tree is
+// walked first (its folders made), then its other entries are copied in the order of their inode
+// numbers. `isci` workers (at least one); any thread, blocks until the copy ends.
 [[nodiscard]] std::optional<QString> kopyala(const Klasor& kaynakUst, const QString& kaynak,
                                              const Klasor& hedefUst, const QString& hedef,
                                              int isci = varsayilanIsci);
