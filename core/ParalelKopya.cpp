@@ -476,7 +476,7 @@ std::optional<QString> Kopya::calistir(int isci) {
                              [](const Oge& a, const Oge& b) { return a.klasor < b.klasor; });
             ekle(Is{false, 0, bas, son});
         }
-        havuz(isci);
+        havuz(std::min(isci, static_cast<int>((ogeler_.size() + parca - 1) / parca)));
     }
     for (const Bag& b : sonraBaglanacak_) {
         if (durdu_) break;
