@@ -238,7 +238,9 @@ for dosya in $boylar; do
   rm -f "$t/disk.img"
   truncate -s "${boyKiB}K" "$t/disk.img"
   loop="$(losetup --find --show "$t/disk.img")"
-  mkfs.ext4 -q -O encrypt -N "$gerekenDugum" "$loop"
+  # The inode tables and the journal written now: zeroed in the background instead (ext4lazyinit),
+  # they would take the disk's time from whichever step runs meanwhile.
+  mkfs.ext4 -q -O encrypt -E lazy_itable_init=0,lazy_journal_init=0 -N "$gerekenDugum" "$loop"
   mount "$loop" "$birim"
   # The administrator step that readies a volume for the native store.
   [ -e /etc/fscrypt.conf ] && fscrypt setup "$birim" --all-users --quiet >/dev/null

@@ -7,9 +7,10 @@
 # a gocryptfs store. The floor is one bare `rsync -a` and one bare `rsync -a --link-dest` onto the same
 # plain volume, in the same run; the gocryptfs store is also measured against the same bare copies
 # into its own mounted image, and the bare copies are also made with the metadata options of our copy
-# to show what keeping them costs by itself. Also: the time of each stage of every run, the fixed
-# cost of a run (all but the dry run and the copy, the stages that walk the tree), seconds, peak
-# memory and the ratios.
+# to show what keeping them costs by itself. Each step starts after a `sync`, the source in the page
+# cache as it was just written. Also: the time of each stage of every run, the fixed cost of a run
+# (all but the dry run and the copy, the stages that walk the tree), seconds, peak memory and the
+# ratios.
 #
 # Usage: bench/yedekleme.sh [files] [build folder] [volume]
 #   Without a volume it needs root and makes its own (an ext4 loop volume with the `encrypt` feature,
@@ -88,7 +89,9 @@ if [ "$kendiBirimi" = 1 ]; then
   [ "$boyKiB" -ge 8388608 ] || boyKiB=8388608
   truncate -s "${boyKiB}K" "$t/disk.img"
   loop="$(losetup --find --show "$t/disk.img")"
-  mkfs.ext4 -q -O encrypt -N "$gerekenDugum" "$loop"
+  # The inode tables and the journal written now: zeroed in the background instead (ext4lazyinit),
+  # they would take the disk's time from whichever step runs meanwhile.
+  mkfs.ext4 -q -O encrypt -E lazy_itable_init=0,lazy_journal_init=0 -N "$gerekenDugum" "$loop"
   mount "$loop" "$birim"
   # The administrator step that readies a volume for the native store.
   [ -e /etc/fscrypt.conf ] && fscrypt setup "$birim" --all-users --quiet >/dev/null
@@ -164,6 +167,8 @@ agac "$t/kaynak" "$dosya"
 sync
 
 olc() { # command... -> "seconds peakKiB"
+  # Every step starts with the data of the steps before it written: none pays for another's writeback.
+  sync
   /usr/bin/time -f "%e %M" -o "$t/olcum" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; cat "$t/olcum" >&2; }
   tail -1 "$t/olcum"
 }
