@@ -16,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,27 +66,10 @@ protected:
     // A manual backup as the user, which must make its dated copy.
     void yedekle(const char* neden) {
         SCOPED_TRACE(neden);
-        const int once = kopyalar().size();
+        const int once = kullanici->kopyalar().size();
         const ProgramSonucu s = kullanici->ombrel({"--yedekle"});
         EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << s.hata.toStdString() << gunluk().toStdString();
-        EXPECT_EQ(kopyalar().size(), once + 1) << gunluk().toStdString();
-    }
-
-    // The dated copies as the user lists them.
-    QStringList kopyalar() const {
-        if (kullanici->ombrel({"--ac"}).kod != 0) return {};
-        const ProgramSonucu liste = kullanici->ombrel({"--kopyalar"});
-        kullanici->ombrel({"--kapat"});
-        QStringList r;
-        for (const QJsonValue& v : QJsonDocument::fromJson(liste.cikti).array())
-            r << v.toString();
-        return r;
-    }
-
-    // What the user reads at `yol`, or "<missing>".
-    QByteArray oku(const QString& yol) const {
-        const ProgramSonucu s = kullanici->calistir("/bin/cat", {"--", yol});
-        return s.kod == 0 ? s.cikti : QByteArray("<missing>");
+        EXPECT_EQ(kullanici->kopyalar().size(), once + 1) << gunluk().toStdString();
     }
 
     // The user's listing of the folder `kapali` in the copy `kopya`, with the store attached.
@@ -121,7 +102,7 @@ protected:
     void sonrakilerDosyayiTutar(const QStringList& bunlar) {
         ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
         for (const QString& kopya : bunlar)
-            EXPECT_EQ(oku(Yol::yedekler() + "/" + kopya + "/Belgeler/kapali/k.txt"), "k\n")
+            EXPECT_EQ(kullanici->oku(Yol::yedekler() + "/" + kopya + "/Belgeler/kapali/k.txt"), "k\n")
                 << kopya.toStdString();
         kullanici->ombrel({"--kapat"});
     }
@@ -149,11 +130,11 @@ TEST_P(YedeklemeKapaliTest, AFolderClosedAndOpenedAgainIsInEveryLaterCopyAndRest
     yedekle("first copy");
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0), 0);
     yedekle("closed");
-    const QString kapaliKopya = kopyalar().last();
+    const QString kapaliKopya = kullanici->kopyalar().last();
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0755), 0);
     yedekle("opened");
     yedekle("opened, once more");
-    const QStringList l = kopyalar();
+    const QStringList l = kullanici->kopyalar();
     ASSERT_EQ(l.size(), 4);
     sonrakilerDosyayiTutar(l.mid(2));
     kapaliKopyaAcikTutar(kapaliKopya, 0);
@@ -162,7 +143,7 @@ TEST_P(YedeklemeKapaliTest, AFolderClosedAndOpenedAgainIsInEveryLaterCopyAndRest
     ASSERT_TRUE(QFile::remove(kapali + "/k.txt"));
     yerineKoy(l.last());
     EXPECT_EQ(kip(kapali), 0755);
-    EXPECT_EQ(oku(kapali + "/k.txt"), "k\n");
+    EXPECT_EQ(kullanici->oku(kapali + "/k.txt"), "k\n");
 }
 
 // Closed after the first copy, then deleted: every run makes its copy, and the folder comes back
@@ -172,15 +153,15 @@ TEST_P(YedeklemeKapaliTest, AClosedFolderDeletedAfterwardsNeverStopsALaterBackup
     yedekle("first copy");
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0), 0);
     yedekle("closed");
-    const QStringList ilkIki = kopyalar();
+    const QStringList ilkIki = kullanici->kopyalar();
     ASSERT_TRUE(QDir(kapali).removeRecursively());
     yedekle("deleted");
     yedekle("deleted, once more");
-    ASSERT_EQ(kopyalar().size(), 4);
+    ASSERT_EQ(kullanici->kopyalar().size(), 4);
     kapaliKopyaAcikTutar(ilkIki.last(), 0);
     yerineKoy(ilkIki.first());
     EXPECT_EQ(kip(kapali), 0755);
-    EXPECT_EQ(oku(kapali + "/k.txt"), "k\n");
+    EXPECT_EQ(kullanici->oku(kapali + "/k.txt"), "k\n");
 }
 
 // A closed folder that carries an attribute of its own: rsync cannot read the attribute either. The
@@ -199,7 +180,7 @@ TEST_P(YedeklemeKapaliTest, AClosedFolderWithAnAttributeOfItsOwnIsNamedAndNeverS
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0750), 0);
     yedekle("opened");
     yedekle("opened, once more");
-    const QStringList l = kopyalar();
+    const QStringList l = kullanici->kopyalar();
     ASSERT_EQ(l.size(), 4);
     sonrakilerDosyayiTutar(l.mid(2));
     EXPECT_EQ(kaydedilenKip(l.last()), 0750);
@@ -214,7 +195,7 @@ TEST_P(YedeklemeKapaliTest, AStoreWhoseCopyHoldsAClosedFolderTakesTheNextBackup)
     yedekle("first copy");
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0), 0);
     yedekle("closed");
-    const QString eski = kopyalar().last();
+    const QString eski = kullanici->kopyalar().last();
     const QString betik = ortam.dosya(
         "once.sh",
         QStringLiteral("#!/bin/sh\nchmod 000 '%1/%2/Belgeler/kapali'\nrm -f '%3/meta/%2.kipler.json'\n"
@@ -228,7 +209,7 @@ TEST_P(YedeklemeKapaliTest, AStoreWhoseCopyHoldsAClosedFolderTakesTheNextBackup)
     kullanici->sahiplen(ortam.durum());
     const ProgramSonucu durdu = kullanici->ombrel({"--yedekle"});
     EXPECT_EQ(durdu.kod, 1) << gunluk().toStdString();
-    ASSERT_EQ(kopyalar().size(), 2);
+    ASSERT_EQ(kullanici->kopyalar().size(), 2);
 
     depo->ayarlar().onceKomut = std::nullopt;
     depo->ayarlariKaydet();
@@ -236,10 +217,10 @@ TEST_P(YedeklemeKapaliTest, AStoreWhoseCopyHoldsAClosedFolderTakesTheNextBackup)
     ASSERT_EQ(::chmod(yol8(kapali).constData(), 0755), 0);
     yedekle("opened");
     yedekle("opened, once more");
-    const QStringList l = kopyalar();
+    const QStringList l = kullanici->kopyalar();
     ASSERT_EQ(l.size(), 4);
     ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
-    EXPECT_EQ(oku(Yol::yedekler() + "/" + l.last() + "/Belgeler/kapali/k.txt"), "k\n");
+    EXPECT_EQ(kullanici->oku(Yol::yedekler() + "/" + l.last() + "/Belgeler/kapali/k.txt"), "k\n");
     kullanici->ombrel({"--kapat"});
     kapaliKopyaAcikTutar(eski, 0);
 }

@@ -59,22 +59,6 @@ protected:
         return kullanici->neden();
     }
     void kapat() const { ASSERT_EQ(::chmod(QFile::encodeName(kaynak + "/a-kapali").constData(), 0), 0); }
-
-    // The dated copies as the user lists them, or the failure's text.
-    QStringList kopyalar() const {
-        if (kullanici->ombrel({"--ac"}).kod != 0) return {"--ac failed"};
-        const ProgramSonucu liste = kullanici->ombrel({"--kopyalar"});
-        kullanici->ombrel({"--kapat"});
-        QStringList r;
-        for (const QJsonValue& v : QJsonDocument::fromJson(liste.cikti).array())
-            r << v.toString();
-        return r;
-    }
-    // What the user reads at `yol` in an attached copy, or "<missing>".
-    QByteArray oku(const QString& yol) const {
-        const ProgramSonucu s = kullanici->calistir("/bin/cat", {"--", yol});
-        return s.kod == 0 ? s.cikti : QByteArray("<missing>");
-    }
 };
 OMBREL_TEST_GRUBU(YedeklemeSilinenTest, "root;slow");
 
@@ -107,17 +91,17 @@ TEST_P(YedeklemeSilinenTest, ADeletionBesideAnUnreadableFolderAndALongPathIsCoun
     ASSERT_TRUE(sonuc);
     const QStringList atlanan = sonuc->toObject().value("atlanan").toVariant().toStringList();
     EXPECT_TRUE(atlanan.contains(kaynak + "/a-kapali")) << atlanan.join(" | ").toStdString();
-    const QStringList l = kopyalar();
+    const QStringList l = kullanici->kopyalar();
     ASSERT_EQ(l.size(), 2) << l.join(", ").toStdString();
     ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
     const QString ilk = Yol::yedekler() + "/" + l.first() + "/Belgeler";
     const QString son = Yol::yedekler() + "/" + l.last() + "/Belgeler";
-    EXPECT_EQ(oku(son + "/z/silinen.txt"), "<missing>");
-    EXPECT_EQ(oku(son + "/z/kalan.txt"), "kalan\n");
-    EXPECT_EQ(oku(son + "/a.txt"), "a\n");
+    EXPECT_EQ(kullanici->oku(son + "/z/silinen.txt"), "<missing>");
+    EXPECT_EQ(kullanici->oku(son + "/z/kalan.txt"), "kalan\n");
+    EXPECT_EQ(kullanici->oku(son + "/a.txt"), "a\n");
     // The older copy keeps what was deleted and what the user has closed since.
-    EXPECT_EQ(oku(ilk + "/z/silinen.txt"), "silinen\n");
-    EXPECT_EQ(oku(ilk + "/a-kapali/k.txt"), "k\n");
+    EXPECT_EQ(kullanici->oku(ilk + "/z/silinen.txt"), "silinen\n");
+    EXPECT_EQ(kullanici->oku(ilk + "/a-kapali/k.txt"), "k\n");
     kullanici->ombrel({"--kapat"});
 
     // The next run compares with the copy holding the closed folder as closed: nothing deleted, no
@@ -127,7 +111,7 @@ TEST_P(YedeklemeSilinenTest, ADeletionBesideAnUnreadableFolderAndALongPathIsCoun
     ozet = jsonDegerOku(Yol::isKlasoru() + "/ozet.json");
     ASSERT_TRUE(ozet);
     EXPECT_TRUE(ozet->toObject().value("silinen").toArray().isEmpty());
-    EXPECT_EQ(kopyalar().size(), 3);
+    EXPECT_EQ(kullanici->kopyalar().size(), 3);
 }
 
 // An unfinished copy holds a folder the source no longer holds (copied before it was deleted): the
@@ -152,12 +136,12 @@ TEST_P(YedeklemeSilinenTest, AResumedCopyDropsAFolderTheSourceNoLongerHolds) {
     s = kullanici->ombrel({"--yedekle"});
     EXPECT_EQ(s.kod, 0) << s.cikti.toStdString() << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("Before-backup command done")) << gunluk().toStdString();
-    const QStringList l = kopyalar();
+    const QStringList l = kullanici->kopyalar();
     ASSERT_EQ(l.size(), 2) << l.join(", ").toStdString();
     ASSERT_EQ(kullanici->ombrel({"--ac"}).kod, 0);
     const QString son = Yol::yedekler() + "/" + l.last() + "/Belgeler";
-    EXPECT_EQ(oku(son + "/eski/e.txt"), "<missing>");
-    EXPECT_EQ(oku(son + "/z/silinen.txt"), "silinen\n");
-    EXPECT_EQ(oku(son + "/a.txt"), "a\n");
+    EXPECT_EQ(kullanici->oku(son + "/eski/e.txt"), "<missing>");
+    EXPECT_EQ(kullanici->oku(son + "/z/silinen.txt"), "silinen\n");
+    EXPECT_EQ(kullanici->oku(son + "/a.txt"), "a\n");
     kullanici->ombrel({"--kapat"});
 }

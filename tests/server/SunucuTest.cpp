@@ -170,6 +170,32 @@ protected:
         ASSERT_EQ(s.kod, 0) << s.cikti.toStdString();
     }
 
+    // 64 MiB of unlike 4 KiB blocks: restic stores them all, so an upload or a restore of them takes
+    // long enough to be cut off midway.
+    static QByteArray buyukVeri() {
+        QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < veri.size(); i += 4096)
+            std::memcpy(veri.data() + i, &i, sizeof i);
+        return veri;
+    }
+
+    // Restores `yol` of snapshot `id` into `hedef` and cuts the server's sessions once restic has
+    // made the file (it is still reading then); gives what the restore gave.
+    std::variant<QString, GeriYukle::Sorun> kesilenIndirme(const QString& id, const QString& yol,
+                                                           const QString& hedef) {
+        std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
+        std::atomic<bool> bitti = false;
+        std::thread is([&] {
+            sonuc = Sunucu::indir(ayarlar.sunucu, id, yol, hedef);
+            bitti = true;
+        });
+        while (!bitti && !QFileInfo::exists(hedef + yol))
+            QThread::msleep(5);
+        EXPECT_GE(depo.sshd().oturumlariKes(), 1);
+        is.join();
+        return *sonuc;
+    }
+
     GeciciOrtam o;
     SunucuDeposu depo{o, SunucuDeposu::Tasima::ssh};
     Ayarlar ayarlar;
@@ -366,36 +392,19 @@ TEST_F(SunucuTest, FailedListingsGiveTheirReason) {
 // restic's minutes of retries over a transport that never connects again, and says why.
 TEST_F(SunucuTest, ALostConnectionEndsTheRestoreAtOnceWithItsReason) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
-    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < veri.size(); i += 4096) // unlike blocks, so restic stores them all
-        std::memcpy(veri.data() + i, &i, sizeof i);
-    o.dosya("ev/Belgeler/buyuk.bin", veri);
+    o.dosya("ev/Belgeler/buyuk.bin", buyukVeri());
     yedekle();
     const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->first();
-    const QString hedef = o.yol("geri");
-    std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
-    std::atomic<bool> bitti = false;
-    std::thread is([&] {
-        // restic creates the file before its first block arrives: it is still reading then.
-        sonuc = Sunucu::indir(ayarlar.sunucu, sn.id, kaynak + "/buyuk.bin", hedef);
-        bitti = true;
-    });
-    while (!bitti && !QFileInfo::exists(hedef + kaynak + "/buyuk.bin"))
-        QThread::msleep(5);
-    EXPECT_GE(depo.sshd().oturumlariKes(), 1);
-    is.join();
-    ASSERT_TRUE(sonuc);
-    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
-    EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
+    const auto sonuc = kesilenIndirme(sn.id, kaynak + "/buyuk.bin", o.yol("geri"));
+    ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(sonuc));
+    EXPECT_EQ(std::get<GeriYukle::Sorun>(sonuc).metin, "The connection to the server was lost.");
 }
 
 // restic names the snapshot's folders on its standard output before it restores: a folder named like
 // a fault of the server never gives that fault's sentence when the connection is lost.
 TEST_F(SunucuTest, ARestoreCutOffNeverTakesItsReasonFromAFoldersName) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
-    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < veri.size(); i += 4096)
-        std::memcpy(veri.data() + i, &i, sizeof i);
+    const QByteArray veri = buyukVeri();
     for (const char* ad : {"Host key verification failed", "no space left", "Permission denied"}) {
         SCOPED_TRACE(ad);
         const QString klasor = o.kok() + "/ev/" + ad;
@@ -404,20 +413,9 @@ TEST_F(SunucuTest, ARestoreCutOffNeverTakesItsReasonFromAFoldersName) {
         ASSERT_EQ(y.kod, 0) << y.cikti.toStdString();
         const Snapshot sn = Sunucu::snapshotlar(ayarlar.sunucu)->last();
         ASSERT_EQ(sn.paths, QStringList{klasor});
-        const QString hedef = o.yol(QStringLiteral("geri-") + ad);
-        std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
-        std::atomic<bool> bitti = false;
-        std::thread is([&] {
-            sonuc = Sunucu::indir(ayarlar.sunucu, sn.id, klasor + "/buyuk.bin", hedef);
-            bitti = true;
-        });
-        while (!bitti && !QFileInfo::exists(hedef + klasor + "/buyuk.bin"))
-            QThread::msleep(5);
-        EXPECT_GE(depo.sshd().oturumlariKes(), 1);
-        is.join();
-        ASSERT_TRUE(sonuc);
-        ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(*sonuc));
-        EXPECT_EQ(std::get<GeriYukle::Sorun>(*sonuc).metin, "The connection to the server was lost.");
+        const auto sonuc = kesilenIndirme(sn.id, klasor + "/buyuk.bin", o.yol(QStringLiteral("geri-") + ad));
+        ASSERT_TRUE(std::holds_alternative<GeriYukle::Sorun>(sonuc));
+        EXPECT_EQ(std::get<GeriYukle::Sorun>(sonuc).metin, "The connection to the server was lost.");
         QDir(o.kok() + "/ev/" + ad).removeRecursively();
     }
 }
@@ -467,10 +465,8 @@ TEST_F(SunucuTest, UnreadableFilesNamedLikeServerFaultsNeverPassForThem) {
     ASSERT_EQ(Sunucu::olustur(ayarlar.sunucu), std::nullopt);
     // restic as root reads past file modes: it runs without that right here, as a user's restic does.
     const QString program = SunucuDeposu::kullaniciRestici(o);
-    // Unlike blocks, so that restic uploads them all and is still uploading when the connection goes.
-    QByteArray veri(64 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < veri.size(); i += 4096)
-        std::memcpy(veri.data() + i, &i, sizeof i);
+    // Restic is still uploading them when the connection goes.
+    const QByteArray veri = buyukVeri();
 
     struct Durum {
         const char* ad;

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <sys/stat.h>
 
 KullaniciDeposu::KullaniciDeposu(GeciciOrtam& ortam, TestDepo& depo) : ortam_(ortam) {
@@ -61,4 +64,19 @@ ProgramSonucu KullaniciDeposu::ombrel(const QStringList& argumanlar,
 void KullaniciDeposu::sahiplen(const QString& yol) const {
     programCalistir({QStringLiteral("/usr/bin/chown"),
                      {QStringLiteral("-R"), QStringLiteral("65534:65534"), QStringLiteral("--"), yol}});
+}
+
+QStringList KullaniciDeposu::kopyalar() const {
+    if (ombrel({QStringLiteral("--ac")}).kod != 0) return {QStringLiteral("--ac failed")};
+    const ProgramSonucu liste = ombrel({QStringLiteral("--kopyalar")});
+    ombrel({QStringLiteral("--kapat")});
+    QStringList r;
+    for (const QJsonValue& v : QJsonDocument::fromJson(liste.cikti).array())
+        r << v.toString();
+    return r;
+}
+
+QByteArray KullaniciDeposu::oku(const QString& yol) const {
+    const ProgramSonucu s = calistir(QStringLiteral("/bin/cat"), {QStringLiteral("--"), yol});
+    return s.kod == 0 ? s.cikti : QByteArray("<missing>");
 }

@@ -33,6 +33,10 @@ public:
     ProgramSonucu calistir(const QString& program, const QStringList& argumanlar) const;
     // Gives the user what root made below the test's folder since (new sources, scripts).
     void sahiplen(const QString& yol) const;
+    // The dated copies as the user lists them (`--ac`, `--kopyalar`, `--kapat`), or the failure's text.
+    QStringList kopyalar() const;
+    // What the user reads at `yol` (in a copy: with the store attached), or "<missing>".
+    QByteArray oku(const QString& yol) const;
 
 private:
     GeciciOrtam& ortam_;

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThreadPool>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -280,50 +281,66 @@ TEST_F(SunucuKartiGorunumTest, APasswordStoredBySettingsEnablesTheButtonAtOnce) 
 // it and then the new state.
 // A loopback sshd and a restic repository behind it.
 OMBREL_TEST_GRUBU(SunucuKartiYedekTest, "root;slow");
-class SunucuKartiYedekTest : public SunucuPencereTest {};
+class SunucuKartiYedekTest : public SunucuPencereTest {
+protected:
+    // The server backup on, with an upload limit of `sinir` KiB/s (none: 0) and `veri` as the source's
+    // one file; then the card of a new model, shown, its button ready.
+    void kartAc(const char* dosya, const QByteArray& veri, int sinir = 0) {
+        kur();
+        ayarlar.sunucu.etkin = true;
+        if (sinir > 0) ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = sinir;
+        ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
+        o.dosya(QStringLiteral("ev/Belgeler/") + dosya, veri);
+        m = modelKur(ajan);
+        kart = std::make_unique<SunucuKarti>(*m);
+        kart->resize(640, 120);
+        kart->show();
+        dugme = bul<QPushButton>(kart.get(), "sunucuyaYedekle");
+        BEKLE(dugme->isEnabled());
+    }
+    // Random bytes, which restic can neither shrink nor find twice.
+    static QByteArray rastgele(qsizetype boy) {
+        QByteArray veri(boy, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(veri.data()), veri.size() / 4);
+        return veri;
+    }
+
+    // The card and its model go before the world they use, as a test's own would.
+    void TearDown() override {
+        kart.reset();
+        m.reset();
+        SunucuPencereTest::TearDown();
+    }
+
+    std::unique_ptr<Model> m;
+    std::unique_ptr<SunucuKarti> kart;
+    QPushButton* dugme = nullptr;
+};
 
 TEST_F(SunucuKartiYedekTest, BackUpNowUploadsAndTheCardChanges) {
-    kur();
-    ayarlar.sunucu.etkin = true;
-    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
-    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
-    auto m = modelKur(ajan);
-    SunucuKarti kart(*m);
-    kart.resize(640, 120);
-    kart.show();
-    EXPECT_EQ(bul<QLabel>(&kart, "sunucuBaslik")->text(), "Server: no backup yet");
-    EXPECT_EQ(bul<QLabel>(&kart, "sunucuKartiIkon")->property("renk").toString(), "ikincil");
-    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
-    BEKLE(dugme->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(kartAc("mektup.txt", "bir\n"));
+    EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuBaslik")->text(), "Server: no backup yet");
+    EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuKartiIkon")->property("renk").toString(), "ikincil");
 
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuDurum().sonBasari.has_value());
     ajan.bitir();
     EXPECT_EQ(ajan.baslatilan(), 1);
-    EXPECT_EQ(bul<QLabel>(&kart, "sunucuBaslik")->text(), "Server: last backup now");
-    EXPECT_EQ(bul<QLabel>(&kart, "sunucuKartiIkon")->property("renk").toString(), "yesil");
-    EXPECT_TRUE(bul<QLabel>(&kart, "sunucuDepo")->text().startsWith("Repository "));
+    EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuBaslik")->text(), "Server: last backup now");
+    EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuKartiIkon")->property("renk").toString(), "yesil");
+    EXPECT_TRUE(bul<QLabel>(kart.get(), "sunucuDepo")->text().startsWith("Repository "));
     BEKLE(dugme->isEnabled());
-    resimCek(&kart, "SunucuKarti-yedeklendi");
+    resimCek(kart.get(), "SunucuKarti-yedeklendi");
     const auto liste = Restic::json(ayarlar.sunucu, {QStringLiteral("snapshots")});
     EXPECT_EQ(QJsonDocument::fromJson(liste.json.toUtf8()).array().size(), 1) << liste.hata.toStdString();
 }
 
 TEST_F(SunucuKartiYedekTest, ANewRepositoryShowsItsOwnStatusNotTheOldOnes) {
-    kur();
-    ayarlar.sunucu.etkin = true;
-    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
-    o.dosya("ev/Belgeler/mektup.txt", "bir\n");
-    auto m = modelKur(ajan);
-    SunucuKarti kart(*m);
-    kart.resize(640, 120);
-    kart.show();
-    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
-    BEKLE(dugme->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(kartAc("mektup.txt", "bir\n"));
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuDurum().sonBasari.has_value() && m->sunucuDurum().depoBoyutu.has_value());
     ajan.bitir();
-    auto* baslik = bul<QLabel>(&kart, "sunucuBaslik");
+    auto* baslik = bul<QLabel>(kart.get(), "sunucuBaslik");
     EXPECT_EQ(baslik->text(), "Server: last backup now");
 
     // Another folder on the same server, created as "Create New Repository…" does.
@@ -334,8 +351,8 @@ TEST_F(SunucuKartiYedekTest, ANewRepositoryShowsItsOwnStatusNotTheOldOnes) {
     ASSERT_EQ(yeni.kaydet(), std::nullopt);
     m->ayarlarAta(yeni);
     BEKLE(baslik->text() == "Server: no backup yet");
-    EXPECT_FALSE(bul<QLabel>(&kart, "sunucuDepo")->isVisible()) << "the old repository's size";
-    EXPECT_EQ(bul<QLabel>(&kart, "sunucuKartiIkon")->property("renk").toString(), "ikincil");
+    EXPECT_FALSE(bul<QLabel>(kart.get(), "sunucuDepo")->isVisible()) << "the old repository's size";
+    EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuKartiIkon")->property("renk").toString(), "ikincil");
     EXPECT_FALSE(m->sunucuDurum().sonBasari);
     // What the agent's next pass counts the 48-hour warning from: this repository's success, none yet.
     EXPECT_FALSE(SunucuDurum::oku(yeni.sunucu.depo()).sonBasari);
@@ -343,56 +360,33 @@ TEST_F(SunucuKartiYedekTest, ANewRepositoryShowsItsOwnStatusNotTheOldOnes) {
 }
 
 TEST_F(SunucuKartiYedekTest, EverythingReadWhileTheUploadGoesOnShowsNoFullBar) {
-    kur();
-    ayarlar.sunucu.etkin = true;
     // An upload limit far below the disk's speed: restic has read everything long before it is sent.
-    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 256;
-    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
-    QByteArray veri(6 * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(veri.data()), veri.size() / 4);
-    o.dosya("ev/Belgeler/buyuk.bin", veri);
-    auto m = modelKur(ajan);
-    SunucuKarti kart(*m);
-    kart.resize(640, 120);
-    kart.show();
-    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
-    BEKLE(dugme->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(kartAc("buyuk.bin", rastgele(6 * 1024 * 1024), 256));
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->asama == SunucuAsamasi::tam &&
           m->sunucuIlerleme()->yuzde >= 1);
     EXPECT_FALSE(m->sunucuDurum().sonBasari) << "the run ended before the card was read";
-    auto* cubuk = bul<QProgressBar>(&kart, "sunucuCubuk");
+    auto* cubuk = bul<QProgressBar>(kart.get(), "sunucuCubuk");
     EXPECT_EQ(cubuk->maximum(), 0) << "a full bar while the upload goes on";
-    EXPECT_TRUE(bul<QLabel>(&kart, "sunucuBaytlar")->text().endsWith("the upload to the server goes on…"))
-        << bul<QLabel>(&kart, "sunucuBaytlar")->text().toStdString();
-    resimCek(&kart, "SunucuKarti-okundu");
+    EXPECT_TRUE(
+        bul<QLabel>(kart.get(), "sunucuBaytlar")->text().endsWith("the upload to the server goes on…"))
+        << bul<QLabel>(kart.get(), "sunucuBaytlar")->text().toStdString();
+    resimCek(kart.get(), "SunucuKarti-okundu");
     m->sinyal(SIGTERM);
     ajan.bitir();
     BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
 }
 
 TEST_F(SunucuKartiYedekTest, StopEndsTheRunAndLeavesNoLock) {
-    kur();
-    ayarlar.sunucu.etkin = true;
     // Slow enough that the upload is still under way when the card is clicked.
-    ayarlar.sunucu.gunduzSiniri = ayarlar.sunucu.geceSiniri = 64;
-    ASSERT_EQ(ayarlar.kaydet(), std::nullopt);
-    QByteArray veri(8 * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(veri.data()), veri.size() / 4);
-    o.dosya("ev/Belgeler/buyuk.bin", veri);
-    auto m = modelKur(ajan);
-    SunucuKarti kart(*m);
-    kart.resize(640, 120);
-    kart.show();
-    auto* dugme = bul<QPushButton>(&kart, "sunucuyaYedekle");
-    BEKLE(dugme->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(kartAc("buyuk.bin", rastgele(8 * 1024 * 1024), 64));
     QTest::mouseClick(dugme, Qt::LeftButton);
     BEKLE(m->sunucuIlerleme() && m->sunucuIlerleme()->bayt > 0);
-    resimCek(&kart, "SunucuKarti-durdurulacak");
+    resimCek(kart.get(), "SunucuKarti-durdurulacak");
     // The stop that the window's Stop sends to the running pass; the card says so at once.
     m->sinyal(SIGTERM);
     if (m->sunucuIlerleme()) {
-        EXPECT_EQ(bul<QLabel>(&kart, "sunucuAsama")->text(), "Stopping the server backup…");
+        EXPECT_EQ(bul<QLabel>(kart.get(), "sunucuAsama")->text(), "Stopping the server backup…");
     }
     ajan.bitir();
     BEKLE(!m->a().calisiyor && !m->sunucuIlerleme());
