@@ -98,6 +98,7 @@ private:
     std::deque<Is> kuyruk_;
     int bekleyen_ = 0; // jobs queued or running
     std::vector<AgacKlasoru> klasorler_;
+    Fd kaynakKok_, hedefKok_; // the copy's top folders, open from the start
     std::vector<Oge> ogeler_;
     std::vector<char> adlar_;
     std::map<std::pair<dev_t, ino_t>, std::pair<int, QByteArray>> baglar_;
@@ -142,16 +143,20 @@ bool Kopya::hataVer(int k, const QByteArray& ad, int hataNo) {
     return false;
 }
 
-// Opens folder `k` of the source or the target, one name at a time from the open folder above the
-// top, never through a link.
+// Opens folder `k` of the source or the target, one name at a time from the copy's top folder, which
+// is held open from the start: never through a link, and never through a name above the top that
+// another user could point elsewhere meanwhile.
 Fd Kopya::ac(int k, bool hedef) {
-    std::vector<const QByteArray*> adlar;
+    std::vector<const QByteArray*> adlar; // the names below the top, the deepest first
     {
         std::lock_guard l(kilit_);
-        for (int i = k; i >= 0; i = klasorler_[i].ust)
-            adlar.push_back(klasorler_[i].ust < 0 ? (hedef ? &hedef_ : &kaynak_) : &klasorler_[i].ad);
+        for (int i = k; klasorler_[static_cast<size_t>(i)].ust >= 0;
+             i = klasorler_[static_cast<size_t>(i)].ust)
+            adlar.push_back(&klasorler_[static_cast<size_t>(i)].ad);
     }
-    Fd fd(::openat((hedef ? hedefUst_ : kaynakUst_).fd(), adlar.back()->constData(), klasorBayragi));
+    const int kok = (hedef ? hedefKok_ : kaynakKok_).fd;
+    if (adlar.empty()) return Fd(::fcntl(kok, F_DUPFD_CLOEXEC, 0));
+    Fd fd(::openat(kok, adlar.back()->constData(), klasorBayragi));
     for (auto it = adlar.rbegin() + 1; fd.fd >= 0 && it != adlar.rend(); ++it)
         fd = Fd(::openat(fd.fd, (*it)->constData(), klasorBayragi));
     return fd;
@@ -452,7 +457,8 @@ std::optional<QString> Kopya::calistir(int isci) {
         ogeKopyala(kaynakUst_.fd(), hedefUst_.fd(), kaynak_, hedef_, st, -1);
         return hata_;
     }
-    if (::mkdirat(hedefUst_.fd(), hedef_.constData(), 0700) != 0) {
+    const bool yeni = ::mkdirat(hedefUst_.fd(), hedef_.constData(), 0700) == 0;
+    if (!yeni) {
         struct stat var {};
         const int h = errno;
         if (h != EEXIST || ::fstatat(hedefUst_.fd(), hedef_.constData(), &var, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -460,6 +466,22 @@ std::optional<QString> Kopya::calistir(int isci) {
             hataVer(-1, {}, h == EEXIST ? ENOTDIR : h);
             return hata_;
         }
+    }
+    // Both tops are held open from here: a target folder that others may write can have the name
+    // pointed at a folder of theirs meanwhile, and the copy would go on into it. The folder made
+    // here is this process's own until the end, when it gets its mode; another owner means it was
+    // swapped.
+    kaynakKok_ = Fd(::openat(kaynakUst_.fd(), kaynak_.constData(), klasorBayragi));
+    hedefKok_ = Fd(::openat(hedefUst_.fd(), hedef_.constData(), klasorBayragi));
+    struct stat kok {};
+    if (kaynakKok_.fd < 0 || hedefKok_.fd < 0 || ::fstat(kaynakKok_.fd, &st) != 0 ||
+        ::fstat(hedefKok_.fd, &kok) != 0) {
+        hataVer(-1, {}, errno);
+        return hata_;
+    }
+    if (yeni && kok.st_uid != ::geteuid()) {
+        hataVer(-1, {}, EPERM);
+        return hata_;
     }
     klasorler_.push_back({-1, kaynak_, 0, st});
     // First the walk: every folder made, every other entry listed. Then the copy in inode order, in

@@ -22,6 +22,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <csignal>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -329,4 +332,64 @@ TEST_F(ParalelKopyaTest, AFailureNamesTheItemAndAFolderIsNeverPutOverAFile) {
                     {kok + "/disarisi", QStringLiteral("-mindepth"), QStringLiteral("1")})
                   .cikti,
               QString());
+}
+
+// The target's name in a folder that others may write is pointed at another folder while the copy
+// runs: the copy goes on into the folder it made, never into the one put in its place. The copy is
+// held midway by a lease on one of its files, which blocks the copier's open until it is let go.
+TEST_F(ParalelKopyaTest, ATargetSwappedWhileTheCopyRunsNeverReceivesTheRest) {
+    const QString kaynak = kok + "/buyuk";
+    ASSERT_EQ(::mkdir(b(kaynak).constData(), 0755), 0);
+    for (int k = 0; k < 8; ++k) {
+        const QString klasor = kaynak + QStringLiteral("/d%1").arg(k);
+        ASSERT_EQ(::mkdir(b(klasor).constData(), 0755), 0);
+        for (int i = 0; i < 50; ++i)
+            yaz(klasor + QStringLiteral("/f%1").arg(i), rastgele(100, unsigned(k * 100 + i)), 0644);
+    }
+    const QString kilitli = kaynak + "/d5/kilitli";
+    yaz(kilitli, "bekle\n", 0644);
+    struct stat kst {};
+    ASSERT_EQ(::stat(b(kilitli).constData(), &kst), 0);
+
+    // The lease's breaking is told by SIGIO, whose default would end the test.
+    struct sigaction yoksay {
+    }, onceki{};
+    yoksay.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGIO, &yoksay, &onceki), 0);
+    const int kira = ::open(b(kilitli).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kira, 0);
+    ASSERT_EQ(::fcntl(kira, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+
+    const Klasor ust = Klasor::ac(kok);
+    std::optional<QString> hata;
+    std::thread kopya(
+        [&] { hata = ParalelKopya::kopyala(ust, QStringLiteral("buyuk"), ust, QStringLiteral("hedef")); });
+    // The copier waits in its open of the leased file: the lease is breaking.
+    const QByteArray dugum = ":" + QByteArray::number(qulonglong(kst.st_ino)) + " ";
+    bool bekliyor = false;
+    for (int i = 0; i < 20000 && !bekliyor; ++i) {
+        QFile kilitler(QStringLiteral("/proc/locks"));
+        if (kilitler.open(QIODevice::ReadOnly))
+            for (const QByteArray& satir : kilitler.readAll().split('\n'))
+                bekliyor = bekliyor || (satir.contains("BREAKING") && satir.contains(dugum));
+        if (!bekliyor) ::usleep(1000);
+    }
+    EXPECT_TRUE(bekliyor) << "the copier never opened the leased file";
+    // Another user's swap: the copy's folder renamed away, a folder of theirs under its name.
+    ASSERT_EQ(::rename(b(kok + "/hedef").constData(), b(kok + "/hedef-asil").constData()), 0);
+    ASSERT_EQ(::mkdir(b(kok + "/hedef").constData(), 0777), 0);
+    ASSERT_EQ(::fcntl(kira, F_SETLEASE, F_UNLCK), 0);
+    ::close(kira);
+    kopya.join();
+    ::sigaction(SIGIO, &onceki, nullptr);
+
+    EXPECT_EQ(hata, std::nullopt) << hata->toStdString();
+    EXPECT_EQ(komut(QStringLiteral("/usr/bin/find"),
+                    {kok + "/hedef", QStringLiteral("-mindepth"), QStringLiteral("1")})
+                  .cikti,
+              QString())
+        << "the copy went on into the folder put in its place";
+    const Sonuc fark =
+        komut(QStringLiteral("/usr/bin/diff"), {QStringLiteral("-r"), kaynak, kok + "/hedef-asil"});
+    EXPECT_EQ(fark.kod, 0) << fark.cikti.toStdString();
 }
