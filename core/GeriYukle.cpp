@@ -219,8 +219,18 @@ void kayitEkle(const GeriYukleme& kayit, const QString& ek = {}) {
 // Renames the whole copy `gecici` of `ust` to `ad`, what stands at `ad` first to its kept name
 // `damgali` (when set). Each rename is skipped when it is done already, so an operation cut off
 // between them is finished the same way. Gives the first failure, after the kept item was put back.
+// With `yapilan` (the copy as this process made it), another item found under the copy's hidden name
+// is refused before anything moves: in a folder that others can write, it may have been swapped.
 std::optional<Sorun> yerlestir(const Klasor& ust, const QString& gecici, const QString& ad,
-                               const std::optional<QString>& damgali) {
+                               const std::optional<QString>& damgali,
+                               const std::optional<DosyaDurumu>& yapilan = std::nullopt) {
+    if (yapilan)
+        if (const auto g = ust.durum(gecici); g && (g->dugum != yapilan->dugum || g->aygit != yapilan->aygit))
+            return sorun(
+                Hata::sistem,
+                QStringLiteral("%1: another item was put in the place of the copy while it was made; "
+                               "nothing was put in place")
+                    .arg(ust.yolu(ad)));
     if (damgali && ust.durum(ad) && !ust.durum(*damgali))
         if (auto hata = ust.tasi(ad, ust, *damgali)) return sorun(Hata::rafta, *hata);
     if (!ust.durum(gecici)) return std::nullopt;
@@ -431,7 +441,7 @@ std::variant<GeriYukleme, Sorun> yerineKoy(const QString& kopya, const QString& 
             return vazgec(sorun(Hata::sistem, *hata));
     is.yarim.asama = YarimGeriYukleme::yerlesiyor;
     if (auto hata = surenYaz(is)) return vazgec(sorun(Hata::sistem, *hata));
-    if (auto hata = yerlestir(ust, gecici, h->ad, damgali)) return vazgec(*hata);
+    if (auto hata = yerlestir(ust, gecici, h->ad, damgali, is.yapilan)) return vazgec(*hata);
 
     GeriYukleme kayit = is.yarim.kayit;
     kayit.durum = GeriYukleme::duruyor;
@@ -532,7 +542,8 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
         surenBitir(is);
         return sorun(Hata::sistem, *hata);
     }
-    if (auto hata = ditto(kaynakUst, kaynak, ust, gecici)) {
+    DosyaDurumu yapilan;
+    if (auto hata = ditto(kaynakUst, kaynak, ust, gecici, &yapilan)) {
         (void)ust.sil(gecici);
         surenBitir(is);
         // The copier names what it was writing below the hidden name; the person knows the item by
@@ -540,6 +551,7 @@ std::optional<Sorun> geciciyeKopyala(Suren& is, YarimGeriYukleme yarim, const Kl
         hata->metin.replace(ust.yolu(gecici), ust.yolu(ad));
         return hata;
     }
+    is.yapilan = yapilan;
     return std::nullopt;
 }
 
@@ -558,7 +570,7 @@ std::variant<QString, Sorun> yeniAdaKopyala(const Klasor& kaynakUst, const QStri
     const QString gecici = ayir(is.yarim.gecici).second;
     std::optional<Sorun> hata;
     if (auto kip = KlasorKipleri::uygula(klasor, gecici, kopya, rel)) hata = sorun(Hata::sistem, *kip);
-    if (!hata) hata = yerlestir(klasor, gecici, ad, std::nullopt);
+    if (!hata) hata = yerlestir(klasor, gecici, ad, std::nullopt, is.yapilan);
     if (hata) (void)klasor.sil(gecici);
     surenBitir(is);
     if (hata) return *hata;
@@ -609,12 +621,13 @@ std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef) {
 }
 
 std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
-                           const QString& hedef) {
+                           const QString& hedef, DosyaDurumu* yapilan) {
     for (const Klasor* k : {&kaynakUst, &hedefUst})
         if (!k->acik())
             return sorun(Hata::sistem, QStringLiteral("Could not open the folder %1: %2")
                                            .arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata()))));
-    if (auto hata = ParalelKopya::kopyala(kaynakUst, kaynak, hedefUst, hedef))
+    if (auto hata =
+            ParalelKopya::kopyala(kaynakUst, kaynak, hedefUst, hedef, ParalelKopya::varsayilanIsci, yapilan))
         return sorun(Hata::kopyalama, *hata);
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "core/GeriYukleme.h"
 #include "core/Surum.h"
 #include "core/YarimGeriYukleme.h"
+#include "platform/DosyaSistemi.h"
 #include "platform/SahipKilidi.h"
 #include "platform/Klasor.h"
 
@@ -118,6 +119,7 @@ void yarimKalanlariBitir();
 struct Suren {
     YarimGeriYukleme yarim;
     SahipKilidi kilit;
+    std::optional<DosyaDurumu> yapilan; // the copy as this process made it, once made
 };
 
 // The operations' one way into the user's folders: writes `yarim` (its `gecici` set here to a hidden
@@ -154,9 +156,11 @@ QString damgaliAd(const QString& yol, bool klasor, const QDateTime& zaman = QDat
 // trimmed output on a non-zero status.
 [[nodiscard]] std::optional<Sorun> ditto(const QString& kaynak, const QString& hedef);
 // The same for entries of open folders, at any depth, copied by several workers at once
-// (ParalelKopya::kopyala); the error text names the item's path.
+// (ParalelKopya::kopyala); the error text names the item's path. `yapilan` receives the status of
+// the item made.
 [[nodiscard]] std::optional<Sorun> ditto(const Klasor& kaynakUst, const QString& kaynak,
-                                         const Klasor& hedefUst, const QString& hedef);
+                                         const Klasor& hedefUst, const QString& hedef,
+                                         DosyaDurumu* yapilan = nullptr);
 
 // Copies into the restored folder every entry of the kept folder that it lacks, descending into
 // folders that both hold (never through a symbolic link); entries in both keep the restored one.

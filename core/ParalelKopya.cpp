@@ -86,7 +86,7 @@ public:
     Kopya(const Klasor& kaynakUst, const QByteArray& kaynak, const Klasor& hedefUst, const QByteArray& hedef)
         : kaynakUst_(kaynakUst), hedefUst_(hedefUst), kaynak_(kaynak), hedef_(hedef) {}
 
-    std::optional<QString> calistir(int isci);
+    std::optional<QString> calistir(int isci, struct stat* yapilan);
 
 private:
     const Klasor& kaynakUst_;
@@ -121,7 +121,7 @@ private:
     bool hataVer(int k, const QByteArray& ad, int hataNo);
     Fd ac(int k, bool hedef);
     bool ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, const QByteArray& hedefAd,
-                    const struct stat& st, int k);
+                    const struct stat& st, int k, struct stat* yapilan = nullptr);
     bool yerAc(int hedefFd, const QByteArray& ad, int k);
     bool klasoruBitir(int k);
 };
@@ -267,9 +267,10 @@ bool Kopya::yerAc(int hedefFd, const QByteArray& ad, int k) {
     return true;
 }
 
-// One entry that is not a folder, in the open folders of its parent `k`.
+// One entry that is not a folder, in the open folders of its parent `k`; `yapilan` receives the
+// status of what was made (a file's from its open descriptor).
 bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, const QByteArray& hedefAd,
-                       const struct stat& st, int k) {
+                       const struct stat& st, int k, struct stat* yapilan) {
     if (!yerAc(hedefFd, hedefAd, k)) return false;
     const struct timespec zaman[2] = {st.st_atim, st.st_mtim};
     if (S_ISREG(st.st_mode)) {
@@ -280,6 +281,7 @@ bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, co
         if (c.fd < 0) return hataVer(k, hedefAd, errno);
         if (int h = veri(g.fd, c.fd, st)) return hataVer(k, hedefAd, h);
         if (int h = meta(g.fd, c.fd, st)) return hataVer(k, hedefAd, h);
+        if (yapilan && ::fstat(c.fd, yapilan) != 0) return hataVer(k, hedefAd, errno);
         return true;
     }
     if (S_ISLNK(st.st_mode)) {
@@ -291,6 +293,8 @@ bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, co
         if (n < 0) return hataVer(k, hedefAd, errno);
         hedefi[static_cast<size_t>(n)] = '\0';
         if (::symlinkat(hedefi.data(), hedefFd, hedefAd.constData()) != 0) return hataVer(k, hedefAd, errno);
+        if (yapilan && ::fstatat(hedefFd, hedefAd.constData(), yapilan, AT_SYMLINK_NOFOLLOW) != 0)
+            return hataVer(k, hedefAd, errno);
         (void)::fchownat(hedefFd, hedefAd.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
         if (::utimensat(hedefFd, hedefAd.constData(), zaman, AT_SYMLINK_NOFOLLOW) != 0)
             return hataVer(k, hedefAd, errno);
@@ -298,6 +302,8 @@ bool Kopya::ogeKopyala(int kaynakFd, int hedefFd, const QByteArray& kaynakAd, co
     }
     // Pipes, sockets and device nodes: made anew, as `cp -a` makes them.
     if (::mknodat(hedefFd, hedefAd.constData(), (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0)
+        return hataVer(k, hedefAd, errno);
+    if (yapilan && ::fstatat(hedefFd, hedefAd.constData(), yapilan, AT_SYMLINK_NOFOLLOW) != 0)
         return hataVer(k, hedefAd, errno);
     mode_t kip = st.st_mode & 07777;
     if (::fchownat(hedefFd, hedefAd.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
@@ -446,7 +452,7 @@ bool Kopya::klasoruBitir(int k) {
     return true;
 }
 
-std::optional<QString> Kopya::calistir(int isci) {
+std::optional<QString> Kopya::calistir(int isci, struct stat* yapilan) {
     struct stat st {};
     if (::fstatat(kaynakUst_.fd(), kaynak_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         const int h = errno;
@@ -454,7 +460,7 @@ std::optional<QString> Kopya::calistir(int isci) {
                QString::fromLocal8Bit(std::strerror(h));
     }
     if (!S_ISDIR(st.st_mode)) {
-        ogeKopyala(kaynakUst_.fd(), hedefUst_.fd(), kaynak_, hedef_, st, -1);
+        ogeKopyala(kaynakUst_.fd(), hedefUst_.fd(), kaynak_, hedef_, st, -1, yapilan);
         return hata_;
     }
     const bool yeni = ::mkdirat(hedefUst_.fd(), hedef_.constData(), 0700) == 0;
@@ -483,6 +489,7 @@ std::optional<QString> Kopya::calistir(int isci) {
         hataVer(-1, {}, EPERM);
         return hata_;
     }
+    if (yapilan) *yapilan = kok;
     klasorler_.push_back({-1, kaynak_, 0, st});
     // First the walk: every folder made, every other entry listed. Then the copy in inode order, in
     // consecutive shares, so that the workers together read one stretch of the disk at a time; in a
@@ -528,12 +535,15 @@ std::optional<QString> Kopya::calistir(int isci) {
 } // namespace
 
 std::optional<QString> kopyala(const Klasor& kaynakUst, const QString& kaynak, const Klasor& hedefUst,
-                               const QString& hedef, int isci) {
+                               const QString& hedef, int isci, DosyaDurumu* yapilan) {
     for (const Klasor* k : {&kaynakUst, &hedefUst})
         if (!k->acik())
             return QStringLiteral("%1: %2").arg(k->yol(), QString::fromLocal8Bit(std::strerror(k->hata())));
     Kopya kopya(kaynakUst, YolKodu::bayt(kaynak), hedefUst, YolKodu::bayt(hedef));
-    return kopya.calistir(isci);
+    struct stat st {};
+    auto hata = kopya.calistir(isci, yapilan ? &st : nullptr);
+    if (!hata && yapilan) *yapilan = DosyaSistemi::durumdan(st);
+    return hata;
 }
 
 } // namespace ParalelKopya

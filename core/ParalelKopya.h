@@ -5,6 +5,7 @@
 // times in nanoseconds, extended attributes and access lists, hard links among the copied items, and
 // the holes of sparse files.
 
+#include "platform/DosyaSistemi.h"
 #include "platform/Klasor.h"
 
 #include <QString>
@@ -24,9 +25,11 @@ constexpr int varsayilanIsci = 32;
 // file system refuses are left out, as `cp -a` does. Stops at the first failure and gives its text
 // ("<path>: <the system's words>"), leaving what was copied so far; none on success. The tree is
 // walked first (its folders made), then its other entries are copied in the order of their inode
-// numbers. `isci` workers (at least one); any thread, blocks until the copy ends.
+// numbers. `isci` workers (at least one); any thread, blocks until the copy ends. `yapilan`, when
+// given, receives the status of the item made at `hedef` as the copy held it, so that a caller can
+// tell it from one put under that name later.
 [[nodiscard]] std::optional<QString> kopyala(const Klasor& kaynakUst, const QString& kaynak,
                                              const Klasor& hedefUst, const QString& hedef,
-                                             int isci = varsayilanIsci);
+                                             int isci = varsayilanIsci, DosyaDurumu* yapilan = nullptr);
 
 } // namespace ParalelKopya

@@ -11,6 +11,7 @@
 #include "core/KlasorKipleri.h"
 #include "tests/support/GeciciOrtam.h"
 #include "tests/support/DerinDosya.h"
+#include "tests/support/KiraliDosya.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <climits>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -517,6 +519,37 @@ TEST_F(GeriYukleTest, SaveElsewhereNeverOverwrites) {
     sembolik(o.yol("disari"), kopyada(kopya, "Documents/arada"));
     EXPECT_EQ(yolu(kaydet("Documents/arada/x.txt")), gecersiz);
     EXPECT_EQ(yolu(kaydet("Documents/yok.pdf")), "error: This version is not in the backup.");
+    EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
+}
+
+// A save into a folder that others can write, whose hidden copy is swapped for a folder of theirs
+// before it gets its name: refused, and the swapped-in folder never stands under the item's name.
+TEST_F(GeriYukleTest, ASaveWhoseHiddenCopyWasSwappedPutsNothingInPlace) {
+    for (int i = 0; i < 20; ++i)
+        yedekDosya("2024-03-05_143000", QStringLiteral("Documents/klasor/f%1").arg(i), "backup");
+    KiraliDosya kira(yedekDosya("2024-03-05_143000", "Documents/klasor/kilitli", "backup"));
+    if (!kira.tutuluyor()) GTEST_SKIP() << "this file system grants no file lease to hold the copy midway";
+    const QString secilen = o.yol("ortak");
+    QDir().mkpath(secilen);
+    std::optional<std::variant<QString, GeriYukle::Sorun>> sonuc;
+    std::thread kaydet(
+        [&] { sonuc = GeriYukle::farkliKaydet("2024-03-05_143000", "Documents/klasor", secilen); });
+    EXPECT_TRUE(kira.acilisiBekle()) << "the copier never opened the leased file";
+    const QStringList gizli = QDir(secilen).entryList({".klasor.ombrel-*"}, QDir::Dirs | QDir::Hidden);
+    EXPECT_EQ(gizli.size(), 1) << gizli.join(' ').toStdString();
+    if (gizli.size() == 1) {
+        EXPECT_TRUE(QDir(secilen).rename(gizli[0], "alinan"));
+        EXPECT_TRUE(QDir(secilen).mkdir(gizli[0]));
+        o.dosya("ortak/" + gizli[0] + "/baskasinin", "theirs");
+    }
+    kira.birak();
+    kaydet.join();
+
+    ASSERT_TRUE(sonuc);
+    const auto* s = std::get_if<GeriYukle::Sorun>(&*sonuc);
+    ASSERT_TRUE(s) << "the swapped-in folder was put in place as the saved one";
+    EXPECT_TRUE(s->metin.contains("another item was put in the place of the copy")) << s->metin.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(secilen + "/klasor"));
     EXPECT_TRUE(GeriYukle::kayitlar().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/GeriYukle.h"
 #include "core/Komut.h"
+#include "tests/support/KiraliDosya.h"
 #include "tests/support/LoopBirim.h"
 #include "tests/support/TestGrubu.h"
 
@@ -22,7 +23,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <csignal>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -348,40 +348,19 @@ TEST_F(ParalelKopyaTest, ATargetSwappedWhileTheCopyRunsNeverReceivesTheRest) {
     }
     const QString kilitli = kaynak + "/d5/kilitli";
     yaz(kilitli, "bekle\n", 0644);
-    struct stat kst {};
-    ASSERT_EQ(::stat(b(kilitli).constData(), &kst), 0);
-
-    // The lease's breaking is told by SIGIO, whose default would end the test.
-    struct sigaction yoksay {
-    }, onceki{};
-    yoksay.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGIO, &yoksay, &onceki), 0);
-    const int kira = ::open(b(kilitli).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(kira, 0);
-    ASSERT_EQ(::fcntl(kira, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    KiraliDosya kira(kilitli);
+    if (!kira.tutuluyor()) GTEST_SKIP() << "this file system grants no file lease to hold the copy midway";
 
     const Klasor ust = Klasor::ac(kok);
     std::optional<QString> hata;
     std::thread kopya(
         [&] { hata = ParalelKopya::kopyala(ust, QStringLiteral("buyuk"), ust, QStringLiteral("hedef")); });
-    // The copier waits in its open of the leased file: the lease is breaking.
-    const QByteArray dugum = ":" + QByteArray::number(qulonglong(kst.st_ino)) + " ";
-    bool bekliyor = false;
-    for (int i = 0; i < 20000 && !bekliyor; ++i) {
-        QFile kilitler(QStringLiteral("/proc/locks"));
-        if (kilitler.open(QIODevice::ReadOnly))
-            for (const QByteArray& satir : kilitler.readAll().split('\n'))
-                bekliyor = bekliyor || (satir.contains("BREAKING") && satir.contains(dugum));
-        if (!bekliyor) ::usleep(1000);
-    }
-    EXPECT_TRUE(bekliyor) << "the copier never opened the leased file";
+    EXPECT_TRUE(kira.acilisiBekle()) << "the copier never opened the leased file";
     // Another user's swap: the copy's folder renamed away, a folder of theirs under its name.
-    ASSERT_EQ(::rename(b(kok + "/hedef").constData(), b(kok + "/hedef-asil").constData()), 0);
-    ASSERT_EQ(::mkdir(b(kok + "/hedef").constData(), 0777), 0);
-    ASSERT_EQ(::fcntl(kira, F_SETLEASE, F_UNLCK), 0);
-    ::close(kira);
+    EXPECT_EQ(::rename(b(kok + "/hedef").constData(), b(kok + "/hedef-asil").constData()), 0);
+    EXPECT_EQ(::mkdir(b(kok + "/hedef").constData(), 0777), 0);
+    kira.birak();
     kopya.join();
-    ::sigaction(SIGIO, &onceki, nullptr);
 
     EXPECT_EQ(hata, std::nullopt) << hata->toStdString();
     EXPECT_EQ(komut(QStringLiteral("/usr/bin/find"),
